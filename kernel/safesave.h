@@ -1,0 +1,34 @@
+// Saving that never loses the previous file: the new file is written beside
+// the target under a temporary name and renamed over it only when every byte
+// was written and flushed. Anything less removes the temporary and leaves the
+// old file as it was.
+#pragma once
+#include <cstdio>
+#include <string>
+
+class SafeFile {
+public:
+    SafeFile() = default;
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+    ~SafeFile();   // an uncommitted file is discarded
+
+    // false: the temporary could not be created (the writer's "Unable to open output file!").
+    bool Open(const char* path);
+    FILE* Stream() const { return stream_; }
+    // Marks the output as damaged (a short write the writer noticed itself).
+    void Fail() { failed_ = true; }
+    // false: some write, the flush or the rename failed (the writer's
+    // "Unable to write output file!"); the target is untouched.
+    bool Commit();
+
+private:
+    void Discard();
+    FILE* stream_ = nullptr;
+    std::string target_, temp_;
+    bool failed_ = false;
+};
+
+// Reports a failed write with the writers' box: caption "ERROR",
+// "Unable to write output file!", exclamation.
+void ReportWriteFailure();
