@@ -16,6 +16,9 @@ HIMAGE LoadPCX(const char* path);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
 HIMAGE DecodePCX(const uint8_t* data, size_t size);
 
+// Tests: decode without the AVX2 path where the machine has it.
+void PCXUseBaseDecoder(bool on);
+
 // 0 on success; -1 for no image, an output that cannot be created, or one that
 // could not be written whole (then the old file is left as it was).
 int16_t PCXSave(HIMAGE image, const char* path);
