@@ -237,24 +237,6 @@ __attribute__((always_inline)) inline size_t DecodeBlock(const uint8_t* p, uint6
     return pos;
 }
 
-__attribute__((always_inline)) inline size_t DecodeLinearBody(const uint8_t* p, const uint8_t* end, uint8_t* out,
-                                                            size_t total, const uint8_t* map)
-{
-    size_t pos = 0;
-    unsigned state = 0;
-    while (end - p > 64 && pos < total) {
-        pos = DecodeBlock(p, ~0ull, true, state, out, pos, map);
-        p += 64;
-    }
-    if (pos < total && p < end) {
-        uint8_t tail[2 * 64] = {};
-        size_t n = (size_t)(end - p);
-        std::memcpy(tail, p, n);
-        pos = DecodeBlock(tail, n >= 64 ? ~0ull : (1ull << n) - 1, false, state, out, pos, map);
-    }
-    return pos;
-}
-
 #if defined(__x86_64__)
 // The same block with AVX2: each code's source byte and length are found for
 // 32 bytes at once, so the per-code loop only loads, broadcasts and stores.
@@ -300,42 +282,70 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
     return pos;
 }
 
-__attribute__((target("avx2"))) size_t DecodeLinearAvx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
-                                                        size_t total, const uint8_t* map)
-{
-    size_t pos = 0;
-    unsigned state = 0;
-    while (end - p > 64 && pos < total) {
-        pos = DecodeBlockAvx2(p, ~0ull, true, state, out, pos, map);
-        p += 64;
-    }
-    if (pos < total && p < end) {
-        uint8_t tail[2 * 64] = {};
-        size_t n = (size_t)(end - p);
-        std::memcpy(tail, p, n);
-        pos = DecodeBlockAvx2(tail, n >= 64 ? ~0ull : (1ull << n) - 1, false, state, out, pos, map);
-    }
-    return pos;
-}
 #endif
 
-size_t DecodeLinearBase(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t total, const uint8_t* map)
-{
-    return DecodeLinearBody(p, end, out, total, map);
-}
 
-// The codes from p to end, into `total` bytes of file rows at out (which has
-// PCX_SLACK bytes beyond). Bytes past the end of the data are 0.
-void DecodeLinear(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t total, const uint8_t* map)
+// Decoded file rows pass through a small buffer of whole rows on their way
+// into the bottom-up block, so the overshoot of the last code never reaches
+// a row already placed.
+struct RowSink {
+    uint8_t* block;
+    int32_t stride, height;
+    size_t rowLength, width;   // bytes per file row; of them, pixels kept
+    int32_t rows;              // file rows kept
+    int32_t y = 0;             // next row to place
+    std::vector<uint8_t>* buffer;
+    size_t chunk = 0;          // whole rows the buffer holds before it is emptied
+
+    // Places the finished rows; returns the position of the unfinished rest,
+    // now at the front.
+    size_t Place(size_t pos, bool last)
+    {
+        uint8_t* b = buffer->data();
+        size_t done = std::min<size_t>(pos / rowLength, (size_t)(rows - y));
+        if (last && done < (size_t)(rows - y) && pos % rowLength) {
+            // The file ended inside a row: the rest of it stays black.
+            std::memset(b + pos, 0, rowLength - pos % rowLength);
+            ++done;
+            pos = done * rowLength;
+        }
+        for (size_t k = 0; k < done; ++k, ++y)
+            std::memcpy(block + (int32_t)(height - 1 - y) * stride, b + k * rowLength, width);
+        size_t used = done * rowLength;
+        if (pos > used) std::memmove(b, b + used, pos - used);
+        return pos > used ? pos - used : 0;
+    }
+};
+
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    size_t pos = avx2 && !g_baseDecoder ? DecodeLinearAvx2(p, end, out, total, map)
-                                         : DecodeLinearBase(p, end, out, total, map);
-#else
-    size_t pos = DecodeLinearBase(p, end, out, total, map);
+    const bool wide = avx2 && !g_baseDecoder;
 #endif
-    if (pos < total) std::memset(out + pos, 0, total - pos);
+    uint8_t* out = sink.buffer->data();
+    size_t pos = 0;
+    unsigned state = 0;
+    auto block = [&](const uint8_t* at, uint64_t live, bool lastHasValue) {
+#if defined(__x86_64__)
+        if (wide) return DecodeBlockAvx2(at, live, lastHasValue, state, out, pos, map);
+#endif
+        return DecodeBlock(at, live, lastHasValue, state, out, pos, map);
+    };
+    while (sink.y < sink.rows && p < end) {
+        if (end - p > 64) {
+            pos = block(p, ~0ull, true);
+            p += 64;
+        } else {
+            uint8_t tail[2 * 64] = {};
+            size_t n = (size_t)(end - p);
+            std::memcpy(tail, p, n);
+            pos = block(tail, n >= 64 ? ~0ull : (1ull << n) - 1, false);
+            p = end;
+        }
+        if (pos >= sink.chunk) pos = sink.Place(pos, false);
+    }
+    if (sink.y < sink.rows) sink.Place(pos, true);
 }
 
 // ---- The encoder -----------------------------------------------------------------
@@ -430,13 +440,13 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     // once the last kept row is complete.
     int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
     if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
-        size_t total = (size_t)bytesPerLine * (size_t)rows;
-        static thread_local std::vector<uint8_t> linear;
-        if (linear.size() < total + PCX_SLACK) linear.resize(total + PCX_SLACK);
-        DecodeLinear(begin, end, linear.data(), total, map);
-        size_t w = std::min<size_t>(bytesPerLine, (size_t)im->width);
-        for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(block + (int32_t)(im->height - 1 - y) * im->stride, linear.data() + (size_t)y * bytesPerLine, w);
+        static thread_local std::vector<uint8_t> buffer;
+        size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
+        size_t chunk = chunkRows * bytesPerLine;
+        if (buffer.size() < chunk + PCX_SLACK) buffer.resize(chunk + PCX_SLACK);
+        RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
+                     rows, 0, &buffer, chunk};
+        DecodeRows(begin, end, sink, map);
     } else {
         Decoder d{block, im->stride, im->width, im->height,
                   bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX, (int32_t)yMax, map, identity};
@@ -450,12 +460,12 @@ void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
 
 HIMAGE LoadPCX(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (LoadWholeFile(path, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePCX(bytes.data(), bytes.size());
+    MappedFile file;
+    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    return DecodePCX(file.Data(), file.Size());
 }
 
-bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
 {
     IMAGE* im = ImageRecord(image);
     const uint8_t* block = LockImagePixels(image);
@@ -463,8 +473,11 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
     const int32_t width = im->width, height = im->height;
     const int32_t n = width + (width & 1);   // bytes per line
 
-    out.resize(PCX_HEADER_SIZE + (size_t)2 * n * height + PCX_TRAILER_SIZE);
-    uint8_t* o = out.data();
+    // Output goes out in pieces of about 64 KiB; a row needs at most 2n.
+    const size_t piece = std::max<size_t>(65536, (size_t)2 * n + PCX_TRAILER_SIZE);
+    std::vector<uint8_t> buffer(piece + (size_t)2 * n + PCX_HEADER_SIZE);
+    uint8_t* start = buffer.data();
+    uint8_t* o = start;
     std::memset(o, 0, PCX_HEADER_SIZE);
     o[0] = PCX_MANUFACTURER;
     o[1] = PCX_VERSION;
@@ -487,12 +500,17 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
 
     // One row with its odd-width byte 0, a sentinel after it that differs from
     // the last byte, and room for the wide compares.
-    std::vector<uint8_t> buffer((size_t)n + 80, 0);
-    uint8_t* row = buffer.data();
-    for (int32_t y = 0; y < height; ++y) {
+    std::vector<uint8_t> rowBuffer((size_t)n + 80, 0);
+    uint8_t* row = rowBuffer.data();
+    bool ok = true;
+    for (int32_t y = 0; y < height && ok; ++y) {
         std::memcpy(row, block + (int32_t)(height - 1 - y) * im->stride, (size_t)width);
         row[n] = (uint8_t)(row[n - 1] ^ 1);   // so the row's last run ends at n - 1
         o = EncodeRuns(row, (size_t)n, o);
+        if ((size_t)(o - start) >= piece) {
+            ok = put(context, start, (size_t)(o - start));
+            o = start;
+        }
     }
     UnlockImagePixels(image);
 
@@ -502,13 +520,40 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
         *o++ = im->lut[i].green;
         *o++ = im->lut[i].blue;
     }
-    out.resize((size_t)(o - out.data()));
-    return true;
+    return ok && put(context, start, (size_t)(o - start));
+}
+
+bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+{
+    out.clear();
+    return EncodePCXTo(
+        image,
+        [](void* context, const uint8_t* bytes, size_t n) {
+            auto* v = (std::vector<uint8_t>*)context;
+            v->insert(v->end(), bytes, bytes + n);
+            return true;
+        },
+        &out);
 }
 
 int16_t PCXSave(HIMAGE image, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePCX(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    if (!ImageRecord(image)) return -1;
+    SafeFile file;
+    if (!file.Open(path)) {
+        Refuse("Unable to open output file!");
+        return -1;
+    }
+    bool written = EncodePCXTo(
+        image,
+        [](void* context, const uint8_t* bytes, size_t n) {
+            return std::fwrite(bytes, 1, n, (FILE*)context) == n;
+        },
+        file.Stream());
+    if (!written) file.Fail();
+    if (!file.Commit()) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
 }

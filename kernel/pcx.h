@@ -24,3 +24,7 @@ void PCXUseBaseDecoder(bool on);
 int16_t PCXSave(HIMAGE image, const char* path);
 // The whole file in memory; false for no image.
 bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out);
+// The file in pieces handed to put in order; false for no image or when put
+// returned false (the rest is then not made).
+typedef bool (*PCXSink)(void* context, const uint8_t* bytes, size_t n);
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context);
