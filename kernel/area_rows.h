@@ -19,6 +19,18 @@ using area_simd::RowArgs;
     for (int j = run.x0, last_ = 0; !last_; j += T::N)         \
         if ((j + T::N >= run.x1 ? (j = run.x1 - T::N, last_ = 1) : 0), true)
 
+// S / divisor for sums S > 0 and 0 otherwise, by the plan's multiply-high.
+template <class T, bool one, bool negative, class V, class C>
+V Quotients(V s, V magic, C shift, V low)
+{
+    s = T::Max16(s, T::Zero());
+    if (!one)
+        s = T::Srl16(T::Mulhi16u(s, magic), shift);
+    if (negative)
+        s = T::And(T::Sub16(T::Zero(), s), low);
+    return s;
+}
+
 template <class T, bool one, bool negative>
 void ConvolveRows(const RowArgs& run, const ConvPlan& plan)
 {
@@ -28,6 +40,8 @@ void ConvolveRows(const RowArgs& run, const ConvPlan& plan)
         c[i] = T::Set16(plan.coef[i]);
     const V magic = T::Set16((int16_t)plan.magic), zero = T::Zero(), low = T::Set16(0xFF);
     const auto shift = T::Count(plan.shift);
+    const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
+    uint8_t* out = run.out;
     AREA_SWEEP(T, run, j) {
         V slo = zero, shi = zero;
         // pmullw keeps the low 16 bits of each product and paddw wraps:
@@ -38,20 +52,13 @@ void ConvolveRows(const RowArgs& run, const ConvPlan& plan)
             slo = T::Add16(slo, T::Mullo16(T::Lo8(v), c[i]));   \
             shi = T::Add16(shi, T::Mullo16(T::Hi8(v), c[i]));   \
         }
-        AREA_TAP(run.above, 0) AREA_TAP(run.above, 1) AREA_TAP(run.above, 2)
-        AREA_TAP(run.middle, 3) AREA_TAP(run.middle, 4) AREA_TAP(run.middle, 5)
-        AREA_TAP(run.below, 6) AREA_TAP(run.below, 7) AREA_TAP(run.below, 8)
+        AREA_TAP(above, 0) AREA_TAP(above, 1) AREA_TAP(above, 2)
+        AREA_TAP(middle, 3) AREA_TAP(middle, 4) AREA_TAP(middle, 5)
+        AREA_TAP(below, 6) AREA_TAP(below, 7) AREA_TAP(below, 8)
 #undef AREA_TAP
-        V q[2] = {slo, shi};
-        for (V& s : q) {
-            s = T::Max16(s, zero);   // a sum <= 0 gives 0
-            if (!one)
-                s = T::Srl16(T::Mulhi16u(s, magic), shift);
-            if (negative)
-                s = T::And(T::Sub16(zero, s), low);
-        }
         // For a positive divisor the saturating pack is the clamp at 255.
-        T::Store(run.out + j, T::Packus16(q[0], q[1]));
+        T::Store(out + j, T::Packus16(Quotients<T, one, negative>(slo, magic, shift, low),
+                                      Quotients<T, one, negative>(shi, magic, shift, low)));
     }
 }
 
@@ -78,27 +85,33 @@ typename T::V Magnitudes(typename T::V g1, typename T::V g2)
 // G1 = upper row minus lower row, G2 = left column minus right column, the
 // middle taps weighted 2 by Sobel and 1 by Prewitt: the fixed records.
 template <class T, bool sobel>
+typename T::V Half(typename T::V a0, typename T::V a1, typename T::V a2, typename T::V b0, typename T::V b2,
+                   typename T::V c0, typename T::V c1, typename T::V c2)
+{
+    using V = typename T::V;
+    const V top = T::Add16(T::Add16(a0, a2), sobel ? T::Add16(a1, a1) : a1);
+    const V bottom = T::Add16(T::Add16(c0, c2), sobel ? T::Add16(c1, c1) : c1);
+    const V left = T::Add16(T::Add16(a0, c0), sobel ? T::Add16(b0, b0) : b0);
+    const V right = T::Add16(T::Add16(a2, c2), sobel ? T::Add16(b2, b2) : b2);
+    return Magnitudes<T>(T::Sub16(top, bottom), T::Sub16(left, right));
+}
+
+template <class T, bool sobel>
 void GradientRows(const RowArgs& run)
 {
     using V = typename T::V;
+    const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
+    uint8_t* out = run.out;
     AREA_SWEEP(T, run, j) {
-        V m[2];
-        const V a0 = T::Load(run.above + j - 1), a1 = T::Load(run.above + j), a2 = T::Load(run.above + j + 1);
-        const V b0 = T::Load(run.middle + j - 1), b2 = T::Load(run.middle + j + 1);
-        const V c0 = T::Load(run.below + j - 1), c1 = T::Load(run.below + j), c2 = T::Load(run.below + j + 1);
-        for (int h = 0; h < 2; ++h) {
-#define AREA_HALF(v) (h ? T::Hi8(v) : T::Lo8(v))
-            const V A0 = AREA_HALF(a0), A1 = AREA_HALF(a1), A2 = AREA_HALF(a2), B0 = AREA_HALF(b0),
-                    B2 = AREA_HALF(b2), C0 = AREA_HALF(c0), C1 = AREA_HALF(c1), C2 = AREA_HALF(c2);
-#undef AREA_HALF
-            const V top = T::Add16(T::Add16(A0, A2), sobel ? T::Add16(A1, A1) : A1);
-            const V bottom = T::Add16(T::Add16(C0, C2), sobel ? T::Add16(C1, C1) : C1);
-            const V left = T::Add16(T::Add16(A0, C0), sobel ? T::Add16(B0, B0) : B0);
-            const V right = T::Add16(T::Add16(A2, C2), sobel ? T::Add16(B2, B2) : B2);
-            m[h] = Magnitudes<T>(T::Sub16(top, bottom), T::Sub16(left, right));
-        }
+        const V a0 = T::Load(above + j - 1), a1 = T::Load(above + j), a2 = T::Load(above + j + 1);
+        const V b0 = T::Load(middle + j - 1), b2 = T::Load(middle + j + 1);
+        const V c0 = T::Load(below + j - 1), c1 = T::Load(below + j), c2 = T::Load(below + j + 1);
+        const V lo = Half<T, sobel>(T::Lo8(a0), T::Lo8(a1), T::Lo8(a2), T::Lo8(b0), T::Lo8(b2), T::Lo8(c0),
+                                    T::Lo8(c1), T::Lo8(c2));
+        const V hi = Half<T, sobel>(T::Hi8(a0), T::Hi8(a1), T::Hi8(a2), T::Hi8(b0), T::Hi8(b2), T::Hi8(c0),
+                                    T::Hi8(c1), T::Hi8(c2));
         // Roots are >= 0, so the saturating pack is the clamp at 255.
-        T::Store(run.out + j, T::Packus16(m[0], m[1]));
+        T::Store(out + j, T::Packus16(lo, hi));
     }
 }
 
@@ -114,19 +127,21 @@ template <class T>
 void MedianRows(const RowArgs& run)
 {
     using V = typename T::V;
+    const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
+    uint8_t* out = run.out;
     AREA_SWEEP(T, run, j) {
-        V lo[3], mid[3], hi[3];
-        for (int c = 0; c < 3; ++c) {
-            const V p = T::Load(run.above + j - 1 + c), q = T::Load(run.middle + j - 1 + c),
-                    r = T::Load(run.below + j - 1 + c);
-            const V s1 = T::MinU8(p, q), s2 = T::MaxU8(p, q), t = T::MaxU8(s1, r);
-            lo[c] = T::MinU8(s1, r);
-            mid[c] = T::MinU8(s2, t);
-            hi[c] = T::MaxU8(s2, t);
-        }
-        const V maxLo = T::MaxU8(T::MaxU8(lo[0], lo[1]), lo[2]);
-        const V minHi = T::MinU8(T::MinU8(hi[0], hi[1]), hi[2]);
-        T::Store(run.out + j, Med3v<T>(maxLo, Med3v<T>(mid[0], mid[1], mid[2]), minHi));
+#define AREA_SORT3(c)                                                                        \
+        const V p##c = T::Load(above + j - 1 + c), q##c = T::Load(middle + j - 1 + c),      \
+                r##c = T::Load(below + j - 1 + c);                                           \
+        const V s##c = T::MinU8(p##c, q##c), u##c = T::MaxU8(p##c, q##c), t##c = T::MaxU8(s##c, r##c); \
+        const V lo##c = T::MinU8(s##c, r##c), mid##c = T::MinU8(u##c, t##c), hi##c = T::MaxU8(u##c, t##c);
+        AREA_SORT3(0)
+        AREA_SORT3(1)
+        AREA_SORT3(2)
+#undef AREA_SORT3
+        const V maxLo = T::MaxU8(T::MaxU8(lo0, lo1), lo2);
+        const V minHi = T::MinU8(T::MinU8(hi0, hi1), hi2);
+        T::Store(out + j, Med3v<T>(maxLo, Med3v<T>(mid0, mid1, mid2), minHi));
     }
 }
 
