@@ -1,6 +1,7 @@
 // The operators on 1024 x 1024 images. Each benchmark also times a memcpy of
-// the same image right after its own loop, in the same run, and reports
-// its time as a multiple of that copy (counter "x_memcpy").
+// the same image right after its own loop, in the same run, and reports its
+// fastest call as a multiple of the fastest copy (counter "x_memcpy"), so a
+// stray interruption of either side does not count.
 #include "kernel/area.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
@@ -42,20 +43,18 @@ Images& Shared()
 
 using Clock = std::chrono::steady_clock;
 
-// The best of a few rounds of copies of one image between two buffers.
+// The fastest of a few hundred copies of one image between two buffers,
+// measured the way Timed measures a routine: one call at a time.
 double MemcpyNs()
 {
     static std::vector<uint8_t> from((size_t)kSide * kSide, 1), to((size_t)kSide * kSide);
     double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        constexpr int reps = 40;
+    for (int i = 0; i < 300; ++i) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) {
-            memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
+        memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
     }
     return best;
 }
@@ -70,7 +69,6 @@ void Timed(benchmark::State& state, Fn fn)
         benchmark::ClobberMemory();
         best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
     }
-    // Best against best, so a stray interruption of either side does not count.
     state.counters["x_memcpy"] = best / MemcpyNs();
     state.SetBytesProcessed((int64_t)state.iterations() * kSide * kSide);
 }
@@ -89,8 +87,11 @@ void WholeImage(benchmark::State& state, Row row)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    Timed(state, [] { benchmark::DoNotOptimize(MemcpyNs()); });
-    state.counters["x_memcpy"] = 1;
+    static std::vector<uint8_t> from((size_t)kSide * kSide, 1), to((size_t)kSide * kSide);
+    Timed(state, [] {
+        memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    });
 }
 
 void BM_ConvolveGaussian(benchmark::State& state)
