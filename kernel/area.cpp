@@ -161,7 +161,9 @@ area_simd::ConvPlan PlanFor(const CONVKERNEL& kernel, int divisor)
     int s = 0;
     while ((2u << s) <= d)
         ++s;
-    if ((d & (d - 1)) == 0) {   // 2^s: halve in the multiply, the rest in the shift
+    if (plan.one) {
+        plan.shift = 0;
+    } else if ((d & (d - 1)) == 0) {   // 2^s: halve in the multiply, the rest in the shift
         plan.magic = 0x8000;
         plan.shift = s - 1;
     } else {
