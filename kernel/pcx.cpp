@@ -538,22 +538,14 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
 
 int16_t PCXSave(HIMAGE image, const char* path)
 {
-    if (!ImageRecord(image)) return -1;
-    SafeFile file;
-    if (!file.Open(path)) {
-        Refuse("Unable to open output file!");
-        return -1;
-    }
-    bool written = EncodePCXTo(
-        image,
-        [](void* context, const uint8_t* bytes, size_t n) {
-            return std::fwrite(bytes, 1, n, (FILE*)context) == n;
+    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            return EncodePCXTo(
+                *(HIMAGE*)context,
+                [](void* stream, const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, (FILE*)stream) == n; },
+                out);
         },
-        file.Stream());
-    if (!written) file.Fail();
-    if (!file.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+        &image);
 }
