@@ -63,7 +63,7 @@ LRESULT CALLBACK MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 TEST(UserScreens, EveryControl)
 {
-    HEADLESS run("item 122\nitem 101\nkey End\ntype  ok\n" + Shot("user_every.png") + "key Escape\n", 400, 300);
+    HEADLESS run("item 122\nitem 101\nkey End\ntype  ok\n" + Shot("user_every.png") + "key Escape\n", 440, 330);
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("count", CountCommand);
     DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
@@ -110,4 +110,50 @@ TEST(UserScreens, OpenMenu)
     EXPECT_TRUE(UserMenuKey(w, GetMenu(w), 'f'));
     ExpectShot("user_menu.png");
     DestroyWindow(w);
+}
+
+TEST(UserScreens, FilePicker)
+{
+    fs::path saved = fs::current_path();
+    fs::path root = ScreensDir() / "images";
+    fs::create_directories(root / "captures");
+    fs::create_directories(root / "luts");
+    for (const char* f : {"cells.pcx", "moon.fts", "frame01.mtx", "frame02.mtx", "ramp.pcx", "notes.txt"})
+        std::ofstream(root / f) << "x";
+    HEADLESS run(Shot("user_filepicker.png") + "item 2\n", 560, 400);
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("count", CountCommand);
+    char file[4096] = "";
+    const char filter[] = "All Files    \0*.*  \0Matrox Image \0*.mtx\0PC Paint     \0*.pcx\0";
+    std::string dir = root.string();
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dir.c_str();
+    ofn.lpstrTitle = "Open Image File";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    fs::current_path(saved);
+    ExpectShot("user_filepicker.png");
+}
+
+TEST(UserScreens, ColourPicker)
+{
+    HEADLESS run("item 737\n" + Shot("user_colorpicker.png") + "item 2\n", 400, 300);
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("count", CountCommand);
+    COLORREF custom[16];
+    for (COLORREF& c : custom)
+        c = RGB(255, 255, 255);
+    custom[0] = RGB(0, 0, 255);
+    custom[1] = RGB(255, 0, 0);
+    CHOOSECOLOR cc = {};
+    cc.lStructSize = sizeof cc;
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+    EXPECT_FALSE(ChooseColor(&cc));
+    ExpectShot("user_colorpicker.png");
 }
