@@ -5,6 +5,8 @@
 // modeless dialog fed through IsDialogMessage.
 #include "tests/platform/user_fixture.h"
 
+#include "platform/user/user.h"
+
 #include <cstring>
 
 using namespace usertest;
@@ -47,7 +49,9 @@ TEST(UserDialog, TabWalksTheStopsAndTheFocusRuleHolds)
 
 TEST(UserDialog, ArrowsMoveTheCheckThroughARadioGroup)
 {
-    HEADLESS run("item 111\nnote radios\nkey Down\nnote radios\nkey Down\nnote radios\n"
+    // A click inside the group frame reaches the radio button, not the frame.
+    std::map<int, RECT> at = MeasureEvery();
+    HEADLESS run("click " + Centre(at[ID_SMALL]) + "\nnote radios\nkey Down\nnote radios\nkey Down\nnote radios\n"
                  "key Down\nnote radios\nkey Up\nnote radios\nkey Escape\n");
     ASSERT_TRUE(run.ok);
     DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
@@ -207,10 +211,10 @@ namespace {
 
 BOOL modelessDone;
 
-INT_PTR CALLBACK ModelessProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ModelessProc(HWND dlg, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_COMMAND) {
-        UINT id = GET_WM_COMMAND_ID(wParam, lParam);
+        UINT id = GET_WM_COMMAND_ID(wParam, 0);
         heard.commands[id]++;
         heard.events.push_back("command " + std::to_string(id));
         if (id == IDCANCEL) {
@@ -250,4 +254,36 @@ TEST(UserDialog, ModelessDialogTakesItsKeysThroughIsDialogMessage)
     EXPECT_EQ(heard.commands[IDOK], 1);
     EXPECT_EQ(heard.commands[ID_GRID], 1);
     EXPECT_EQ(notes, Expect({"focus=121", "focus=2"}));
+}
+
+namespace {
+
+BOOL NoteOwner(LPCSTR)
+{
+    notes.push_back(IsWindowEnabled(owner) ? "owner enabled" : "owner disabled");
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(UserDialog, MessageBoxAnswersFromTheKeyboardOverEveryWindow)
+{
+    HEADLESS run("note\nkey n\nkey Escape\nkey Enter\nkey y\n");
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("note", NoteOwner);
+    owner = MakeOwner();
+    // No owner given, and still modal over the program's other windows.
+    HWND ask = CreateMessageBoxWindow(0, "Save the changes?", "EXIT", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(RunModalDialog(ask, 0, TRUE), IDNO);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    HWND ok = CreateMessageBoxWindow(owner, "Done.", 0, MB_OK | MB_ICONASTERISK);
+    char caption[32];
+    GetWindowText(ok, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Error");             // the platform's default caption
+    EXPECT_EQ(RunModalDialog(ok, owner, TRUE), IDOK);      // Escape answers an OK box
+    HWND second = CreateMessageBoxWindow(owner, "Go on?", "Q", MB_OKCANCEL | MB_DEFBUTTON2);
+    EXPECT_EQ(RunModalDialog(second, owner, TRUE), IDCANCEL);   // Enter: the default button
+    HWND yes = CreateMessageBoxWindow(owner, "Really?", "Q", MB_YESNO | MB_ICONSTOP);
+    EXPECT_EQ(RunModalDialog(yes, owner, TRUE), IDYES);
+    EXPECT_EQ(notes, Expect({"owner disabled"}));
 }
