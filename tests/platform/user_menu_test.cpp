@@ -178,3 +178,26 @@ TEST(UserMenu, CallsAddressItemsByPositionAndByCommand)
     EXPECT_TRUE(DestroyMenu(bar));
     EXPECT_EQ(GetMenuItemCount(file), -1);       // its submenus go with it
 }
+
+TEST(UserMenu, SystemMenuOpensBelowItsBoxAndClosesTheWindow)
+{
+    POINT box;
+    {
+        HEADLESS measure("");
+        ASSERT_TRUE(measure.ok);
+        HWND w = MakeWindow();
+        NCLAYOUT nc;
+        GetNonClientLayout(w, &nc);
+        RECT wr;
+        GetWindowRect(w, &wr);
+        box = POINT{wr.left + nc.caption.left + 4, wr.top + (nc.caption.top + nc.caption.bottom) / 2};
+    }
+    // Restore is grayed while the window is not iconic; Close closes it.
+    HEADLESS run("click " + std::to_string(box.x) + " " + std::to_string(box.y) + "\nnote\nkey r\nnote\nkey c\n");
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("note", NoteMenu);
+    HWND w = MakeWindow();
+    Loop();
+    EXPECT_EQ(notes, std::vector<std::string>({"open grid=8", "open grid=8"}));   // Restore cannot be chosen
+    EXPECT_FALSE(IsWindow(w));                   // Close: WM_SYSCOMMAND, then WM_CLOSE
+}
