@@ -426,7 +426,8 @@ void OpenBarItem(int index, BOOL selectFirst)
     if (!m || index < 0 || index >= (int)m->items.size())
         return;
     const MITEM& it = m->items[index];
-    if (!(it.flags & MF_POPUP))
+    // A grayed pull-down is shown selected but does not open.
+    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED)))
         return;
     std::vector<RECT> rects = BarItemsScreen();
     OpenPopup(it.sub, rects[index].left, rects[index].bottom, -1);

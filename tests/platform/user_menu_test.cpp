@@ -201,3 +201,34 @@ TEST(UserMenu, SystemMenuOpensBelowItsBoxAndClosesTheWindow)
     EXPECT_EQ(notes, std::vector<std::string>({"open grid=8", "open grid=8"}));   // Restore cannot be chosen
     EXPECT_FALSE(IsWindow(w));                   // Close: WM_SYSCOMMAND, then WM_CLOSE
 }
+
+namespace {
+
+BOOL NotePopup(LPCSTR)
+{
+    RECT r;
+    notes.push_back(std::string(MenuLoopActive() ? "loop" : "idle") + (OpenMenuItemRect(0, 0, &r) ? " popup" : ""));
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(UserMenu, AGrayedPullDownDoesNotOpen)
+{
+    POINT file;
+    {
+        HEADLESS measure("");
+        ASSERT_TRUE(measure.ok);
+        file = FileOnBar(MakeWindow());
+    }
+    std::string at = std::to_string(file.x) + " " + std::to_string(file.y);
+    HEADLESS run("click " + at + "\nnote\nkey Escape\nnote\nkey alt+f\nnote\nkey Escape\nkey Escape\n"
+                 "key F10\nkey Down\nnote\nkey Escape\n");
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("note", NotePopup);
+    HWND w = MakeWindow();
+    EnableMenuItem(GetMenu(w), 0, MF_BYPOSITION | MF_GRAYED);   // as the desktop grays Edit .. Tools
+    DrawMenuBar(w);
+    Loop();
+    EXPECT_EQ(notes, std::vector<std::string>({"loop", "idle", "loop", "loop"}));
+}
