@@ -104,6 +104,7 @@ struct DC {
     int mapMode = MM_TEXT;
     int stretchMode = BLACKONWHITE;
     int polyFill = ALTERNATE;
+    bool paletteBackground = false; // SelectPalette's forceBackground
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     UINT textAlign = 0;
