@@ -1531,6 +1531,12 @@ DWORD CommDlgExtendedError(void);               // 0 after Cancel
 // check boxes, edit boxes, list boxes, and the first radio button of each run
 // of radio buttons (a run is one group, also without WS_GROUP).
 
+// The script driver's `open PATH` line: the next file dialog (GetOpenFileName
+// or GetSaveFileName) opens with PATH in its name box and OK pressed, so
+// every check of the dialog runs as usual; a name the dialog refuses leaves
+// it open for the lines that follow.                  [user additions]
+void AnswerNextFileDialog(LPCSTR path);
+
 // ============================================================================
 // Clipboard (text only)                                             [user]
 // ============================================================================

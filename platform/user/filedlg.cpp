@@ -31,6 +31,8 @@ enum {
 };
 
 DWORD lastError = 0;
+std::string pendingAnswer;
+BOOL hasPendingAnswer = FALSE;
 
 struct PICKER {
     OPENFILENAME* ofn = nullptr;
@@ -409,6 +411,12 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         p = (PICKER*)lParam;
         Pickers()[dlg] = p;
         Init(dlg, p);
+        if (hasPendingAnswer) {
+            // Typed and OK pressed, from the loop, as a person would.
+            hasPendingAnswer = FALSE;
+            SetDlgItemText(dlg, ID_NAME, pendingAnswer.c_str());
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        }
         return FALSE;
     case WM_DRAWITEM:
         if (wParam == ID_DIRS)
@@ -522,6 +530,12 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
 }
 
 }  // namespace
+
+void AnswerNextFileDialog(LPCSTR path)
+{
+    pendingAnswer = path ? path : "";
+    hasPendingAnswer = path != nullptr;
+}
 
 BOOL GetOpenFileName(OPENFILENAME* ofn)
 {

@@ -212,3 +212,23 @@ TEST(UserPickers, ColourPickerStartsOnTheColourAndReturnsTheChoice)
     EXPECT_FALSE(ChooseColor(&cc));              // Cancel leaves the colour
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
 }
+
+TEST(UserPickers, AnAnsweredFileDialogRunsItsChecks)
+{
+    TREE tree("answer");
+    HEADLESS run("pick caption\nitem 2\n", 640, 480, FALSE);
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("pick", PickerNote);
+    OPEN found(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    AnswerNextFileDialog((tree.root / "sub" / "inner.pcx").string().c_str());
+    EXPECT_TRUE(GetOpenFileName(&found.ofn));
+    EXPECT_EQ(std::string(found.file), (tree.root / "sub" / "inner.pcx").string());
+    // A missing file is refused and the dialog stays for the next lines.
+    OPEN missing(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    AnswerNextFileDialog("nothere.pcx");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GetOpenFileName(&missing.ofn));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("nothere.pcx\nFile not found."), std::string::npos) << out;
+    EXPECT_EQ(notes, std::vector<std::string>({"Open Image File"}));
+}
