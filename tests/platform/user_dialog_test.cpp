@@ -357,3 +357,15 @@ TEST(UserDialog, ScriptLinesNamingNoControlSaySoAndGoOn)
     EXPECT_EQ(notes, Expect({"focus=101 text=typed by the script sel=0,0"}));
     EXPECT_EQ((heard.notes[{ID_NAME, EN_CHANGE}]), 1);
 }
+
+TEST(UserDialog, AltLettersReachTheControlsFirstAndThenTheDialogsMenu)
+{
+    HEADLESS run("key alt+f\nkey n\nkey alt+g\nkey alt+a\nkey Escape\n");
+    ASSERT_TRUE(run.ok);
+    endOnCommand = TRUE;
+    DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    EXPECT_EQ(heard.commands[CMD_NEW], 1);      // File, New from the dialog's menu bar
+    EXPECT_EQ(heard.commands[ID_GRID], 1);      // &Grid: the check box, not the menu's Grid
+    EXPECT_EQ(heard.commands[CMD_ABOUT], 1);    // A&bout... has no control of that letter
+    EXPECT_EQ(heard.commands[CMD_GRIDMENU], 0);
+}
