@@ -1243,6 +1243,7 @@ BOOL AddBitmapArt(HINSTANCE instance, LPCSTR name, const ICONART* art);
 // The custom-control library's classes ("BorDlg", "BorBtn", "BorRadio",
 // "BorCheck", "BorShade") and their style bits used by the templates.
 #define BBS_OWNERDRAW       0x1000L     // "BorBtn": an owner-drawn panel (WM_DRAWITEM)
+                                        // (without it: a picture button showing bitmap 1000 + id)
 #define BSS_GROUP           0x0001L     // "BorShade": a recessed group frame
 #define BSS_HDIP            0x0002L     // "BorShade": a horizontal dip (line)
 #define BSS_VDIP            0x0003L     // "BorShade": a vertical dip
