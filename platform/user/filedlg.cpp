@@ -428,6 +428,11 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         UINT id = GET_WM_COMMAND_ID(wParam, lParam), code = GET_WM_COMMAND_CMD(wParam, lParam);
         switch (id) {
         case IDOK:
+            // Enter on the directory list opens the selected directory.
+            if (GetFocus() == GetDlgItem(dlg, ID_DIRS)) {
+                PickerProc(dlg, WM_COMMAND, ID_DIRS, MAKELPARAM(WORD_FROM_HWND(GetDlgItem(dlg, ID_DIRS)), LBN_DBLCLK));
+                return TRUE;
+            }
             Accept(dlg, p);
             return TRUE;
         case IDCANCEL:

@@ -129,6 +129,7 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
                          "setitem 1152 *.*\nitem 1\npick files\n"
                          "setitem 1152 missing.pcx\nitem 1\npick caption\n"
                          "setitem 1152 ..\nitem 1\npick files\npick dir\n"
+                         "item 1121\nkey End\nkey Enter\npick dir\nkey Up\nkey Enter\npick dir\n"
                          "setitem 1152 " + std::string(LONGDIR) + "/deep.pcx\nitem 1\n";
     HEADLESS run(script, 640, 480, FALSE);
     ASSERT_TRUE(run.ok);
@@ -147,7 +148,7 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
     EXPECT_EQ(fs::current_path(), tree.root);   // where the user last moved to
     std::vector<std::string> want = {"alpha.pcx,gamma.PCX", "inner.pcx", "sub", "inner.pcx,notes.txt",
                                      "Open Image File", "alpha.pcx,beta.mtx,gamma.PCX",
-                                     tree.root.filename().string()};
+                                     tree.root.filename().string(), "sub", tree.root.filename().string()};
     EXPECT_EQ(notes, want);
     EXPECT_NE(out.find("box: Open Image File: missing.pcx\nFile not found."), std::string::npos) << out;
 }
