@@ -369,3 +369,33 @@ TEST(UserDialog, AltLettersReachTheControlsFirstAndThenTheDialogsMenu)
     EXPECT_EQ(heard.commands[CMD_ABOUT], 1);    // A&bout... has no control of that letter
     EXPECT_EQ(heard.commands[CMD_GRIDMENU], 0);
 }
+
+TEST(UserDialog, TemplatesLayOutInDialogUnitsOfTheirFont)
+{
+    HEADLESS run("");
+    ASSERT_TRUE(run.ok);
+    HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    HDC hdc = GetDC(0);
+    HGDIOBJ old = SelectObject(hdc, PlatformDialogFont(8, "MS Sans Serif"));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(0, hdc);
+    auto x = [&](int dlu) { return (dlu * tm.tmAveCharWidth + 2) / 4; };
+    auto y = [&](int dlu) { return (dlu * tm.tmHeight + 4) / 8; };
+    RECT client;
+    GetClientRect(dlg, &client);                 // the template's size is the client area, menu bar apart
+    EXPECT_EQ(client.right, x(EVERY.cx));
+    EXPECT_EQ(client.bottom, y(EVERY.cy));
+    RECT r = {40, 6, 130, 18};                   // the edit box's place in the template
+    MapDialogRect(dlg, &r);
+    RECT e = ControlRect(dlg, ID_NAME);
+    POINT origin = {0, 0};
+    ClientToScreen(dlg, &origin);
+    EXPECT_EQ(e.left - origin.x, x(40));
+    EXPECT_EQ(e.top - origin.y, y(6));
+    EXPECT_EQ(r.left, x(40));
+    EXPECT_EQ(e.right - e.left, x(90));
+    EXPECT_EQ(e.bottom - e.top, y(12));
+    DestroyWindow(dlg);
+}
