@@ -209,3 +209,16 @@ TEST_F(Headless, AClickActivatesAnInactiveTopLevelWindowFirst)
     std::vector<UINT> seq = MessagesOf(b, {WM_ACTIVATE, WM_LBUTTONDOWN});
     EXPECT_EQ(seq, (std::vector<UINT>{WM_ACTIVATE, WM_LBUTTONDOWN}));
 }
+
+TEST_F(Headless, AChildThatHadTheFocusLeavesItToItsParentWhenDestroyed)
+{
+    RegisterRecorder("Rec");
+    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0,
+                             PlatformInstance(), nullptr);
+    HWND a = CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
+    SetFocus(a);
+    DestroyWindow(a);
+    EXPECT_EQ(GetFocus(), main);
+    EXPECT_EQ(MulDiv(255, 100, 256), 100);
+    EXPECT_EQ(MulDiv(-3, 1, 2), -2);
+}
