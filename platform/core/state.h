@@ -223,7 +223,6 @@ Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
 // Queue internals.
-void PostInput(const MSG& msg);
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);
