@@ -3,7 +3,7 @@
 # AddressSanitizer and UBSan, and each fuzz target for a short bounded run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))   # never more than 8: others build on this machine too
 fuzz_seconds=${ORDWELL_FUZZ_SECONDS:-20}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,0 +1,423 @@
+// The image record and its lifetime, the kernel's error box, and every
+// access to pixels, rows, columns and rectangles.
+//
+// Handles are slots of a 64K table, handed out round-robin so a released
+// handle is not issued again until every other value has been; a handle whose
+// slot is empty is stale and every routine refuses it. Pixel blocks get their
+// own handles from a second table in the same way.
+#include "kernel/imageio.h"
+
+#include "kernel/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- Memory -----------------------------------------------------------------
+
+void* DefaultAlloc(KernelHeap, size_t bytes) { return std::calloc(1, bytes ? bytes : 1); }
+
+bool DefaultRelease(KernelHeap, void* block)
+{
+    std::free(block);
+    return true;
+}
+
+const KernelAllocator g_defaultAllocator{DefaultAlloc, DefaultRelease};
+const KernelAllocator* g_allocator = &g_defaultAllocator;
+
+constexpr size_t HANDLE_SLOTS = 65536;
+
+struct HandleTable {
+    void* slot[HANDLE_SLOTS] = {};
+    uint16_t next = 1;
+
+    // 0 when every handle is taken.
+    uint16_t Issue(void* p)
+    {
+        for (size_t tries = 0; tries < HANDLE_SLOTS; ++tries) {
+            uint16_t h = next++;
+            if (next == 0) next = 1;
+            if (h != 0 && !slot[h]) {
+                slot[h] = p;
+                return h;
+            }
+        }
+        return 0;
+    }
+    void* Get(uint16_t h) const { return slot[h]; }
+    void Drop(uint16_t h) { slot[h] = nullptr; }
+};
+
+HandleTable g_images;
+HandleTable g_blocks;
+
+HPIXELS AllocPixels(int32_t bytes)
+{
+    void* p = g_allocator->alloc(HEAP_GLOBAL, (size_t)bytes);
+    if (!p) return 0;
+    HPIXELS h = g_blocks.Issue(p);
+    if (!h) g_allocator->release(HEAP_GLOBAL, p);
+    return h;
+}
+
+// 0 when released, the handle when the release failed (the block stays).
+HPIXELS FreePixels(HPIXELS h)
+{
+    void* p = g_blocks.Get(h);
+    if (!p) return 0;
+    if (!g_allocator->release(HEAP_GLOBAL, p)) return h;
+    g_blocks.Drop(h);
+    return 0;
+}
+
+IMAGE* AllocRecord() { return (IMAGE*)g_allocator->alloc(HEAP_LOCAL, sizeof(IMAGE)); }
+
+int16_t StrideFor(int16_t width) { return (int16_t)(width % 4 == 0 ? width : width / 4 * 4 + 4); }
+
+// ---- Pixel access helpers ------------------------------------------------------
+
+// The record and its block together, for one call; both null for a stale
+// handle or an image without a block.
+struct Locked {
+    IMAGE* im = nullptr;
+    uint8_t* px = nullptr;
+    explicit operator bool() const { return im && px; }
+    uint8_t* Row(int y) const { return px + (int32_t)(im->height - 1 - y) * im->stride; }
+    bool HasRow(int y) const { return y >= 0 && y < im->height; }
+};
+
+Locked Lock(HIMAGE h)
+{
+    Locked l;
+    l.im = ImageRecord(h);
+    if (l.im) l.px = (uint8_t*)g_blocks.Get(l.im->hPixels);
+    if (!l.px) l.im = nullptr;
+    return l;
+}
+
+// A run of `length` cells starting at `start`, stepping by +1 (length > 0) or
+// -1 (length < 0), restricted to lo <= cell < hi. Gives the buffer indices
+// [first, last) that fall inside; first >= last when none do.
+void RunWindow(int start, int length, int lo, int hi, int& first, int& last)
+{
+    if (length > 0) {
+        first = std::max(0, lo - start);
+        last = std::min(length, hi - start);
+    } else {
+        // cell = start - k for k = 0 .. -length - 1
+        first = std::max(0, start - (hi - 1));
+        last = std::min(-length, start - lo + 1);
+    }
+}
+
+// Row run between an image row and a buffer, in either direction.
+void RowRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImage)
+{
+    Locked l = Lock(image);
+    if (!l || !buffer || length == 0 || !l.HasRow(y)) return;
+    int first, last;
+    RunWindow(x, length, 0, l.im->width, first, last);
+    if (first >= last) return;
+    uint8_t* row = l.Row(y);
+    if (length > 0) {
+        if (toImage) std::memcpy(row + x + first, buffer + first, (size_t)(last - first));
+        else std::memcpy(buffer + first, row + x + first, (size_t)(last - first));
+    } else if (toImage) {
+        for (int k = first; k < last; ++k) row[x - k] = buffer[k];
+    } else {
+        for (int k = first; k < last; ++k) buffer[k] = row[x - k];
+    }
+}
+
+// Column run; x may reach into the row tails (the column is not tested
+// against the width, only kept inside the block).
+void ColRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImage)
+{
+    Locked l = Lock(image);
+    if (!l || !buffer || length == 0 || x < 0 || x >= l.im->stride) return;
+    int first, last;
+    RunWindow(y, length, 0, l.im->height, first, last);
+    int step = length > 0 ? 1 : -1;
+    for (int k = first; k < last; ++k) {
+        uint8_t* p = l.Row(y + step * k) + x;
+        if (toImage) *p = buffer[k];
+        else buffer[k] = *p;
+    }
+}
+
+}  // namespace
+
+// ---- Memory ---------------------------------------------------------------------
+
+const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator)
+{
+    const KernelAllocator* previous = g_allocator;
+    g_allocator = allocator ? allocator : &g_defaultAllocator;
+    return previous;
+}
+
+// ---- Record and lifetime -----------------------------------------------------
+
+void ImageMessage(const char* text)
+{
+    KernelBeep(KB_ICONEXCLAMATION);
+    KernelBox("KERNEL ERROR (FBIO)", text, KB_OK | KB_ICONEXCLAMATION);
+}
+
+IMAGE* ImageRecord(HIMAGE image) { return image ? (IMAGE*)g_images.Get(image) : nullptr; }
+
+HIMAGE CreateImage(int16_t width, int16_t height)
+{
+    IMAGE* im = AllocRecord();
+    if (!im) {
+        ImageMessage("Unable to Allocate Local Memory");
+        return 0;
+    }
+    // Only a damaged header asks for an empty image; an empty block would
+    // leave every consumer's loops and the display without a row.
+    if (width < 1 || height < 1) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Invalid image size %d x %d", width, height);
+        ImageMessage(text);
+        g_allocator->release(HEAP_LOCAL, im);
+        return 0;
+    }
+    char text[96];
+    if (width > IMAGE_MAX_SIZE) {
+        std::snprintf(text, sizeof text, "Width exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
+        ImageMessage(text);
+        width = IMAGE_MAX_SIZE;
+    }
+    if (height > IMAGE_MAX_SIZE) {
+        std::snprintf(text, sizeof text, "Height exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
+        ImageMessage(text);
+        height = IMAGE_MAX_SIZE;
+    }
+    std::strcpy(im->text, "No Comments");
+    std::strcpy(im->name, "Untitled");
+    im->color = 0;
+    im->width = width;
+    im->height = height;
+    im->bits = 8;
+    im->colors = IMAGE_COLORS;
+    im->gamma = 0.5f;
+    im->stride = StrideFor(width);
+    im->rect = IRECT{0, 0, (int16_t)(width - 1), (int16_t)(height - 1)};
+    for (int i = 0; i < IMAGE_COLORS; ++i) {
+        im->index[i] = (int16_t)i;
+        im->palette[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+        im->lut[i] = im->palette[i];
+    }
+    im->hPixels = AllocPixels((int32_t)im->stride * im->height);
+    HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
+    if (!h) {
+        FreePixels(im->hPixels);
+        ImageMessage("Unable to Allocate Global Memory");
+        g_allocator->release(HEAP_LOCAL, im);
+        return 0;
+    }
+    return h;
+}
+
+HIMAGE DestroyImage(HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return 0;   // none, or already destroyed: nothing left to free
+    if (im->hPixels) im->hPixels = FreePixels(im->hPixels);
+    if (im->hPixels) {
+        ImageMessage("Unable to Free Global Memory");
+        return image;
+    }
+    if (!g_allocator->release(HEAP_LOCAL, im)) {
+        ImageMessage("Unable to Free Local Memory");
+        return image;   // the record stays, without its block
+    }
+    g_images.Drop(image);
+    return 0;
+}
+
+HIMAGE DuplicateImage(HIMAGE source)
+{
+    IMAGE* src = ImageRecord(source);
+    if (!src) return 0;
+    IMAGE* im = AllocRecord();
+    if (!im) {
+        ImageMessage("Unable to Allocate Local Memory");
+        return 0;
+    }
+    std::memcpy(im, src, sizeof(IMAGE));
+    im->hPixels = AllocPixels((int32_t)im->stride * im->height);
+    HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
+    if (!h) {
+        FreePixels(im->hPixels);
+        ImageMessage("Unable to Allocate Global Memory");
+        g_allocator->release(HEAP_LOCAL, im);
+        return 0;
+    }
+    return h;
+}
+
+void CopyImagePal(HIMAGE source, HIMAGE destination)
+{
+    IMAGE* s = ImageRecord(source);
+    IMAGE* d = ImageRecord(destination);
+    if (!s || !d) return;
+    for (int i = 0; i < IMAGE_COLORS; ++i) {
+        d->palette[i] = PALENTRY{s->palette[i].red, s->palette[i].green, s->palette[i].blue, 0};
+        d->lut[i] = PALENTRY{s->lut[i].red, s->lut[i].green, s->lut[i].blue, 0};
+    }
+}
+
+uint8_t* LockImagePixels(HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    return im ? (uint8_t*)g_blocks.Get(im->hPixels) : nullptr;
+}
+
+void UnlockImagePixels(HIMAGE) {}
+
+// ---- Pixels, rows and columns ------------------------------------------------
+
+int16_t GetImagePixel(HIMAGE image, int16_t x, int16_t y, uint8_t* value)
+{
+    Locked l = Lock(image);
+    if (l && value && x >= 0 && x < l.im->width && l.HasRow(y)) *value = l.Row(y)[x];
+    return 0;
+}
+
+int16_t SetImagePixel(HIMAGE image, int16_t x, int16_t y, int16_t value)
+{
+    Locked l = Lock(image);
+    if (l && x >= 0 && x < l.im->width && l.HasRow(y)) l.Row(y)[x] = (uint8_t)value;
+    return 0;
+}
+
+int16_t GetImageRow(HIMAGE image, int16_t x, int16_t y, uint8_t* buffer, int16_t length)
+{
+    RowRun(image, x, y, buffer, length, false);
+    return 0;
+}
+
+int16_t PutImageRow(HIMAGE image, int16_t x, int16_t y, const uint8_t* buffer, int16_t length)
+{
+    RowRun(image, x, y, const_cast<uint8_t*>(buffer), length, true);
+    return 0;
+}
+
+int16_t GetImageCol(HIMAGE image, int16_t x, int16_t y, uint8_t* buffer, int16_t length)
+{
+    ColRun(image, x, y, buffer, length, false);
+    return 0;
+}
+
+int16_t PutImageCol(HIMAGE image, int16_t x, int16_t y, const uint8_t* buffer, int16_t length)
+{
+    ColRun(image, x, y, const_cast<uint8_t*>(buffer), length, true);
+    return 0;
+}
+
+int16_t GetImageScan(HIMAGE image, int16_t y, uint8_t* buffer)
+{
+    Locked l = Lock(image);
+    if (l && buffer && l.HasRow(y)) std::memcpy(buffer, l.Row(y), (size_t)l.im->width);
+    return 0;
+}
+
+// An inverted rectangle would put the packed rows at negative offsets of the
+// caller's buffer; it is taken as empty.
+int16_t GetImageRect(HIMAGE image, const IRECT* rect, uint8_t* buffer)
+{
+    if (!rect || !buffer || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+    int16_t w = (int16_t)(rect->right - rect->left);
+    for (int row = rect->top; row < rect->bottom; ++row)
+        GetImageRow(image, rect->left, (int16_t)row, buffer + (int32_t)w * (row - rect->top), w);
+    return 0;
+}
+
+int16_t PutImageRect(HIMAGE image, const IRECT* rect, const uint8_t* buffer)
+{
+    if (!rect || !buffer || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+    int16_t w = (int16_t)(rect->right - rect->left);
+    for (int row = rect->top; row < rect->bottom; ++row)
+        PutImageRow(image, rect->left, (int16_t)row, buffer + (int32_t)w * (row - rect->top), w);
+    return 0;
+}
+
+int16_t SetImageRow(HIMAGE image, int16_t x, int16_t y, int16_t count, int16_t value)
+{
+    Locked l = Lock(image);
+    if (!l || x < 0 || !l.HasRow(y)) return 0;
+    int n = count;
+    if (x + n > l.im->stride) n = l.im->stride - x;   // the tail bytes may be written
+    if (n > 0) std::memset(l.Row(y) + x, (uint8_t)value, (size_t)n);
+    return 0;
+}
+
+int16_t SetImageCol(HIMAGE image, int16_t x, int16_t y, int16_t count, int16_t value)
+{
+    Locked l = Lock(image);
+    if (!l || x < 0 || y < 0 || x >= l.im->stride || y >= l.im->height) return -1;
+    int n = count;
+    if (y + n > l.im->height) n = l.im->height - y;
+    for (int k = 0; k < n; ++k) l.Row(y + k)[x] = (uint8_t)value;
+    return 0;
+}
+
+int16_t SetImageRect(HIMAGE image, const IRECT* rect, int16_t value)
+{
+    if (!rect) return 0;
+    SetImageCol(image, rect->left, rect->top, (int16_t)(rect->bottom - rect->top), value);
+    SetImageCol(image, rect->right, rect->top, (int16_t)(rect->bottom - rect->top), value);
+    SetImageRow(image, rect->left, rect->top, (int16_t)(rect->right - rect->left), value);
+    SetImageRow(image, rect->left, rect->bottom, (int16_t)(rect->right - rect->left), value);
+    return 0;
+}
+
+// ---- Copies between images ---------------------------------------------------
+
+// The source is clipped too: a smaller source than the destination area
+// leaves those destination pixels as they were.
+void CopyImageRow(HIMAGE source, HIMAGE destination, int16_t x, int16_t y, int16_t count)
+{
+    Locked s = Lock(source);
+    Locked d = Lock(destination);
+    if (!s || !d || !s.HasRow(y) || !d.HasRow(y)) return;
+    int first = std::max<int>(x, 0);
+    int end = std::min<int>({x + count, d.im->width, s.im->width});
+    if (end <= first) return;
+    std::memmove(d.Row(y) + first, s.Row(y) + first, (size_t)(end - first));
+}
+
+void CopyImageRect(HIMAGE source, HIMAGE destination, const IRECT* rect)
+{
+    IMAGE* d = ImageRecord(destination);
+    if (!d || !rect) return;
+    int left = std::max<int>(rect->left, 0), top = std::max<int>(rect->top, 0);
+    int right = std::min<int>(rect->right, d->width), bottom = std::min<int>(rect->bottom, d->height);
+    if (right <= left || bottom <= top) return;
+    for (int y = top; y < bottom; ++y)
+        CopyImageRow(source, destination, (int16_t)left, (int16_t)y, (int16_t)(right - left));
+}
+
+void CopyImageData(HIMAGE source, HIMAGE destination)
+{
+    IMAGE* d = ImageRecord(destination);
+    if (!d) return;
+    IRECT all{0, 0, d->width, d->height};
+    CopyImageRect(source, destination, &all);
+}
+
+void ClearImage(HIMAGE image)
+{
+    Locked l = Lock(image);
+    if (!l) return;
+    const IRECT& r = l.im->rect;
+    int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
+    int right = std::min<int>(r.right, l.im->width), bottom = std::min<int>(r.bottom, l.im->height);
+    if (right <= left) return;
+    for (int y = top; y < bottom; ++y) std::memset(l.Row(y) + left, 0, (size_t)(right - left));
+}
