@@ -73,3 +73,18 @@ void SafeFile::Discard()
 }
 
 void ReportWriteFailure() { KernelError("ERROR", "Unable to write output file!"); }
+
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    SafeFile file;
+    if (!file.Open(path)) {
+        KernelError("ERROR", "Unable to open output file!");
+        return -1;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) file.Fail();
+    if (!file.Commit()) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
+}

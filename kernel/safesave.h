@@ -4,7 +4,9 @@
 // old file as it was.
 #pragma once
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class SafeFile {
 public:
@@ -32,3 +34,8 @@ private:
 // Reports a failed write with the writers' box: caption "ERROR",
 // "Unable to write output file!", exclamation.
 void ReportWriteFailure();
+
+// A whole file built in memory, written through SafeFile with the writers'
+// boxes ("Unable to open output file!", "Unable to write output file!").
+// 0, or -1 with the old file left as it was.
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes);

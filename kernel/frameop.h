@@ -1,0 +1,30 @@
+// Frame to Frame: two images combined pixel by pixel into a new one, over
+// the common top-left part (the smaller width and the smaller height).
+#pragma once
+#include <cstdint>
+#include "kernel/imageio.h"
+
+enum FrameOperation : int16_t {
+    FRAME_ADD = 1,   // (A + B) mod 256
+    FRAME_SUB = 2,   // (A - B) mod 256
+    FRAME_MIN = 3,
+    FRAME_MAX = 4,
+    FRAME_AND = 5,
+    FRAME_OR = 6,
+    FRAME_XOR = 7,
+};
+constexpr int16_t FRAME_OP_COUNT = 7;
+
+// "add.pcx" ... "xor.pcx", or nullptr for a number outside 1 ... 7.
+const char* FrameOpName(int16_t operation);
+
+// Operation number for "add" ... "xor" (the command line's words, case
+// ignored), or 0.
+int16_t FrameOpFromWord(const char* word);
+
+// A from the source, B from the destination; neither changes. The result
+// keeps what CreateImage gives (gray tables, color 0) and is named after the
+// operation. When the result cannot be made the box "Unable to create target
+// image" (empty caption) follows the kernel's own message and 0 is
+// returned; an operation outside 1 ... 7 or a missing image also gives 0.
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation);

@@ -1,0 +1,36 @@
+// Whole-image geometric operations: mirror, flip, quarter turns, nearest-
+// neighbour scaling (whole image or one target row), power-of-two reduction,
+// and the Scale dialog's keep-aspect height. Each operation reads one image
+// and makes a new one; the source is never changed.
+#pragma once
+#include <cstdint>
+#include "kernel/imageio.h"
+
+constexpr int16_t ROTATE_LEFT = -1;    // counter-clockwise
+constexpr int16_t ROTATE_RIGHT = 1;    // clockwise
+constexpr int16_t REDUCE_MAX_LEVEL = 4;
+
+// Result pixel (x, y) = source (width - 1 - x, y); a duplicate of the record.
+HIMAGE MirrorImage(HIMAGE source);
+// Result pixel (x, y) = source (x, height - 1 - y); a duplicate of the record.
+HIMAGE FlipImage(HIMAGE source);
+// ROTATE_LEFT: result (X, Y) = source (W - 1 - Y, X); ROTATE_RIGHT: result
+// (X, Y) = source (Y, H - 1 - X). The result is H x W. Any other direction
+// makes nothing and returns 0.
+HIMAGE RotateImage(HIMAGE source, int16_t direction);
+// Nearest neighbour anchored at the top-left: result (j, i) = source
+// (Ws * j / Wt, Hs * i / Ht), sides limited by CreateImage.
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height);
+// The same rule for row y of an existing target; a row outside the target
+// is ignored.
+void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y);
+// Keeps the top-left pixel of each 2^level square; 0 for a level outside
+// 0 ... 4 or a source without pixels.
+HIMAGE ReduceImage(HIMAGE source, int16_t level);
+
+// The Scale dialog's height when "Keep Aspect Ratio" is checked: source
+// height x new width / source width in 32 bits, truncated. The original
+// stored the quotient in 16 bits, so a large one wrapped to a small or
+// negative height; here it saturates at INT16_MAX and CreateImage then cuts
+// it to 1024 with its message. A source width below 1 gives 0.
+int16_t KeepAspectHeight(int16_t sourceWidth, int16_t sourceHeight, uint16_t newWidth);

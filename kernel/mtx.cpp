@@ -1,0 +1,88 @@
+// MTX reader and writer: rows straight between the file and the pixel block.
+#include "kernel/mtx.h"
+
+#include "kernel/report.h"
+#include "kernel/safesave.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+void LoadMTXHeader(HIMAGE) {}
+
+void LoadMTXScan(FILE* file, HIMAGE image, int16_t row)
+{
+    IMAGE* im = ImageRecord(image);
+    uint8_t* block = LockImagePixels(image);
+    if (!im || !block || row < 0 || row >= im->height) return;
+    // A short read leaves the rest of the row (and the rows after it) black.
+    size_t got = std::fread(block + PixelOffset(*im, 0, row), 1, (size_t)im->width, file);
+    (void)got;
+    UnlockImagePixels(image);
+}
+
+void LoadMTXPalette(HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        im->palette[i] = im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+}
+
+HIMAGE LoadMTX(const char* path)
+{
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (file) {
+        // A directory opens on Linux but is no image file.
+        struct stat st {};
+        if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    if (!file) {
+        KernelBox("Error", "Unable to open image file!", KB_OK | KB_ICONSTOP);
+        return 0;
+    }
+    HIMAGE h = CreateImage(MTX_WIDTH, MTX_HEIGHT);
+    if (!h) {
+        std::fclose(file);
+        return 0;
+    }
+    LoadMTXHeader(h);
+    for (int16_t y = 0; y < ImageRecord(h)->height; ++y) LoadMTXScan(file, h, y);
+    LoadMTXPalette(h);
+    std::fclose(file);
+    return h;
+}
+
+bool SaveMTXScan(FILE* file, HIMAGE image, int16_t row)
+{
+    IMAGE* im = ImageRecord(image);
+    const uint8_t* block = LockImagePixels(image);
+    if (!im || !block) return false;
+    bool ok = std::fwrite(block + PixelOffset(*im, 0, row), 1, (size_t)im->width, file) == (size_t)im->width;
+    UnlockImagePixels(image);
+    return ok;
+}
+
+int16_t SaveMTX(HIMAGE image, const char* path)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return -1;
+    SafeFile file;
+    // The original failed silently here; a save that did not happen says so.
+    if (!file.Open(path)) {
+        KernelError("ERROR", "Unable to open output file!");
+        return -1;
+    }
+    for (int16_t y = 0; y < im->height; ++y)
+        if (!SaveMTXScan(file.Stream(), image, y)) {
+            file.Fail();
+            break;
+        }
+    if (!file.Commit()) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// MTX: raw 8-bit gray frames of 512 x 480 pixels, top row first, no header.
+#pragma once
+#include "kernel/imageio.h"
+
+#include <cstdio>
+
+constexpr int16_t MTX_WIDTH = 512;
+constexpr int16_t MTX_HEIGHT = 480;
+
+// A new 512 x 480 image from the file (missing rows stay black); 0 after a message.
+HIMAGE LoadMTX(const char* path);
+// Writes the image's rows whatever its size; the colour tables are not kept.
+// 0, or -1 when the output cannot be created or written whole (the old file stays).
+int16_t SaveMTX(HIMAGE image, const char* path);
+
+// The steps of the two routines.
+void LoadMTXHeader(HIMAGE image);
+void LoadMTXScan(FILE* file, HIMAGE image, int16_t row);
+void LoadMTXPalette(HIMAGE image);
+bool SaveMTXScan(FILE* file, HIMAGE image, int16_t row);

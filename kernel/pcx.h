@@ -1,0 +1,23 @@
+// PCX: 8-bit, version 5, run-length encoded files with the 256-colour palette
+// at their end. Reading renumbers the palette so pixel values grow with
+// brightness; writing saves the displayed colours (lut).
+#pragma once
+#include "kernel/imageio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr size_t PCX_HEADER_SIZE = 128;
+constexpr size_t PCX_TRAILER_SIZE = 769;   // marker 12, then 256 x (red, green, blue)
+
+// The file at path, opened for reading only; 0 after its error box.
+HIMAGE LoadPCX(const char* path);
+// The same from bytes in memory (the fuzzer and the benchmarks call it).
+HIMAGE DecodePCX(const uint8_t* data, size_t size);
+
+// 0 on success; -1 for no image, an output that cannot be created, or one that
+// could not be written whole (then the old file is left as it was).
+int16_t PCXSave(HIMAGE image, const char* path);
+// The whole file in memory; false for no image.
+bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out);

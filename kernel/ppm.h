@@ -1,0 +1,9 @@
+// PPM: binary (P6) portable pixmaps of the displayed colours, lut[p] for each pixel.
+#pragma once
+#include "kernel/imageio.h"
+
+#include <cstdint>
+#include <vector>
+
+int16_t SavePPM(HIMAGE image, const char* path);
+bool EncodePPM(HIMAGE image, std::vector<uint8_t>& out);

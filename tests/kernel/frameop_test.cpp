@@ -1,0 +1,139 @@
+// Frame to Frame combining: the seven pixel rules, the common top-left part,
+// the result's record, the same image on both sides, and the refusals.
+#include "kernel/frameop.h"
+#include "tests/kernel/capture.h"
+#include "tests/kernel/opsutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ops_test;
+
+namespace {
+
+uint8_t Rule(int op, uint8_t a, uint8_t b)
+{
+    switch (op) {
+    case FRAME_ADD: return (uint8_t)((a + b) % 256);
+    case FRAME_SUB: return (uint8_t)((a - b + 256) % 256);
+    case FRAME_MIN: return a <= b ? a : b;
+    case FRAME_MAX: return a > b ? a : b;
+    case FRAME_AND: return a & b;
+    case FRAME_OR: return a | b;
+    default: return a ^ b;
+    }
+}
+
+}  // namespace
+
+TEST(FrameOp, HandWorkedPairs)
+{
+    const struct {
+        int16_t op;
+        uint8_t a, b, want;
+        const char* name;
+    } cases[] = {
+        {FRAME_ADD, 200, 100, 44, "add.pcx"}, {FRAME_SUB, 10, 20, 246, "sub.pcx"},
+        {FRAME_MIN, 10, 20, 10, "min.pcx"},   {FRAME_MAX, 10, 20, 20, "max.pcx"},
+        {FRAME_AND, 0x0F, 0x3C, 0x0C, "and.pcx"}, {FRAME_OR, 0x0F, 0x3C, 0x3F, "or.pcx"},
+        {FRAME_XOR, 0x0F, 0x3C, 0x33, "xor.pcx"},
+    };
+    for (const auto& c : cases) {
+        // Wide enough for whole vector steps and a tail.
+        HIMAGE a = Filled(37, 3, [&](int, int) { return c.a; });
+        HIMAGE b = Filled(37, 3, [&](int, int) { return c.b; });
+        HIMAGE r = FrameOpImage(a, b, c.op);
+        ASSERT_NE(r, 0);
+        EXPECT_EQ(Pixels(r), std::vector<uint8_t>(37 * 3, c.want)) << c.name;
+        EXPECT_STREQ(ImageRecord(r)->name, c.name);
+        EXPECT_STREQ(FrameOpName(c.op), c.name);
+        for (HIMAGE im : {a, b, r})
+            DestroyImage(im);
+    }
+}
+
+TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
+{
+    HIMAGE a = Random(640, 480, 1), b = Random(320, 400, 2);
+    IMAGE* ar = ImageRecord(a);
+    strcpy(ar->name, "left.pcx");
+    ar->color = 1;
+    for (int i = 0; i < 256; ++i)
+        ar->lut[i] = {1, 2, 3, 0};
+    const std::vector<uint8_t> aBefore = Block(a), bBefore = Block(b);
+    for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
+        HIMAGE r = FrameOpImage(a, b, op);
+        const IMAGE* rr = ImageRecord(r);
+        ASSERT_EQ(rr->width, 320);
+        ASSERT_EQ(rr->height, 400);
+        const std::vector<uint8_t> pa = Pixels(a), pb = Pixels(b), pr = Pixels(r);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(pr[y * 320 + x], Rule(op, pa[y * 640 + x], pb[y * 320 + x])) << op << " " << x << "," << y;
+        // What CreateImage gives: the inputs' tables and flag are not taken.
+        EXPECT_EQ(rr->color, 0);
+        EXPECT_EQ(rr->lut[7].red, 7);
+        EXPECT_STREQ(rr->text, "No Comments");
+        DestroyImage(r);
+    }
+    EXPECT_EQ(Block(a), aBefore);
+    EXPECT_EQ(Block(b), bBefore);
+    DestroyImage(a);
+    DestroyImage(b);
+}
+
+TEST(FrameOp, SameImageOnBothSides)
+{
+    HIMAGE a = Random(21, 5, 3);
+    const std::vector<uint8_t> p = Pixels(a);
+    std::vector<uint8_t> doubled;
+    for (uint8_t v : p)
+        doubled.push_back((uint8_t)(2 * v));
+    const struct {
+        int16_t op;
+        std::vector<uint8_t> want;
+    } cases[] = {{FRAME_SUB, std::vector<uint8_t>(p.size(), 0)}, {FRAME_XOR, std::vector<uint8_t>(p.size(), 0)},
+                 {FRAME_ADD, doubled}, {FRAME_MIN, p}, {FRAME_MAX, p}, {FRAME_AND, p}, {FRAME_OR, p}};
+    for (const auto& c : cases) {
+        HIMAGE r = FrameOpImage(a, a, c.op);
+        EXPECT_EQ(Pixels(r), c.want) << c.op;
+        DestroyImage(r);
+    }
+    EXPECT_EQ(Pixels(a), p);
+    DestroyImage(a);
+}
+
+TEST(FrameOp, RefusalsMakeNothing)
+{
+    ReportCapture capture;
+    HIMAGE a = Random(4, 4, 1);
+    for (int16_t op : {0, 8, 9, -1})
+        EXPECT_EQ(FrameOpImage(a, a, op), 0) << op;
+    EXPECT_EQ(FrameOpImage(a, 0, FRAME_ADD), 0);
+    EXPECT_EQ(FrameOpName(8), nullptr);
+    EXPECT_TRUE(capture.boxes.empty());
+
+    static const KernelAllocator failGlobal{
+        [](KernelHeap heap, size_t n) -> void* { return heap == HEAP_GLOBAL ? nullptr : calloc(1, n); },
+        [](KernelHeap, void* p) { free(p); return true; }};
+    SetKernelAllocator(&failGlobal);
+    EXPECT_EQ(FrameOpImage(a, a, FRAME_ADD), 0);
+    SetKernelAllocator(nullptr);
+    ASSERT_EQ(capture.boxes.size(), 2u);
+    EXPECT_EQ(capture.boxes[0].text, "Unable to Allocate Global Memory");
+    EXPECT_EQ(capture.boxes[1].caption, "");
+    EXPECT_EQ(capture.boxes[1].text, "Unable to create target image");
+    DestroyImage(a);
+}
+
+TEST(FrameOp, CommandLineWords)
+{
+    const struct {
+        const char* word;
+        int16_t op;
+    } cases[] = {{"add", 1}, {"sub", 2}, {"min", 3}, {"max", 4}, {"and", 5}, {"or", 6}, {"xor", 7},
+                 {"XOR", 7}, {"ad", 0},  {"adds", 0}, {"", 0},   {"add.pcx", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameOpFromWord(c.word), c.op) << c.word;
+}
