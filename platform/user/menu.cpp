@@ -797,6 +797,18 @@ BOOL MenuLoopActive(void)
     return track.active;
 }
 
+BOOL OpenMenuItemRect(int level, int index, RECT* screen)
+{
+    if (!track.active || level < 0 || level >= (int)track.popups.size())
+        return FALSE;
+    const POPUP& p = track.popups[level];
+    if (index < 0 || index >= (int)p.items.size())
+        return FALSE;
+    *screen = p.items[index];
+    OffsetRect(screen, p.rect.left, p.rect.top);
+    return TRUE;
+}
+
 int UserMenuBarHeight(HWND, HMENU menu, int width)
 {
     if (!Menu(menu))
