@@ -132,6 +132,12 @@ struct ImageMenu : testing::Test {
         GetImagePixel(image, (int16_t)x, (int16_t)y, &v);
         return v;
     }
+    // A click on a control as the pointer gives it.
+    static void Click(HWND control)
+    {
+        SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
     // A dialog run modeless, so the test decides when each posted step runs.
     HWND OpenDialog(const char* name, DLGPROC proc)
     {
