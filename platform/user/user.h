@@ -54,6 +54,12 @@ enum CONTROLKIND {
 };
 CONTROLKIND ControlKind(HWND hwnd);
 BOOL IsPushKind(CONTROLKIND kind);
+// A control's own visibility (its WS_VISIBLE), which is what the dialog
+// keyboard goes by: the dialog itself is hidden while it is being built.
+inline BOOL HasVisibleStyle(HWND hwnd)
+{
+    return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
 // A push button draws its default look when it is the one Enter presses.
 void RefreshDefaultLook(HWND dialog);
 BOOL ButtonLooksDefault(HWND button);

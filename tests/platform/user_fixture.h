@@ -176,14 +176,15 @@ inline BOOL PasteCommand(LPCSTR)
 // A headless window system for one test, driven by `script`.
 struct HEADLESS {
     std::string script;
-    explicit HEADLESS(const std::string& text, int width = 640, int height = 480) : script(text)
+    explicit HEADLESS(const std::string& text, int width = 640, int height = 480, BOOL quiet = TRUE)
+        : script(text)
     {
         PLATFORMOPTIONS options;
         options.screenWidth = width;
         options.screenHeight = height;
         options.headless = TRUE;
         options.scriptText = script.c_str();
-        options.quiet = TRUE;
+        options.quiet = quiet;
         ok = PlatformStart(&options);
         notes.clear();
         heard.Clear();
