@@ -219,27 +219,32 @@ TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
     _transform = TRANSFORM_ROTATE_LEFT;
 }
 
-// Allocations of the global heap fail while `failAlloc` is set; one release
-// fails when `failRelease` is set.
+// The kernel's own allocator, with the global heap's allocations failing
+// while `failAlloc` is set and one release failing when `failRelease` is set.
 bool failAlloc = false, failRelease = false;
+const KernelAllocator* inner = nullptr;
 const KernelAllocator Failing{
-    [](KernelHeap heap, size_t n) -> void* { return failAlloc && heap == HEAP_GLOBAL ? nullptr : calloc(1, n); },
-    [](KernelHeap, void* p) {
+    [](KernelHeap heap, size_t n) -> void* { return failAlloc && heap == HEAP_GLOBAL ? nullptr : inner->alloc(heap, n); },
+    [](KernelHeap heap, void* p) {
         if (failRelease) {
             failRelease = false;
             return false;
         }
-        free(p);
-        return true;
+        return inner->release(heap, p);
     },
 };
+const KernelAllocator* UseFailing()
+{
+    inner = SetKernelAllocator(&Failing);
+    return inner;
+}
 
 TEST_F(ImageMenu, ATransformWithoutAResultLeavesTheSourceAsItWas)
 {
     const HWND w = OpenImage(40, 30);
     const HIMAGE old = Shown(w);
     const HWND d = OpenDialog("TRANSFORM", DP_TRANSFORM);
-    const KernelAllocator* before = SetKernelAllocator(&Failing);
+    const KernelAllocator* before = UseFailing();
     failAlloc = true;
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
@@ -261,7 +266,7 @@ TEST_F(ImageMenu, AnUndoSlotThatCannotBeFreedKeepsTheWindowsImage)
     const HIMAGE saved = CreateImage(4, 4);
     SetUndoImage(saved);
     const HIMAGE result = MirrorImage(old);
-    const KernelAllocator* before = SetKernelAllocator(&Failing);
+    const KernelAllocator* before = UseFailing();
     failRelease = true;
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReplaceWindowImage(w, old, result), 0);
