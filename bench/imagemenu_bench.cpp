@@ -4,7 +4,6 @@
 // routine alone, so the cost of the message chain shows.
 #include <benchmark/benchmark.h>
 
-#include "control/desktop_bridge.h"
 #include "control/geom.h"
 #include "control/image.h"
 #include "control/oxl.h"

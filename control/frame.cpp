@@ -2,11 +2,11 @@
 // reference, the combining through the kernel, the dialog and its template.
 #include "control/frame.h"
 
+#include "control/file.h"
 #include "control/image.h"
 #include "control/oxl.h"
 #include "control/statbar.h"
 #include "kernel/frameop.h"
-#include "control/desktop_bridge.h"
 
 int16_t _frameOp = FRAME_ADD;
 
@@ -20,13 +20,6 @@ void BarText(const char* text)
 }  // namespace
 
 // ============================================================ windows
-
-int FreeImageSlot()
-{
-    for (int i = 0; i < IMAGE_SLOTS; ++i)
-        if (!IsWindow(_hWndImage[i])) return i;
-    return -1;
-}
 
 HWND ShowImageBeside(HWND reference, HIMAGE image)
 {

@@ -16,9 +16,6 @@ constexpr int CM_FRAME_FINISH = 120;  // a new window stands this far right of i
 // The operation chosen last (1 Add ... 7 XOR), kept for the whole run.
 extern int16_t _frameOp;
 
-// The first of the ten slots that holds no live window, or -1.
-int FreeImageSlot();
-
 // Makes a window for `image` beside `reference` (its left edge + 20, the same
 // top edge, in the parent's client area, behind the reference) and sends it
 // its re-layout. The window owns the image from then on. When no window can

@@ -8,7 +8,6 @@
 #include "control/oxl.h"
 #include "control/statbar.h"
 #include "kernel/geo.h"
-#include "control/desktop_bridge.h"
 
 int16_t _keepAspect = 1;
 int16_t _transform = TRANSFORM_ROTATE_LEFT;

@@ -191,7 +191,7 @@ TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
     EXPECT_TRUE(Ended(d));
-    EXPECT_EQ(stripTexts, (Strings{"Ready.", "Initializing...", "Processing..."}));
+    EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready.", "Initializing...", "Processing..."}));
     ASSERT_EQ(ImageWindows(), 3);
     EXPECT_NE(hWndSrc, a);
     EXPECT_STREQ(Im(Shown(hWndSrc)).name, "sub.pcx");

@@ -20,7 +20,7 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_WIDTH, nullptr, FALSE), 640u);
     EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_HEIGHT, nullptr, FALSE), 480u);
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_KEEP_ASPECT), 1u);
-    EXPECT_EQ(stripTexts, Strings{"Ready."});
+    EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready."}));
     CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // Cancel does not store the box
     DestroyWindow(d);
@@ -58,7 +58,7 @@ TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
     EXPECT_FALSE(Ended(d));
     Pump(-1, d);
     EXPECT_TRUE(Ended(d));
-    EXPECT_EQ(stripTexts, (Strings{"Ready.", "Initializing, making target image...", "Scaling complete."}));
+    EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready.", "Initializing, making target image...", "Scaling complete."}));
     ASSERT_EQ(stripPercents.size(), 240u);
     EXPECT_EQ(stripPercents.front(), 0);
     EXPECT_EQ(stripPercents.back(), 239 * 100 / 240);
@@ -200,7 +200,7 @@ TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
         SendMessage(d, WM_COMMAND, IDOK, 0);
         Pump(-1, d);
         EXPECT_TRUE(Ended(d));
-        EXPECT_EQ(stripTexts, (Strings{"Ready.", "Initializing...", "Processing..."}));
+        EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready.", "Initializing...", "Processing..."}));
         const HIMAGE now = Shown(w);
         const int W = Im(old).width, H = Im(old).height;
         EXPECT_EQ(Im(now).width, c.turned ? H : W) << c.button;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control/desktop_bridge.h"
+#include "control/winext.h"
+#include "control/file.h"
 #include "control/frame.h"
 #include "control/geom.h"
 #include "control/image.h"
