@@ -165,11 +165,15 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             ScaleCancel(_scaleRun);
             EndDialog(hDlg, 0);
             return 1;
-        case CM_STEP_START:
+        case CM_STEP_START: {
+            // A second OK during the rows starts over at the new size on the
+            // chain already running; a second chain would scale rows twice.
+            const bool running = _scaleRun.target != 0;
             BarText("Initializing, making target image...");
             ScaleBegin(_scaleRun, _scaleRun.source, _scaleRun.width, _scaleRun.height);
-            PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
+            if (!running) PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
             return 1;
+        }
         case CM_STEP_WORK: {
             const IMAGE* t = ImageRecord(_scaleRun.target);
             if (!t) return 1;

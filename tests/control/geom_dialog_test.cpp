@@ -108,6 +108,37 @@ TEST_F(ImageMenu, CancelBetweenRowsDestroysThePartialTarget)
     DestroyWindow(d);
 }
 
+TEST_F(ImageMenu, ASecondOkDuringTheRowsStartsOverAtTheNewSize)
+{
+    const HWND w = OpenImage(64, 64);
+    const HIMAGE old = Shown(w);
+    _keepAspect = 0;
+    const HWND d = OpenDialog("SCALE", DP_SCALE);
+    CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
+    SetDlgItemInt(d, IDC_SCALE_WIDTH, 32, FALSE);
+    SetDlgItemInt(d, IDC_SCALE_HEIGHT, 16, FALSE);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+    Pump(6, d);
+    const HIMAGE first = _scaleRun.target;
+    ASSERT_NE(ImageRecord(first), nullptr);
+    SetDlgItemInt(d, IDC_SCALE_WIDTH, 20, FALSE);
+    SetDlgItemInt(d, IDC_SCALE_HEIGHT, 10, FALSE);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+    stripPercents.clear();
+    Pump(-1, d);
+    EXPECT_TRUE(Ended(d));
+    EXPECT_EQ(ImageRecord(first), nullptr);
+    EXPECT_EQ(Im(Shown(w)).width, 20);
+    EXPECT_EQ(Im(Shown(w)).height, 10);
+    EXPECT_EQ(GetUndoImage(), old);
+    // The step already posted does one more row of the first target (row 5
+    // of 16), then one step a row since the restart; a second chain would
+    // add more.
+    EXPECT_EQ(stripPercents, (std::vector<int>{31, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    DestroyWindow(d);
+    _keepAspect = 1;
+}
+
 TEST_F(ImageMenu, ClosingTheDialogMidRunDestroysThePartialTarget)
 {
     OpenImage(64, 64);
