@@ -1141,6 +1141,7 @@ LONG GetDialogBaseUnits(void);                  // MAKELONG(x, y) of the system 
 #define LMEM_ZEROINIT       0x0040
 #define LHND                (LMEM_MOVEABLE | LMEM_ZEROINIT)
 #define LPTR                (LMEM_FIXED | LMEM_ZEROINIT)
+int MulDiv(int number, int numerator, int denominator);   // rounded; -1 when denominator is 0
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
 void* GlobalLock(HGLOBAL block);
@@ -1517,8 +1518,10 @@ DWORD CommDlgExtendedError(void);               // 0 after Cancel
 #define LB_GETTOPINDEX      (WM_USER + 15)
 #define LB_FINDSTRING       (WM_USER + 16)
 #define LB_SETTOPINDEX      (WM_USER + 24)
+#define LB_GETITEMRECT      (WM_USER + 25)   // wParam = index, lParam = RECT* (client coordinates)
 #define LB_GETITEMDATA      (WM_USER + 26)
 #define LB_SETITEMDATA      (WM_USER + 27)   // wParam = index, lParam = the item's value
+#define LB_GETITEMHEIGHT    (WM_USER + 34)
 #define LB_ERR              (-1)
 #define LBN_SELCHANGE       1
 #define LBN_DBLCLK          2
