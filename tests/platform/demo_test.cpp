@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
+#include <unistd.h>
 
 TEST_F(Headless, TheDemoSceneDrawsEveryPrimitiveWithoutLeavingResourcesBehind)
 {
@@ -41,13 +42,16 @@ TEST(Display, TheSdlBackEndShowsTheFramebufferOnAnXServer)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0 || std::system("command -v xwd >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run or xwd is not installed";
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "ordwell_xvfb_test";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ordwell_xvfb_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string shot = (dir / "root.xwd").string();
     std::string demo = std::string(ORDWELL_BINARY_DIR) + "/ordwell_platform_demo";
-    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + demo +
-                      " --scale 1 --hold 4 & sleep 2.5; xwd -root -silent > " + shot + "; wait' > " +
-                      (dir / "log.txt").string() + " 2>&1";
+    std::string ready = (dir / "ready").string();
+    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + demo + " --scale 1 --hold 60 --ready " +
+                      ready + " & p=$!; for i in $(seq 300); do [ -f " + ready +
+                      " ] && break; sleep 0.1; done; sleep 0.3; xwd -root -silent > " + shot +
+                      "; kill $p; wait $p; true' > " + (dir / "log.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "see " << (dir / "log.txt").string();
     std::ifstream f(shot, std::ios::binary);
