@@ -372,3 +372,16 @@ TEST_F(Headless, AnOverlappingPopupClipsTheChildrenOfTheWindowsBelowIt)
     EXPECT_EQ(Pixel(139, 139), kWhite);  // and the popup above it too
     (void)popup;
 }
+
+TEST_F(Headless, TextReadsUtf8FileNamesAndLatin1Alike)
+{
+    HDC dc = GetDC(0);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    const char* utf8 = "Gr\xC3\xB6\xC3\x9F" "e.pcx";     // "Größe.pcx" as a Linux file name
+    const char* latin1 = "Gr\xF6\xDF" "e.pcx";           // the same in the original's character set
+    const char* broken = "Gr\xC3" "e.pcx";               // a cut sequence reads byte by byte
+    EXPECT_EQ(GetTextExtent(dc, utf8, 11), GetTextExtent(dc, latin1, 9));
+    EXPECT_GT(LOWORD(GetTextExtent(dc, broken, 8)), LOWORD(GetTextExtent(dc, "Gre.pcx", 7)));
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+}
