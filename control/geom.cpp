@@ -26,6 +26,8 @@ void BarPercent(int16_t percent)
 {
     if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER + 1, (WPARAM)percent, 0);
 }
+// The original handed typed sizes above 32767 on as negative 16-bit values;
+// saturated, image creation cuts them to 1024 and says so.
 int16_t Saturate(uint16_t v) { return v > INT16_MAX ? INT16_MAX : (int16_t)v; }
 }  // namespace
 
