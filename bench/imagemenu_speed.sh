@@ -4,9 +4,10 @@
 # A 1024 x 1024 image of noise is scaled to 1024 x 1024 through Image,
 # Scale (headless: one posted step per target row, the strip told the
 # percentage before each row, then the hand-over and the window's repaint).
-# The run's time is a session that presses OK less the same session that
-# presses Cancel; both open the image and the dialog the same way. The
-# command line's `scale` of the same image is timed beside it.
+# The run's time is a session that opens the dialog and presses OK twenty
+# times less the same session that presses Cancel instead, divided by
+# twenty; both open the image and the dialog the same way. The command
+# line's `scale` of the same image is timed beside it.
 set -euo pipefail
 ordwell=$(realpath "${1:-build/ordwell}")
 runs=${2:-11}
@@ -19,8 +20,9 @@ python3 -c "
 import random
 random.seed(8)
 open('big.pgm', 'wb').write(b'P5 1024 1024 255\n' + bytes(random.getrandbits(8) for _ in range(1024 * 1024)))"
-printf 'item 1\nopen big.pgm\ncommand 410\nitem 2\nquit\n' > base.script
-printf 'item 1\nopen big.pgm\ncommand 410\nitem 1\nquit\n' > run.script
+repeat=20
+{ printf 'item 1\nopen big.pgm\n'; for ((k = 0; k < repeat; k++)); do printf 'command 410\nitem 2\n'; done; echo quit; } > base.script
+{ printf 'item 1\nopen big.pgm\n'; for ((k = 0; k < repeat; k++)); do printf 'command 410\nitem 1\n'; done; echo quit; } > run.script
 
 now() { date +%s%N; }
 declare -a tc tb tr
@@ -33,6 +35,6 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 c=$(median "${tc[@]}"); b=$(median "${tb[@]}"); r=$(median "${tr[@]}")
 echo "scale command:         ${c} us (whole command: read, scale, write)"
-echo "session with Cancel:   ${b} us"
-echo "session with OK:       ${r} us"
-echo "Scale run, 1024 rows:  $((r - b)) us"
+echo "session, ${repeat} x Cancel: ${b} us"
+echo "session, ${repeat} x OK:     ${r} us"
+echo "one Scale run, 1024 rows: $(((r - b) / repeat)) us"
