@@ -89,23 +89,32 @@ TEST_F(ImageMenu, ScaleToItsOwnSizeStillReplacesTheImage)
     DestroyWindow(d);
 }
 
-TEST_F(ImageMenu, CancelBetweenRowsDestroysThePartialTarget)
+TEST_F(ImageMenu, CancelOrEscapeBetweenRowsDestroysThePartialTarget)
 {
-    const HWND w = OpenImage(64, 64);
-    const HIMAGE old = Shown(w);
-    const HWND d = OpenDialog("SCALE", DP_SCALE);
-    SendMessage(d, WM_COMMAND, IDOK, 0);
-    Pump(8, d);
-    const HIMAGE partial = _scaleRun.target;
-    ASSERT_NE(ImageRecord(partial), nullptr);
-    ASSERT_GT(_scaleRun.row, 0);
-    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
-    Pump(-1, d);
-    EXPECT_TRUE(Ended(d));
-    EXPECT_EQ(ImageRecord(partial), nullptr);
-    EXPECT_EQ(Shown(w), old);
-    EXPECT_EQ(GetUndoImage(), 0);
-    DestroyWindow(d);
+    for (bool escape : {false, true}) {
+        const HWND w = OpenImage(64, 64);
+        const HIMAGE old = Shown(w);
+        const HWND d = OpenDialog("SCALE", DP_SCALE);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+        Pump(8, d);
+        const HIMAGE partial = _scaleRun.target;
+        ASSERT_NE(ImageRecord(partial), nullptr);
+        ASSERT_GT(_scaleRun.row, 0);
+        if (escape) {
+            SetFocus(GetDlgItem(d, IDC_SCALE_WIDTH));
+            PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+        } else {
+            SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        }
+        Pump(-1, d);
+        EXPECT_TRUE(Ended(d)) << (escape ? "Escape" : "Cancel");
+        EXPECT_EQ(ImageRecord(partial), nullptr);
+        EXPECT_EQ(Shown(w), old);
+        EXPECT_EQ(GetUndoImage(), 0);
+        DestroyWindow(d);
+        DestroyWindow(w);
+        Pump(-1);
+    }
 }
 
 TEST_F(ImageMenu, ASecondOkDuringTheRowsStartsOverAtTheNewSize)
