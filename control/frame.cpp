@@ -25,7 +25,9 @@ HWND ShowImageBeside(HWND reference, HIMAGE image)
 {
     const HWND parent = GetParent(reference);
     // The position is taken before the new window exists: making it moves
-    // the focus, and with it the source, to the new window.
+    // the focus, and with it the source, to the new window. It is turned
+    // into the parent's client coordinates; the original used the screen
+    // position as a client position, off by the desktop's frame and menu.
     RECT r;
     GetWindowRect(reference, &r);
     POINT at{r.left + FRAME_OFFSET_X, r.top};
