@@ -1,0 +1,160 @@
+// Frame to Frame and Duplicate: the slot check, the new window beside its
+// reference, the combining through the kernel, the dialog and its template.
+#include "control/frame.h"
+
+#include "control/file.h"
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "kernel/frameop.h"
+
+int16_t _frameOp = FRAME_ADD;
+
+namespace {
+HWND hWndFrameBar = 0;
+
+void BarText(const char* text)
+{
+    if (IsWindow(hWndFrameBar)) SendMessage(hWndFrameBar, WM_USER, (WPARAM)text, 0);
+}
+}  // namespace
+
+// ============================================================ windows
+
+HWND ShowImageBeside(HWND reference, HIMAGE image)
+{
+    const HWND parent = GetParent(reference);
+    // The position is taken before the new window exists: making it moves
+    // the focus, and with it the source, to the new window. It is turned
+    // into the parent's client coordinates; the original used the screen
+    // position as a client position, off by the desktop's frame and menu.
+    RECT r;
+    GetWindowRect(reference, &r);
+    POINT at{r.left + FRAME_OFFSET_X, r.top};
+    ScreenToClient(parent, &at);
+    const HWND w = CreateImageWindow(parent);
+    if (!w) {
+        DestroyImage(image);
+        return 0;
+    }
+    SetWindowWord(w, IW_IMAGE, image);
+    SetWindowPos(w, reference, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessage(w, WM_USER, 0, 0);
+    return w;
+}
+
+void oxl_FrameOp(int16_t operation)
+{
+    if (!IsWindow(hWndSrc)) {
+        MessageBox(0, "Source image not selected", "", MB_OK);
+        return;
+    }
+    if (!IsWindow(hWndDst)) {
+        MessageBox(0, "Destination image not selected", "", MB_OK);
+        return;
+    }
+    if (FreeImageSlot() < 0) {
+        MessageBox(0, "Too many open images", "", MB_OK);
+        return;
+    }
+    // The reference is the source as the user chose it; the original read
+    // hWndSrc after the new window had taken the focus, so it placed the
+    // result relative to itself.
+    const HWND reference = hWndSrc;
+    const HIMAGE a = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    const HIMAGE b = (HIMAGE)GetWindowWord(hWndDst, IW_IMAGE);
+    if (!ImageRecord(a) || !ImageRecord(b)) return;
+    const HIMAGE result = FrameOpImage(a, b, operation);
+    if (!result) return;
+    ShowImageBeside(reference, result);
+}
+
+void DuplicateImageWindow(HWND hWnd)
+{
+    if (FreeImageSlot() < 0) {
+        MessageBox(0, "Too many open images", "", MB_OK);
+        return;
+    }
+    if (!IsWindow(hWnd)) return;
+    const HIMAGE source = (HIMAGE)GetWindowWord(hWnd, IW_IMAGE);
+    const HIMAGE copy = DuplicateImage(source);
+    if (!copy) return;
+    CopyImageData(source, copy);
+    CopyImagePal(source, copy);
+    ShowImageBeside(hWnd, copy);
+}
+
+// ============================================================ dialog
+
+INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        if (!IsWindow(hWndSrc) || !IsWindow(hWndDst)) {
+            MessageBox(hDlg, IsWindow(hWndSrc) ? "No destination image selected!" : "No source image selected!",
+                       nullptr, MB_OK);
+            EndDialog(hDlg, 0);
+            return 1;
+        }
+        CheckRadioButton(hDlg, IDC_FRAME_ADD, IDC_FRAME_XOR, IDC_FRAME_ADD - 1 + _frameOp);
+        hWndFrameBar = CreateStatBar(hDlg);
+        BarText("Ready.");
+        return 0;
+    case WM_COMMAND: {
+        const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
+        INT_PTR handled = 1;
+        switch (id) {
+        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_FRAME_START, 0); break;
+        case IDCANCEL: EndDialog(hDlg, 0); break;
+        case CM_FRAME_START:
+            BarText("Initializing...");
+            PostMessage(hDlg, WM_COMMAND, CM_FRAME_WORK, 0);
+            break;
+        case CM_FRAME_WORK: {
+            char text[STATBAR_TEXT_LEN] = "Processing...";
+            BarText(text);
+            oxl_FrameOp(_frameOp);
+            PostMessage(hDlg, WM_COMMAND, CM_FRAME_FINISH, 0);
+            break;
+        }
+        case CM_FRAME_FINISH: EndDialog(hDlg, 0); break;
+        default: handled = 0;
+        }
+        // Only the seven buttons choose; the original took 28 and 29 too,
+        // operations without a rule or a name.
+        if (id >= IDC_FRAME_ADD && id <= IDC_FRAME_XOR) {
+            _frameOp = (int16_t)(id - (IDC_FRAME_ADD - 1));
+            handled = 1;
+        }
+        return handled;
+    }
+    case WM_DESTROY:
+        hWndFrameBar = 0;
+        return 0;
+    }
+    return 0;
+}
+
+// ============================================================ template
+
+namespace {
+const DLGITEMTEMPLATE FrameItems[] = {
+    {100, "BorShade", "", 6, 6, 98, 56, BSS_GROUP},
+    {IDOK, "button", "OK", 112, 6, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDCANCEL, "button", "Cancel", 112, 26, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
+    {21, "BorRadio", "Add", 14, 10, 40, 10, BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {22, "BorRadio", "Sub", 14, 22, 40, 10, BS_AUTORADIOBUTTON},
+    {23, "BorRadio", "Min", 14, 34, 40, 10, BS_AUTORADIOBUTTON},
+    {24, "BorRadio", "Max", 14, 46, 40, 10, BS_AUTORADIOBUTTON},
+    {25, "BorRadio", "AND", 60, 10, 32, 10, BS_AUTORADIOBUTTON},
+    {26, "BorRadio", "OR", 60, 22, 32, 10, BS_AUTORADIOBUTTON},
+    {27, "BorRadio", "XOR", 60, 34, 32, 10, BS_AUTORADIOBUTTON},
+};
+}  // namespace
+
+const DLGTEMPLATE FrameTemplate = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 189, 56, 153, 81, nullptr, BORDLGCLASS,
+    "Image to Image", 8, "MS Sans Serif", FrameItems, sizeof FrameItems / sizeof FrameItems[0],
+};
+
+void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameTemplate); }

@@ -1,0 +1,299 @@
+// Scale and Transform: the runs, the hand-over to the undo slot, the two
+// dialog procedures and their templates.
+#include "control/geom.h"
+
+#include <cstring>
+
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "kernel/geo.h"
+
+int16_t _keepAspect = 1;
+int16_t _transform = TRANSFORM_ROTATE_LEFT;
+SCALERUN _scaleRun{};
+TRANSFORMRUN _transformRun{};
+
+namespace {
+// The strip of the dialog that is open; one Image-menu dialog runs at a time.
+HWND hWndGeomBar = 0;
+
+void BarText(const char* text)
+{
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER, (WPARAM)text, 0);
+}
+void BarPercent(int16_t percent)
+{
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER + 1, (WPARAM)percent, 0);
+}
+// The original handed typed sizes above 32767 on as negative 16-bit values;
+// saturated, image creation cuts them to 1024 and says so.
+int16_t Saturate(uint16_t v) { return v > INT16_MAX ? INT16_MAX : (int16_t)v; }
+}  // namespace
+
+// ============================================================ scale run
+
+SCALESIZE ScaleRequestSize(HIMAGE source, uint16_t typedWidth, uint16_t typedHeight, int16_t keepAspect)
+{
+    SCALESIZE size{Saturate(typedWidth), Saturate(typedHeight)};
+    const IMAGE* s = ImageRecord(source);
+    if (keepAspect && s) size.height = KeepAspectHeight(s->width, s->height, typedWidth);
+    return size;
+}
+
+HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
+{
+    // A second OK while rows are still being made starts over; the first
+    // target must not be left behind.
+    ScaleCancel(run);
+    run.source = source;
+    run.width = width;
+    run.height = height;
+    run.row = 0;
+    const IMAGE* s = ImageRecord(source);
+    if (!s) return 0;
+    run.target = CreateImage(width, height);
+    IMAGE* t = ImageRecord(run.target);
+    if (!t) return run.target = 0;
+    t->color = s->color;
+    std::memcpy(t->name, s->name, sizeof t->name);
+    return run.target;
+}
+
+int16_t ScalePercent(uint16_t row, int16_t height)
+{
+    if (height < 1) return 0;
+    return (int16_t)((int32_t)row * 100 / height);
+}
+
+int ScaleStep(SCALERUN& run)
+{
+    const IMAGE* t = ImageRecord(run.target);
+    if (!t) return 0;
+    ScaleImageRow(run.source, run.target, (int16_t)run.row);
+    ++run.row;
+    return run.row < (uint16_t)t->height;
+}
+
+void ScaleCancel(SCALERUN& run)
+{
+    if (run.target) DestroyImage(run.target);
+    run.target = 0;
+}
+
+// ============================================================ transform run
+
+HIMAGE TransformImage(HIMAGE source, int16_t choice)
+{
+    switch (choice) {
+    case TRANSFORM_ROTATE_LEFT: return RotateImage(source, ROTATE_LEFT);
+    case TRANSFORM_ROTATE_RIGHT: return RotateImage(source, ROTATE_RIGHT);
+    case TRANSFORM_MIRROR: return MirrorImage(source);
+    case TRANSFORM_FLIP: return FlipImage(source);
+    default: return 0;
+    }
+}
+
+void TransformCancel(TRANSFORMRUN& run)
+{
+    if (run.result) DestroyImage(run.result);
+    run.result = 0;
+}
+
+// ============================================================ hand-over
+
+int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
+{
+    if (!ImageRecord(result)) return 0;
+    // The window may have been closed or given another image while the run
+    // went on; the result then has no place and the window keeps what it has.
+    if (!IsWindow(window) || (HIMAGE)GetWindowWord(window, IW_IMAGE) != old || !ImageRecord(old)) {
+        DestroyImage(result);
+        return 0;
+    }
+    CopyImagePal(old, result);
+    // The original put the result in even when the slot refused the old
+    // image, losing it; here the window keeps its image instead.
+    if (!SetUndoImage(old)) {
+        DestroyImage(result);
+        return 0;
+    }
+    SetWindowWord(window, IW_IMAGE, result);
+    PostMessage(window, WM_USER, 0, 0);
+    return 1;
+}
+
+// ============================================================ dialogs
+
+namespace {
+// Both dialogs open only on a live source window; the box has no owner.
+bool NoSource(HWND hDlg)
+{
+    if (IsWindow(hWndSrc)) return false;
+    MessageBox(0, "No source image selected!", nullptr, MB_OK);
+    EndDialog(hDlg, 0);
+    return true;
+}
+}  // namespace
+
+INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG: {
+        if (NoSource(hDlg)) return 1;
+        ScaleCancel(_scaleRun);
+        _scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        const IMAGE* s = ImageRecord(_scaleRun.source);
+        SetDlgItemInt(hDlg, IDC_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
+        SetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
+        CheckDlgButton(hDlg, IDC_KEEP_ASPECT, _keepAspect ? 1 : 0);
+        hWndGeomBar = CreateStatBar(hDlg);
+        BarText("Ready.");
+        return 0;
+    }
+    case WM_COMMAND:
+        switch (GET_WM_COMMAND_ID(wParam, 0)) {
+        case IDOK: {
+            const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_WIDTH, nullptr, FALSE);
+            const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, nullptr, FALSE);
+            _keepAspect = IsDlgButtonChecked(hDlg, IDC_KEEP_ASPECT) ? 1 : 0;
+            const SCALESIZE size = ScaleRequestSize(_scaleRun.source, w, h, _keepAspect);
+            _scaleRun.width = size.width;
+            _scaleRun.height = size.height;
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0);
+            return 1;
+        }
+        case IDCANCEL:
+            ScaleCancel(_scaleRun);
+            EndDialog(hDlg, 0);
+            return 1;
+        case CM_STEP_START: {
+            // A second OK during the rows starts over at the new size on the
+            // chain already running; a second chain would scale rows twice.
+            const bool running = _scaleRun.target != 0;
+            BarText("Initializing, making target image...");
+            ScaleBegin(_scaleRun, _scaleRun.source, _scaleRun.width, _scaleRun.height);
+            if (!running) PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
+            return 1;
+        }
+        case CM_STEP_WORK: {
+            const IMAGE* t = ImageRecord(_scaleRun.target);
+            if (!t) return 1;
+            BarPercent(ScalePercent(_scaleRun.row, t->height));
+            PostMessage(hDlg, WM_COMMAND, ScaleStep(_scaleRun) ? CM_STEP_WORK : CM_STEP_FINISH, 0);
+            return 1;
+        }
+        case CM_STEP_FINISH:
+            if (!_scaleRun.target) return 1;
+            BarText("Scaling complete.");
+            ReplaceWindowImage(hWndSrc, _scaleRun.source, _scaleRun.target);
+            _scaleRun.target = 0;
+            EndDialog(hDlg, 0);
+            return 1;
+        }
+        return 0;
+    case WM_DESTROY:
+        // However the dialog goes, a target it did not hand over goes with it.
+        ScaleCancel(_scaleRun);
+        hWndGeomBar = 0;
+        return 0;
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        if (NoSource(hDlg)) return 1;
+        TransformCancel(_transformRun);
+        _transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        CheckRadioButton(hDlg, IDC_ROTATE_LEFT, IDC_FLIP, IDC_ROTATE_LEFT - 1 + _transform);
+        hWndGeomBar = CreateStatBar(hDlg);
+        BarText("Ready.");
+        return 0;
+    case WM_COMMAND: {
+        const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
+        if (id >= IDC_ROTATE_LEFT && id <= IDC_FLIP) {
+            _transform = (int16_t)(id - (IDC_ROTATE_LEFT - 1));
+            return 1;
+        }
+        switch (id) {
+        case IDOK:
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0);
+            return 1;
+        case IDCANCEL:
+            TransformCancel(_transformRun);
+            EndDialog(hDlg, 0);
+            return 1;
+        case CM_STEP_START:
+            BarText("Initializing...");
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
+            return 1;
+        case CM_STEP_WORK:
+            BarText("Processing...");
+            TransformCancel(_transformRun);
+            _transformRun.result = TransformImage(_transformRun.source, _transform);
+            // No image (the kernel said why): the source keeps its image and
+            // the dialog stays open for Cancel or another try.
+            if (_transformRun.result) PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
+            return 1;
+        case CM_STEP_FINISH:
+            if (!_transformRun.result) return 1;
+            ReplaceWindowImage(hWndSrc, _transformRun.source, _transformRun.result);
+            _transformRun.result = 0;
+            EndDialog(hDlg, 0);
+            return 1;
+        }
+        return 0;
+    }
+    case WM_DESTROY:
+        TransformCancel(_transformRun);
+        hWndGeomBar = 0;
+        return 0;
+    }
+    return 0;
+}
+
+// ============================================================ templates
+
+namespace {
+constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD EDIT_STYLE = ES_LEFT | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+
+const DLGITEMTEMPLATE ScaleItems[] = {
+    {IDC_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
+    {IDC_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
+    {110, "static", "Horizontal", 19, 12, 38, 8, SS_RIGHT},
+    {120, "static", "Vertical", 19, 26, 38, 8, SS_RIGHT},
+    {100, "BorShade", "", 6, 6, 96, 36, BSS_GROUP},
+    {IDC_KEEP_ASPECT, "BorCheck", "Keep Aspect Ratio", 6, 44, 95, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {IDOK, "button", "OK", 112, 6, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDCANCEL, "button", "Cancel", 112, 26, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const DLGITEMTEMPLATE TransformItems[] = {
+    {100, "BorShade", "", 6, 6, 98, 56, BSS_GROUP},
+    {IDOK, "button", "OK", 112, 6, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDCANCEL, "button", "Cancel", 112, 26, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
+    {21, "BorRadio", "Rotate Left", 14, 10, 58, 10, BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {22, "BorRadio", "Rotate Right", 14, 22, 58, 10, BS_AUTORADIOBUTTON},
+    {23, "BorRadio", "Mirror", 14, 34, 58, 10, BS_AUTORADIOBUTTON},
+    {24, "BorRadio", "Flip", 14, 46, 58, 10, BS_AUTORADIOBUTTON},
+};
+}  // namespace
+
+const DLGTEMPLATE ScaleTemplate = {
+    DIALOG_STYLE, 188, 57, 153, 77, nullptr, BORDLGCLASS, "Scale Image", 8, "MS Sans Serif",
+    ScaleItems, sizeof ScaleItems / sizeof ScaleItems[0],
+};
+const DLGTEMPLATE TransformTemplate = {
+    DIALOG_STYLE, 189, 56, 153, 81, nullptr, BORDLGCLASS, "Transform Image", 8, "MS Sans Serif",
+    TransformItems, sizeof TransformItems / sizeof TransformItems[0],
+};
+
+void RegisterGeomResources(HINSTANCE instance)
+{
+    AddDialogResource(instance, "SCALE", &ScaleTemplate);
+    AddDialogResource(instance, "TRANSFORM", &TransformTemplate);
+}
