@@ -1,0 +1,15 @@
+// Progress strips ("InfoBoxChild"): a 20-pixel bar along the bottom of a
+// dialog with one line of text and a percentage bar. Text, style and the
+// last percent are one state shared by every strip.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int16_t STATBAR_HEIGHT = 20;
+constexpr size_t STATBAR_TEXT_LEN = 80;
+
+// Width of the raised part of the bar at p percent of a strip F wide
+// (32-bit product, truncated).
+int16_t PercentBarWidth(int16_t clientWidth, int16_t percent);
+// "%d%": 50 gives "50%".
+void FormatPercent(char* out, size_t size, int16_t percent);

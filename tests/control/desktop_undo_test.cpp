@@ -1,0 +1,100 @@
+// The undo slot and the status window's pointer reading on real images.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "control/oxl.h"
+#include "control/status.h"
+#include "kernel/report.h"
+
+namespace {
+std::vector<std::string> boxes;
+int RecordBox(const char* caption, const char* text, unsigned)
+{
+    boxes.push_back(std::string(caption) + ": " + text);
+    return KB_IDOK;
+}
+void NoBeep(unsigned) {}
+bool failRelease = false;
+void* Alloc(KernelHeap, size_t n) { return calloc(1, n); }
+bool Release(KernelHeap, void* p)
+{
+    if (failRelease) return false;
+    free(p);
+    return true;
+}
+const KernelAllocator failing = {Alloc, Release};
+
+struct UndoSlot : testing::Test {
+    ReportHooks old;
+    void SetUp() override
+    {
+        boxes.clear();
+        old = SetReportHooks(ReportHooks{NoBeep, RecordBox});
+    }
+    void TearDown() override
+    {
+        failRelease = false;
+        SetKernelAllocator(nullptr);
+        ReleaseUndoImage();
+        SetReportHooks(old);
+    }
+};
+}  // namespace
+
+TEST_F(UndoSlot, ExchangeTwiceRestores)
+{
+    EXPECT_EQ(ExchangeUndoImage(5), 0);   // empty slot: nothing changes
+    EXPECT_EQ(GetUndoImage(), 0);
+    HIMAGE a = CreateImage(8, 8), b = CreateImage(4, 4);
+    ASSERT_TRUE(SetUndoImage(a));
+    HIMAGE shown = ExchangeUndoImage(b);
+    EXPECT_EQ(shown, a);
+    EXPECT_EQ(GetUndoImage(), b);
+    shown = ExchangeUndoImage(shown);
+    EXPECT_EQ(shown, b);
+    EXPECT_EQ(GetUndoImage(), a);
+    DestroyImage(shown);
+}
+
+TEST_F(UndoSlot, NewImageFreesTheOld)
+{
+    HIMAGE a = CreateImage(8, 8), b = CreateImage(8, 8);
+    SetUndoImage(a);
+    SetUndoImage(b);
+    EXPECT_EQ(ImageRecord(a), nullptr);
+    EXPECT_EQ(GetUndoImage(), b);
+}
+
+TEST_F(UndoSlot, UnfreeableOldImageKeepsTheSlot)
+{
+    SetKernelAllocator(&failing);
+    HIMAGE a = CreateImage(8, 8), b = CreateImage(8, 8);
+    SetUndoImage(a);
+    failRelease = true;
+    EXPECT_EQ(SetUndoImage(b), 0);
+    EXPECT_EQ(GetUndoImage(), a);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Image Ordwell: Unable to free undo buffer");
+    failRelease = false;
+    DestroyImage(b);
+}
+
+TEST(StatusReading, InsideReadsValueAndLutOutsideKeepsThem)
+{
+    HIMAGE h = CreateImage(16, 8);
+    IMAGE* im = ImageRecord(h);
+    SetImagePixel(h, 5, 7, 200);
+    im->lut[200] = PALENTRY{10, 20, 30, 0};
+    PIXELREADING r{};
+    TakePixelReading(h, 5, 7, r);
+    EXPECT_EQ(r.value, 200);
+    EXPECT_EQ(r.red, 10);
+    EXPECT_EQ(r.green, 20);
+    EXPECT_EQ(r.blue, 30);
+    TakePixelReading(h, 16, 2, r);   // outside: position taken, reading kept
+    EXPECT_EQ(r.x, 16);
+    EXPECT_EQ(r.value, 200);
+    TakePixelReading(h, -1, 2, r);
+    EXPECT_EQ(r.red, 10);
+    DestroyImage(h);
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs one headless desktop script as a person's session and checks it:
+#   run_script.sh ORDWELL SHOTCHECK SCRIPT
+# In a fresh temporary directory (holding the shipped oxl.ini), the script's
+# "#! COMMAND" lines run first to make its fixtures; then the desktop runs
+# the script; its standard output must equal SCRIPT's .expected file, and
+# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot.
+# Exits 77 (skipped) when a fixture tool is missing.
+set -uo pipefail
+ordwell=$1 shotcheck=$2 script=$3
+expected=${script%.script}.expected
+src=$(cd "$(dirname "$script")/../.." && pwd)
+command -v convert >/dev/null || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$src/oxl.ini" "$work/"
+cp "$script" "$work/session.script"
+cd "$work"
+while IFS= read -r line; do
+  case $line in
+    '#! '*) bash -c "${line#\#! }" || { echo "fixture failed: ${line#\#! }"; exit 1; } ;;
+  esac
+done < session.script
+extra=()
+files_line=$(grep -m1 '^#files ' session.script || true)
+[ -n "$files_line" ] && read -ra extra <<< "${files_line#\#files }"
+"$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
+rc=$?
+status=0
+if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
+if ! diff -u "$expected" out.txt; then status=1; fi
+while IFS= read -r line; do
+  case $line in
+    '#= '*) read -ra check <<< "${line#\#= }"
+            "$shotcheck" "${check[@]}" || status=1 ;;
+  esac
+done < session.script
+[ $status -ne 0 ] && [ -s err.txt ] && { echo "--- stderr"; cat err.txt; }
+exit $status
