@@ -2,6 +2,8 @@
 // and the "PALMGR" dialog that drives the gray tables of kernel/histo.
 #include "modules/histo.h"
 
+#include "kernel/histo.h"
+
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
@@ -167,4 +169,24 @@ void DefaultLutPattern(char* out, size_t size)
     }
     const std::string pattern = dir.empty() ? "*.lut" : dir + "/*.lut";
     std::snprintf(out, size, "%s", pattern.c_str());
+}
+
+// ============================================================ palette bar
+
+void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
+                     COLORREF blackColor, COLORREF whiteColor)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    uint8_t m[HISTO_BINS];
+    ComposeGray(m);
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        const RGBENTRY& c = _fileLUT[m[i]];
+        im->lut[i].red = c.red;
+        im->lut[i].green = c.green;
+        im->lut[i].blue = c.blue;
+    }
+    if (!limits) return;
+    for (int i = 0; i <= black && i < HISTO_BINS; ++i) SetLUT(image, (int16_t)i, blackColor);
+    for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) SetLUT(image, (int16_t)i, whiteColor);
 }

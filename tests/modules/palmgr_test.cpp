@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/histo.h"
 #include "modules/histo.h"
 
 namespace {
@@ -159,4 +160,29 @@ TEST(PalMgrLoad, StartsInThePicturesFolderOrHere)
     EXPECT_EQ(std::string(out), (home / "Bilder" / "*.lut").string());
     setenv("HOME", oldHome.c_str(), 1);
     fs::remove_all(home);
+}
+
+TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
+{
+    ResetHistoState();
+    HIMAGE im = CreateImage(4, 4);
+    for (int i = 0; i < 256; ++i) ImageRecord(im)->lut[i] = PALENTRY{9, 9, 9, (uint8_t)i};
+    WritePaletteBar(im, 0, 10, 240, _blackColor, _whiteColor);
+    for (int i = 0; i < 256; ++i) {
+        const PALENTRY e = ImageRecord(im)->lut[i];
+        ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;   // the gray ramp
+    }
+    SetUsage(_usage, 255, 0);   // inverted, through a red-only file LUT
+    for (int i = 0; i < 256; ++i) _fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
+    WritePaletteBar(im, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
+    for (int i = 0; i < 256; ++i) {
+        const PALENTRY e = ImageRecord(im)->lut[i];
+        const PALENTRY want = i <= 10 ? PALENTRY{0, 0, 255, (uint8_t)i}
+                            : i >= 240 ? PALENTRY{255, 0, 0, (uint8_t)i}
+                                       : PALENTRY{(uint8_t)(255 - i), 0, 0, (uint8_t)i};
+        ASSERT_TRUE(e.red == want.red && e.green == want.green && e.blue == want.blue && e.flags == want.flags) << i;
+    }
+    WritePaletteBar(0, 1, 10, 240, 0, 0);   // no image: nothing to write, no crash
+    DestroyImage(im);
+    ResetHistoState();
 }
