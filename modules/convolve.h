@@ -49,6 +49,7 @@ struct CONVRUN {
     HIMAGE source;
     HIMAGE target;
     IRECT area;
+    IRECT before;       // the source's rect before the clipping
     int16_t left, row, count;
 };
 extern CONVRUN _convRun;
@@ -68,7 +69,9 @@ int16_t ConvolvePercent(const CONVRUN& run);
 // moves on; non-zero while rows remain. The operators' results are not
 // looked at: a row they cannot compute keeps its source values.
 int ConvolveStep(CONVRUN& run, int16_t type, const CONVKERNEL* kernel);
-// Frees the target and ends the run.
+// Ends a run without a result: frees the target and gives the source (when
+// it still exists) back the rect it had before the run, so a stopped run
+// leaves the image as it was.
 void ConvolveDiscard(CONVRUN& run);
 
 // A whole run at once, as the command line's filter does: a new image with
@@ -76,8 +79,7 @@ void ConvolveDiscard(CONVRUN& run);
 // clipped rect, the result keeps the one from before.
 HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel);
 
-// ---- The dialog
-extern HWND hDlgConvolver;
+// ---- The dialog (its handle is hDlgConvolver, with the desktop's globals)
 // Opens the dialog, or gives it the focus; placed by the tool-module rule.
 void Convolver(HWND main);
 INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-HWND hDlgPalMgr = 0;
 int16_t _palB = 0, _palW = 255;
 float _palG = 0.5f;
 int16_t _palLock = 0, _palLimits = 0, _palGrid = 1;

@@ -29,8 +29,8 @@ enum PalMgrCommand {
 constexpr int ID_HISTOPANEL = 50;
 constexpr int ID_PALETTEBAR = 51;
 
-// ---- Dialog state, for the whole run (values at program start)
-extern HWND hDlgPalMgr;
+// ---- Dialog state, for the whole run (values at program start); the
+// dialog's handle is hDlgPalMgr, with the desktop's globals
 extern int16_t _palB, _palW;         // the usage ramp's ends [0, 255]; reset on opening
 extern float _palG;                  // the gamma asked for [0.5]
 extern int16_t _palLock, _palLimits, _palGrid;   // [0, 0, 1]; Smooth is the kernel's flag

@@ -129,8 +129,10 @@ TEST(ConvolveRun, StepsRowByRowWithTruncatedPercentages)
     }
     EXPECT_EQ(percents, (std::vector<int>{0, 16, 33, 50, 66, 83}));
     EXPECT_EQ(ConvolveStep(run, CT_SOBEL, nullptr), 0);   // past the bottom: nothing more
-    ConvolveDiscard(run);
+    EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{1, 1, 9, 7}));
+    ConvolveDiscard(run);   // stopped: the source gets its rect back
     EXPECT_EQ(run.target, 0);
+    EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{0, 0, 9, 7}));
     DestroyImage(src);
 }
 
