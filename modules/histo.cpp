@@ -172,22 +172,34 @@ void DefaultLutPattern(char* out, size_t size)
 
 // ============================================================ palette bar
 
+void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white,
+                       COLORREF blackColor, COLORREF whiteColor)
+{
+    uint8_t m[HISTO_BINS];
+    ComposeGray(m);
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        const RGBENTRY& c = _fileLUT[m[i]];
+        out[i] = PALENTRY{c.red, c.green, c.blue, 0};
+    }
+    if (!limits) return;
+    const PALENTRY low = {GetRValue(blackColor), GetGValue(blackColor), GetBValue(blackColor), 0};
+    const PALENTRY high = {GetRValue(whiteColor), GetGValue(whiteColor), GetBValue(whiteColor), 0};
+    for (int i = 0; i <= black && i < HISTO_BINS; ++i) out[i] = low;
+    for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) out[i] = high;
+}
+
 void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
                      COLORREF blackColor, COLORREF whiteColor)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return;
-    uint8_t m[HISTO_BINS];
-    ComposeGray(m);
-    for (int i = 0; i < HISTO_BINS; ++i) {
-        const RGBENTRY& c = _fileLUT[m[i]];
-        im->lut[i].red = c.red;
-        im->lut[i].green = c.green;
-        im->lut[i].blue = c.blue;
+    PALENTRY colours[HISTO_BINS];
+    PaletteBarColours(colours, limits, black, white, blackColor, whiteColor);
+    for (int i = 0; i < HISTO_BINS; ++i) {   // the flags bytes stay as they are
+        im->lut[i].red = colours[i].red;
+        im->lut[i].green = colours[i].green;
+        im->lut[i].blue = colours[i].blue;
     }
-    if (!limits) return;
-    for (int i = 0; i <= black && i < HISTO_BINS; ++i) SetLUT(image, (int16_t)i, blackColor);
-    for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) SetLUT(image, (int16_t)i, whiteColor);
 }
 
 // The dialog and its resources need the desktop's utilities and the window
@@ -407,19 +419,15 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     SetWindowExt(dc, 256, 10);
     SetViewportExt(dc, item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top);
     // Drawing the bar is the moment the mapping reaches the image's lut.
-    // Without a source image the bar still shows the mapping, written into
-    // a scratch record instead of an image (the original drew stale colours).
+    // Without a source image the bar still shows the mapping, though it is
+    // written nowhere.
     PALENTRY colours[HISTO_BINS];
     const HIMAGE image = SourceImage();
     if (image) {
         WritePaletteBar(image, _palLimits, _black, _white, _blackColor, _whiteColor);
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
     } else {
-        const HIMAGE scratch = CreateImage(1, 1);
-        WritePaletteBar(scratch, _palLimits, _black, _white, _blackColor, _whiteColor);
-        for (int i = 0; i < HISTO_BINS; ++i)
-            colours[i] = scratch ? ImageRecord(scratch)->lut[i] : PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
-        if (scratch) DestroyImage(scratch);
+        PaletteBarColours(colours, _palLimits, _black, _white, _blackColor, _whiteColor);
     }
     HPALETTE oldPalette = 0;
     if (hPalMain) {

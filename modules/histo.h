@@ -69,6 +69,9 @@ void FormatGamma(char* out, size_t size, float g);
 // lut[i] = file LUT[m(i)] for every i, then with Limits the clipped ends
 // 0..black and white..255 in the level colours. Flags bytes stay. Image 0
 // writes nothing.
+// PaletteBarColours computes the same colours without an image.
+void PaletteBarColours(PALENTRY out[256], int16_t limits, int16_t black, int16_t white,
+                       COLORREF blackColor, COLORREF whiteColor);
 void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
                      COLORREF blackColor, COLORREF whiteColor);
 
