@@ -4,10 +4,13 @@
 # In a fresh temporary directory (holding the shipped oxl.ini), the script's
 # "#! COMMAND" lines run first to make its fixtures; then the desktop runs
 # the script; its standard output must equal SCRIPT's .expected file, and
-# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot.
+# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and
+# every "#? COMMAND" line must succeed afterwards (fixture and check lines
+# reach the executable as $ORDWELL).
 # Exits 77 (skipped) when a fixture tool is missing.
 set -uo pipefail
 ordwell=$1 shotcheck=$2 script=$3
+export ORDWELL=$ordwell
 expected=${script%.script}.expected
 src=$(cd "$(dirname "$script")/../.." && pwd)
 command -v convert >/dev/null || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
@@ -33,6 +36,11 @@ while IFS= read -r line; do
   case $line in
     '#= '*) read -ra check <<< "${line#\#= }"
             "$shotcheck" "${check[@]}" || status=1 ;;
+  esac
+done < session.script
+while IFS= read -r line; do
+  case $line in
+    '#? '*) bash -c "${line#\#? }" || { echo "check failed: ${line#\#? }"; status=1; } ;;
   esac
 done < session.script
 [ $status -ne 0 ] && [ -s err.txt ] && { echo "--- stderr"; cat err.txt; }
