@@ -308,7 +308,7 @@ void Row(HWND dialog)
 {
     if (!_convRun.target) return;
     if (!SourceStillShown()) {
-        EndRun(dialog, "Source image gone, No changes written");
+        EndRun(dialog, "Source image changed, No changes written");
         return;
     }
     StripPercent(ConvolvePercent(_convRun));
@@ -321,7 +321,7 @@ void Finish(HWND dialog)
     // Only a run whose rows are all done finishes; a stray 110 changes nothing.
     if (!_convRun.target || _convRun.row < _convRun.area.bottom) return;
     if (!SourceStillShown()) {
-        EndRun(dialog, "Source image gone, No changes written");
+        EndRun(dialog, "Source image changed, No changes written");
         return;
     }
     StripText("Convolution complete.", 0);
