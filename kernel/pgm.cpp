@@ -73,9 +73,9 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
 
 HIMAGE LoadPGM(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (LoadWholeFile(path, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePGM(bytes.data(), bytes.size());
+    MappedFile file;
+    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    return DecodePGM(file.Data(), file.Size());
 }
 
 bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out)
@@ -96,7 +96,18 @@ bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out)
 
 int16_t SavePGM(HIMAGE image, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePGM(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            HIMAGE h = *(HIMAGE*)context;
+            const IMAGE* im = ImageRecord(h);
+            const uint8_t* block = LockImagePixels(h);
+            bool ok = std::fprintf(out, "P5\n%d %d\n255\n", im->width, im->height) > 0;
+            for (int32_t y = 0; y < im->height && ok; ++y)
+                ok = std::fwrite(block + PixelOffset(*im, 0, y), 1, (size_t)im->width, out) == (size_t)im->width;
+            UnlockImagePixels(h);
+            return ok;
+        },
+        &image);
 }
