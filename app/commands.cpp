@@ -7,6 +7,8 @@
 #include "control/image.h"
 #include "control/oxl.h"
 #include "control/winext.h"
+#include "modules/convolve.h"
+#include "modules/histo.h"
 
 namespace {
 void CmdNew(HWND hWnd, HIMAGE) { FileNew(hWnd); }
@@ -50,6 +52,9 @@ void CmdZoomIn(HWND, HIMAGE) { Rezoom(ZoomIn); }
 void CmdZoomOut(HWND, HIMAGE) { Rezoom(ZoomOut); }
 void CmdInfo(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_INFO, "INFO"); }
 
+void CmdHistogram(HWND hWnd, HIMAGE) { Histogram(hWnd); }
+void CmdConvolver(HWND hWnd, HIMAGE) { Convolver(hWnd); }
+
 void CmdNotYet(HWND hWnd, HIMAGE) { MessageBox(hWnd, "Item not yet available", "OXL", MB_OK); }
 void CmdAbout(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_ABOUT, "ABOUT"); }
 }  // namespace
@@ -70,6 +75,9 @@ const COMMAND Commands[] = {
     {320, CmdZoomIn},
     {330, CmdZoomOut},
     {340, CmdInfo},
+    // Tools
+    {610, CmdHistogram},
+    {630, CmdConvolver},
     // Desktop
     {998, CmdNotYet},
     {999, CmdAbout},

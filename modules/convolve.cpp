@@ -2,6 +2,10 @@
 // "CONVOLVE" dialog that drives them.
 #include "modules/convolve.h"
 
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
 #include "kernel/area.h"
 
 CONVKERNEL _convKernel[KERNEL_COUNT] = {
@@ -115,14 +119,6 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
     while (ConvolveStep(run, type, kernel)) {}
     return run.target;
 }
-
-// The dialog and its resources need the desktop's utilities and the window
-// system; until those are in the tree only the run above is built.
-#if __has_include("control/winext.h")
-#include "control/image.h"
-#include "control/oxl.h"
-#include "control/statbar.h"
-#include "control/winext.h"
 
 // ============================================================ resources
 
@@ -445,4 +441,3 @@ INT_PTR CALLBACK DP_CONVOLVEABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
     default: return 0;
     }
 }
-#endif  // control/winext.h

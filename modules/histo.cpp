@@ -2,6 +2,10 @@
 // and the "PALMGR" dialog that drives the gray tables of kernel/histo.
 #include "modules/histo.h"
 
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
 #include "kernel/histo.h"
 
 #include <sys/stat.h>
@@ -201,14 +205,6 @@ void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
         im->lut[i].blue = colours[i].blue;
     }
 }
-
-// The dialog and its resources need the desktop's utilities and the window
-// system; until those are in the tree only the rules above are built.
-#if __has_include("control/winext.h")
-#include "control/image.h"
-#include "control/oxl.h"
-#include "control/statbar.h"
-#include "control/winext.h"
 
 // ============================================================ resources
 
@@ -695,4 +691,3 @@ INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
     default: return 0;
     }
 }
-#endif  // control/winext.h

@@ -5,8 +5,6 @@
 // script cannot do (it only speaks when the queue is empty).
 #include <gtest/gtest.h>
 
-// Built once the desktop's utilities are in the tree, like the dialog.
-#if __has_include("control/winext.h")
 
 #include "control/image.h"
 #include "control/oxl.h"
@@ -216,4 +214,3 @@ TEST_F(ConvolveDialog, KernelChoiceFillsTheBoxesAndTheUserKernel)
     EXPECT_EQ(_convKernelIndex, 8);
     _convKernel[KERNEL_USER] = saved;
 }
-#endif  // control/winext.h

@@ -3,8 +3,6 @@
 // into the source image, Apply and the gamma box, the level strip.
 #include <gtest/gtest.h>
 
-// Built once the desktop's utilities are in the tree, like the dialog.
-#if __has_include("control/winext.h")
 #include "control/image.h"
 #include "control/oxl.h"
 #include "kernel/histo.h"
@@ -208,4 +206,3 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
     Command(PM_LOCK);
 }
 
-#endif  // control/winext.h
