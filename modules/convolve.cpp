@@ -129,7 +129,7 @@ constexpr DWORD RADIO = BS_AUTORADIOBUTTON | WS_TABSTOP;
 
 const DLGITEMTEMPLATE convolveItems[] = {
     {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
-    {CM_PROCESS, "BorBtn", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
+    {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
     {ID_KERNELNAME, "BorBtn", "", 58, 18, 68, 60, BBS_OWNERDRAW},
     {51, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
     {52, "edit", "", 27, 18, 12, 12, BOX},

@@ -214,17 +214,19 @@ constexpr DWORD BOX = WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD PUSH = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD CHECK = BS_AUTOCHECKBOX | WS_TABSTOP;
 
+// The push buttons are the standard class: a "BorBtn" shows the program's
+// bitmap 1000 + id in place of its text, and 1011 is the About box's.
 const DLGITEMTEMPLATE palmgrItems[] = {
     {ID_HISTOPANEL, "BorBtn", "", 6, 14, 147, 80, BBS_OWNERDRAW},
     {15, "BorShade", "", 4, 12, 152, 84, BSS_GROUP},
     {ID_PALETTEBAR, "BorBtn", "", 6, 99, 147, 11, BBS_OWNERDRAW},
     {17, "BorShade", "", 4, 98, 152, 14, BSS_GROUP},
-    {PM_STRETCH, "BorBtn", "Stretch", 158, 13, 29, 13, PUSH},
-    {PM_INVERT, "BorBtn", "Invert", 158, 26, 29, 13, PUSH},
-    {PM_EQUAL, "BorBtn", "Equal", 158, 39, 29, 13, PUSH},
-    {PM_APPLY, "BorBtn", "Apply", 158, 52, 29, 13, PUSH},
-    {PM_LOAD, "BorBtn", "Load", 158, 65, 29, 13, PUSH},
-    {PM_REFRESH, "BorBtn", "Refresh", 158, 78, 29, 13, PUSH},
+    {PM_STRETCH, "button", "Stretch", 158, 13, 29, 13, PUSH},
+    {PM_INVERT, "button", "Invert", 158, 26, 29, 13, PUSH},
+    {PM_EQUAL, "button", "Equal", 158, 39, 29, 13, PUSH},
+    {PM_APPLY, "button", "Apply", 158, 52, 29, 13, PUSH},
+    {PM_LOAD, "button", "Load", 158, 65, 29, 13, PUSH},
+    {PM_REFRESH, "button", "Refresh", 158, 78, 29, 13, PUSH},
     {PM_LOCK, "BorCheck", "Lock", 8, 128, 38, 10, CHECK},
     {PM_LIMITS, "BorCheck", "Limits", 8, 137, 38, 10, CHECK},
     {PM_SMOOTH, "BorCheck", "Smooth", 50, 128, 42, 10, CHECK},
@@ -237,15 +239,15 @@ const DLGITEMTEMPLATE palmgrItems[] = {
     {-1, "static", "W", 160, 118, 7, 8, SS_LEFT},
     {-1, "static", "G", 160, 133, 7, 8, SS_LEFT},
     {20, "BorShade", "", 159, 98, 29, 50, BSS_GROUP},
-    {PM_BLACK_HOME, "BorBtn", "|<", 5, 113, 16, 11, PUSH},
-    {PM_BLACK_DOWN, "BorBtn", "<", 21, 113, 16, 11, PUSH},
-    {PM_BLACK_UP, "BorBtn", ">", 37, 113, 16, 11, PUSH},
-    {PM_NARROW, "BorBtn", "><", 56, 113, 16, 11, PUSH},
-    {PM_COLLAPSE, "BorBtn", ">|<", 72, 113, 16, 11, PUSH},
-    {PM_WIDEN, "BorBtn", "<>", 88, 113, 16, 11, PUSH},
-    {PM_WHITE_DOWN, "BorBtn", "<", 107, 113, 16, 11, PUSH},
-    {PM_WHITE_UP, "BorBtn", ">", 123, 113, 16, 11, PUSH},
-    {PM_WHITE_HOME, "BorBtn", ">|", 139, 113, 16, 11, PUSH},
+    {PM_BLACK_HOME, "button", "|<", 5, 113, 16, 11, PUSH},
+    {PM_BLACK_DOWN, "button", "<", 21, 113, 16, 11, PUSH},
+    {PM_BLACK_UP, "button", ">", 37, 113, 16, 11, PUSH},
+    {PM_NARROW, "button", "><", 56, 113, 16, 11, PUSH},
+    {PM_COLLAPSE, "button", ">|<", 72, 113, 16, 11, PUSH},
+    {PM_WIDEN, "button", "<>", 88, 113, 16, 11, PUSH},
+    {PM_WHITE_DOWN, "button", "<", 107, 113, 16, 11, PUSH},
+    {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
+    {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
 };
 const DLGTEMPLATE palmgrDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR", BORDLGCLASS,
@@ -430,13 +432,21 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
         oldPalette = SelectPalette(dc, hPalMain, FALSE);
         RealizePalette(dc);
     }
+    // Each entry fills its share of the bar, from its column up to the next
+    // one's, so a bar wider than 256 pixels shows no unpainted columns (the
+    // original drew one-pixel lines, which leave gaps at such widths).
+    POINT ends[HISTO_BINS + 1];
+    for (int i = 0; i <= HISTO_BINS; ++i) ends[i] = POINT{i, i == 0 ? 0 : 10};
+    LPtoDP(dc, ends, HISTO_BINS + 1);
+    POINT top = {0, 0};
+    LPtoDP(dc, &top, 1);
+    SetMapMode(dc, MM_TEXT);
     for (int i = 0; i < HISTO_BINS; ++i) {
-        HPEN pen = CreatePen(PS_SOLID, 1, PALETTERGB(colours[i].red, colours[i].green, colours[i].blue));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveTo(dc, i, 0);
-        LineTo(dc, i, 10);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+        const RECT share = {ends[i].x, top.y, ends[i + 1].x, ends[HISTO_BINS].y};
+        if (share.right <= share.left) continue;
+        HBRUSH brush = CreateSolidBrush(PALETTERGB(colours[i].red, colours[i].green, colours[i].blue));
+        FillRect(dc, &share, brush);
+        DeleteObject(brush);
     }
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
 }
