@@ -27,7 +27,8 @@ done < session.script
 extra=()
 files_line=$(grep -m1 '^#files ' session.script || true)
 [ -n "$files_line" ] && read -ra extra <<< "${files_line#\#files }"
-"$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
+# HOME is the session's own directory, so no user settings or folders reach it.
+HOME="$work" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
