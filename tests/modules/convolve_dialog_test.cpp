@@ -28,6 +28,7 @@ struct ConvolveDialog : testing::Test {
         options.scriptText = "";
         options.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&options));
+        PlatformSetStrictChecks(TRUE);   // no DC left out, no object left selected
         const HINSTANCE instance = PlatformInstance();
         RegisterConvolveResources(instance);
         WNDCLASS wc{};
@@ -69,6 +70,8 @@ struct ConvolveDialog : testing::Test {
         ReleaseUndoImage();
         Pump(-1);
         SetReportHooks(oldHooks);
+        char faults[4096] = {};
+        EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
     }
     // Dispatches up to n pending messages (all of them for n < 0).
     void Pump(int n)

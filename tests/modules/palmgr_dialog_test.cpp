@@ -26,6 +26,7 @@ struct PalMgrDialog : testing::Test {
         options.scriptText = "";
         options.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&options));
+        PlatformSetStrictChecks(TRUE);   // no DC left out, no object left selected
         const HINSTANCE instance = PlatformInstance();
         RegisterPalMgrResources(instance);
         WNDCLASS wc{};
@@ -65,6 +66,8 @@ struct PalMgrDialog : testing::Test {
         if (ImageRecord(image)) DestroyImage(image);
         Pump();
         SetReportHooks(oldHooks);
+        char faults[4096] = {};
+        EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
     }
     void Pump()
     {
