@@ -104,6 +104,7 @@ struct DC {
     int mapMode = MM_TEXT;
     int stretchMode = BLACKONWHITE;
     int polyFill = ALTERNATE;
+    bool paletteBackground = false; // SelectPalette's forceBackground
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     UINT textAlign = 0;
@@ -222,7 +223,6 @@ Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
 // Queue internals.
-void PostInput(const MSG& msg);
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);

@@ -620,7 +620,11 @@ BOOL DestroyWindow(HWND hwnd)
     SendDestroy(w);
     if (wasActive) g.active = nullptr;
     Window* owner = w->owner;
+    HWND parentForFocus = IsTopLevel(w) ? 0 : H(w->parent);
     Release(w);
+    // A child that had the focus leaves it to its parent.
+    if (hadFocus && !g.focus && parentForFocus && IsWindow(parentForFocus) && !W(parentForFocus)->destroying)
+        SetFocus(parentForFocus);
     if (wasActive) {
         // Activation passes to the owner, or else to the topmost visible window.
         Window* next = owner && IsVisibleNow(owner) && !(owner->style & WS_DISABLED) ? owner : nullptr;

@@ -281,8 +281,10 @@ void Paint(HWND hwnd)
         dis.hwndItem = hwnd;
         dis.hDC = hdc;
         dis.rcItem = rc;
-        SelectObject(hdc, oldFont);
-        oldFont = 0;
+        // The panel's DC carries the control's font (the dialog's) and the
+        // default colours; the dialog draws everything else.
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
         SendMessage(GetParent(hwnd), WM_DRAWITEM, (WPARAM)dis.CtlID, (LPARAM)&dis);
         break;
     }
@@ -396,8 +398,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         break;
     case UM_CLICK:
-        if (b && b->kind != CK_GROUPBOX)
-            Click(hwnd);
+        // wParam 1: a click as the pointer gives it, which takes the focus first.
+        if (b && b->kind != CK_GROUPBOX) {
+            if (wParam && b->kind != CK_PANEL && GetFocus() != hwnd)
+                SetFocus(hwnd);
+            if (IsWindow(hwnd))
+                Click(hwnd);
+        }
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -31,6 +31,8 @@ enum {
 };
 
 DWORD lastError = 0;
+std::string pendingAnswer;
+BOOL hasPendingAnswer = FALSE;
 
 struct PICKER {
     OPENFILENAME* ofn = nullptr;
@@ -85,6 +87,33 @@ BOOL Exists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// A long directory shown by its end: leading components give way to "...".
+std::string FitPath(HWND label, const std::string& path)
+{
+    RECT rc;
+    GetClientRect(label, &rc);
+    HDC hdc = GetDC(label);
+    HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(label, WM_GETFONT, 0, 0));
+    auto width = [&](const std::string& s) {
+        SIZE size = {0, 0};
+        GetTextExtentPoint(hdc, s.c_str(), (int)s.size(), &size);
+        return (int)size.cx;
+    };
+    std::string shown = path;
+    size_t cut = 0;
+    while (width(shown) > rc.right - rc.left) {
+        cut = path.find('/', cut + 1);
+        if (cut == std::string::npos) {
+            shown = "..." + path.substr(path.rfind('/'));
+            break;
+        }
+        shown = "..." + path.substr(cut);
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(label, hdc);
+    return shown;
 }
 
 void FillFiles(HWND dlg, PICKER* p)
@@ -151,7 +180,7 @@ void FillDirs(HWND dlg, PICKER* p)
         p->dirPaths.push_back(cwd == "/" ? "/" + s : cwd + "/" + s);
     }
     SendMessage(list, LB_SETCURSEL, current, 0);
-    SetDlgItemText(dlg, ID_DIR, cwd.c_str());
+    SetDlgItemText(dlg, ID_DIR, FitPath(GetDlgItem(dlg, ID_DIR), cwd).c_str());
 }
 
 void Refill(HWND dlg, PICKER* p)
@@ -382,6 +411,12 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         p = (PICKER*)lParam;
         Pickers()[dlg] = p;
         Init(dlg, p);
+        if (hasPendingAnswer) {
+            // Typed and OK pressed, from the loop, as a person would.
+            hasPendingAnswer = FALSE;
+            SetDlgItemText(dlg, ID_NAME, pendingAnswer.c_str());
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        }
         return FALSE;
     case WM_DRAWITEM:
         if (wParam == ID_DIRS)
@@ -393,6 +428,11 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         UINT id = GET_WM_COMMAND_ID(wParam, lParam), code = GET_WM_COMMAND_CMD(wParam, lParam);
         switch (id) {
         case IDOK:
+            // Enter on the directory list opens the selected directory.
+            if (GetFocus() == GetDlgItem(dlg, ID_DIRS)) {
+                PickerProc(dlg, WM_COMMAND, ID_DIRS, MAKELPARAM(WORD_FROM_HWND(GetDlgItem(dlg, ID_DIRS)), LBN_DBLCLK));
+                return TRUE;
+            }
             Accept(dlg, p);
             return TRUE;
         case IDCANCEL:
@@ -495,6 +535,12 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
 }
 
 }  // namespace
+
+void AnswerNextFileDialog(LPCSTR path)
+{
+    pendingAnswer = path ? path : "";
+    hasPendingAnswer = path != nullptr;
+}
 
 BOOL GetOpenFileName(OPENFILENAME* ofn)
 {

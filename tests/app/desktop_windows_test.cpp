@@ -14,6 +14,7 @@
 #include "control/oxl.h"
 #include "control/statbar.h"
 #include "control/status.h"
+#include "kernel/pcx.h"
 #include "kernel/report.h"
 
 namespace {
@@ -301,4 +302,28 @@ TEST_F(Desktop, StatusReadsThePixelUnderThePointer)
     EXPECT_EQ(fb[(top + 1) * stride + bx] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(fb[(r.top + 16) * stride + bx] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(fb[(top - 1) * stride + bx] & 0xFFFFFF, 0x000000u);
+}
+
+// Files dropped on the desktop open one after another, as Open opens them.
+void DropFiles(const std::vector<std::string>& paths);   // the platform's drop injection
+
+TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
+{
+    HIMAGE a = CreateImage(20, 10), b = CreateImage(30, 15);
+    ASSERT_EQ(PCXSave(a, "drop one.pcx"), 0);
+    ASSERT_EQ(PCXSave(b, "two.pcx"), 0);
+    DestroyImage(a);
+    DestroyImage(b);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    DropFiles({std::string(cwd) + "/drop one.pcx", std::string(cwd) + "/two.pcx"});
+    Pump();
+    std::vector<std::string> captions;
+    for (HWND w : _hWndImage)
+        if (IsWindow(w)) captions.push_back(Caption(w));
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "drop one - 100%");
+    EXPECT_EQ(captions[1], "two - 100%");
+    EXPECT_EQ(Caption(hWndSrc), "two - 100%");
+    EXPECT_STREQ(ImageOf(hWndSrc)->name, (std::string(cwd) + "/two.pcx").c_str());
 }

@@ -7,9 +7,10 @@
 # every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and
 # every "#? COMMAND" line must succeed afterwards (fixture and check lines
 # reach the executable as $ORDWELL).
-# Exits 77 (skipped) when a fixture tool is missing.
+# Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
+# the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
-ordwell=$1 shotcheck=$2 script=$3
+ordwell=$(realpath "$1") shotcheck=$(realpath "$2") script=$(realpath "$3")
 export ORDWELL=$ordwell
 expected=${script%.script}.expected
 src=$(cd "$(dirname "$script")/../.." && pwd)
@@ -32,6 +33,7 @@ HOME="$work" "$ordwell" --headless --script session.script "${extra[@]}" > out.t
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
+[ "${ORDWELL_SCRIPT_UPDATE:-}" = 1 ] && cp out.txt "$expected"
 if ! diff -u "$expected" out.txt; then status=1; fi
 while IFS= read -r line; do
   case $line in
