@@ -40,7 +40,7 @@ struct Window {
     bool flashed = false;           // FlashWindow toggled the caption highlight
     bool destroying = false;
     bool acceptFiles = false;
-    bool minimizedIcon = false;     // iconic: drawn as an icon
+    bool hiddenWithOwner = false;   // hidden because its owner was minimized
     int iconSlot = -1;
     void* systemData = nullptr;
     void (*releaseSystemData)(void*) = nullptr;

@@ -1036,6 +1036,16 @@ BOOL ShowWindow(HWND hwnd, int show)
             }
             w->style |= WS_MINIMIZE;
             w->iconSlot = FreeIconSlot(w);
+            // The windows it owns go away with it and come back when it is restored.
+            if (IsTopLevel(w)) {
+                std::vector<Window*> owned;
+                for (Window* o : g.root->children)
+                    if (o != w && IsOwnedBy(o, w) && (o->style & WS_VISIBLE)) owned.push_back(o);
+                for (Window* o : owned) {
+                    o->hiddenWithOwner = true;
+                    ShowWindow(H(o), SW_HIDE);
+                }
+            }
             RECT r = IconSlotRect(w, w->iconSlot);
             if (!wasVisible) {
                 w->rect = r;
@@ -1092,6 +1102,15 @@ BOOL ShowWindow(HWND hwnd, int show)
             }
             SendMoveSize(w, true, true);
             if (!IsWindow(hwnd)) return wasVisible;
+            if (IsTopLevel(w)) {
+                std::vector<Window*> owned;
+                for (Window* o : g.root->children)
+                    if (o->hiddenWithOwner && IsOwnedBy(o, w)) owned.push_back(o);
+                for (Window* o : owned) {
+                    o->hiddenWithOwner = false;
+                    ShowWindow(H(o), SW_SHOWNA);
+                }
+            }
         }
         [[fallthrough]];
     }

@@ -93,9 +93,12 @@ TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhol
     HWND w = CreateWindow("Iconic", "shrunk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 120, 90, 0, 0,
                           PlatformInstance(), nullptr);
     RunUntilIdle();
+    HWND tool = CreateWindow("Rec", "tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 80, 50, w, 0,
+                             PlatformInstance(), nullptr);
     ShowWindow(w, SW_MINIMIZE);
     RunUntilIdle();
     EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(IsWindowVisible(tool));   // an owned popup leaves with its owner
     RECT r;
     GetWindowRect(w, &r);
     EXPECT_EQ(r.bottom, 240 - 4);
@@ -106,4 +109,5 @@ TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhol
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.right - r.left, 120);
     EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(tool));
 }

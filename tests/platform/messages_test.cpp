@@ -177,6 +177,7 @@ TEST_F(Headless, MouseMessagesCarryKeyStateFlags)
             EXPECT_TRUE(r.wParam & MK_LBUTTON);
         }
     EXPECT_TRUE(sawDown);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);   // released after the drag
 }
 
 TEST_F(Headless, KeysGoToTheFocusAndTranslateIntoCharacters)
