@@ -125,9 +125,14 @@ TEST_F(ConvolveDialog, FinishedRunGoesThroughTheUndoSlot)
 
 TEST_F(ConvolveDialog, CommandElevenStopsTheRunAndLeavesTheImage)
 {
+    HMENU menu = GetMenu(dialog);
+    EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);   // Stop: only during a run
+    SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);                           // ... and harmless when idle
     StartAndRunSomeRows();
+    EXPECT_FALSE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
     const HIMAGE target = _convRun.target;
     SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);
+    EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_EQ(_convRun.target, 0);
     EXPECT_EQ(ImageRecord(target), nullptr);   // freed
     Pump(-1);

@@ -209,3 +209,25 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
     Command(PM_LOCK);
 }
 
+
+TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
+{
+    // A spike: 300 pixels of value 100 in an area of value 0.
+    const HIMAGE spike = CreateImage(31, 11);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 30; ++x) SetImagePixel(spike, (int16_t)x, (int16_t)y, 100);
+    SetWindowWord(picture, IW_IMAGE, spike);
+    Command(PM_REFRESH);
+    EXPECT_EQ(_histogram[100], 300);
+    SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 1, 0);
+    Command(PM_SMOOTH);
+    EXPECT_EQ(_smooth, 1);
+    EXPECT_LT(_histogram[100], 300);
+    EXPECT_GT(_histogram[97], 0);   // three passes spread it three bins each way
+    EXPECT_EQ(_histogram[96], 0);
+    SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 0, 0);
+    Command(PM_SMOOTH);
+    EXPECT_EQ(_histogram[100], 300);
+    SetWindowWord(picture, IW_IMAGE, image);
+    DestroyImage(spike);
+}
