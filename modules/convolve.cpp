@@ -127,6 +127,8 @@ namespace {
 constexpr DWORD BOX = WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD RADIO = BS_AUTORADIOBUTTON | WS_TABSTOP;
 
+// Process is the standard button class: a "BorBtn" would show the program's
+// bitmap 1000 + id in place of its text.
 const DLGITEMTEMPLATE convolveItems[] = {
     {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
     {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
