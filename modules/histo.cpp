@@ -338,7 +338,8 @@ char palPath[4096];                             // Load's file name
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
 {
-    return IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    const HIMAGE image = IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    return ImageRecord(image) ? image : (HIMAGE)0;
 }
 
 void ReportText(const char* text)
