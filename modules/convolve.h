@@ -4,8 +4,8 @@
 // puts the result into that window through the undo slot.
 //
 // The run and the kernel table are plain routines and records (CONVRUN,
-// ConvolveBegin, ConvolveStep ...) so the command line and the tests drive
-// the same arithmetic the dialog does.
+// ConvolveBegin, ConvolveStep ...) so the tests, and any caller that wants a
+// whole run at once (ConvolveImage), drive the same steps the dialog does.
 #pragma once
 #include <cstdint>
 #include "kernel/kernels.h"
