@@ -4,8 +4,10 @@
 # A 1024 x 1024 image of noise is filtered with the median, alternately by
 # `ordwell filter` and by the desktop's Process run (headless: one row per
 # posted command, the progress strip redrawn at every new percentage). The
-# run's time is a headless session with Process less the same session
-# without it; both sessions open the image and the tool the same way.
+# run's time is a headless session with ten Process runs less the same
+# session without them, divided by ten (one run is short beside the noise
+# of a session's start on a shared machine); both sessions open the image
+# and the tool the same way.
 set -euo pipefail
 ordwell=$(realpath "${1:-build/ordwell}")
 runs=${2:-11}
@@ -25,7 +27,8 @@ command 630
 item 74
 quit
 END
-sed 's/^item 74$/item 74\nitem 10/' base.script > run.script
+repeat=10
+sed "s/^item 74\$/item 74$(printf '\\nitem 10%.0s' $(seq $repeat))/" base.script > run.script
 
 now() { date +%s%N; }
 declare -a tf tb tr
@@ -37,8 +40,8 @@ for ((i = 0; i < runs; i++)); do
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 f=$(median "${tf[@]}"); b=$(median "${tb[@]}"); r=$(median "${tr[@]}")
-p=$((r - b))
+p=$(((r - b) / repeat))
 echo "filter median:           ${f} us (whole command: read, filter, write)"
 echo "session without Process: ${b} us"
-echo "session with Process:    ${r} us"
+echo "session with ${repeat} runs:   ${r} us"
 awk -v p="$p" -v f="$f" 'BEGIN { printf "Process run:             %d us, %.2f x the command line'"'"'s filter\n", p, p / f }'
