@@ -510,7 +510,11 @@ void Command(HWND dialog, int id, int note)
     case PM_LOAD:
         DefaultLutPattern(palPath, sizeof palPath);
         if (PickFile(dialog, palPath, sizeof palPath)) {
-            LoadLUT(palPath);   // a file that cannot be read leaves the file LUT as it was
+            // Only a regular file is read: opening a pipe would wait for a
+            // writer for ever. Anything else, like a file that cannot be
+            // read, leaves the file LUT as it was.
+            struct stat st;
+            if (stat(palPath, &st) == 0 && S_ISREG(st.st_mode)) LoadLUT(palPath);
             RedrawBar();
         }
         break;
