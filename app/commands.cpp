@@ -9,6 +9,8 @@
 #include "control/image.h"
 #include "control/oxl.h"
 #include "control/winext.h"
+#include "modules/convolve.h"
+#include "modules/histo.h"
 
 namespace {
 void CmdNew(HWND hWnd, HIMAGE) { FileNew(hWnd); }
@@ -56,6 +58,8 @@ void CmdDuplicate(HWND, HIMAGE) { DuplicateImageWindow(hWndSrc); }
 void CmdScale(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_SCALE, "SCALE"); }
 void CmdTransform(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_TRANSFORM, "TRANSFORM"); }
 void CmdFrame(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_FRAME, "FRAME"); }
+void CmdHistogram(HWND hWnd, HIMAGE) { Histogram(hWnd); }
+void CmdConvolver(HWND hWnd, HIMAGE) { Convolver(hWnd); }
 
 void CmdNotYet(HWND hWnd, HIMAGE) { MessageBox(hWnd, "Item not yet available", "OXL", MB_OK); }
 void CmdAbout(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_ABOUT, "ABOUT"); }
@@ -82,6 +86,9 @@ const COMMAND Commands[] = {
     {410, CmdScale},
     {420, CmdTransform},
     {430, CmdFrame},
+    // Tools
+    {610, CmdHistogram},
+    {630, CmdConvolver},
     // Desktop
     {998, CmdNotYet},
     {999, CmdAbout},

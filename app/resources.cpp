@@ -6,6 +6,8 @@
 #include "app/oxl.h"
 #include "control/frame.h"
 #include "control/geom.h"
+#include "modules/convolve.h"
+#include "modules/histo.h"
 
 // ============================================================ menu "OXL"
 
@@ -258,4 +260,7 @@ void RegisterResources()
     AddIconArt(hInst, "GLYPH", glyph.Make(32, 32));
     AddCursorArt(hInst, "CROSSHAIR", cross.Make(32, 32, 15, 15));
     AddBitmapArt(hInst, MAKEINTRESOURCE(1011), about.Make(160, 96));
+    // The tool modules' dialogs, menus and icons.
+    RegisterPalMgrResources(hInst);
+    RegisterConvolveResources(hInst);
 }

@@ -4,11 +4,14 @@
 # In a fresh temporary directory (holding the shipped oxl.ini), the script's
 # "#! COMMAND" lines run first to make its fixtures; then the desktop runs
 # the script; its standard output must equal SCRIPT's .expected file, and
-# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot.
+# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and
+# every "#? COMMAND" line must succeed afterwards (fixture and check lines
+# reach the executable as $ORDWELL).
 # Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
 # the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
 ordwell=$(realpath "$1") shotcheck=$(realpath "$2") script=$(realpath "$3")
+export ORDWELL=$ordwell
 expected=${script%.script}.expected
 src=$(cd "$(dirname "$script")/../.." && pwd)
 command -v convert >/dev/null || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
@@ -25,7 +28,8 @@ done < session.script
 extra=()
 files_line=$(grep -m1 '^#files ' session.script || true)
 [ -n "$files_line" ] && read -ra extra <<< "${files_line#\#files }"
-"$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
+# HOME is the session's own directory, so no user settings or folders reach it.
+HOME="$work" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
@@ -35,6 +39,11 @@ while IFS= read -r line; do
   case $line in
     '#= '*) read -ra check <<< "${line#\#= }"
             "$shotcheck" "${check[@]}" || status=1 ;;
+  esac
+done < session.script
+while IFS= read -r line; do
+  case $line in
+    '#? '*) bash -c "${line#\#? }" || { echo "check failed: ${line#\#? }"; status=1; } ;;
   esac
 done < session.script
 [ $status -ne 0 ] && [ -s err.txt ] && { echo "--- stderr"; cat err.txt; }

@@ -1,0 +1,445 @@
+// The convolution tool: its kernel table, the row-by-row run, and the
+// "CONVOLVE" dialog that drives them.
+#include "modules/convolve.h"
+
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
+#include "kernel/area.h"
+
+CONVKERNEL _convKernel[KERNEL_COUNT] = {
+    _kernelTable[0],  _kernelTable[1],  _kernelTable[2],  _kernelTable[3],  _kernelTable[4],
+    _kernelTable[5],  _kernelTable[6],  _kernelTable[7],  _kernelTable[8],  _kernelTable[9],
+    _kernelTable[10], _kernelTable[11], _kernelTable[12], _kernelTable[13], _kernelTable[14],
+    _kernelTable[15], _kernelTable[16], _kernelTable[17], _kernelTable[18], _kernelTable[19],
+    _kernelTable[20], _kernelTable[21], _kernelTable[22],
+};
+int16_t _convKernelIndex = 0;
+int16_t _convType = CT_STANDARD;
+CONVRUN _convRun = {};
+
+// ============================================================ user kernel
+
+void SetUserCoefficient(int i, int16_t value)
+{
+    if (i >= 0 && i < 9) _convKernel[KERNEL_USER].coef[i] = value;
+}
+
+void SetUserDivisor(int16_t value)
+{
+    _convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1;
+}
+
+// ============================================================ the run
+
+IRECT ConvolveArea(const IRECT& rect, int16_t width, int16_t height)
+{
+    IRECT a;
+    a.left = rect.left > 1 ? rect.left : (int16_t)1;
+    a.top = rect.top > 1 ? rect.top : (int16_t)1;
+    a.right = rect.right < width - 1 ? rect.right : (int16_t)(width - 1);
+    a.bottom = rect.bottom < height - 1 ? rect.bottom : (int16_t)(height - 1);
+    if (AreaIsEmpty(a)) return IRECT{0, 0, 0, 0};
+    return a;
+}
+
+ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
+{
+    run = CONVRUN{};
+    IMAGE* s = ImageRecord(source);
+    if (!s) return CS_FAILED;
+    const IRECT area = ConvolveArea(s->rect, s->width, s->height);
+    // Nothing to process: the source keeps its rect and no copy is made (the
+    // original divided by the empty rectangle's height here).
+    if (AreaIsEmpty(area)) return CS_NOTHING;
+    const HIMAGE target = DuplicateImage(source);
+    if (!target) return CS_FAILED;
+    CopyImageData(source, target);
+    CopyImagePal(source, target);
+    s = ImageRecord(source);
+    run.before = s->rect;
+    s->rect = area;
+    run.source = source;
+    run.target = target;
+    run.area = area;
+    run.left = area.left;
+    run.row = area.top;
+    run.count = (int16_t)(area.right - area.left);
+    return CS_STARTED;
+}
+
+int16_t ConvolvePercent(const CONVRUN& run)
+{
+    const int32_t rows = run.area.bottom - run.area.top;
+    if (rows <= 0) return 100;
+    return (int16_t)((int32_t)(run.row - run.area.top) * 100 / rows);
+}
+
+int ConvolveStep(CONVRUN& run, int16_t type, const CONVKERNEL* kernel)
+{
+    if (!run.target || run.row >= run.area.bottom) return 0;
+    switch (type) {
+    case CT_STANDARD:
+        ConvolveImageRow(run.source, run.target, run.left, run.row, run.count, kernel);
+        break;
+    case CT_PREWITT: PrewittImageRow(run.source, run.target, run.left, run.row, run.count); break;
+    case CT_SOBEL: SobelImageRow(run.source, run.target, run.left, run.row, run.count); break;
+    case CT_MEDIAN: MedianImageRow(run.source, run.target, run.left, run.row, run.count); break;
+    default: break;   // no operator: the row keeps its source values
+    }
+    ++run.row;
+    return run.row < run.area.bottom;
+}
+
+void ConvolveDiscard(CONVRUN& run)
+{
+    if (run.target) {
+        DestroyImage(run.target);
+        if (IMAGE* s = ImageRecord(run.source)) s->rect = run.before;
+    }
+    run = CONVRUN{};
+}
+
+HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
+{
+    CONVRUN run;
+    switch (ConvolveBegin(run, source)) {
+    case CS_FAILED: return 0;
+    case CS_NOTHING: {
+        const HIMAGE copy = DuplicateImage(source);
+        if (copy) {
+            CopyImageData(source, copy);
+            CopyImagePal(source, copy);
+        }
+        return copy;
+    }
+    case CS_STARTED: break;
+    }
+    while (ConvolveStep(run, type, kernel)) {}
+    return run.target;
+}
+
+// ============================================================ resources
+
+namespace {
+
+constexpr DWORD BOX = WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD RADIO = BS_AUTORADIOBUTTON | WS_TABSTOP;
+
+// Process is the standard button class: a "BorBtn" would show the program's
+// bitmap 1000 + id in place of its text.
+const DLGITEMTEMPLATE convolveItems[] = {
+    {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
+    {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
+    {ID_KERNELNAME, "BorBtn", "", 58, 18, 68, 60, BBS_OWNERDRAW},
+    {51, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
+    {52, "edit", "", 27, 18, 12, 12, BOX},
+    {53, "edit", "", 42, 18, 12, 12, BOX},
+    {54, "edit", "", 12, 33, 12, 12, BOX},
+    {55, "edit", "", 27, 33, 12, 12, BOX},
+    {56, "edit", "", 42, 33, 12, 12, BOX},
+    {57, "edit", "", 12, 48, 12, 12, BOX},
+    {58, "edit", "", 27, 48, 12, 12, BOX},
+    {59, "edit", "", 42, 48, 12, 12, BOX},
+    {ID_DIVISOR, "edit", "", 25, 65, 16, 12, BOX},
+    {71, "BorRadio", "Standard", 138, 17, 42, 10, RADIO | WS_GROUP},
+    {72, "BorRadio", "Prewitt", 138, 28, 42, 10, RADIO},
+    {73, "BorRadio", "Sobel", 138, 39, 42, 10, RADIO},
+    {74, "BorRadio", "Median", 138, 50, 42, 10, RADIO},
+    {-1, "BorShade", "", 134, 14, 50, 50, BSS_GROUP},
+    {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
+    {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
+};
+const DLGTEMPLATE convolveDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE", BORDLGCLASS, "Convolution",
+    8, "MS Sans Serif", convolveItems, (int)(sizeof convolveItems / sizeof convolveItems[0])};
+
+const DLGITEMTEMPLATE aboutItems[] = {
+    {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
+    {-1, "static", "CONVOLVE", 63, 11, 16, 16, SS_ICON},
+    {-1, "static", "Image Convolution Tool", 10, 36, 122, 10, SS_CENTER},
+    {-1, "static", "Ordwell tool module", 10, 50, 122, 10, SS_CENTER},
+    {-1, "static", "3 x 3 kernels, gradients, median", 10, 62, 122, 10, SS_CENTER},
+    {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+};
+const DLGTEMPLATE aboutDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
+    "About Convolve", 8, "MS Sans Serif", aboutItems, (int)(sizeof aboutItems / sizeof aboutItems[0])};
+
+// The menu items send the kernel commands; "Gaussian" sends 124 (Low Pass 3),
+// so record 9 is reached by command 125 alone. "&Stop" sends the abort.
+const MENUITEMTEMPLATE convolveMenu[] = {
+    {MF_POPUP, 0, "&Spatial"},
+      {MF_POPUP, 0, "High Pass"},
+        {MF_STRING, 111, "Type 1"}, {MF_STRING, 112, "Type 2"}, {MF_STRING, 113, "Type 3"},
+        {MF_STRING | MF_END, 114, "&Mean Removal"},
+      {MF_POPUP, 0, "Low Pass"},
+        {MF_STRING, 121, "Averaging"}, {MF_STRING, 122, "Type 1"}, {MF_STRING, 123, "Type 2"},
+        {MF_STRING | MF_END, 124, "Gaussian"},
+      {MF_STRING | MF_END, 170, "&User Type"},
+    {MF_POPUP, 0, "&Edge"},
+      {MF_POPUP, 0, "&Difference"},
+        {MF_STRING, 141, "&Horizontal"}, {MF_STRING | MF_END, 142, "&Vertical"},
+      {MF_POPUP, 0, "Laplace"},
+        {MF_STRING, 131, "Type 1"}, {MF_STRING, 132, "Type 2"}, {MF_STRING | MF_END, 133, "Type 3"},
+      {MF_POPUP, 0, "Gradient"},
+        {MF_STRING, 151, "&East"}, {MF_STRING, 152, "&West"}, {MF_STRING, 153, "&North"},
+        {MF_STRING | MF_END, 154, "&South"},
+      {MF_POPUP | MF_END, 0, "&Embossing"},
+        {MF_STRING, 161, "&East"}, {MF_STRING, 162, "&West"}, {MF_STRING, 163, "&North"},
+        {MF_STRING | MF_END, 164, "&South"},
+    {MF_STRING | MF_GRAYED, CM_ABORT, "S&top"},
+    {MF_STRING | MF_END, CM_CONVABOUT, "&About..."},
+};
+
+// A 3 x 3 kernel laid over a gray image.
+const char* const convolveIconRows[] = {
+    "################################",
+    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
+    "#w............................w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#",
+    "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#",
+    "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#",
+    "#w............................w#",
+    "#w.gggggggg.rrrrrrrr.gggggggg.w#",
+    "#w.gddddddg.rddddddr.gddddddg.w#",
+    "#w.gd....dg.rd....dr.gd....dg.w#",
+    "#w.gd.22.dg.rd.44.dr.gd.22.dg.w#",
+    "#w.gd....dg.rd....dr.gd....dg.w#",
+    "#w.gddddddg.rddddddr.gddddddg.w#",
+    "#w.gggggggg.rrrrrrrr.gggggggg.w#",
+    "#w............................w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#",
+    "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#",
+    "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#",
+    "#w............................w#",
+    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
+    "#w############################w#",
+    "#w#bbbbbbbbbbbbbbbbbbbbbbbbbb#w#",
+    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
+    "################################",
+};
+const uint32_t convolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
+                                       0xFF404040, 0xFFE00000, 0xFF000080, 0xFF000000,
+                                       0xFF000000, 0xFF000000};
+const ICONART convolveIcon = {32, 32, 0, 0, convolveIconRows, "#w.gdrb124", convolveIconColors};
+
+}  // namespace
+
+void RegisterConvolveResources(HINSTANCE instance)
+{
+    AddDialogResource(instance, "CONVOLVE", &convolveDialog);
+    AddDialogResource(instance, "CONVOLVE_ABOUT", &aboutDialog);
+    AddMenuResource(instance, "CONVOLVE", convolveMenu, (int)(sizeof convolveMenu / sizeof convolveMenu[0]));
+    AddIconArt(instance, "CONVOLVE", &convolveIcon);
+}
+
+// ============================================================ the dialog
+
+namespace {
+
+HWND convStrip = 0;     // the dialog's progress strip
+HWND convWindow = 0;    // the window the run's source came from
+
+void StripText(const char* text, int style)
+{
+    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER, (WPARAM)text, (LPARAM)style);
+}
+
+void StripPercent(int16_t percent)
+{
+    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER + 1, (WPARAM)percent, 0);
+}
+
+// The run may go on only while the window it came from still shows the
+// image it is reading: a closed window or an image replaced by another
+// command (Undo, Scale, ...) ends it without a result.
+bool SourceStillShown()
+{
+    return IsWindow(convWindow) && (HIMAGE)GetWindowWord(convWindow, IW_IMAGE) == _convRun.source;
+}
+
+void SetStopItem(HWND dialog, bool running)
+{
+    HMENU menu = GetMenu(dialog);
+    if (!menu) return;
+    EnableMenuItem(menu, CM_ABORT, MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED));
+    DrawMenuBar(dialog);
+}
+
+void EndRun(HWND dialog, const char* text)
+{
+    MessageBeep(0);
+    StripText(text, 1);
+    ConvolveDiscard(_convRun);
+    SetStopItem(dialog, false);
+}
+
+void Process(HWND dialog)
+{
+    if (_convRun.target) return;   // a second Process during a run is ignored
+    if (!IsWindow(hWndSrc)) {
+        MessageBox(dialog, "No image selected.", "Error", MB_OK);
+        return;
+    }
+    StripText("Initializing, making target image...", 0);
+    convWindow = hWndSrc;
+    switch (ConvolveBegin(_convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
+    case CS_FAILED: return;   // the kernel has said why
+    case CS_NOTHING: StripText("Convolution complete.", 0); return;
+    case CS_STARTED: break;
+    }
+    SetStopItem(dialog, true);
+    PostMessage(dialog, WM_COMMAND, CM_ROW, 0);
+}
+
+void Row(HWND dialog)
+{
+    if (!_convRun.target) return;
+    if (!SourceStillShown()) {
+        EndRun(dialog, "Source image changed, No changes written");
+        return;
+    }
+    StripPercent(ConvolvePercent(_convRun));
+    const int more = ConvolveStep(_convRun, _convType, &_convKernel[_convKernelIndex]);
+    PostMessage(dialog, WM_COMMAND, more ? CM_ROW : CM_FINISH, 0);
+}
+
+void Finish(HWND dialog)
+{
+    // Only a run whose rows are all done finishes; a stray 110 changes nothing.
+    if (!_convRun.target || _convRun.row < _convRun.area.bottom) return;
+    if (!SourceStillShown()) {
+        EndRun(dialog, "Source image changed, No changes written");
+        return;
+    }
+    StripText("Convolution complete.", 0);
+    if (!SetUndoImage(_convRun.source)) {
+        // The undo slot could not take the old image (it has said so): the
+        // window keeps it rather than lose it.
+        ConvolveDiscard(_convRun);
+        SetStopItem(dialog, false);
+        return;
+    }
+    SetWindowWord(convWindow, IW_IMAGE, _convRun.target);
+    _convRun.source = _convRun.target;
+    _convRun.target = 0;
+    SetStopItem(dialog, false);
+    InvalidateRect(convWindow, nullptr, FALSE);
+    StripText("Ready", 0);
+}
+
+void Refresh(HWND dialog)
+{
+    InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
+    const CONVKERNEL k = _convKernel[_convKernelIndex];   // the boxes write record 0 as they change
+    for (int i = 0; i < 9; ++i) SetDlgItemInt(dialog, ID_COEF0 + i, (UINT)(int)k.coef[i], TRUE);
+    SetDlgItemInt(dialog, ID_DIVISOR, (UINT)(int)k.divisor, TRUE);
+}
+
+void DrawKernelName(const DRAWITEMSTRUCT* item)
+{
+    FillRect(item->hDC, &item->rcItem, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    HGDIOBJ font = SelectObject(item->hDC, GetStockObject(ANSI_VAR_FONT));
+    SetBkColor(item->hDC, GetSysColor(COLOR_BTNFACE));
+    MoveTo(item->hDC, 5, 5);
+    char name[KERNEL_NAME_LEN + 1] = {};
+    for (int i = 0; i < KERNEL_NAME_LEN; ++i) name[i] = _convKernel[_convKernelIndex].name[i];
+    wprintf(item->hDC, "%s", name);
+    SelectObject(item->hDC, font);
+}
+
+void Command(HWND dialog, int id)
+{
+    switch (id) {
+    case CM_PROCESS: Process(dialog); break;
+    case CM_ABORT:
+        if (_convRun.target) EndRun(dialog, "Aborting, No changes written");
+        break;
+    case IDCANCEL:   // Escape stops a run; otherwise it does nothing here
+        if (_convRun.target) EndRun(dialog, "Aborting, No changes written");
+        break;
+    case CM_ROW: Row(dialog); break;
+    case CM_FINISH: Finish(dialog); break;
+    case CM_CONVABOUT: CallDialogBox(dialog, DP_CONVOLVEABOUT, "CONVOLVE_ABOUT"); break;
+    default: {
+        const int k = KernelFromCommand(id);
+        if (k >= 0) _convKernelIndex = (int16_t)k;
+        break;
+    }
+    }
+    // Then by ranges, for every command including those above.
+    BOOL ok = FALSE;
+    if (id >= ID_COEF0 && id <= ID_COEF0 + 8)
+        SetUserCoefficient(id - ID_COEF0, (int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
+    else if (id == ID_DIVISOR)
+        SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
+    else if (id >= 71 && id <= 79)
+        _convType = (int16_t)(id - ID_TYPE0);
+    else if (id >= 101 && id <= 199)
+        PostMessage(dialog, WM_USER, 0, 0);
+}
+
+}  // namespace
+
+void Convolver(HWND main)
+{
+    if (!IsWindow(hDlgConvolver)) {
+        const HINSTANCE instance = GetWindowInstance(main);
+        DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_CONVOLVER, instance);
+        hDlgConvolver = CreateDialog(instance, "CONVOLVE", main, proc);
+        if (!hDlgConvolver) return;
+        RECT m, d;
+        GetWindowRect(main, &m);
+        GetWindowRect(hDlgConvolver, &d);
+        const int w = d.right - d.left, h = d.bottom - d.top;
+        MoveWindow(hDlgConvolver, m.right - 10 - w, m.top + 45, w, h, FALSE);
+    } else {
+        SetFocus(hDlgConvolver);
+    }
+    ShowWindow(hDlgConvolver, SW_SHOW);
+}
+
+INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        _convKernelIndex = 0;
+        _convType = CT_STANDARD;
+        ConvolveDiscard(_convRun);
+        convStrip = CreateStatBar(dialog);
+        CheckRadioButton(dialog, 71, 74, ID_TYPE0 + _convType);
+        PostMessage(dialog, WM_USER, 0, 0);
+        break;
+    case WM_USER: Refresh(dialog); break;
+    case WM_DRAWITEM:
+        if (wParam == ID_KERNELNAME) DrawKernelName((const DRAWITEMSTRUCT*)lParam);
+        break;
+    case WM_CLOSE: DestroyWindow(dialog); break;
+    case WM_DESTROY:
+        // Closing the dialog during a run drops the run: the image stays.
+        ConvolveDiscard(_convRun);
+        break;
+    case WM_COMMAND: Command(dialog, (int)LOWORD(wParam)); break;
+    default: break;
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK DP_CONVOLVEABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_COMMAND: EndDialog(dialog, 1); return 1;
+    default: return 0;
+    }
+}

@@ -1,0 +1,708 @@
+// The gray palette manager: its level rules, panel geometry and box texts,
+// and the "PALMGR" dialog that drives the gray tables of kernel/histo.
+#include "modules/histo.h"
+
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
+#include "kernel/histo.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int16_t _palB = 0, _palW = 255;
+float _palG = 0.5f;
+int16_t _palLock = 0, _palLimits = 0, _palGrid = 1;
+uint16_t _histScale = 2048;
+COLORREF _blackColor = RGB(0, 0, 255);
+COLORREF _whiteColor = RGB(255, 0, 0);
+
+// ============================================================ level rules
+
+void LevelCommand(int command, int16_t& black, int16_t& white, int16_t lock)
+{
+    switch (command) {
+    case PM_BLACK_HOME: {
+        const int16_t d = (int16_t)-black;
+        black = 0;
+        if (lock) white = (int16_t)(white + d);
+        break;
+    }
+    case PM_BLACK_DOWN:
+        if (black > 0) {
+            --black;
+            if (lock) --white;
+        }
+        break;
+    case PM_BLACK_UP:
+        if (lock && white < 255) ++white;
+        if (black < white - 1) ++black;
+        break;
+    case PM_NARROW:
+        if (black < white - 1) ++black;
+        if (black + 1 < white) --white;
+        break;
+    case PM_COLLAPSE:
+        black = (int16_t)((black + white) / 2);
+        white = (int16_t)(black + 1);
+        break;
+    case PM_WIDEN:
+        black = black > 0 ? (int16_t)(black - 1) : (int16_t)0;
+        white = white < 255 ? (int16_t)(white + 1) : (int16_t)255;
+        break;
+    case PM_WHITE_DOWN:
+        if (lock && black > 0) --black;
+        if (black + 1 < white) --white;
+        break;
+    case PM_WHITE_UP:
+        if (white < 255) {
+            ++white;
+            if (lock) ++black;
+        }
+        break;
+    case PM_WHITE_HOME: {
+        const int16_t d = (int16_t)(255 - white);
+        white = 255;
+        if (lock) black = (int16_t)(black + d);
+        break;
+    }
+    default: break;
+    }
+}
+
+BOOL InLevelStrip(POINT p)
+{
+    return p.x >= LEVEL_STRIP.left && p.x < LEVEL_STRIP.right && p.y >= LEVEL_STRIP.top &&
+           p.y < LEVEL_STRIP.bottom;
+}
+
+void LevelStripRelease(BOOL left, int16_t v, int16_t& black, int16_t& white, int16_t lock)
+{
+    if (left) {
+        const int16_t d = (int16_t)(v - black);
+        if (lock) white = white + d >= 255 ? (int16_t)255 : (int16_t)(white + d);
+        black = v < white ? v : (int16_t)(white - 1);
+    } else {
+        const int16_t d = (int16_t)(v - white);
+        if (lock) black = black + d < 0 ? (int16_t)0 : (int16_t)(black + d);
+        white = v > black ? v : (int16_t)(black + 1);
+    }
+}
+
+// ============================================================ panel geometry
+
+int BarTop(int32_t count, uint16_t scale)
+{
+    return count >= (int32_t)scale ? 0 : (int)(scale - count);
+}
+
+int GridLevels(uint16_t scale, int levels[], int max)
+{
+    int n = 0;
+    for (unsigned k = 1024; k < scale && n < max; k += 1024) levels[n++] = (int)k;
+    return n;
+}
+
+uint16_t ScaleFromCommand(int command)
+{
+    if (command < PM_SCALE_FIRST || command > PM_SCALE_LAST) return 0;
+    return (uint16_t)(1024u << (command - PM_SCALE_FIRST));
+}
+
+// ============================================================ box texts
+
+float GammaFromText(const char* text)
+{
+    char four[5] = {};
+    std::strncpy(four, text ? text : "", 4);
+    return (float)std::atof(four);
+}
+
+void FormatGamma(char* out, size_t size, float g) { std::snprintf(out, size, "%1.1f", g); }
+
+// ============================================================ Load's start
+
+namespace {
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// XDG_PICTURES_DIR from the user's user-dirs.dirs ("$HOME/Pictures" form).
+std::string XdgPicturesDir(const std::string& home)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string file = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) return "";
+    std::string found;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        const char* p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (std::strncmp(p, "XDG_PICTURES_DIR=", 17)) continue;
+        std::string v = p + 17;
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+        found = v;
+    }
+    std::fclose(f);
+    return found;
+}
+
+}  // namespace
+
+void DefaultLutPattern(char* out, size_t size)
+{
+    // The original started in a fixed drive folder of images; here that is
+    // the user's pictures folder, and the current directory without one.
+    const char* home = std::getenv("HOME");
+    std::string dir;
+    if (home && *home) {
+        dir = XdgPicturesDir(home);
+        if (!IsDirectory(dir)) dir = std::string(home) + "/Pictures";
+        if (!IsDirectory(dir)) dir.clear();
+    }
+    const std::string pattern = dir.empty() ? "*.lut" : dir + "/*.lut";
+    std::snprintf(out, size, "%s", pattern.c_str());
+}
+
+// ============================================================ palette bar
+
+void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white,
+                       COLORREF blackColor, COLORREF whiteColor)
+{
+    uint8_t m[HISTO_BINS];
+    ComposeGray(m);
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        const RGBENTRY& c = _fileLUT[m[i]];
+        out[i] = PALENTRY{c.red, c.green, c.blue, 0};
+    }
+    if (!limits) return;
+    const PALENTRY low = {GetRValue(blackColor), GetGValue(blackColor), GetBValue(blackColor), 0};
+    const PALENTRY high = {GetRValue(whiteColor), GetGValue(whiteColor), GetBValue(whiteColor), 0};
+    for (int i = 0; i <= black && i < HISTO_BINS; ++i) out[i] = low;
+    for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) out[i] = high;
+}
+
+void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
+                     COLORREF blackColor, COLORREF whiteColor)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    PALENTRY colours[HISTO_BINS];
+    PaletteBarColours(colours, limits, black, white, blackColor, whiteColor);
+    for (int i = 0; i < HISTO_BINS; ++i) {   // the flags bytes stay as they are
+        im->lut[i].red = colours[i].red;
+        im->lut[i].green = colours[i].green;
+        im->lut[i].blue = colours[i].blue;
+    }
+}
+
+// ============================================================ resources
+
+namespace {
+
+constexpr DWORD BOX = WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD PUSH = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD CHECK = BS_AUTOCHECKBOX | WS_TABSTOP;
+
+// The push buttons are the standard class: a "BorBtn" shows the program's
+// bitmap 1000 + id in place of its text, and 1011 is the About box's.
+const DLGITEMTEMPLATE palmgrItems[] = {
+    {ID_HISTOPANEL, "BorBtn", "", 6, 14, 147, 80, BBS_OWNERDRAW},
+    {15, "BorShade", "", 4, 12, 152, 84, BSS_GROUP},
+    {ID_PALETTEBAR, "BorBtn", "", 6, 99, 147, 11, BBS_OWNERDRAW},
+    {17, "BorShade", "", 4, 98, 152, 14, BSS_GROUP},
+    {PM_STRETCH, "button", "Stretch", 158, 13, 29, 13, PUSH},
+    {PM_INVERT, "button", "Invert", 158, 26, 29, 13, PUSH},
+    {PM_EQUAL, "button", "Equal", 158, 39, 29, 13, PUSH},
+    {PM_APPLY, "button", "Apply", 158, 52, 29, 13, PUSH},
+    {PM_LOAD, "button", "Load", 158, 65, 29, 13, PUSH},
+    {PM_REFRESH, "button", "Refresh", 158, 78, 29, 13, PUSH},
+    {PM_LOCK, "BorCheck", "Lock", 8, 128, 38, 10, CHECK},
+    {PM_LIMITS, "BorCheck", "Limits", 8, 137, 38, 10, CHECK},
+    {PM_SMOOTH, "BorCheck", "Smooth", 50, 128, 42, 10, CHECK},
+    {PM_GRID, "BorCheck", "Grid", 50, 137, 42, 10, CHECK},
+    {19, "BorShade", "", 4, 126, 152, 23, BSS_GROUP},
+    {PM_BOX_B, "edit", "", 168, 102, 17, 12, BOX},
+    {PM_BOX_W, "edit", "", 168, 116, 17, 12, BOX},
+    {PM_BOX_G, "edit", "", 168, 130, 17, 12, BOX},
+    {-1, "static", "B", 161, 104, 6, 8, SS_LEFT},
+    {-1, "static", "W", 160, 118, 7, 8, SS_LEFT},
+    {-1, "static", "G", 160, 133, 7, 8, SS_LEFT},
+    {20, "BorShade", "", 159, 98, 29, 50, BSS_GROUP},
+    {PM_BLACK_HOME, "button", "|<", 5, 113, 16, 11, PUSH},
+    {PM_BLACK_DOWN, "button", "<", 21, 113, 16, 11, PUSH},
+    {PM_BLACK_UP, "button", ">", 37, 113, 16, 11, PUSH},
+    {PM_NARROW, "button", "><", 56, 113, 16, 11, PUSH},
+    {PM_COLLAPSE, "button", ">|<", 72, 113, 16, 11, PUSH},
+    {PM_WIDEN, "button", "<>", 88, 113, 16, 11, PUSH},
+    {PM_WHITE_DOWN, "button", "<", 107, 113, 16, 11, PUSH},
+    {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
+    {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
+};
+const DLGTEMPLATE palmgrDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR", BORDLGCLASS,
+    "Gray Palette Manager", 8, "MS Sans Serif", palmgrItems,
+    (int)(sizeof palmgrItems / sizeof palmgrItems[0])};
+
+const DLGITEMTEMPLATE aboutItems[] = {
+    {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
+    {-1, "static", "PALMGR", 63, 11, 16, 16, SS_ICON},
+    {-1, "static", "Image Palette Manager", 10, 36, 122, 10, SS_CENTER},
+    {-1, "static", "Ordwell tool module", 10, 50, 122, 10, SS_CENTER},
+    {-1, "static", "Histogram, levels, gamma, LUTs", 10, 62, 122, 10, SS_CENTER},
+    {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+};
+const DLGTEMPLATE aboutDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
+    "About Palette Manager", 8, "MS Sans Serif", aboutItems,
+    (int)(sizeof aboutItems / sizeof aboutItems[0])};
+
+const MENUITEMTEMPLATE palmgrMenu[] = {
+    {MF_POPUP, 0, "&Scale"},
+      {MF_STRING, 101, "1K"}, {MF_STRING, 102, "2K"}, {MF_STRING, 103, "4K"},
+      {MF_STRING, 104, "8K"}, {MF_STRING | MF_END, 105, "16K"},
+    {MF_POPUP, 0, "Options"},
+      {MF_POPUP | MF_END, 0, "&Pseudo Color"},
+        {MF_STRING, PM_BLACK_COLOR, "&Black Level"}, {MF_STRING | MF_END, PM_WHITE_COLOR, "&White Level"},
+    {MF_STRING | MF_END, PM_ABOUT, "About..."},
+};
+
+// A histogram over a gray ramp.
+const char* const palmgrIconRows[] = {
+    "################################",
+    "#..............................#",
+    "#..............................#",
+    "#..................k...........#",
+    "#.................kk...........#",
+    "#.................kkk..........#",
+    "#................kkkk..........#",
+    "#......k.........kkkk..........#",
+    "#.....kk........kkkkkk.........#",
+    "#.....kkk.......kkkkkk.........#",
+    "#....kkkk......kkkkkkkk........#",
+    "#....kkkkk.....kkkkkkkk........#",
+    "#...kkkkkk....kkkkkkkkkk.......#",
+    "#...kkkkkkk..kkkkkkkkkkkk......#",
+    "#..kkkkkkkkkkkkkkkkkkkkkkk.....#",
+    "#..kkkkkkkkkkkkkkkkkkkkkkkkk...#",
+    "#.kkkkkkkkkkkkkkkkkkkkkkkkkkkk.#",
+    "#.b......................r.....#",
+    "#.b......................r.....#",
+    "#..............................#",
+    "################################",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#",
+    "################################",
+};
+const uint32_t palmgrIconColors[] = {0xFF000000, 0xFFC0C0C0, 0xFF000000, 0xFF0000FF, 0xFFFF0000,
+                                     0xFF000000, 0xFF242424, 0xFF484848, 0xFF6D6D6D, 0xFF919191,
+                                     0xFFB6B6B6, 0xFFDADADA, 0xFFFFFFFF};
+const ICONART palmgrIcon = {32, 32, 0, 0, palmgrIconRows, "#.kbr0123456W", palmgrIconColors};
+
+}  // namespace
+
+void RegisterPalMgrResources(HINSTANCE instance)
+{
+    AddDialogResource(instance, "PALMGR", &palmgrDialog);
+    AddDialogResource(instance, "PALMGR_ABOUT", &aboutDialog);
+    AddMenuResource(instance, "PALMGR", palmgrMenu, (int)(sizeof palmgrMenu / sizeof palmgrMenu[0]));
+    AddIconArt(instance, "PALMGR", &palmgrIcon);
+}
+
+// ============================================================ the dialog
+
+namespace {
+
+HPEN penBlack = 0, penWhite = 0, penGrid = 0;   // made on opening, deleted on destruction
+HWND palStrip = 0, palPanel = 0, palBar = 0;
+char palPath[4096];                             // Load's file name
+
+// On every message the dialog works on the current source window's image.
+HIMAGE SourceImage()
+{
+    const HIMAGE image = IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    return ImageRecord(image) ? image : (HIMAGE)0;
+}
+
+void ReportText(const char* text)
+{
+    if (IsWindow(palStrip)) SendMessage(palStrip, WM_USER, (WPARAM)text, 0);
+}
+
+void ReportPercent(int16_t percent)
+{
+    if (IsWindow(palStrip)) SendMessage(palStrip, WM_USER + 1, (WPARAM)percent, 0);
+}
+
+void InvalidateSource()
+{
+    if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+}
+
+void RedrawBar()
+{
+    InvalidateRect(palBar, nullptr, FALSE);
+    InvalidateSource();
+}
+
+void RedrawAll()
+{
+    InvalidateRect(palPanel, nullptr, FALSE);
+    RedrawBar();
+}
+
+void ShowGamma(HWND dialog, float g)
+{
+    char text[32];
+    FormatGamma(text, sizeof text, g);
+    SetDlgItemText(dialog, PM_BOX_G, text);   // its change notification runs command 33
+}
+
+void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    const int scale = _histScale;
+    FillRect(dc, &item->rcItem, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExt(dc, 256, scale);
+    SetViewportExt(dc, item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top);
+    HGDIOBJ old = SelectObject(dc, penGrid);
+    if (_palGrid) {
+        for (int x = 32; x <= 224; x += 32) {
+            MoveTo(dc, x, 0);
+            LineTo(dc, x, scale);
+        }
+        int levels[16];
+        const int n = GridLevels(_histScale, levels, 16);
+        for (int i = 0; i < n; ++i) {
+            MoveTo(dc, 0, scale - levels[i]);
+            LineTo(dc, 256, scale - levels[i]);
+        }
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    for (int x = 0; x < HISTO_BINS; ++x) {
+        MoveTo(dc, x, scale);
+        LineTo(dc, x, BarTop(_histogram[x], _histScale));
+    }
+    SelectObject(dc, penBlack);
+    MoveTo(dc, _black, 0);
+    LineTo(dc, _black, scale);
+    SelectObject(dc, penWhite);
+    MoveTo(dc, _white, 0);
+    LineTo(dc, _white, scale);
+    SelectObject(dc, old);
+}
+
+void DrawPaletteBar(const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExt(dc, 256, 10);
+    SetViewportExt(dc, item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top);
+    // Drawing the bar is the moment the mapping reaches the image's lut.
+    // Without a source image the bar still shows the mapping, though it is
+    // written nowhere.
+    PALENTRY colours[HISTO_BINS];
+    const HIMAGE image = SourceImage();
+    if (image) {
+        WritePaletteBar(image, _palLimits, _black, _white, _blackColor, _whiteColor);
+        for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
+    } else {
+        PaletteBarColours(colours, _palLimits, _black, _white, _blackColor, _whiteColor);
+    }
+    HPALETTE oldPalette = 0;
+    if (hPalMain) {
+        oldPalette = SelectPalette(dc, hPalMain, FALSE);
+        RealizePalette(dc);
+    }
+    // Each entry fills its share of the bar, from its column up to the next
+    // one's, so a bar wider than 256 pixels shows no unpainted columns (the
+    // original drew one-pixel lines, which leave gaps at such widths).
+    POINT ends[HISTO_BINS + 1];
+    for (int i = 0; i <= HISTO_BINS; ++i) ends[i] = POINT{i, i == 0 ? 0 : 10};
+    LPtoDP(dc, ends, HISTO_BINS + 1);
+    POINT top = {0, 0};
+    LPtoDP(dc, &top, 1);
+    SetMapMode(dc, MM_TEXT);
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        const RECT share = {ends[i].x, top.y, ends[i + 1].x, ends[HISTO_BINS].y};
+        if (share.right <= share.left) continue;
+        HBRUSH brush = CreateSolidBrush(PALETTERGB(colours[i].red, colours[i].green, colours[i].blue));
+        FillRect(dc, &share, brush);
+        DeleteObject(brush);
+    }
+    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+}
+
+bool IsEditFocusNote(int id, int note)
+{
+    return id >= PM_BOX_B && id <= PM_BOX_G && (note == EN_SETFOCUS || note == EN_KILLFOCUS);
+}
+
+void Command(HWND dialog, int id, int note)
+{
+    const HIMAGE image = SourceImage();
+    if (!image) {
+        // The focus notes of the boxes stay silent here: the box would take
+        // the focus, its loss would ask again, and the user could never leave.
+        if (IsEditFocusNote(id, note)) return;
+        MessageBox(0, "No image is selected.", "Palette Manager", MB_OK);
+        return;
+    }
+    IMAGE* im = ImageRecord(image);
+    HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+    BOOL ok = FALSE;
+    if (id >= PM_LEVEL_FIRST && id <= PM_LEVEL_LAST) {
+        LevelCommand(id, _black, _white, _palLock);
+        StretchGray(_stretch, _black, _white);
+        RedrawAll();
+    }
+    switch (id) {
+    case PM_STRETCH:
+        StretchGray(_stretch, _black, _white);
+        RedrawBar();
+        break;
+    case PM_INVERT: {
+        const int16_t b = _palB;
+        _palB = _palW;
+        _palW = b;
+        SetUsage(_usage, _palB, _palW);
+        SetDlgItemInt(dialog, PM_BOX_B, (UINT)(uint16_t)_palB, FALSE);
+        SetDlgItemInt(dialog, PM_BOX_W, (UINT)(uint16_t)_palW, FALSE);
+        RedrawBar();
+        break;
+    }
+    case PM_EQUAL:
+        GetHistogram(image);
+        EqualizeGray(_histogram);
+        _black = 0;
+        _white = 255;
+        RedrawAll();
+        break;
+    case PM_APPLY:
+        ApplyPalette(image);
+        GetHistogram(image);
+        im->gamma = _palG;
+        SetGamma(image, _gamma, _palG);
+        _black = 0;
+        _white = 255;
+        StretchGray(_stretch, 0, 255);
+        RedrawAll();
+        break;
+    case PM_LOAD:
+        DefaultLutPattern(palPath, sizeof palPath);
+        if (PickFile(dialog, palPath, sizeof palPath)) {
+            // Only a regular file is read: opening a pipe would wait for a
+            // writer for ever. Anything else, like a file that cannot be
+            // read, leaves the file LUT as it was.
+            struct stat st;
+            if (stat(palPath, &st) == 0 && S_ISREG(st.st_mode)) LoadLUT(palPath);
+            RedrawBar();
+        }
+        break;
+    case PM_REFRESH:
+        GetHistogram(image);
+        _palG = im->gamma;
+        ShowGamma(dialog, _palG);
+        InvalidateRect(palPanel, nullptr, FALSE);
+        break;
+    case PM_LOCK: _palLock = (int16_t)IsDlgButtonChecked(dialog, PM_LOCK); break;
+    case PM_LIMITS:
+        _palLimits = (int16_t)IsDlgButtonChecked(dialog, PM_LIMITS);
+        RedrawBar();
+        break;
+    case PM_SMOOTH:
+        _smooth = (int16_t)IsDlgButtonChecked(dialog, PM_SMOOTH);
+        GetHistogram(image);
+        InvalidateRect(palPanel, nullptr, FALSE);
+        InvalidateSource();
+        break;
+    case PM_GRID:
+        _palGrid = (int16_t)IsDlgButtonChecked(dialog, PM_GRID);
+        InvalidateRect(palPanel, nullptr, FALSE);
+        break;
+    case PM_BOX_B:
+        _palB = (int16_t)GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE);
+        SetUsage(_usage, _palB, _palW);
+        PostMessage(dialog, WM_USER + 1, 0, 0);
+        break;
+    case PM_BOX_W:
+        _palW = (int16_t)GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE);
+        SetUsage(_usage, _palB, _palW);
+        PostMessage(dialog, WM_USER + 1, 0, 0);
+        break;
+    case PM_BOX_G: {
+        char text[5] = {};
+        GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
+        _palG = GammaFromText(text);   // kept even when out of range
+        if (_palG >= 0.2 && _palG <= 1.0) {
+            SetGamma(image, _gamma, _palG);
+            PostMessage(dialog, WM_USER + 1, 0, 0);
+        }
+        break;
+    }
+    case PM_BLACK_COLOR:
+        if (PickColor(dialog, &_blackColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
+        break;
+    case PM_WHITE_COLOR:
+        if (PickColor(dialog, &_whiteColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
+        break;
+    case PM_ABOUT: CallDialogBox(dialog, DP_PALMGRABOUT, "PALMGR_ABOUT"); break;
+    default:
+        if (const uint16_t scale = ScaleFromCommand(id)) {
+            _histScale = scale;
+            InvalidateRect(palPanel, nullptr, FALSE);
+        }
+        break;
+    }
+    SetCursor(cursor);
+}
+
+void InitDialog(HWND dialog)
+{
+    penBlack = CreatePen(PS_SOLID, 1, _blackColor);
+    penWhite = CreatePen(PS_SOLID, 1, _whiteColor);
+    penGrid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        _histogram[i] = 0;
+        _fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+    }
+    ShowGamma(dialog, _palG);
+    CheckDlgButton(dialog, PM_LOCK, _palLock);
+    CheckDlgButton(dialog, PM_LIMITS, _palLimits);
+    CheckDlgButton(dialog, PM_SMOOTH, _smooth);
+    CheckDlgButton(dialog, PM_GRID, _palGrid);
+    palStrip = CreateStatBar(dialog);
+    SetHistoProgress(HistoProgress{ReportText, ReportPercent});
+    palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
+    palBar = GetDlgItem(dialog, ID_PALETTEBAR);
+    _black = 0;
+    _white = 255;
+    _palB = 0;
+    _palW = 255;
+    // The boxes show the values in force (the original showed those of the
+    // previous opening until the user edited them).
+    SetDlgItemInt(dialog, PM_BOX_B, (UINT)_palB, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_W, (UINT)_palW, FALSE);
+    const HIMAGE image = SourceImage();
+    StretchGray(_stretch, 0, 255);
+    SetGamma(image, _gamma, _palG);
+    SetUsage(_usage, 0, 255);
+    GetHistogram(image);
+    PostMessage(dialog, WM_USER, 0, 0);
+}
+
+}  // namespace
+
+void Histogram(HWND main)
+{
+    if (!IsWindow(hWndSrc)) {
+        MessageBox(0, "There are no images to process.", "Palette Manager", MB_OK);
+        return;
+    }
+    if (IsWindow(hDlgPalMgr)) {
+        SetFocus(hDlgPalMgr);
+        return;
+    }
+    const HINSTANCE instance = GetWindowInstance(main);
+    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_HISTOGRAM, instance);
+    hDlgPalMgr = CreateDialog(instance, "PALMGR", main, proc);
+    if (!hDlgPalMgr) return;
+    RECT m, d;
+    GetWindowRect(main, &m);
+    GetWindowRect(hDlgPalMgr, &d);
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    MoveWindow(hDlgPalMgr, m.right - 10 - w, m.top + 45, w, h, FALSE);
+    ShowWindow(hDlgPalMgr, SW_SHOW);
+}
+
+INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: InitDialog(dialog); break;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(dialog, &ps);
+        if (IsIconic(dialog)) {
+            DrawIcon(dc, 0, 0, LoadIcon(GetWindowInstance(dialog), "PALMGR"));
+        } else {
+            RECT client;
+            GetClientRect(dialog, &client);
+            FillRect(dc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+            SculptPanel(dc, &LEVEL_STRIP);
+        }
+        EndPaint(dialog, &ps);
+        break;
+    }
+    case WM_CTLCOLOR:
+        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
+            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+        }
+        return 0;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT* item = (const DRAWITEMSTRUCT*)lParam;
+        if (item->CtlID == ID_HISTOPANEL) DrawHistogramPanel(item);
+        else if (item->CtlID == ID_PALETTEBAR) DrawPaletteBar(item);
+        break;
+    }
+    case WM_COMMAND: Command(dialog, (int)LOWORD(wParam), (int)HIWORD(lParam)); break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        if (IsWindow((HWND)wParam)) break;   // forwarded from an image window
+        const BOOL left = message == WM_LBUTTONUP;
+        if (left) hWndMod = dialog;
+        const POINT p = MAKEPOINT(lParam);
+        if (!InLevelStrip(p)) break;
+        LevelStripRelease(left, LevelStripValue(p.x), _black, _white, _palLock);
+        StretchGray(_stretch, _black, _white);
+        RedrawAll();
+        break;
+    }
+    case WM_SETFOCUS:
+    case WM_LBUTTONDBLCLK: hWndMod = dialog; break;
+    case WM_USER:
+        ShowWindow(dialog, SW_SHOW);
+        hWndMod = dialog;
+        break;
+    case WM_USER + 1: RedrawAll(); break;
+    case WM_CLOSE: DestroyWindow(dialog); break;
+    case WM_DESTROY:
+        DeleteObject(penBlack);
+        DeleteObject(penWhite);
+        DeleteObject(penGrid);
+        penBlack = penWhite = penGrid = 0;
+        SetHistoProgress(HistoProgress{nullptr, nullptr});
+        palStrip = 0;
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_COMMAND: EndDialog(dialog, 1); return 1;
+    default: return 0;
+    }
+}
