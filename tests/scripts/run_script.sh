@@ -5,8 +5,8 @@
 # "#! COMMAND" lines run first to make its fixtures; then the desktop runs
 # the script; its standard output must equal SCRIPT's .expected file, and
 # every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and
-# every "#? COMMAND" line must succeed afterwards (fixture and check lines
-# reach the executable as $ORDWELL).
+# every "#? COMMAND" or "#@ COMMAND" line, run in the same directory after the
+# session, must succeed (fixture and check lines reach the executable as $ORDWELL).
 # Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
 # the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
@@ -44,6 +44,7 @@ done < session.script
 while IFS= read -r line; do
   case $line in
     '#? '*) bash -c "${line#\#? }" || { echo "check failed: ${line#\#? }"; status=1; } ;;
+    '#@ '*) bash -c "${line#\#@ }" || { echo "after the session, failed: ${line#\#@ }"; status=1; } ;;
   esac
 done < session.script
 [ $status -ne 0 ] && [ -s err.txt ] && { echo "--- stderr"; cat err.txt; }
