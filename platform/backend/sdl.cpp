@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -252,6 +253,15 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::snprintf(error, errorSize, "%s", SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    // With no display SDL falls back to its off-screen driver and would run a
+    // desktop nobody can see; only a driver asked for by name may be one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
+        std::snprintf(error, errorSize, "no display found (set DISPLAY, or use --headless)");
         SDL_Quit();
         return nullptr;
     }

@@ -91,7 +91,7 @@ TEST(Display, WithoutADisplayTheProgramSaysSoInsteadOfCrashing)
 {
     std::string demo = std::string(ORDWELL_BINARY_DIR) + "/ordwell_platform_demo";
     std::string log = (std::filesystem::temp_directory_path() / "ordwell_nodisplay.txt").string();
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + demo + " > " + log + " 2>&1";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + demo + " > " + log + " 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
