@@ -3,7 +3,7 @@
 # AddressSanitizer and UBSan, and each fuzz target for a short bounded run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))   # never more than 8: others build on this machine too
+jobs=${ORDWELL_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}   # 8 at most unless told: others may build here too
 fuzz_seconds=${ORDWELL_FUZZ_SECONDS:-20}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -18,6 +18,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
 shopt -s nullglob
+# The targets run side by side, at most $jobs at a time; any finding fails the run.
+pids=() names=()
 for f in build/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
@@ -27,8 +29,19 @@ for f in build/fuzz/fuzz_*; do
   for seeds in build/seeds/${name#fuzz_} fuzz/seeds/${name#fuzz_}; do
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   done
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
   echo "fuzzing $name for ${fuzz_seconds}s"
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"build/fuzz/$name.log" 2>&1 \
-    || { tail -n 40 "build/fuzz/$name.log"; exit 1; }
+  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" \
+    >"build/fuzz/$name.log" 2>&1 &
+  pids+=($!) names+=("$name")
 done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "fuzz: ${names[$i]} found a fault:"
+    tail -n 40 "build/fuzz/${names[$i]}.log"
+    failed=1
+  fi
+done
+[ $failed -eq 0 ] || exit 1
 echo "fuzz: all targets clean"
