@@ -1,6 +1,7 @@
 // PNG reader and writer, against files written and read by ImageMagick and Pillow.
 #include "kernel/png.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 bool HavePillow() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }

@@ -5,6 +5,7 @@
 #include "kernel/pgm.h"
 #include "kernel/ppm.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 HIMAGE Pattern(int16_t w, int16_t h)
 {
