@@ -6,6 +6,8 @@
 
 int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName);
 int MessageStop(const char* format, ...);
+// The same with caption "Error": a window class that would not register.
+int MessageError(const char* format, ...);
 BOOL PickColor(HWND hWnd, COLORREF* color);
 // buffer: a path of at most `size` bytes, empty or a valid start name.
 BOOL PickFile(HWND hWnd, char* buffer, size_t size);
