@@ -9,6 +9,7 @@
 #include <vector>
 #include "control/image.h"
 #include "control/oxl.h"
+#include "control/winext.h"
 #include "kernel/imageio.h"
 #include "kernel/formats.h"
 #include "kernel/usr.h"
@@ -276,21 +277,10 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         SetDlgItemInt(hDlg, 54, (uint16_t)_height, FALSE);
         SetDlgItemInt(hDlg, 55, (uint16_t)_pshift, FALSE);
         return FALSE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hDC = BeginPaint(hDlg, &ps);
-        RECT rc;
-        GetClientRect(hDlg, &rc);
-        FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        EndPaint(hDlg, &ps);
+    case WM_PAINT:
+        PaintGray(hDlg);
         return TRUE;
-    }
-    case WM_CTLCOLOR:
-        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
-            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-        }
-        return FALSE;
+    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_COMMAND:
         switch (wParam) {
         case IDOK: {

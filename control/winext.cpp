@@ -112,6 +112,23 @@ int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state)
 
 // ============================================================ frames and panels
 
+void PaintGray(HWND hDlg)
+{
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(hDlg, &ps);
+    RECT rc;
+    GetClientRect(hDlg, &rc);
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    EndPaint(hDlg, &ps);
+}
+
+INT_PTR StaticColor(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;
+    SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+    return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+}
+
 static void Panel(HDC hDC, const RECT* rect, int light, int dark)
 {
     RECT r = *rect;

@@ -18,6 +18,10 @@ int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state);
 void SculptRect(HDC hDC, const RECT* rect);
 void SculptRect2(HDC hDC, const RECT* rect);
 void SculptPanel(HDC hDC, const RECT* rect);
+// The light gray dialogs: WM_PAINT fills the client area, WM_CTLCOLOR puts
+// statics on the button face (anything else: FALSE, the system's colours).
+void PaintGray(HWND hDlg);
+INT_PTR StaticColor(WPARAM wParam, LPARAM lParam);
 void IndentPanel(HDC hDC, const RECT* rect);
 int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap);
 // table: n entries of blue, green, red, reserved.
