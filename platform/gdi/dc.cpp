@@ -602,47 +602,32 @@ int GetMapMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->mapMode : 0; }
 
 static DWORD Pack(POINT p) { return (DWORD)MAKELONG(p.x, p.y); }
 
-DWORD SetWindowExt(HDC hdc, int x, int y)
+// An extent changes only in the scalable modes, and never to zero.
+static DWORD SetExt(HDC hdc, POINT DC::*ext, int x, int y)
 {
     DC* dc = D(hdc);
     if (!dc) return 0;
-    DWORD old = Pack(dc->winExt);
+    DWORD old = Pack(dc->*ext);
     if ((dc->mapMode == MM_ISOTROPIC || dc->mapMode == MM_ANISOTROPIC) && x && y) {
-        dc->winExt = POINT{x, y};
+        dc->*ext = POINT{x, y};
         FixIsotropic(dc);
     }
     return old;
 }
 
-DWORD SetViewportExt(HDC hdc, int x, int y)
+static DWORD SetOrg(HDC hdc, POINT DC::*org, int x, int y)
 {
     DC* dc = D(hdc);
     if (!dc) return 0;
-    DWORD old = Pack(dc->vpExt);
-    if ((dc->mapMode == MM_ISOTROPIC || dc->mapMode == MM_ANISOTROPIC) && x && y) {
-        dc->vpExt = POINT{x, y};
-        FixIsotropic(dc);
-    }
+    DWORD old = Pack(dc->*org);
+    dc->*org = POINT{x, y};
     return old;
 }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    DWORD old = Pack(dc->winOrg);
-    dc->winOrg = POINT{x, y};
-    return old;
-}
-
-DWORD SetViewportOrg(HDC hdc, int x, int y)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    DWORD old = Pack(dc->vpOrg);
-    dc->vpOrg = POINT{x, y};
-    return old;
-}
+DWORD SetWindowExt(HDC hdc, int x, int y) { return SetExt(hdc, &DC::winExt, x, y); }
+DWORD SetViewportExt(HDC hdc, int x, int y) { return SetExt(hdc, &DC::vpExt, x, y); }
+DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::winOrg, x, y); }
+DWORD SetViewportOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::vpOrg, x, y); }
 
 DWORD GetWindowExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->winExt) : 0; }
 DWORD GetViewportExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->vpExt) : 0; }
