@@ -37,24 +37,10 @@ void SetUserExtension(char* ext, size_t size, const char* typed)
 
 // ============================================================ dispatch
 
-// The user raw type as the reader table takes it.
-ReadSettings UserSettings()
-{
-    ReadSettings rs;
-    std::memcpy(rs.ext, _ext, sizeof rs.ext);
-    rs.ext[sizeof rs.ext - 1] = 0;
-    rs.hsize = _hsize;
-    rs.width = _width;
-    rs.height = _height;
-    rs.psize = _psize;
-    rs.pshift = _pshift;
-    return rs;
-}
-
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex)
 {
     *image = 0;
-    ReadSettings rs = UserSettings();
+    ReadSettings rs = UserReadSettings();
     const ReaderRow* r = FindReader(path, rs);
     if (!r) return 0;
     if (r->filterIndex) *filterIndex = r->filterIndex;
