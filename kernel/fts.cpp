@@ -3,19 +3,13 @@
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
-#include "kernel/report.h"
+#include "kernel/refuse.h"
 #include "kernel/usr.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 // The card at offset as a string (it ends at its 80th byte or a NUL).
 void Card(const uint8_t* data, size_t offset, char* card)

@@ -2,18 +2,12 @@
 #include "kernel/pgm.h"
 
 #include "kernel/bread.h"
-#include "kernel/report.h"
+#include "kernel/refuse.h"
 #include "kernel/pnm.h"
 
 #include <cstring>
 
 namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 

@@ -3,18 +3,12 @@
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
-#include "kernel/report.h"
+#include "kernel/refuse.h"
 #include "kernel/usr.h"
 
 #include <cstring>
 
 namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 // The next piece of text as a line reader gives it: up to and including a
 // newline, at most 79 characters. False at the end of the data.
