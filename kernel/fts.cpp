@@ -18,16 +18,6 @@ void Card(const uint8_t* data, size_t offset, char* card)
     card[FITS_CARD] = 0;
 }
 
-// The integer after the card's first '=': 1 to 32767, else false.
-bool CardSize(const char* card, int16_t& value)
-{
-    const char* eq = std::strchr(card, '=');
-    int32_t v;
-    if (!eq || !ParseInt32(eq + 1, &v) || v < 1 || v > 32767) return false;
-    value = (int16_t)v;
-    return true;
-}
-
 }  // namespace
 
 bool FitsUnsignedOffset(const uint8_t* data, size_t size)
@@ -51,11 +41,11 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
     bool ok = size >= 6 * FITS_CARD;
     if (ok) {
         Card(data, 3 * FITS_CARD, card);
-        ok = CardSize(card, width);
+        ok = ParseSide(card, &width);
     }
     if (ok) {
         Card(data, 4 * FITS_CARD, card);
-        ok = CardSize(card, height);
+        ok = ParseSide(card, &height);
     }
     // Sizes come from the file: without a sound pair nothing is made.
     if (!ok) return Refuse("Invalid image size in FITS file!");
