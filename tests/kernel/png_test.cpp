@@ -26,14 +26,6 @@ std::vector<int> Numbers(const std::string& path)
     return v;
 }
 
-HIMAGE Pattern(int16_t w, int16_t h)
-{
-    HIMAGE im = CreateImage(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 7 + y * 13) & 0xFF));
-    return im;
-}
-
 }  // namespace
 
 TEST(PNG, RoundTripKeepsPixelsAndColours)
