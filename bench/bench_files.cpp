@@ -6,6 +6,7 @@
 // bytes, the worst case for run-length coding.
 #include "kernel/imageio.h"
 #include "kernel/pcx.h"
+#include "bench/timed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,7 @@
 
 namespace {
 
-constexpr int16_t kSide = 1024;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 HIMAGE Photo()
 {
@@ -49,15 +49,7 @@ HIMAGE GrayPhoto()
     return im;
 }
 
-HIMAGE Noise()
-{
-    HIMAGE im = CreateImage(kSide, kSide);
-    uint8_t* p = LockImagePixels(im);
-    std::mt19937 rng(2);
-    for (size_t i = 0; i < (size_t)kSide * kSide; ++i) p[i] = (uint8_t)(rng() >> 24);
-    UnlockImagePixels(im);
-    return im;
-}
+HIMAGE Noise() { return RandomImage(2); }
 
 double MemcpyNs()
 {
@@ -76,20 +68,6 @@ double MemcpyNs()
     return best;
 }
 
-template <typename Fn>
-void Timed(benchmark::State& state, Fn fn)
-{
-    double best = 1e30;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        fn();
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-    }
-    state.counters["x_memcpy"] = best / MemcpyNs();
-    state.SetBytesProcessed((int64_t)state.iterations() * kSide * kSide);
-}
-
 void Decode(benchmark::State& state, HIMAGE (*make)())
 {
     HIMAGE im = make();
@@ -97,7 +75,7 @@ void Decode(benchmark::State& state, HIMAGE (*make)())
     EncodePCX(im, file);
     DestroyImage(im);
     state.counters["file_bytes"] = (double)file.size();
-    Timed(state, [&] { DestroyImage(DecodePCX(file.data(), file.size())); });
+    Timed(state, MemcpyNs, [&] { DestroyImage(DecodePCX(file.data(), file.size())); });
 }
 
 void Encode(benchmark::State& state, HIMAGE (*make)())
@@ -105,7 +83,7 @@ void Encode(benchmark::State& state, HIMAGE (*make)())
     HIMAGE im = make();
     std::vector<uint8_t> file;
     file.reserve((size_t)3 * kSide * kSide);
-    Timed(state, [&] {
+    Timed(state, MemcpyNs, [&] {
         EncodePCX(im, file);
         benchmark::DoNotOptimize(file.data());
     });

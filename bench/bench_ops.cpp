@@ -7,29 +7,18 @@
 #include "kernel/geo.h"
 #include "kernel/imageio.h"
 #include "kernel/kernels.h"
+#include "bench/timed.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr int16_t kSide = 1024;
-
-HIMAGE RandomImage(unsigned seed)
-{
-    HIMAGE im = CreateImage(kSide, kSide);
-    uint8_t* p = LockImagePixels(im);
-    std::mt19937 rng(seed);
-    for (size_t i = 0; i < (size_t)kSide * kSide; ++i)
-        p[i] = (uint8_t)(rng() >> 24);
-    UnlockImagePixels(im);
-    return im;
-}
+using namespace bench;
 
 struct Images {
     HIMAGE a = RandomImage(1), b = RandomImage(2), target = CreateImage(kSide, kSide);
@@ -40,8 +29,6 @@ Images& Shared()
     static Images images;
     return images;
 }
-
-using Clock = std::chrono::steady_clock;
 
 // The fastest of a few hundred copies of one image between two buffers,
 // measured the way Timed measures a routine: one call at a time.
@@ -59,27 +46,13 @@ double MemcpyNs()
     return best;
 }
 
-template <typename Fn>
-void Timed(benchmark::State& state, Fn fn)
-{
-    double best = 1e30;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        fn();
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-    }
-    state.counters["x_memcpy"] = best / MemcpyNs();
-    state.SetBytesProcessed((int64_t)state.iterations() * kSide * kSide);
-}
-
 // One operator over the whole image, border excluded, as the convolution
 // tool runs it: one call per row.
 template <typename Row>
 void WholeImage(benchmark::State& state, Row row)
 {
     Images& im = Shared();
-    Timed(state, [&] {
+    Timed(state, MemcpyNs, [&] {
         for (int16_t y = 1; y < kSide - 1; ++y)
             row(im.a, im.target, y);
     });
@@ -88,7 +61,7 @@ void WholeImage(benchmark::State& state, Row row)
 void BM_Memcpy(benchmark::State& state)
 {
     static std::vector<uint8_t> from((size_t)kSide * kSide, 1), to((size_t)kSide * kSide);
-    Timed(state, [] {
+    Timed(state, MemcpyNs, [] {
         memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
     });
@@ -126,7 +99,7 @@ template <typename Make>
 void Transform(benchmark::State& state, Make make)
 {
     Images& im = Shared();
-    Timed(state, [&] { DestroyImage(make(im.a)); });
+    Timed(state, MemcpyNs, [&] { DestroyImage(make(im.a)); });
 }
 
 void BM_Mirror(benchmark::State& state) { Transform(state, MirrorImage); }
@@ -147,13 +120,13 @@ void BM_Scale1000(benchmark::State& state)
 void BM_CombineAdd(benchmark::State& state)
 {
     Images& im = Shared();
-    Timed(state, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_ADD)); });
+    Timed(state, MemcpyNs, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_ADD)); });
 }
 
 void BM_CombineMin(benchmark::State& state)
 {
     Images& im = Shared();
-    Timed(state, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_MIN)); });
+    Timed(state, MemcpyNs, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_MIN)); });
 }
 
 }  // namespace

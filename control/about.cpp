@@ -32,24 +32,6 @@ void FormatInfoValue(const IMAGE& im, int row, char* out, size_t size)
 
 namespace {
 HIMAGE infoImage;
-
-INT_PTR PaintGray(HWND hDlg)
-{
-    PAINTSTRUCT ps;
-    HDC hDC = BeginPaint(hDlg, &ps);
-    RECT rc;
-    GetClientRect(hDlg, &rc);
-    FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    EndPaint(hDlg, &ps);
-    return FALSE;
-}
-
-INT_PTR StaticColor(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;
-    SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-    return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-}
 }  // namespace
 
 void DrawImageInfo(const DRAWITEMSTRUCT* item, HIMAGE image)
@@ -80,7 +62,7 @@ INT_PTR CALLBACK DP_ABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG: return TRUE;
-    case WM_PAINT: return PaintGray(hDlg);
+    case WM_PAINT: PaintGray(hDlg); return FALSE;
     case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
     }
@@ -94,7 +76,7 @@ INT_PTR CALLBACK DP_INFO(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (IsWindow(hWndSrc)) infoImage = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
         else EndDialog(hDlg, 1);
         return TRUE;
-    case WM_PAINT: return PaintGray(hDlg);
+    case WM_PAINT: PaintGray(hDlg); return FALSE;
     case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_DRAWITEM:
         if (wParam == 100) DrawImageInfo((const DRAWITEMSTRUCT*)lParam, infoImage);

@@ -9,6 +9,7 @@
 #include <vector>
 #include "control/image.h"
 #include "control/oxl.h"
+#include "control/winext.h"
 #include "kernel/imageio.h"
 #include "kernel/formats.h"
 #include "kernel/usr.h"
@@ -36,24 +37,10 @@ void SetUserExtension(char* ext, size_t size, const char* typed)
 
 // ============================================================ dispatch
 
-// The user raw type as the reader table takes it.
-ReadSettings UserSettings()
-{
-    ReadSettings rs;
-    std::memcpy(rs.ext, _ext, sizeof rs.ext);
-    rs.ext[sizeof rs.ext - 1] = 0;
-    rs.hsize = _hsize;
-    rs.width = _width;
-    rs.height = _height;
-    rs.psize = _psize;
-    rs.pshift = _pshift;
-    return rs;
-}
-
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex)
 {
     *image = 0;
-    ReadSettings rs = UserSettings();
+    ReadSettings rs = UserReadSettings();
     const ReaderRow* r = FindReader(path, rs);
     if (!r) return 0;
     if (r->filterIndex) *filterIndex = r->filterIndex;
@@ -276,21 +263,10 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         SetDlgItemInt(hDlg, 54, (uint16_t)_height, FALSE);
         SetDlgItemInt(hDlg, 55, (uint16_t)_pshift, FALSE);
         return FALSE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hDC = BeginPaint(hDlg, &ps);
-        RECT rc;
-        GetClientRect(hDlg, &rc);
-        FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        EndPaint(hDlg, &ps);
+    case WM_PAINT:
+        PaintGray(hDlg);
         return TRUE;
-    }
-    case WM_CTLCOLOR:
-        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
-            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-        }
-        return FALSE;
+    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_COMMAND:
         switch (wParam) {
         case IDOK: {

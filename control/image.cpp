@@ -5,6 +5,7 @@
 #include <vector>
 #include "control/oxl.h"
 #include "control/status.h"
+#include "control/winext.h"
 
 const char DST_MARKER[] = " > DST";
 
@@ -217,10 +218,7 @@ HWND CreateImageWindow(HWND hWndParent)
         wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
         wc.lpszClassName = IMAGE_CLASS;
         if (!RegisterClass(&wc)) {
-            char text[80];
-            std::snprintf(text, sizeof text, "Unable to register class! Class: %s", IMAGE_CLASS);
-            MessageBeep(MB_ICONEXCLAMATION);
-            MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+            MessageError("Unable to register class! Class: %s", IMAGE_CLASS);
             return 0;
         }
     }

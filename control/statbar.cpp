@@ -57,10 +57,7 @@ HWND CreateStatBar(HWND hWnd)
         wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
         wc.lpszClassName = STATBAR_CLASS;
         if (!RegisterClass(&wc)) {
-            char text[80];
-            std::snprintf(text, sizeof text, "Unable to register <%s> class", STATBAR_CLASS);
-            MessageBeep(MB_ICONEXCLAMATION);
-            MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+            MessageError("Unable to register <%s> class", STATBAR_CLASS);
             return 0;
         }
     }

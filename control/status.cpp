@@ -159,10 +159,7 @@ void Status(HWND hWndParent)
         wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
         wc.lpszClassName = STATUS_CLASS;
         if (!RegisterClass(&wc)) {
-            char text[80];
-            std::snprintf(text, sizeof text, "Unable to register <%s> class", STATUS_CLASS);
-            MessageBeep(MB_ICONEXCLAMATION);
-            MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+            MessageError("Unable to register <%s> class", STATUS_CLASS);
             return;
         }
     }

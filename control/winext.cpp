@@ -18,15 +18,31 @@ int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName)
     return result;
 }
 
-int MessageStop(const char* format, ...)
+// The desktop's formatted stops: a beep, then the text in an exclamation box.
+static int BeepBox(const char* caption, const char* format, va_list args)
 {
     char text[80];
+    std::vsnprintf(text, sizeof text, format, args);
+    MessageBeep(MB_ICONEXCLAMATION);
+    return MessageBox(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int MessageStop(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const int answer = BeepBox("CRITICAL ERROR", format, args);
     va_end(args);
-    MessageBeep(MB_ICONEXCLAMATION);
-    return MessageBox(0, text, "CRITICAL ERROR", MB_OK | MB_ICONEXCLAMATION);
+    return answer;
+}
+
+int MessageError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int answer = BeepBox("Error", format, args);
+    va_end(args);
+    return answer;
 }
 
 BOOL PickColor(HWND hWnd, COLORREF* color)
@@ -95,6 +111,23 @@ int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state)
 }
 
 // ============================================================ frames and panels
+
+void PaintGray(HWND hDlg)
+{
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(hDlg, &ps);
+    RECT rc;
+    GetClientRect(hDlg, &rc);
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    EndPaint(hDlg, &ps);
+}
+
+INT_PTR StaticColor(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;
+    SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+    return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+}
 
 static void Panel(HDC hDC, const RECT* rect, int light, int dark)
 {

@@ -6,6 +6,8 @@
 
 int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName);
 int MessageStop(const char* format, ...);
+// The same with caption "Error": a window class that would not register.
+int MessageError(const char* format, ...);
 BOOL PickColor(HWND hWnd, COLORREF* color);
 // buffer: a path of at most `size` bytes, empty or a valid start name.
 BOOL PickFile(HWND hWnd, char* buffer, size_t size);
@@ -16,6 +18,10 @@ int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state);
 void SculptRect(HDC hDC, const RECT* rect);
 void SculptRect2(HDC hDC, const RECT* rect);
 void SculptPanel(HDC hDC, const RECT* rect);
+// The light gray dialogs: WM_PAINT fills the client area, WM_CTLCOLOR puts
+// statics on the button face (anything else: FALSE, the system's colours).
+void PaintGray(HWND hDlg);
+INT_PTR StaticColor(WPARAM wParam, LPARAM lParam);
 void IndentPanel(HDC hDC, const RECT* rect);
 int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap);
 // table: n entries of blue, green, red, reserved.

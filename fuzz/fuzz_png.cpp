@@ -1,19 +1,13 @@
 // libFuzzer target: any bytes through the PNG reader, messages silenced.
 #include "kernel/png.h"
-#include "kernel/report.h"
+#include "fuzz/quiet.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-void NoBeep(unsigned) {}
-int NoBox(const char*, const char*, unsigned) { return KB_IDOK; }
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (SetReportHooks(ReportHooks{NoBeep, NoBox}), true);
-    (void)quiet;
+    SilenceReports();
     DestroyImage(DecodePNG(data, size));
     return 0;
 }

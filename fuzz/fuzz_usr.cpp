@@ -1,22 +1,19 @@
 // libFuzzer target: the user raw reader. The first 8 bytes are the settings
 // (bits selector, shift, then width, height and header as 16-bit little-endian),
 // the rest is the file; messages silenced.
-#include "kernel/report.h"
 #include "kernel/usr.h"
+#include "fuzz/quiet.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-void NoBeep(unsigned) {}
-int NoBox(const char*, const char*, unsigned) { return KB_IDOK; }
 int16_t Le16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (SetReportHooks(ReportHooks{NoBeep, NoBox}), true);
-    (void)quiet;
+    SilenceReports();
     if (size < 8) return 0;
     static const int16_t bits[4] = {8, 16, 12, 0};
     int16_t w = Le16(data + 2), h = Le16(data + 4);

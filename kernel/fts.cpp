@@ -3,7 +3,7 @@
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
-#include "kernel/report.h"
+#include "kernel/refuse.h"
 #include "kernel/usr.h"
 
 #include <cstdlib>
@@ -11,27 +11,11 @@
 
 namespace {
 
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
-
 // The card at offset as a string (it ends at its 80th byte or a NUL).
 void Card(const uint8_t* data, size_t offset, char* card)
 {
     std::memcpy(card, data + offset, FITS_CARD);
     card[FITS_CARD] = 0;
-}
-
-// The integer after the card's first '=': 1 to 32767, else false.
-bool CardSize(const char* card, int16_t& value)
-{
-    const char* eq = std::strchr(card, '=');
-    int32_t v;
-    if (!eq || !ParseInt32(eq + 1, &v) || v < 1 || v > 32767) return false;
-    value = (int16_t)v;
-    return true;
 }
 
 }  // namespace
@@ -57,11 +41,11 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
     bool ok = size >= 6 * FITS_CARD;
     if (ok) {
         Card(data, 3 * FITS_CARD, card);
-        ok = CardSize(card, width);
+        ok = ParseSide(card, &width);
     }
     if (ok) {
         Card(data, 4 * FITS_CARD, card);
-        ok = CardSize(card, height);
+        ok = ParseSide(card, &height);
     }
     // Sizes come from the file: without a sound pair nothing is made.
     if (!ok) return Refuse("Invalid image size in FITS file!");

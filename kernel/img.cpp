@@ -3,19 +3,10 @@
 
 #include "kernel/bread.h"
 #include "kernel/filehead.h"
+#include "kernel/refuse.h"
 #include "kernel/report.h"
 
 #include <cstring>
-
-namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
-
-}  // namespace
 
 HIMAGE DecodeIMG(const uint8_t* data, size_t size)
 {

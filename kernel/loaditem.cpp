@@ -79,3 +79,12 @@ int16_t Load_Item(FILE* stream, const char* key, int16_t* values, int16_t n)
     }
     return count;
 }
+
+bool ParseSide(const char* line, int16_t* value)
+{
+    const char* eq = std::strchr(line, '=');
+    int32_t v;
+    if (!eq || !ParseInt32(eq + 1, &v) || v < 1 || v > 32767) return false;
+    *value = (int16_t)v;
+    return true;
+}

@@ -1,6 +1,7 @@
 // Keyed lines in text settings files: finding a key in a stream and reading
 // the comma-separated integers after its equals sign. Pure stream routines,
-// shared by the user raw type's settings and the desktop's utilities.
+// shared by the user raw type's settings, the desktop's utilities and the
+// readers of text headers (FITS, SBI).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -24,3 +25,6 @@ int16_t Load_Item(FILE* stream, const char* key, int16_t* values, int16_t n);
 bool ParseInt16(const char* text, int16_t* value);
 // The same with the value saturated to the 32-bit range.
 bool ParseInt32(const char* text, int32_t* value);
+// An image side in a header line: the integer after the line's first '=',
+// 1 to 32767; false for anything else, value then untouched.
+bool ParseSide(const char* line, int16_t* value);

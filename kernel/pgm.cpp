@@ -2,19 +2,12 @@
 #include "kernel/pgm.h"
 
 #include "kernel/bread.h"
-#include "kernel/report.h"
-#include "kernel/safesave.h"
+#include "kernel/refuse.h"
+#include "kernel/pnm.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -42,6 +35,11 @@ bool HeaderNumber(BoundedReader& r, int32_t& value)
     }
     return digits > 0;
 }
+
+// The pixel values are the samples.
+const uint8_t* GrayRow(const IMAGE&, const uint8_t* pixels, uint8_t*) { return pixels; }
+
+constexpr PNMFORMAT kPGM{'5', 1, GrayRow};
 
 }  // namespace
 
@@ -78,36 +76,6 @@ HIMAGE LoadPGM(const char* path)
     return DecodePGM(file.Data(), file.Size());
 }
 
-bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out)
-{
-    IMAGE* im = ImageRecord(image);
-    const uint8_t* block = LockImagePixels(image);
-    if (!im || !block) return false;
-    char header[32];
-    int n = std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", im->width, im->height);
-    out.assign(header, header + n);
-    out.resize((size_t)n + (size_t)im->width * im->height);
-    uint8_t* o = out.data() + n;
-    for (int32_t y = 0; y < im->height; ++y, o += im->width)
-        std::memcpy(o, block + PixelOffset(*im, 0, y), (size_t)im->width);
-    UnlockImagePixels(image);
-    return true;
-}
+bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out) { return EncodePNM(image, kPGM, out); }
 
-int16_t SavePGM(HIMAGE image, const char* path)
-{
-    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
-    return SaveThrough(
-        path,
-        [](FILE* out, void* context) {
-            HIMAGE h = *(HIMAGE*)context;
-            const IMAGE* im = ImageRecord(h);
-            const uint8_t* block = LockImagePixels(h);
-            bool ok = std::fprintf(out, "P5\n%d %d\n255\n", im->width, im->height) > 0;
-            for (int32_t y = 0; y < im->height && ok; ++y)
-                ok = std::fwrite(block + PixelOffset(*im, 0, y), 1, (size_t)im->width, out) == (size_t)im->width;
-            UnlockImagePixels(h);
-            return ok;
-        },
-        &image);
-}
+int16_t SavePGM(HIMAGE image, const char* path) { return SavePNM(image, kPGM, path); }

@@ -5,6 +5,7 @@
 #include "kernel/png.h"
 
 #include "kernel/bread.h"
+#include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr uint32_t PNG_MAX_SIDE = 32767;   // beyond any 16-bit image size: refused as unsound
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 // The bytes come from memory (data, size) or, when file is set, straight
 // from the file, so a huge file is read only as far as the kept rows need.

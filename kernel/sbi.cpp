@@ -3,18 +3,11 @@
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
-#include "kernel/report.h"
+#include "kernel/refuse.h"
 #include "kernel/usr.h"
 
-#include <cstring>
 
 namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
 
 // The next piece of text as a line reader gives it: up to and including a
 // newline, at most 79 characters. False at the end of the data.
@@ -31,16 +24,6 @@ bool NextLine(const uint8_t* data, size_t size, size_t& pos, char* line)
     return true;
 }
 
-// The integer after the line's first '=': 1 to 32767, else false.
-bool LineSize(const char* line, int16_t& value)
-{
-    const char* eq = std::strchr(line, '=');
-    int32_t v;
-    if (!eq || !ParseInt32(eq + 1, &v) || v < 1 || v > 32767) return false;
-    value = (int16_t)v;
-    return true;
-}
-
 }  // namespace
 
 HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
@@ -50,8 +33,8 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
     int16_t width = 0, height = 0;
     bool ok = true;
     for (int k = 0; k < 11 && ok; ++k) ok = NextLine(data, size, pos, line);
-    ok = ok && LineSize(line, height);
-    ok = ok && NextLine(data, size, pos, line) && LineSize(line, width);
+    ok = ok && ParseSide(line, &height);
+    ok = ok && NextLine(data, size, pos, line) && ParseSide(line, &width);
     // Sizes come from the file: without a sound pair nothing is made.
     if (!ok) return Refuse("Invalid image size in Santa Barbara file!");
     if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");

@@ -3,6 +3,7 @@
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
+#include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 
@@ -69,16 +70,6 @@ void LoadSettings()
 }
 
 // ---- Reader
-
-namespace {
-
-HIMAGE Refuse(const char* text)
-{
-    KernelError("ERROR", text);
-    return 0;
-}
-
-}  // namespace
 
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
                  int16_t shift)

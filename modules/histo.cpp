@@ -652,12 +652,7 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         EndPaint(dialog, &ps);
         break;
     }
-    case WM_CTLCOLOR:
-        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
-            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-        }
-        return 0;
+    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* item = (const DRAWITEMSTRUCT*)lParam;
         if (item->CtlID == ID_HISTOPANEL) DrawHistogramPanel(item);

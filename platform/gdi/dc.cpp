@@ -464,67 +464,37 @@ void TrackObject(GdiObject* object) { Track(object); }
 // ============================================================================
 // Attributes
 // ============================================================================
-COLORREF SetBkColor(HDC hdc, COLORREF color)
+// The attribute setters: the old value, or failed where hdc is no DC.
+template <typename T>
+static T SetAttribute(HDC hdc, T DC::*field, T value, T failed = 0)
 {
     DC* dc = D(hdc);
-    if (!dc) return 0x80000000u;
-    COLORREF old = dc->bkColor;
-    dc->bkColor = color;
+    if (!dc) return failed;
+    T old = dc->*field;
+    dc->*field = value;
     return old;
 }
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return SetAttribute(hdc, &DC::bkColor, color, 0x80000000u); }
 COLORREF GetBkColor(HDC hdc) { DC* dc = D(hdc); return dc ? dc->bkColor : 0; }
-COLORREF SetTextColor(HDC hdc, COLORREF color)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0x80000000u;
-    COLORREF old = dc->textColor;
-    dc->textColor = color;
-    return old;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF color) { return SetAttribute(hdc, &DC::textColor, color, 0x80000000u); }
 COLORREF GetTextColor(HDC hdc) { DC* dc = D(hdc); return dc ? dc->textColor : 0; }
 int SetBkMode(HDC hdc, int mode)
 {
-    DC* dc = D(hdc);
-    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-    int old = dc->bkMode;
-    dc->bkMode = mode;
-    return old;
+    if (mode != OPAQUE && mode != TRANSPARENT) return 0;
+    return SetAttribute(hdc, &DC::bkMode, mode);
 }
 int GetBkMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->bkMode : 0; }
 int SetROP2(HDC hdc, int mode)
 {
-    DC* dc = D(hdc);
-    if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
-    int old = dc->rop2;
-    dc->rop2 = mode;
-    return old;
+    if (mode < R2_BLACK || mode > R2_WHITE) return 0;
+    return SetAttribute(hdc, &DC::rop2, mode);
 }
 int GetROP2(HDC hdc) { DC* dc = D(hdc); return dc ? dc->rop2 : 0; }
-int SetStretchBltMode(HDC hdc, int mode)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    int old = dc->stretchMode;
-    dc->stretchMode = mode;
-    return old;
-}
+int SetStretchBltMode(HDC hdc, int mode) { return SetAttribute(hdc, &DC::stretchMode, mode); }
 int GetStretchBltMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->stretchMode : 0; }
-int SetPolyFillMode(HDC hdc, int mode)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    int old = dc->polyFill;
-    dc->polyFill = mode;
-    return old;
-}
-UINT SetTextAlign(HDC hdc, UINT align)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    UINT old = dc->textAlign;
-    dc->textAlign = align;
-    return old;
-}
+int SetPolyFillMode(HDC hdc, int mode) { return SetAttribute(hdc, &DC::polyFill, mode); }
+UINT SetTextAlign(HDC hdc, UINT align) { return SetAttribute(hdc, &DC::textAlign, align); }
 UINT GetTextAlign(HDC hdc) { DC* dc = D(hdc); return dc ? dc->textAlign : 0; }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
@@ -602,47 +572,32 @@ int GetMapMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->mapMode : 0; }
 
 static DWORD Pack(POINT p) { return (DWORD)MAKELONG(p.x, p.y); }
 
-DWORD SetWindowExt(HDC hdc, int x, int y)
+// An extent changes only in the scalable modes, and never to zero.
+static DWORD SetExt(HDC hdc, POINT DC::*ext, int x, int y)
 {
     DC* dc = D(hdc);
     if (!dc) return 0;
-    DWORD old = Pack(dc->winExt);
+    DWORD old = Pack(dc->*ext);
     if ((dc->mapMode == MM_ISOTROPIC || dc->mapMode == MM_ANISOTROPIC) && x && y) {
-        dc->winExt = POINT{x, y};
+        dc->*ext = POINT{x, y};
         FixIsotropic(dc);
     }
     return old;
 }
 
-DWORD SetViewportExt(HDC hdc, int x, int y)
+static DWORD SetOrg(HDC hdc, POINT DC::*org, int x, int y)
 {
     DC* dc = D(hdc);
     if (!dc) return 0;
-    DWORD old = Pack(dc->vpExt);
-    if ((dc->mapMode == MM_ISOTROPIC || dc->mapMode == MM_ANISOTROPIC) && x && y) {
-        dc->vpExt = POINT{x, y};
-        FixIsotropic(dc);
-    }
+    DWORD old = Pack(dc->*org);
+    dc->*org = POINT{x, y};
     return old;
 }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    DWORD old = Pack(dc->winOrg);
-    dc->winOrg = POINT{x, y};
-    return old;
-}
-
-DWORD SetViewportOrg(HDC hdc, int x, int y)
-{
-    DC* dc = D(hdc);
-    if (!dc) return 0;
-    DWORD old = Pack(dc->vpOrg);
-    dc->vpOrg = POINT{x, y};
-    return old;
-}
+DWORD SetWindowExt(HDC hdc, int x, int y) { return SetExt(hdc, &DC::winExt, x, y); }
+DWORD SetViewportExt(HDC hdc, int x, int y) { return SetExt(hdc, &DC::vpExt, x, y); }
+DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::winOrg, x, y); }
+DWORD SetViewportOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::vpOrg, x, y); }
 
 DWORD GetWindowExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->winExt) : 0; }
 DWORD GetViewportExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->vpExt) : 0; }

@@ -307,7 +307,10 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
     return TRUE;
 }
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
+// FillRect and FrameRect: paint (a fill or an outline) in the brush's colour,
+// copied; a null brush paints nothing.
+static int BrushRect(HDC hdc, const RECT* rect, HBRUSH brush,
+                     void (*paint)(DC* dc, const Surface& s, RECT r, uint32_t color, int rop2))
 {
     DC* dc = D(hdc);
     GdiObject* o = O(brush);
@@ -315,21 +318,13 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     auto* b = (Brush*)o;
     if (b->log.lbStyle == BS_NULL) return 1;
     RECT r = ToSurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    FillSurfaceRect(dc, dc->surface(), r, BrushPixel(dc, b), R2_COPYPEN);
+    paint(dc, dc->surface(), r, BrushPixel(dc, b), R2_COPYPEN);
     return 1;
 }
 
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
-{
-    DC* dc = D(hdc);
-    GdiObject* o = O(brush);
-    if (!dc || !rect || !o || o->type != GdiType::Brush) return 0;
-    auto* b = (Brush*)o;
-    if (b->log.lbStyle == BS_NULL) return 1;
-    RECT r = ToSurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    Outline(dc, dc->surface(), r, BrushPixel(dc, b), R2_COPYPEN);
-    return 1;
-}
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) { return BrushRect(hdc, rect, brush, FillSurfaceRect); }
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) { return BrushRect(hdc, rect, brush, Outline); }
 
 void InvertRect(HDC hdc, const RECT* rect)
 {

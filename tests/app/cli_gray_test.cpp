@@ -5,41 +5,21 @@
 #include "kernel/pgm.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
+#include "tests/app/cli_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-int QuietBox(const char*, const char*, unsigned) { return KB_IDOK; }
+using namespace clitest;
 
 uint8_t Px(HIMAGE h, int x, int y)
 {
@@ -48,34 +28,19 @@ uint8_t Px(HIMAGE h, int x, int y)
     return v;
 }
 
-class GrayCli : public ::testing::Test {
+class GrayCli : public CliFixture {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "ordwell-gray-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        SetReportHooks(ReportHooks{nullptr, QuietBox});
+        OpenScratch("ordwell-gray");
         ResetHistoState();
     }
     void TearDown() override
     {
-        SetReportHooks(ReportHooks{nullptr, nullptr});
+        CloseScratch();
         ResetHistoState();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
-    std::string File(const std::string& name) const { return (dir / name).string(); }
     void Write(const std::string& name, const std::string& bytes) { std::ofstream(File(name), std::ios::binary) << bytes; }
-
-    Outcome Ordwell(const std::vector<std::string>& args)
-    {
-        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote((fs::path(ORDWELL_BINARY_DIR) / "ordwell").string());
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >out.txt 2>err.txt";
-        int raw = std::system(("sh -c " + Quote(cmd)).c_str());
-        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
-    }
 
     // A w x h gray PGM of a ramp with a little texture.
     HIMAGE Sample(const std::string& name, int16_t w = 40, int16_t h = 12)
@@ -86,8 +51,6 @@ protected:
         EXPECT_EQ(SavePGM(im, File(name).c_str()), 0);
         return im;
     }
-
-    fs::path dir;
 };
 
 std::vector<long> Counts(const std::string& out)

@@ -8,73 +8,27 @@
 #include "kernel/pcx.h"
 #include "kernel/pgm.h"
 #include "kernel/report.h"
+#include "tests/app/cli_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using namespace clitest;
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-// Every message box goes to a sink, so a test's own kernel calls stay quiet.
-int QuietBox(const char*, const char*, unsigned) { return KB_IDOK; }
-
-class Cli : public ::testing::Test {
+class Cli : public CliFixture {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "ordwell-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        SetReportHooks(ReportHooks{nullptr, QuietBox});
-    }
-    void TearDown() override
-    {
-        SetReportHooks(ReportHooks{nullptr, nullptr});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    std::string File(const std::string& name) const { return (dir / name).string(); }
-
-    // prefix: shell words run before ordwell in the same shell (ulimit, ...).
-    Outcome Ordwell(const std::vector<std::string>& args, const std::string& prefix = "")
-    {
-        std::string cmd = "cd " + Quote(dir.string()) + " && " + prefix + " " +
-                          Quote((fs::path(ORDWELL_BINARY_DIR) / "ordwell").string());
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >out.txt 2>err.txt";
-        int raw = std::system(("sh -c " + Quote(cmd)).c_str());
-        Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
-        return r;
-    }
+    void SetUp() override { OpenScratch("ordwell-cli"); }
+    void TearDown() override { CloseScratch(); }
 
     // A 37 x 9 image with runs, noise and a colour table, saved as PCX.
     HIMAGE Sample(const std::string& name, int16_t w = 37, int16_t h = 9)
@@ -103,8 +57,6 @@ protected:
         if (p.ends_with(".pgm")) return LoadPGM(p.c_str());
         return LoadMTX(p.c_str());
     }
-
-    fs::path dir;
 };
 
 // Pixel and size equality of two images, with the first difference on failure.

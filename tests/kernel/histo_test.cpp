@@ -1,6 +1,7 @@
 // Histogram and gray-table algorithms, LUT files.
 #include "kernel/histo.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,6 @@ HIMAGE Filled(int16_t w, int16_t h, uint8_t (*f)(int x, int y))
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, f(x, y));
     return im;
-}
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
 }
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

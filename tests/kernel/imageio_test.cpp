@@ -2,6 +2,7 @@
 // allocator, stale handles, and the clipping of every pixel access.
 #include "kernel/imageio.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,6 @@ HIMAGE Numbered(int16_t w, int16_t h)
     for (int16_t y = 0; y < h; ++y)
         for (int16_t x = 0; x < w; ++x) SetImagePixel(im, x, y, (int16_t)(16 * y + x + 1));
     return im;
-}
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "kernel/img.h"
 #include "kernel/pic.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 void Le16(Bytes& b, size_t at, int v)
 {

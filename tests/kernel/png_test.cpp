@@ -1,6 +1,7 @@
 // PNG reader and writer, against files written and read by ImageMagick and Pillow.
 #include "kernel/png.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 bool HavePillow() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
@@ -32,14 +24,6 @@ std::vector<int> Numbers(const std::string& path)
     std::ifstream in(path);
     for (int n; in >> n;) v.push_back(n);
     return v;
-}
-
-HIMAGE Pattern(int16_t w, int16_t h)
-{
-    HIMAGE im = CreateImage(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 7 + y * 13) & 0xFF));
-    return im;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kernel/pgm.h"
 #include "kernel/ppm.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
-
-HIMAGE Pattern(int16_t w, int16_t h)
-{
-    HIMAGE im = CreateImage(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 7 + y * 13) & 0xFF));
-    return im;
-}
 
 Bytes Pgm(const std::string& header, const Bytes& samples)
 {

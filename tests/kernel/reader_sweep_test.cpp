@@ -8,6 +8,7 @@
 #include "kernel/sbi.h"
 #include "kernel/usr.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
 using Decoder = std::function<HIMAGE(const uint8_t*, size_t)>;
 
 Bytes ValidImg()

@@ -3,6 +3,7 @@
 #include "kernel/fts.h"
 #include "kernel/sbi.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 // An SBI file: ten text lines, the height line, the width line, padding to
 // 2048, then the samples (16-bit little-endian).

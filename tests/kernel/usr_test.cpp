@@ -2,6 +2,7 @@
 #include "kernel/loaditem.h"
 #include "kernel/usr.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-uint8_t Px(HIMAGE h, int x, int y)
-{
-    uint8_t v = 0xEE;
-    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
-    return v;
-}
 
 FILE* Text(const std::string& content)
 {

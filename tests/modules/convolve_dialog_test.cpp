@@ -5,50 +5,23 @@
 // script cannot do (it only speaks when the queue is empty).
 #include <gtest/gtest.h>
 
-
 #include "control/image.h"
 #include "control/oxl.h"
-#include "kernel/report.h"
 #include "modules/convolve.h"
 #include "platform/win16.h"
+#include "tests/modules/dialog_fixture.h"
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
-struct ConvolveDialog : testing::Test {
-    HWND main = 0, picture = 0, dialog = 0;
-    HIMAGE image = 0;
-    ReportHooks oldHooks{};
-
+struct ConvolveDialog : tooldialog::ToolDialog {
     static void SetUpTestSuite()
     {
-        PLATFORMOPTIONS options;
-        options.headless = TRUE;
-        options.scriptText = "";
-        options.quiet = TRUE;
-        ASSERT_TRUE(PlatformStart(&options));
-        PlatformSetStrictChecks(TRUE);   // no DC left out, no object left selected
-        const HINSTANCE instance = PlatformInstance();
-        RegisterConvolveResources(instance);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.cbWndExtra = 4;
-        wc.hInstance = instance;
-        wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
-        wc.lpszClassName = "ConvolveTestWindow";
-        RegisterClass(&wc);
+        StartPlatform(RegisterConvolveResources, "ConvolveTestWindow", (HBRUSH)(COLOR_APPWORKSPACE + 1));
     }
-    static void TearDownTestSuite() { PlatformStop(); }
 
     void SetUp() override
     {
-        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
-        const HINSTANCE instance = PlatformInstance();
-        main = CreateWindow("ConvolveTestWindow", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                            0, 0, 1000, 700, 0, 0, instance, nullptr);
-        picture = CreateWindow("ConvolveTestWindow", "picture", WS_CHILD | WS_VISIBLE, 10, 40, 100, 100,
-                               main, (HMENU)1, instance, nullptr);
+        OpenWindows("ConvolveTestWindow");
         image = CreateImage(64, 40);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)((x * 37 + y * 11) & 0xFF));
@@ -63,26 +36,9 @@ struct ConvolveDialog : testing::Test {
     }
     void TearDown() override
     {
-        if (IsWindow(dialog)) DestroyWindow(dialog);
-        if (IsWindow(main)) DestroyWindow(main);
-        const HIMAGE shown = image;
-        if (ImageRecord(shown)) DestroyImage(shown);
+        CloseWindows();
         ReleaseUndoImage();
-        Pump(-1);
-        SetReportHooks(oldHooks);
-        char faults[4096] = {};
-        EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
-    }
-    // Dispatches up to n pending messages (all of them for n < 0).
-    void Pump(int n)
-    {
-        MSG msg;
-        while (n-- != 0 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) break;
-            if (IsWindow(dialog) && IsDialogMessage(dialog, &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+        EndChecks();
     }
     HIMAGE Shown() const { return (HIMAGE)GetWindowWord(picture, IW_IMAGE); }
     static uint8_t Px(HIMAGE im, int x, int y)

@@ -6,46 +6,18 @@
 #include "control/image.h"
 #include "control/oxl.h"
 #include "kernel/histo.h"
-#include "kernel/report.h"
 #include "modules/histo.h"
 #include "platform/win16.h"
+#include "tests/modules/dialog_fixture.h"
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
-struct PalMgrDialog : testing::Test {
-    HWND main = 0, picture = 0, dialog = 0;
-    HIMAGE image = 0;
-    ReportHooks oldHooks{};
-
-    static void SetUpTestSuite()
-    {
-        PLATFORMOPTIONS options;
-        options.headless = TRUE;
-        options.scriptText = "";
-        options.quiet = TRUE;
-        ASSERT_TRUE(PlatformStart(&options));
-        PlatformSetStrictChecks(TRUE);   // no DC left out, no object left selected
-        const HINSTANCE instance = PlatformInstance();
-        RegisterPalMgrResources(instance);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.cbWndExtra = 4;
-        wc.hInstance = instance;
-        wc.lpszClassName = "PalMgrTestWindow";
-        RegisterClass(&wc);
-    }
-    static void TearDownTestSuite() { PlatformStop(); }
+struct PalMgrDialog : tooldialog::ToolDialog {
+    static void SetUpTestSuite() { StartPlatform(RegisterPalMgrResources, "PalMgrTestWindow", 0); }
 
     void SetUp() override
     {
-        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
-        const HINSTANCE instance = PlatformInstance();
-        main = CreateWindow("PalMgrTestWindow", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                            0, 1000, 700, 0, 0, instance, nullptr);
-        picture = CreateWindow("PalMgrTestWindow", "picture", WS_CHILD | WS_VISIBLE, 10, 40, 100, 100, main,
-                               (HMENU)1, instance, nullptr);
+        OpenWindows("PalMgrTestWindow");
         image = CreateImage(256, 4);   // pixel (x, y) = x
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
@@ -61,23 +33,8 @@ struct PalMgrDialog : testing::Test {
     }
     void TearDown() override
     {
-        if (IsWindow(dialog)) DestroyWindow(dialog);
-        if (IsWindow(main)) DestroyWindow(main);
-        if (ImageRecord(image)) DestroyImage(image);
-        Pump();
-        SetReportHooks(oldHooks);
-        char faults[4096] = {};
-        EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
-    }
-    void Pump()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) break;
-            if (IsWindow(dialog) && IsDialogMessage(dialog, &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+        CloseWindows();
+        EndChecks();
     }
     void Command(int id) { SendMessage(dialog, WM_COMMAND, (WPARAM)id, 0); Pump(); }
     // The colours the bar last wrote, redrawn now.
