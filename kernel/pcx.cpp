@@ -495,6 +495,9 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     if (size < 4 || data[3] != 8) return Refuse("Not a 256 clr PCX file!");
     // A header cut short would make the sizes up from nothing.
     if (size < PCX_HEADER_SIZE) return Refuse("Not a valid PCX file!");
+    // Several planes (ImageMagick writes 24-bit files as three) would decode
+    // as one 8-bit plane into the wrong pixels.
+    if (data[65] != 1) return Refuse("Not a 256 clr PCX file!");
     uint16_t xMax = Le16(data + 8), yMax = Le16(data + 10);
     uint16_t bytesPerLine = Le16(data + 66), paletteInfo = Le16(data + 68);
 

@@ -94,6 +94,8 @@ TEST(LoadPCX, BadHeadersAreRefusedWithTheirMessages)
         {"1 bit", [&] { Bytes b = good; b[3] = 1; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"only two bytes", {10, 5}, "ERROR: Not a 256 clr PCX file!"},
         {"header cut short", Bytes(good.begin(), good.begin() + 70), "ERROR: Not a valid PCX file!"},
+        {"three planes", [&] { Bytes b = good; b[65] = 3; return b; }(), "ERROR: Not a 256 clr PCX file!"},
+        {"no planes", [&] { Bytes b = good; b[65] = 0; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"width 0", MakePcx(0xFFFF, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size 0 x 2"},
         {"width negative", MakePcx(0x9000, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size -28671 x 2"},
     };
@@ -416,6 +418,24 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
         DestroyImage(raw);
         DestroyImage(h);
     }
+}
+
+// ImageMagick writes true-colour pictures as three 8-bit planes; read as one
+// plane they would open with the wrong pixels, so they are refused.
+TEST(PCXImageMagick, ItsTrueColourFilesAreRefused)
+{
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    ScratchDir dir;
+    std::string pcx = dir.File("rgb.pcx");
+    Shell("convert -size 37x5 gradient:red-blue -type TrueColor '" + pcx + "'");
+    Bytes file = ReadBytes(pcx);
+    ASSERT_GE(file.size(), 128u);
+    ASSERT_EQ(file[3], 8);
+    ASSERT_EQ(file[65], 3) << "ImageMagick no longer writes three planes";
+    ReportCapture cap;
+    EXPECT_EQ(LoadPCX(pcx.c_str()), 0);
+    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Not a 256 clr PCX file!"});
+    EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_ICONEXCLAMATION});
 }
 
 // Files we write are read back by ImageMagick with the displayed colours.
