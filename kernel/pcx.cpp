@@ -1,8 +1,8 @@
 // PCX reader and writer.
 //
-// The reader maps the whole file and never reads past its length; the
-// decoder and the encoder work on many bytes a step (see their sections),
-// with an AVX2 form where the processor has it. The writer streams the file
+// The reader reads the whole file into memory and never reads past its
+// length; the decoder and the encoder work on many bytes a step (see their
+// sections), with an AVX2 form where the processor has it. The writer streams the file
 // through SafeFile, so a failed save leaves the old file.
 #include "kernel/pcx.h"
 
@@ -551,7 +551,7 @@ void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
 
 HIMAGE LoadPCX(const char* path)
 {
-    MappedFile file;
+    InputFile file;
     if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
     return DecodePCX(file.Data(), file.Size());
 }
