@@ -358,42 +358,38 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
         over4 |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_cmpgt_epi8(stepped, _mm256_set1_epi8(4))) << (32 * h);
         over8 |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_cmpgt_epi8(stepped, _mm256_set1_epi8(8))) << (32 * h);
     }
-    if (!over8) {
-        // No code is longer than 8: 16 bytes at a time, the codes of one
-        // pixel each packed in 2 stores, of up to 4 pixels in 8; otherwise
-        // each byte stores its value (8 copies) at the position and moves it
-        // by its step, so bytes that start no code store what the next code
-        // overwrites. No branch depends on the single codes.
-        for (int w = 0; w < 64; w += 16) {
-            __m128i v = _mm_load_si128((const __m128i*)(source + w));
-            __m128i st = _mm_load_si128((const __m128i*)(step + w));
-            if (!((over1 >> w) & 0xFFFF)) {
-                pos = (size_t)(PackCodes<1>(v, st, out + pos) - out);
-            } else if (!((over4 >> w) & 0xFFFF)) {
-                pos = (size_t)(PackCodes<4>(v, st, out + pos) - out);
-            } else {
+    // 16 bytes at a time: the codes of one pixel each are packed in 2
+    // stores, of up to 4 pixels in 8; of up to 8, each byte stores its value
+    // (8 copies) at the position and moves it by its step, so bytes that start
+    // no code store what the next code overwrites. No branch depends on the
+    // single codes. Longer runs are stored code by code.
+    for (int w = 0; w < 64; w += 16) {
+        __m128i v = _mm_load_si128((const __m128i*)(source + w));
+        __m128i st = _mm_load_si128((const __m128i*)(step + w));
+        if (!((over1 >> w) & 0xFFFF)) {
+            pos = (size_t)(PackCodes<1>(v, st, out + pos) - out);
+        } else if (!((over4 >> w) & 0xFFFF)) {
+            pos = (size_t)(PackCodes<4>(v, st, out + pos) - out);
+        } else if (!((over8 >> w) & 0xFFFF)) {
 #pragma GCC unroll 16
-                for (int i = w; i < w + 16; ++i) {
-                    uint64_t copies = source[i] * 0x0101010101010101ull;
-                    std::memcpy(out + pos, &copies, 8);
-                    pos += step[i];
+            for (int i = w; i < w + 16; ++i) {
+                uint64_t copies = source[i] * 0x0101010101010101ull;
+                std::memcpy(out + pos, &copies, 8);
+                pos += step[i];
+            }
+        } else {
+            for (uint64_t codes = starts & (0xFFFFull << w); codes; codes &= codes - 1) {
+                unsigned i = (unsigned)__builtin_ctzll(codes);
+                __m128i f = _mm_set1_epi8((char)source[i]);
+                _mm_storeu_si128((__m128i*)(out + pos), f);
+                if (length[i] > 16) {
+                    __m256i g = _mm256_set1_epi8((char)source[i]);
+                    _mm256_storeu_si256((__m256i*)(out + pos + 16), g);
+                    _mm256_storeu_si256((__m256i*)(out + pos + 32), g);
                 }
+                pos += length[i];
             }
         }
-        return pos;
-    }
-    while (starts) {
-        unsigned i = (unsigned)__builtin_ctzll(starts);
-        starts &= starts - 1;
-        // One 16-byte store, more for long runs.
-        __m128i f = _mm_set1_epi8((char)source[i]);
-        _mm_storeu_si128((__m128i*)(out + pos), f);
-        if (__builtin_expect(length[i] > 16, 0)) {
-            __m256i g = _mm256_set1_epi8((char)source[i]);
-            _mm256_storeu_si256((__m256i*)(out + pos + 16), g);
-            _mm256_storeu_si256((__m256i*)(out + pos + 32), g);
-        }
-        pos += length[i];
     }
     return pos;
 }
