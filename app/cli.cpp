@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // ---- Helpers -----------------------------------------------------------------------
 
@@ -70,6 +73,43 @@ int CliBadArgument(const CliCall& call, const std::string& text)
     return CLI_USAGE;
 }
 
+namespace {
+
+// Whether the reader said anything: some readers are silent, by their own
+// rule, about a file they cannot open, which would leave the command line
+// failing without a word.
+ReportHooks g_outerHooks;
+bool g_readerSpoke = false;
+
+int NotingBox(const char* caption, const char* text, unsigned style)
+{
+    g_readerSpoke = true;
+    return g_outerHooks.box(caption, text, style);
+}
+
+struct ReaderWatch {
+    ReaderWatch()
+    {
+        g_readerSpoke = false;
+        g_outerHooks = SetReportHooks(ReportHooks{nullptr, NotingBox});
+        SetReportHooks(ReportHooks{g_outerHooks.beep, NotingBox});
+    }
+    ~ReaderWatch() { SetReportHooks(g_outerHooks); }
+};
+
+// A regular file that opens for reading (without waiting on a pipe).
+bool OpensForReading(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+
+}  // namespace
+
 HIMAGE CliRead(const CliCall& call, const std::string& path)
 {
     const ReaderRow* row = FindReader(path.c_str(), call.settings);
@@ -78,7 +118,14 @@ HIMAGE CliRead(const CliCall& call, const std::string& path)
         KernelBox("Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION);
         return 0;
     }
-    HIMAGE image = row->read(path.c_str(), call.settings);
+    HIMAGE image;
+    bool spoke;
+    {
+        ReaderWatch watch;
+        image = row->read(path.c_str(), call.settings);
+        spoke = g_readerSpoke;
+    }
+    if (!image && !spoke && !OpensForReading(path)) KernelError("ERROR", "Unable to open input file!");
     if (IMAGE* im = ImageRecord(image)) {
         // The whole path, never cut (IMAGE_NAME_MAX holds any path Linux opens).
         std::snprintf(im->name, sizeof im->name, "%s", path.c_str());

@@ -1,7 +1,11 @@
 // Whole-file loading for the bounded readers.
 #include "kernel/bread.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,35 +31,92 @@ FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes)
     return failed ? FileLoad::ReadFailed : FileLoad::Ok;
 }
 
-MappedFile::~MappedFile()
+namespace {
+
+// Buffers of a quarter megabyte and more come straight from the system, in
+// 2 MiB-aligned mappings the kernel may back with huge pages: filling a fresh
+// 1 MiB buffer page by page costs more than reading the file into it.
+constexpr size_t LARGE_BUFFER = 256 * 1024;
+constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+uint8_t* MapBuffer(size_t length)
 {
-    if (map_) munmap(map_, size_);
+    size_t span = length + HUGE_PAGE;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    uintptr_t start = ((uintptr_t)m + HUGE_PAGE - 1) & ~(uintptr_t)(HUGE_PAGE - 1);
+    if (start > (uintptr_t)m) munmap(m, start - (uintptr_t)m);
+    uintptr_t end = (uintptr_t)m + span;
+    if (end > start + length) munmap((void*)(start + length), end - (start + length));
+#ifdef MADV_HUGEPAGE
+    madvise((void*)start, length, MADV_HUGEPAGE);
+#endif
+    return (uint8_t*)start;
 }
 
-FileLoad MappedFile::Open(const char* path)
+}  // namespace
+
+InputFile::~InputFile() { Release(); }
+
+void InputFile::Release()
 {
+    if (mapped_) {
+        munmap(data_, capacity_);
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    mapped_ = false;
+}
+
+bool InputFile::Reserve(size_t capacity)
+{
+    bool large = capacity >= LARGE_BUFFER;
+    if (large) capacity = (capacity + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    uint8_t* fresh = large ? MapBuffer(capacity) : (uint8_t*)std::malloc(capacity);
+    if (!fresh) return false;
+    if (size_) std::memcpy(fresh, data_, size_);
+    size_t keep = size_;
+    Release();
+    data_ = fresh;
+    size_ = keep;
+    capacity_ = capacity;
+    mapped_ = large;
+    return true;
+}
+
+FileLoad InputFile::Open(const char* path)
+{
+    Release();
     if (!path) return FileLoad::OpenFailed;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe in place of a file is refused rather than waited on.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return FileLoad::OpenFailed;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return FileLoad::OpenFailed;
     }
-    if (st.st_size > 0) {
-        void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (m != MAP_FAILED) {
-            close(fd);
-            map_ = m;
-            data_ = (const uint8_t*)m;
-            size_ = (size_t)st.st_size;
-            return FileLoad::Ok;
+    // One byte more than the file holds, so its end is seen without a copy;
+    // a file that grows meanwhile is read on into a larger buffer.
+    FileLoad result = FileLoad::Ok;
+    if (!Reserve((size_t)st.st_size + 1)) result = FileLoad::ReadFailed;
+    while (result == FileLoad::Ok) {
+        if (size_ == capacity_ && !Reserve(capacity_ * 2)) {
+            result = FileLoad::ReadFailed;
+            break;
+        }
+        ssize_t n = read(fd, data_ + size_, capacity_ - size_);
+        if (n > 0) {
+            size_ += (size_t)n;
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            result = FileLoad::ReadFailed;
         }
     }
     close(fd);
-    // Not mappable (or empty): read it the ordinary way.
-    FileLoad result = LoadWholeFile(path, copy_);
-    data_ = copy_.data();
-    size_ = copy_.size();
+    if (result != FileLoad::Ok) Release();
     return result;
 }

@@ -12,25 +12,32 @@ enum class FileLoad { Ok, OpenFailed, ReadFailed };
 // non-regular file is OpenFailed.
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);
 
-// A whole file mapped for reading only (no copy: the fastest way to get a
-// large file's bytes), or read into memory where it cannot be mapped. A
-// directory or any other non-regular file is OpenFailed.
-class MappedFile {
+// A whole file's bytes, read into a buffer of its own when it is opened:
+// the file is never mapped, so another process that truncates or rewrites
+// it meanwhile cannot fault the reader (a mapped page past the new end
+// raises SIGBUS) or change the bytes under it. Large files get a buffer
+// that the kernel may back with huge pages. A directory or any other
+// non-regular file is OpenFailed (never waited on, as a pipe would be).
+class InputFile {
 public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
     FileLoad Open(const char* path);
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
 
 private:
-    const uint8_t* data_ = nullptr;
+    uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    void* map_ = nullptr;
-    std::vector<uint8_t> copy_;
+    size_t capacity_ = 0;
+    bool mapped_ = false;   // data_ is an anonymous mapping of capacity_ bytes
+    void Release();
+    bool Reserve(size_t capacity);
 };
+// The name the readers knew it by when it mapped the file.
+using MappedFile = InputFile;
 
 struct BoundedReader {
     const uint8_t* data = nullptr;

@@ -1,8 +1,8 @@
 // PCX reader and writer.
 //
-// The reader maps the whole file and never reads past its length; the
-// decoder and the encoder work on many bytes a step (see their sections),
-// with an AVX2 form where the processor has it. The writer streams the file
+// The reader reads the whole file into memory and never reads past its
+// length; the decoder and the encoder work on many bytes a step (see their
+// sections), with an AVX2 form where the processor has it. The writer streams the file
 // through SafeFile, so a failed save leaves the old file.
 #include "kernel/pcx.h"
 
@@ -225,6 +225,60 @@ __attribute__((always_inline)) inline size_t DecodeBlock(const uint8_t* p, uint6
 }
 
 #if defined(__x86_64__)
+// For each 8-bit mask, the positions of its set bits in order: a shuffle
+// that packs the selected bytes to the front.
+struct PackTable {
+    uint8_t index[256][8];
+    constexpr PackTable() : index{}
+    {
+        for (int m = 0; m < 256; ++m) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i)
+                if ((m >> i) & 1) index[m][n++] = (uint8_t)i;
+            for (; n < 8; ++n) index[m][n] = 0x80;
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// Keeps the bytes of v whose bits are set in keep (16 of them), packed, at o.
+__attribute__((target("avx2"))) inline uint8_t* Pack16(__m128i v, unsigned keep, uint8_t* o)
+{
+    unsigned lo = keep & 0xFF, hi = keep >> 8;
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(v, _mm_loadl_epi64((const __m128i*)kPack.index[lo])));
+    o += __builtin_popcount(lo);
+    __m128i upper = _mm_srli_si128(v, 8);
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(upper, _mm_loadl_epi64((const __m128i*)kPack.index[hi])));
+    return o + __builtin_popcount(hi);
+}
+
+// The codes of 16 bytes whose steps (a code's length at its first byte, else
+// 0) are at most F (1, 2 or 4): each byte's value repeated F times, of which
+// the first `step` copies are kept, packed. 2F stores, whatever the codes.
+template <int F>
+__attribute__((target("avx2"))) inline uint8_t* PackCodes(__m128i v, __m128i s, uint8_t* o)
+{
+    if constexpr (F == 1) {
+        return Pack16(v, (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(s, _mm_setzero_si128())), o);
+    } else if constexpr (F == 2) {
+        const __m128i copy = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1);
+        o = Pack16(_mm_unpacklo_epi8(v, v), (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpacklo_epi8(s, s), copy)), o);
+        return Pack16(_mm_unpackhi_epi8(v, v), (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpackhi_epi8(s, s), copy)), o);
+    } else {
+        static_assert(F == 4);
+        const __m128i copy = _mm_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+        __m128i halves[2][2] = {{_mm_unpacklo_epi8(v, v), _mm_unpacklo_epi8(s, s)},
+                                {_mm_unpackhi_epi8(v, v), _mm_unpackhi_epi8(s, s)}};
+        for (auto& h : halves) {
+            o = Pack16(_mm_unpacklo_epi8(h[0], h[0]),
+                       (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpacklo_epi8(h[1], h[1]), copy)), o);
+            o = Pack16(_mm_unpackhi_epi8(h[0], h[0]),
+                       (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpackhi_epi8(h[1], h[1]), copy)), o);
+        }
+        return o;
+    }
+}
+
 // The same block with AVX2: each code's source byte and length are found for
 // 32 bytes at once, so the per-code loop only loads, broadcasts and stores.
 __attribute__((target("avx2"))) inline __m256i ExpandBits(uint32_t bits)
@@ -236,35 +290,106 @@ __attribute__((target("avx2"))) inline __m256i ExpandBits(uint32_t bits)
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+// The palette renumbering for 32 bytes at once: sixteen 16-entry tables
+// looked up with byte shuffles. A shuffle yields 0 for an index with its top
+// bit set, so with each table stored as its difference (xor) from the one
+// before, subtracting 16 per table leaves exactly the tables up to a byte's
+// own, whose differences add up to its entry. Bytes from 128 take the upper
+// eight tables the same way.
+struct WideMap {
+    __m256i lower[8], upper[8];
+};
+
+__attribute__((target("avx2"))) void MakeWideMap(const uint8_t map[256], WideMap& wide)
+{
+    for (int h = 0; h < 8; ++h) {
+        alignas(32) uint8_t lo[32], hi[32];
+        for (int k = 0; k < 32; ++k) {
+            int e = k & 15;
+            lo[k] = (uint8_t)(map[16 * h + e] ^ (h ? map[16 * (h - 1) + e] : 0));
+            hi[k] = (uint8_t)(map[128 + 16 * h + e] ^ (h ? map[128 + 16 * (h - 1) + e] : 0));
+        }
+        wide.lower[h] = _mm256_load_si256((const __m256i*)lo);
+        wide.upper[h] = _mm256_load_si256((const __m256i*)hi);
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i MapBytes(const WideMap& wide, __m256i x)
+{
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    __m256i lo = _mm256_setzero_si256(), hi = lo;
+    __m256i a = x, b = _mm256_xor_si256(x, _mm256_set1_epi8((char)0x80));
+    for (int h = 0; h < 8; ++h) {
+        lo = _mm256_xor_si256(lo, _mm256_shuffle_epi8(wide.lower[h], a));
+        hi = _mm256_xor_si256(hi, _mm256_shuffle_epi8(wide.upper[h], b));
+        a = _mm256_sub_epi8(a, sixteen);
+        b = _mm256_sub_epi8(b, sixteen);
+    }
+    return _mm256_blendv_epi8(lo, hi, x);
+}
+
+// wide: the renumbering, or null when it is the identity.
 __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_t live, bool lastHasValue,
-                                                       unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
+                                                       unsigned& state, uint8_t* out, size_t pos, const WideMap* wide)
 {
     uint64_t high = HighMask64(p);
     uint64_t starts, counts;
     FindCodes(high, state, starts, counts);
     uint64_t hasValue = live >> 1 | (lastHasValue ? 1ull << 63 : 0);
     starts &= live & ~(counts & ~hasValue);
-    alignas(32) uint8_t source[64], length[64];
+    // For each byte: the pixel value of the code it would start, the code's
+    // length, and its step (the length where a code starts, else 0).
+    alignas(32) uint8_t source[64], length[64], step[64];
     const __m256i one = _mm256_set1_epi8(1), low6 = _mm256_set1_epi8(0x3F);
+    uint64_t over1 = 0, over4 = 0, over8 = 0;   // bytes whose step is more than 1, 4, 8
     for (int h = 0; h < 2; ++h) {
         __m256i here = _mm256_loadu_si256((const __m256i*)(p + 32 * h));
         __m256i next = _mm256_loadu_si256((const __m256i*)(p + 32 * h + 1));
         __m256i isCount = ExpandBits((uint32_t)(counts >> (32 * h)));
-        _mm256_store_si256((__m256i*)(source + 32 * h), _mm256_blendv_epi8(here, next, isCount));
-        _mm256_store_si256((__m256i*)(length + 32 * h), _mm256_blendv_epi8(one, _mm256_and_si256(here, low6), isCount));
+        __m256i isStart = ExpandBits((uint32_t)(starts >> (32 * h)));
+        __m256i value = _mm256_blendv_epi8(here, next, isCount);
+        if (wide) value = MapBytes(*wide, value);
+        __m256i len = _mm256_blendv_epi8(one, _mm256_and_si256(here, low6), isCount);
+        __m256i stepped = _mm256_and_si256(len, isStart);
+        _mm256_store_si256((__m256i*)(source + 32 * h), value);
+        _mm256_store_si256((__m256i*)(length + 32 * h), len);
+        _mm256_store_si256((__m256i*)(step + 32 * h), stepped);
+        over1 |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_cmpgt_epi8(stepped, one)) << (32 * h);
+        over4 |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_cmpgt_epi8(stepped, _mm256_set1_epi8(4))) << (32 * h);
+        over8 |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_cmpgt_epi8(stepped, _mm256_set1_epi8(8))) << (32 * h);
     }
-    while (starts) {
-        unsigned i = (unsigned)__builtin_ctzll(starts);
-        starts &= starts - 1;
-        // Most codes are a pixel or two: one 16-byte store, more for long runs.
-        __m128i f = _mm_set1_epi8((char)map[source[i]]);
-        _mm_storeu_si128((__m128i*)(out + pos), f);
-        if (__builtin_expect(length[i] > 16, 0)) {
-            __m256i g = _mm256_set1_epi8((char)map[source[i]]);
-            _mm256_storeu_si256((__m256i*)(out + pos + 16), g);
-            _mm256_storeu_si256((__m256i*)(out + pos + 32), g);
+    // 16 bytes at a time: the codes of one pixel each are packed in 2
+    // stores, of up to 4 pixels in 8; of up to 8, each byte stores its value
+    // (8 copies) at the position and moves it by its step, so bytes that start
+    // no code store what the next code overwrites. No branch depends on the
+    // single codes. Longer runs are stored code by code.
+    for (int w = 0; w < 64; w += 16) {
+        __m128i v = _mm_load_si128((const __m128i*)(source + w));
+        __m128i st = _mm_load_si128((const __m128i*)(step + w));
+        if (!((over1 >> w) & 0xFFFF)) {
+            pos = (size_t)(PackCodes<1>(v, st, out + pos) - out);
+        } else if (!((over4 >> w) & 0xFFFF)) {
+            pos = (size_t)(PackCodes<4>(v, st, out + pos) - out);
+        } else if (!((over8 >> w) & 0xFFFF)) {
+#pragma GCC unroll 16
+            for (int i = w; i < w + 16; ++i) {
+                uint64_t copies = source[i] * 0x0101010101010101ull;
+                std::memcpy(out + pos, &copies, 8);
+                pos += step[i];
+            }
+        } else {
+            for (uint64_t codes = starts & (0xFFFFull << w); codes; codes &= codes - 1) {
+                unsigned i = (unsigned)__builtin_ctzll(codes);
+                __m128i f = _mm_set1_epi8((char)source[i]);
+                _mm_storeu_si128((__m128i*)(out + pos), f);
+                if (length[i] > 16) {
+                    __m256i g = _mm256_set1_epi8((char)source[i]);
+                    _mm256_storeu_si256((__m256i*)(out + pos + 16), g);
+                    _mm256_storeu_si256((__m256i*)(out + pos + 32), g);
+                }
+                pos += length[i];
+            }
         }
-        pos += length[i];
     }
     return pos;
 }
@@ -304,7 +429,7 @@ struct RowSink {
     }
 };
 
-void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map)
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -313,9 +438,14 @@ void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8
     uint8_t* out = sink.buffer->data();
     size_t pos = 0;
     unsigned state = 0;
+#if defined(__x86_64__)
+    WideMap wideMap;
+    if (wide && !identity) MakeWideMap(map, wideMap);
+    const WideMap* renumber = identity ? nullptr : &wideMap;
+#endif
     auto block = [&](const uint8_t* at, uint64_t live, bool lastHasValue) {
 #if defined(__x86_64__)
-        if (wide) return DecodeBlockAvx2(at, live, lastHasValue, state, out, pos, map);
+        if (wide) return DecodeBlockAvx2(at, live, lastHasValue, state, out, pos, renumber);
 #endif
         return DecodeBlock(at, live, lastHasValue, state, out, pos, map);
     };
@@ -405,33 +535,6 @@ struct SpreadTable {
 };
 constexpr SpreadTable kSpread;
 
-// For each 8-bit mask, the positions of its set bits in order: a shuffle
-// that packs the selected bytes to the front.
-struct PackTable {
-    uint8_t index[256][8];
-    constexpr PackTable() : index{}
-    {
-        for (int m = 0; m < 256; ++m) {
-            int n = 0;
-            for (int i = 0; i < 8; ++i)
-                if ((m >> i) & 1) index[m][n++] = (uint8_t)i;
-            for (; n < 8; ++n) index[m][n] = 0x80;
-        }
-    }
-};
-constexpr PackTable kPack;
-
-// Keeps the bytes of v whose bits are set in keep (16 of them), packed, at o.
-__attribute__((target("avx2"))) inline uint8_t* Pack16(__m128i v, unsigned keep, uint8_t* o)
-{
-    unsigned lo = keep & 0xFF, hi = keep >> 8;
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(v, _mm_loadl_epi64((const __m128i*)kPack.index[lo])));
-    o += __builtin_popcount(lo);
-    __m128i upper = _mm_srli_si128(v, 8);
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(upper, _mm_loadl_epi64((const __m128i*)kPack.index[hi])));
-    return o + __builtin_popcount(hi);
-}
-
 // The same row, 16 bytes a step: for each run end its length comes from a
 // running maximum of the ends before it, the count bytes and values are
 // interleaved, and the bytes to keep are packed with shuffles. A window
@@ -495,6 +598,9 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     if (size < 4 || data[3] != 8) return Refuse("Not a 256 clr PCX file!");
     // A header cut short would make the sizes up from nothing.
     if (size < PCX_HEADER_SIZE) return Refuse("Not a valid PCX file!");
+    // Several planes (ImageMagick writes 24-bit files as three) would decode
+    // as one 8-bit plane into the wrong pixels.
+    if (data[65] != 1) return Refuse("Not a 256 clr PCX file!");
     uint16_t xMax = Le16(data + 8), yMax = Le16(data + 10);
     uint16_t bytesPerLine = Le16(data + 66), paletteInfo = Le16(data + 68);
 
@@ -534,7 +640,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
         if (buffer.size() < chunk + PCX_SLACK) buffer.resize(chunk + PCX_SLACK);
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows, 0, &buffer, chunk};
-        DecodeRows(begin, end, sink, map);
+        DecodeRows(begin, end, sink, map, identity);
     } else {
         Decoder d{block, im->stride, im->width, im->height,
                   bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX, (int32_t)yMax, map, identity};
@@ -548,7 +654,7 @@ void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
 
 HIMAGE LoadPCX(const char* path)
 {
-    MappedFile file;
+    InputFile file;
     if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
     return DecodePCX(file.Data(), file.Size());
 }

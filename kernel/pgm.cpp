@@ -71,7 +71,7 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
 
 HIMAGE LoadPGM(const char* path)
 {
-    MappedFile file;
+    InputFile file;
     if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
     return DecodePGM(file.Data(), file.Size());
 }

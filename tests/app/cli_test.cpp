@@ -178,6 +178,7 @@ TEST_F(Cli, FailuresSayWhyAndExit1)
 {
     Sample("in.pcx");
     fs::create_directory(dir / "adir.pcx");
+    fs::create_directory(dir / "adir.fts");
     std::ofstream(File("junk.pcx")) << "not a picture";
     struct Case {
         std::vector<std::string> args;
@@ -187,6 +188,15 @@ TEST_F(Cli, FailuresSayWhyAndExit1)
         {{"info", "adir.pcx"}, "ordwell: ERROR: Unable to open input file!\n"},
         {{"info", "junk.pcx"}, "ordwell: ERROR: Not a valid PCX file!\n"},
         {{"info", "missing.mtx"}, "ordwell: Error: Unable to open image file!\n"},
+        // Readers silent about a file they cannot open get the message once.
+        {{"info", "missing.fts"}, "ordwell: ERROR: Unable to open input file!\n"},
+        {{"info", "missing.img"}, "ordwell: ERROR: Unable to open input file!\n"},
+        {{"info", "missing.pic"}, "ordwell: ERROR: Unable to open input file!\n"},
+        {{"info", "missing.sbi"}, "ordwell: ERROR: Unable to open input file!\n"},
+        {{"info", "adir.fts"}, "ordwell: ERROR: Unable to open input file!\n"},
+        {{"info", "missing.raw", "--ext", ".raw", "--width", "4", "--height", "4"},
+         "ordwell: ERROR: Unable to open input file!\n"},
+        {{"combine", "add", "in.pcx", "missing.img", "o.pcx"}, "ordwell: ERROR: Unable to open input file!\n"},
         {{"info", "in.tif"}, "ordwell: Error: Unsupported file type.\n"},
         {{"convert", "in.pcx", "nodir/out.pcx"}, "ordwell: ERROR: Unable to open output file!\n"},
         {{"convert", "in.pcx", "adir.pcx"}, "ordwell: ERROR: Unable to open output file!\n"},

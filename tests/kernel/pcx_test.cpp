@@ -94,6 +94,8 @@ TEST(LoadPCX, BadHeadersAreRefusedWithTheirMessages)
         {"1 bit", [&] { Bytes b = good; b[3] = 1; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"only two bytes", {10, 5}, "ERROR: Not a 256 clr PCX file!"},
         {"header cut short", Bytes(good.begin(), good.begin() + 70), "ERROR: Not a valid PCX file!"},
+        {"three planes", [&] { Bytes b = good; b[65] = 3; return b; }(), "ERROR: Not a 256 clr PCX file!"},
+        {"no planes", [&] { Bytes b = good; b[65] = 0; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"width 0", MakePcx(0xFFFF, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size 0 x 2"},
         {"width negative", MakePcx(0x9000, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size -28671 x 2"},
     };
@@ -257,6 +259,94 @@ TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
     }
 }
 
+// Random code streams (single pixels, count-byte look-alikes, runs of every
+// length, empty runs, runs across rows, odd and short row lengths, cut files)
+// through both decoders, against the decoding rule written out plainly: the
+// file indices, and with a trailer the colours they stand for.
+TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
+{
+    std::mt19937 rng(11);
+    ReportCapture cap;   // width warnings
+    for (int round = 0; round < 400; ++round) {
+        int width = round % 7 == 0 ? 1000 + (int)(rng() % 100) : 1 + (int)(rng() % 300);
+        int height = 1 + (int)(rng() % 12);
+        int bytesPerLine = width + (int)(rng() % 3) - (round % 11 == 0 ? (int)(rng() % 2) : 0);
+        if (bytesPerLine < 1) bytesPerLine = 1;
+        // Mostly short codes, as in photographs, with stretches of long runs.
+        Bytes data;
+        size_t pixels = (size_t)bytesPerLine * height + rng() % 200;
+        // Longest code of most stretches: 1 (noise), 4, 8 (photographs), any.
+        const int longest[] = {1, 4, 8, 63};
+        int mix = round % 4, longRuns = (int)(rng() % 4);
+        for (size_t n = 0; n < pixels;) {
+            unsigned kind = rng() % 16;
+            uint8_t v = (uint8_t)rng();
+            int length = kind < 8 ? 1 : 1 + (int)(rng() % longest[mix]);
+            if (kind == 15 && rng() % 8 == 0) length = (int)(rng() % 64);   // now and then any run, 0 too
+            if (longRuns == 3 && rng() % 3 == 0) length = 40 + (int)(rng() % 24);
+            if (length == 1 && (v & 0xC0) != 0xC0 && rng() % 4) {
+                data.push_back(v);
+            } else {
+                data.push_back((uint8_t)(0xC0 | length));
+                data.push_back(v);
+            }
+            n += (size_t)length;
+        }
+        Bytes rgb(768);
+        for (auto& b : rgb) b = (uint8_t)rng();
+        bool trailer = rng() % 2;
+        Bytes file = MakePcx(width - 1, height - 1, bytesPerLine, data, trailer ? &rgb : nullptr);
+        if (round % 5 == 0) file.resize(128 + rng() % (file.size() - 127));
+        trailer = trailer && file.size() >= 128 + 769 && file[file.size() - 769] == 12;
+        const unsigned char* pal = file.data() + file.size() - 768;
+
+        int w = std::min(width, 1024);
+        std::vector<int> want((size_t)w * height, -1);   // -1: no code reaches the pixel, which stays 0
+        int x = 0, y = 0;
+        bool done = false;
+        for (size_t i = 128; i < file.size() && !done;) {
+            int c = file[i++], count = 1, value = c;
+            if ((c & 0xC0) == 0xC0) {
+                if (i >= file.size()) break;
+                count = c & 0x3F;
+                value = file[i++];
+            }
+            for (int k = 0; k < count && !done; ++k) {
+                if (x < w && y < height) want[(size_t)y * w + x] = value;
+                if (x == bytesPerLine - 1) {
+                    if (y == height - 1) done = true;
+                    else x = 0, ++y;
+                } else {
+                    ++x;
+                }
+            }
+        }
+        for (bool base : {false, true}) {
+            SCOPED_TRACE(std::to_string(round) + (base ? " base" : " wide"));
+            PCXUseBaseDecoder(base);
+            HIMAGE h = Decode(file);
+            ASSERT_NE(h, 0);
+            IMAGE* im = ImageRecord(h);
+            for (int yy = 0; yy < height; ++yy)
+                for (int xx = 0; xx < w; ++xx) {
+                    int index = want[(size_t)yy * w + xx];
+                    const PALENTRY& got = im->lut[Px(h, xx, yy)];
+                    if (index < 0) {
+                        ASSERT_EQ(Px(h, xx, yy), 0) << xx << "," << yy;
+                    } else if (trailer) {
+                        ASSERT_TRUE(got.red == pal[3 * index] && got.green == pal[3 * index + 1] &&
+                                    got.blue == pal[3 * index + 2])
+                            << xx << "," << yy;
+                    } else {
+                        ASSERT_EQ(Px(h, xx, yy), index) << xx << "," << yy;
+                    }
+                }
+            DestroyImage(h);
+        }
+    }
+    PCXUseBaseDecoder(false);
+}
+
 // ---- Writing -------------------------------------------------------------------
 
 TEST(PCXSave, HeaderOfAThreeByTwoImage)
@@ -416,6 +506,24 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
         DestroyImage(raw);
         DestroyImage(h);
     }
+}
+
+// ImageMagick writes true-colour pictures as three 8-bit planes; read as one
+// plane they would open with the wrong pixels, so they are refused.
+TEST(PCXImageMagick, ItsTrueColourFilesAreRefused)
+{
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    ScratchDir dir;
+    std::string pcx = dir.File("rgb.pcx");
+    Shell("convert -size 37x5 gradient:red-blue -type TrueColor '" + pcx + "'");
+    Bytes file = ReadBytes(pcx);
+    ASSERT_GE(file.size(), 128u);
+    ASSERT_EQ(file[3], 8);
+    ASSERT_EQ(file[65], 3) << "ImageMagick no longer writes three planes";
+    ReportCapture cap;
+    EXPECT_EQ(LoadPCX(pcx.c_str()), 0);
+    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Not a 256 clr PCX file!"});
+    EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_ICONEXCLAMATION});
 }
 
 // Files we write are read back by ImageMagick with the displayed colours.

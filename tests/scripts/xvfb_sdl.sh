@@ -16,7 +16,7 @@ cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 cp "$src/oxl.ini" "$work/"
 cd "$work"
-convert -size 480x360 gradient:black-white -type Palette ramp.pcx || exit 1
+convert -size 480x360 gradient:black-white -type Palette gif:- | convert gif:- ramp.pcx || exit 1
 
 # The reference: the same start headless, then the window listing.
 printf 'screenshot headless.png\nwindows\nquit\n' > ref.script
