@@ -1,13 +1,16 @@
-// main(): hands the arguments to the command line, which starts the desktop
-// when no command is named.
-#include <cstdio>
+// main(): a command name runs the command line; anything else will start the
+// desktop, which is not here yet, so for now it gets the usage.
+#include "app/cli.h"
+
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    (void)argv;
-    if (argc < 2) {
-        std::fputs("usage: ordwell COMMAND ...\n", stderr);
-        return 2;
+    if (argc >= 2 && FindCliCommand(argv[1])) return RunCommandLine(argc, argv);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(stdout);
+        return 0;
     }
+    PrintUsage(stderr);
     return 2;
 }

@@ -1,0 +1,472 @@
+// The command line: argument handling, the command table and its handlers.
+#include "app/cli.h"
+
+#include "kernel/area.h"
+#include "kernel/frameop.h"
+#include "kernel/geo.h"
+#include "kernel/kernels.h"
+#include "kernel/report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+// ---- Helpers -----------------------------------------------------------------------
+
+const char* CliCall::Option(const char* name) const
+{
+    for (const auto& o : options)
+        if (o.first == name) return o.second.c_str();
+    return nullptr;
+}
+
+bool CliCall::Flag(const char* name) const { return Option(name) != nullptr; }
+
+bool CliNumber(const char* text, long lo, long hi, long& value)
+{
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+namespace {
+
+// Splits text at sep into exactly n whole numbers within lo ... hi.
+bool NumberList(const std::string& text, char sep, size_t n, long lo, long hi, long* out)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        size_t end = text.find(sep, start);
+        if ((end == std::string::npos) != (i == n - 1)) return false;
+        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!CliNumber(part.c_str(), lo, hi, out[i])) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+const char* CommandName(const CliCall& call);
+
+}  // namespace
+
+bool CliRect(const char* text, IRECT& rect)
+{
+    long v[4];
+    if (!text || !NumberList(text, ',', 4, INT16_MIN, INT16_MAX, v)) return false;
+    rect = IRECT{(int16_t)v[0], (int16_t)v[1], (int16_t)v[2], (int16_t)v[3]};
+    return true;
+}
+
+int CliBadArgument(const CliCall& call, const std::string& text)
+{
+    std::fprintf(stderr, "ordwell: %s: %s\n", CommandName(call), text.c_str());
+    return CLI_USAGE;
+}
+
+HIMAGE CliRead(const CliCall& call, const std::string& path)
+{
+    const ReaderRow* row = FindReader(path.c_str(), call.settings);
+    if (!row) {
+        KernelBeep(KB_ICONEXCLAMATION);
+        KernelBox("Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION);
+        return 0;
+    }
+    HIMAGE image = row->read(path.c_str(), call.settings);
+    if (IMAGE* im = ImageRecord(image)) {
+        // The whole path, never cut (IMAGE_NAME_MAX holds any path Linux opens).
+        std::snprintf(im->name, sizeof im->name, "%s", path.c_str());
+    }
+    return image;
+}
+
+bool CliCanWrite(const std::string& path)
+{
+    if (FindWriter(path.c_str())) return true;
+    std::string known;
+    for (size_t i = 0; i < _writerCount; ++i) known += std::string(i ? " " : "") + _writers[i].ext;
+    std::fprintf(stderr, "ordwell: %s: no format writes this extension (%s)\n", path.c_str(), known.c_str());
+    return false;
+}
+
+int CliWrite(HIMAGE image, const std::string& path)
+{
+    const WriterRow* row = FindWriter(path.c_str());
+    if (!row || !ImageRecord(image)) return CLI_FAILED;
+    return row->write(image, path.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+}
+
+// ---- Commands --------------------------------------------------------------------
+
+namespace {
+
+const char* g_commandName = "";
+const char* CommandName(const CliCall&) { return g_commandName; }
+
+// Reads IN, makes a new image from it, writes OUT: the shape of most commands.
+template <class Make>   // HIMAGE make(HIMAGE source)
+int Transform(CliCall& call, Make make)
+{
+    const std::string& in = call.args[0];
+    const std::string& out = call.args[1];
+    if (!CliCanWrite(out)) return CLI_USAGE;
+    HIMAGE source = CliRead(call, in);
+    if (!source) return CLI_FAILED;
+    HIMAGE result = make(source);
+    int status = result ? CliWrite(result, out) : CLI_FAILED;
+    if (result != source) DestroyImage(result);
+    DestroyImage(source);
+    return status;
+}
+
+int Info(CliCall& call)
+{
+    HIMAGE image = CliRead(call, call.args[0]);
+    IMAGE* im = ImageRecord(image);
+    if (!im) return CLI_FAILED;
+    std::printf("File: %s\nText: %s\nWidth: %d\nHeight: %d\nColor: %s\nBits: %d\nRect: %d,%d,%d,%d\n", im->name,
+                im->text, im->width, im->height, im->color ? "Yes" : "No", im->bits, im->rect.left, im->rect.top,
+                im->rect.right, im->rect.bottom);
+    DestroyImage(image);
+    return std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
+}
+
+int Convert(CliCall& call)
+{
+    return Transform(call, [](HIMAGE source) { return source; });
+}
+
+int Mirror(CliCall& call)
+{
+    return Transform(call, [](HIMAGE source) { return MirrorImage(source); });
+}
+
+int Flip(CliCall& call)
+{
+    return Transform(call, [](HIMAGE source) { return FlipImage(source); });
+}
+
+int RotateLeft(CliCall& call)
+{
+    return Transform(call, [](HIMAGE source) { return RotateImage(source, ROTATE_LEFT); });
+}
+
+int RotateRight(CliCall& call)
+{
+    return Transform(call, [](HIMAGE source) { return RotateImage(source, ROTATE_RIGHT); });
+}
+
+// The Scale dialog reads its boxes as unsigned 16-bit numbers; sizes above
+// what an image side can hold are cut to 32767, which CreateImage then cuts to
+// 1024 with its message.
+int Scale(CliCall& call)
+{
+    long width, height;
+    if (!CliNumber(call.args[2].c_str(), 0, 65535, width)) return CliBadArgument(call, "WIDTH must be 0 to 65535");
+    if (!CliNumber(call.args[3].c_str(), 0, 65535, height)) return CliBadArgument(call, "HEIGHT must be 0 to 65535");
+    int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
+    int16_t h = (int16_t)std::min<long>(height, INT16_MAX);
+    bool keepAspect = call.Flag("--keep-aspect");
+    return Transform(call, [&](HIMAGE source) {
+        const IMAGE* s = ImageRecord(source);
+        return ScaleImage(source, w, keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width) : h);
+    });
+}
+
+int Reduce(CliCall& call)
+{
+    long level;
+    if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level)) return CliBadArgument(call, "LEVEL must be 0 to 4");
+    return Transform(call, [&](HIMAGE source) { return ReduceImage(source, (int16_t)level); });
+}
+
+// ---- filter: the convolution tool's Process over the whole image
+
+enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
+
+struct Filter {
+    FilterType type;
+    CONVKERNEL kernel;
+};
+
+// OPERATOR: a named kernel, prewitt, sobel, median, or kernel=c0,...,c8/divisor.
+bool ParseFilter(const std::string& text, Filter& filter)
+{
+    filter = Filter{FILTER_CONVOLVE, {}};
+    if (strcasecmp(text.c_str(), "prewitt") == 0) return filter.type = FILTER_PREWITT, true;
+    if (strcasecmp(text.c_str(), "sobel") == 0) return filter.type = FILTER_SOBEL, true;
+    if (strcasecmp(text.c_str(), "median") == 0) return filter.type = FILTER_MEDIAN, true;
+    if (strncasecmp(text.c_str(), "kernel=", 7) == 0) {
+        std::string spec = text.substr(7);
+        long divisor = 1;
+        if (size_t slash = spec.find('/'); slash != std::string::npos) {
+            if (!CliNumber(spec.c_str() + slash + 1, INT16_MIN, INT16_MAX, divisor)) return false;
+            spec.resize(slash);
+        }
+        long c[9];
+        if (!NumberList(spec, ',', 9, INT16_MIN, INT16_MAX, c)) return false;
+        filter.kernel = _kernelTable[KERNEL_USER];
+        for (int i = 0; i < 9; ++i) filter.kernel.coef[i] = (int16_t)c[i];
+        // As the tool's divisor box stores it: 0 becomes 1.
+        filter.kernel.divisor = (int16_t)(divisor == 0 ? 1 : divisor);
+        return true;
+    }
+    int index = FindNamedKernel(text.c_str());
+    if (index < 0) return false;
+    filter.kernel = _kernelTable[(size_t)index];
+    return true;
+}
+
+int FilterCommand(CliCall& call)
+{
+    Filter filter;
+    if (!ParseFilter(call.args[2], filter)) {
+        std::string names;
+        for (const CONVKERNEL& k : _kernelTable) {
+            std::string folded;   // as it may be typed: lower case, blanks folded
+            for (const char* p = k.name; *p; ++p) {
+                if (*p == ' ' && (folded.empty() || folded.back() == ' ')) continue;
+                folded += (char)std::tolower((unsigned char)*p);
+            }
+            while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+            names += (names.empty() ? "" : ", ") + folded;
+        }
+        return CliBadArgument(call, "OPERATOR must be a kernel name (" + names +
+                                        "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor");
+    }
+    IRECT rect{};
+    bool haveRect = call.Option("--rect") != nullptr;
+    if (haveRect && !CliRect(call.Option("--rect"), rect)) return CliBadArgument(call, "--rect must be L,T,R,B");
+    return Transform(call, [&](HIMAGE source) -> HIMAGE {
+        IMAGE* s = ImageRecord(source);
+        if (haveRect) s->rect = rect;
+        // The target is copied before the clipping, so it keeps the rect as it was.
+        HIMAGE target = DuplicateImage(source);
+        if (!target) return 0;
+        CopyImageData(source, target);
+        CopyImagePal(source, target);
+        // The one-pixel border is never processed.
+        IRECT r{std::max<int16_t>(s->rect.left, 1), std::max<int16_t>(s->rect.top, 1),
+                std::min<int16_t>(s->rect.right, (int16_t)(s->width - 1)),
+                std::min<int16_t>(s->rect.bottom, (int16_t)(s->height - 1))};
+        s->rect = r;
+        int16_t count = (int16_t)(r.right - r.left);
+        if (count <= 0) return target;
+        for (int16_t y = r.top; y < r.bottom; ++y) {
+            switch (filter.type) {
+            case FILTER_CONVOLVE: ConvolveImageRow(source, target, r.left, y, count, &filter.kernel); break;
+            case FILTER_PREWITT: PrewittImageRow(source, target, r.left, y, count); break;
+            case FILTER_SOBEL: SobelImageRow(source, target, r.left, y, count); break;
+            case FILTER_MEDIAN: MedianImageRow(source, target, r.left, y, count); break;
+            }
+        }
+        return target;
+    });
+}
+
+// Frame to Frame with SRC as the source (A) and DST as the destination (B).
+int Combine(CliCall& call)
+{
+    int16_t op = FrameOpFromWord(call.args[0].c_str());
+    if (!op) return CliBadArgument(call, "OP must be add, sub, min, max, and, or or xor");
+    const std::string& out = call.args[3];
+    if (!CliCanWrite(out)) return CLI_USAGE;
+    HIMAGE a = CliRead(call, call.args[1]);
+    if (!a) return CLI_FAILED;
+    HIMAGE b = CliRead(call, call.args[2]);
+    int status = CLI_FAILED;
+    if (b) {
+        HIMAGE result = FrameOpImage(a, b, op);
+        if (result) status = CliWrite(result, out);
+        DestroyImage(result);
+        DestroyImage(b);
+    }
+    DestroyImage(a);
+    return status;
+}
+
+// ---- The user raw type's options
+
+bool SetExt(ReadSettings& s, const char* value)
+{
+    size_t n = std::strlen(value);
+    if (value[0] != '.' || n < 2 || n >= USER_EXT_MAX || std::strchr(value + 1, '.') || std::strchr(value, '/'))
+        return false;
+    std::memcpy(s.ext, value, n + 1);
+    return true;
+}
+
+template <int16_t ReadSettings::*Field, long Lo, long Hi>
+bool SetNumber(ReadSettings& s, const char* value)
+{
+    long v;
+    if (!CliNumber(value, Lo, Hi, v)) return false;
+    s.*Field = (int16_t)v;
+    return true;
+}
+
+bool SetBits(ReadSettings& s, const char* value)
+{
+    if (std::strcmp(value, "8") && std::strcmp(value, "16")) return false;
+    s.psize = (int16_t)std::atoi(value);
+    return true;
+}
+
+}  // namespace
+
+const CliCommand _cliCommands[] = {
+    {"info", "IN", 1, "", Info},
+    {"convert", "IN OUT", 2, "", Convert},
+    {"mirror", "IN OUT", 2, "", Mirror},
+    {"flip", "IN OUT", 2, "", Flip},
+    {"rotate-left", "IN OUT", 2, "", RotateLeft},
+    {"rotate-right", "IN OUT", 2, "", RotateRight},
+    {"scale", "IN OUT WIDTH HEIGHT [--keep-aspect]", 4, "--keep-aspect", Scale},
+    {"reduce", "IN OUT LEVEL", 3, "", Reduce},
+    {"filter", "IN OUT OPERATOR [--rect L,T,R,B]", 3, "--rect=", FilterCommand},
+    {"combine", "OP SRC DST OUT", 4, "", Combine},
+};
+const size_t _cliCommandCount = sizeof _cliCommands / sizeof _cliCommands[0];
+
+const CliReadOption _cliReadOptions[] = {
+    {"--ext", SetExt},
+    {"--header", SetNumber<&ReadSettings::hsize, 0, INT16_MAX>},
+    {"--width", SetNumber<&ReadSettings::width, 1, INT16_MAX>},
+    {"--height", SetNumber<&ReadSettings::height, 1, INT16_MAX>},
+    {"--bits", SetBits},
+    {"--shift", SetNumber<&ReadSettings::pshift, INT16_MIN, INT16_MAX>},
+};
+const size_t _cliReadOptionCount = sizeof _cliReadOptions / sizeof _cliReadOptions[0];
+
+// ---- Dispatch --------------------------------------------------------------------
+
+const CliCommand* FindCliCommand(const char* name)
+{
+    if (!name) return nullptr;
+    for (size_t i = 0; i < _cliCommandCount; ++i)
+        if (std::strcmp(_cliCommands[i].name, name) == 0) return &_cliCommands[i];
+    return nullptr;
+}
+
+namespace {
+
+const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
+
+void CommandUsage(FILE* out, const CliCommand& c)
+{
+    std::fprintf(out, "usage: ordwell %s %s\n", c.name, c.synopsis);
+}
+
+// The option's row in the command's list: 1 a flag, 2 takes a value, 0 not there.
+int CommandOption(const CliCommand& c, const std::string& name)
+{
+    const char* p = c.options;
+    while (*p) {
+        while (*p == ' ') ++p;
+        const char* end = p;
+        while (*end && *end != ' ') ++end;
+        std::string word(p, end);
+        if (!word.empty()) {
+            bool value = word.back() == '=';
+            if (value) word.pop_back();
+            if (word == name) return value ? 2 : 1;
+        }
+        p = end;
+    }
+    return 0;
+}
+
+const CliReadOption* ReadOption(const std::string& name)
+{
+    for (size_t i = 0; i < _cliReadOptionCount; ++i)
+        if (name == _cliReadOptions[i].name) return &_cliReadOptions[i];
+    return nullptr;
+}
+
+// The settings file's user raw type; the options given then override it.
+void LoadReadSettings(ReadSettings&) {}
+
+}  // namespace
+
+void PrintUsage(FILE* out)
+{
+    std::fputs("usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
+               "       ordwell --headless [--screen WxH] --script S [FILE...]\n",
+               out);
+    for (size_t i = 0; i < _cliCommandCount; ++i)
+        std::fprintf(out, "       ordwell %s %s\n", _cliCommands[i].name, _cliCommands[i].synopsis);
+    std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
+}
+
+int RunCommandLine(int argc, char** argv)
+{
+    const CliCommand* command = argc >= 2 ? FindCliCommand(argv[1]) : nullptr;
+    if (!command) {
+        PrintUsage(stderr);
+        return CLI_USAGE;
+    }
+    g_commandName = command->name;
+    CliCall call;
+    LoadReadSettings(call.settings);
+    std::vector<std::pair<const CliReadOption*, std::string>> readOptions;
+    bool words = false;   // after "--" everything is a word
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (words || a.size() < 3 || a.compare(0, 2, "--") != 0) {
+            call.args.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            words = true;
+            continue;
+        }
+        std::string name = a, value;
+        bool inlineValue = false;
+        if (size_t eq = a.find('='); eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            inlineValue = true;
+        }
+        int kind = CommandOption(*command, name);
+        const CliReadOption* read = kind ? nullptr : ReadOption(name);
+        if (!kind && !read) {
+            CliBadArgument(call, "unknown option " + name);
+            CommandUsage(stderr, *command);
+            return CLI_USAGE;
+        }
+        if (kind == 1 && inlineValue) {
+            CliBadArgument(call, name + " takes no value");
+            CommandUsage(stderr, *command);
+            return CLI_USAGE;
+        }
+        if ((kind == 2 || read) && !inlineValue) {
+            if (i + 1 >= argc) {
+                CliBadArgument(call, name + " needs a value");
+                CommandUsage(stderr, *command);
+                return CLI_USAGE;
+            }
+            value = argv[++i];
+        }
+        if (read) readOptions.emplace_back(read, value);
+        else call.options.emplace_back(name, value);
+    }
+    for (const auto& [option, value] : readOptions)
+        if (!option->apply(call.settings, value.c_str())) {
+            CliBadArgument(call, std::string("bad value for ") + option->name + ": " + value);
+            CommandUsage(stderr, *command);
+            return CLI_USAGE;
+        }
+    if ((int)call.args.size() != command->positional) {
+        CommandUsage(stderr, *command);
+        return CLI_USAGE;
+    }
+    int status = command->run(call);
+    if (status == CLI_USAGE) CommandUsage(stderr, *command);
+    return status;
+}

@@ -1,0 +1,69 @@
+// The command line: one row per command in _cliCommands, each running the
+// kernel routines with the desktop's rules. Reading and writing go through
+// the kernel's reader and writer tables, so a new format needs nothing here.
+//
+// Exit status: 0 success, 1 a failure (its message box went to standard
+// error as "ordwell: CAPTION: TEXT"), 2 bad arguments (with a usage line).
+#pragma once
+#include "kernel/formats.h"
+#include "kernel/imageio.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum CliStatus { CLI_OK = 0, CLI_FAILED = 1, CLI_USAGE = 2 };
+
+// One run of a command: its words after the command name, its options, and
+// the user raw type the reading commands use.
+struct CliCall {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> options;   // name, value ("" for a flag)
+    ReadSettings settings;
+
+    const char* Option(const char* name) const;   // the value, or nullptr when not given
+    bool Flag(const char* name) const;
+};
+
+struct CliCommand {
+    const char* name;
+    const char* synopsis;   // what follows the name in its usage line
+    int positional;         // how many words it takes
+    // The options it takes, blank-separated; "--rect=" takes a value, "--smooth" is a flag.
+    const char* options;
+    int (*run)(CliCall& call);   // a CliStatus
+};
+
+// Options of every command, for the user raw type ("--ext .E", "--header N", ...):
+// applied to CliCall::settings after the settings file; false for a bad value.
+struct CliReadOption {
+    const char* name;
+    bool (*apply)(ReadSettings& settings, const char* value);
+};
+
+extern const CliCommand _cliCommands[];
+extern const size_t _cliCommandCount;
+extern const CliReadOption _cliReadOptions[];
+extern const size_t _cliReadOptionCount;
+
+const CliCommand* FindCliCommand(const char* name);
+void PrintUsage(FILE* out);
+// argv[1] is the command's name. Returns the exit status.
+int RunCommandLine(int argc, char** argv);
+
+// ---- For the commands' handlers
+// A new image from path by the reader table, its name the path; 0 after the
+// reader's message (or "Unsupported file type.").
+HIMAGE CliRead(const CliCall& call, const std::string& path);
+// false after "ordwell: OUT: ..." for a path no writer takes (a bad argument,
+// found before any work is done).
+bool CliCanWrite(const std::string& path);
+// Saves by the extension of path: CLI_OK, or CLI_FAILED after the writer's message.
+int CliWrite(HIMAGE image, const std::string& path);
+// "ordwell: COMMAND: TEXT" on standard error; returns CLI_USAGE.
+int CliBadArgument(const CliCall& call, const std::string& text);
+// Whole decimal numbers within lo ... hi.
+bool CliNumber(const char* text, long lo, long hi, long& value);
+// "L,T,R,B".
+bool CliRect(const char* text, IRECT& rect);

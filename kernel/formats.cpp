@@ -1,0 +1,80 @@
+// The reader and writer tables.
+#include "kernel/formats.h"
+
+#include "kernel/mtx.h"
+#include "kernel/pcx.h"
+#include "kernel/pgm.h"
+#include "kernel/ppm.h"
+
+#include <cstring>
+#include <strings.h>
+
+// Fixed extensions first, in the Open command's order; the user raw type is
+// tested last, so a user extension equal to a fixed one is never used.
+const ReaderRow _readers[] = {
+    {".mtx", [](const char* path, const ReadSettings&) { return LoadMTX(path); }, 2},
+    {".pcx", [](const char* path, const ReadSettings&) { return LoadPCX(path); }, 3},
+    {".pgm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
+};
+const size_t _readerCount = sizeof _readers / sizeof _readers[0];
+
+// Save's order: ".pcx" is tested before ".mtx".
+const WriterRow _writers[] = {
+    {".pcx", PCXSave, 2},
+    {".mtx", SaveMTX, 1},
+    {".pgm", SavePGM, 4},
+    {".ppm", SavePPM, 5},
+};
+const size_t _writerCount = sizeof _writers / sizeof _writers[0];
+
+// The descriptions are padded to 13 characters, as the dialog lists them.
+const FileFilterRow _openFilter[] = {
+    {"All Files    ", "*.*  "},
+    {"Matrox Image ", "*.mtx"},
+    {"PC Paint     ", "*.pcx"},
+    {"DT-IRIS      ", "*.pic"},
+    {"F.I.T.S.     ", "*.fts"},
+    {"Santa Barbara", "*.sbi"},
+    {"Imaging Tech ", "*.img"},
+    {"PNG Image    ", "*.png"},
+    {"Portable Gray", "*.pgm"},
+};
+const size_t _openFilterCount = sizeof _openFilter / sizeof _openFilter[0];
+
+const FileFilterRow _saveFilter[] = {
+    {"Matrox Format", "*.mtx"},
+    {"PC Paint Format", "*.pcx"},
+    {"PNG Format", "*.png"},
+    {"Portable Gray", "*.pgm"},
+    {"Portable Pixmap", "*.ppm"},
+};
+const size_t _saveFilterCount = sizeof _saveFilter / sizeof _saveFilter[0];
+
+const char* FileExtension(const char* path)
+{
+    if (!path) return "";
+    const char* base = std::strrchr(path, '/');
+    base = base ? base + 1 : path;
+    const char* dot = std::strrchr(base, '.');
+    return dot ? dot : "";
+}
+
+const ReaderRow* FindReader(const char* path, const ReadSettings& settings)
+{
+    const char* ext = FileExtension(path);
+    if (!*ext) return nullptr;
+    for (size_t i = 0; i < _readerCount; ++i) {
+        const char* want = _readers[i].ext ? _readers[i].ext : settings.ext;
+        if (strcasecmp(ext, want) == 0) return &_readers[i];
+    }
+    return nullptr;
+}
+
+const WriterRow* FindWriter(const char* path)
+{
+    const char* ext = FileExtension(path);
+    if (!*ext) return nullptr;
+    for (size_t i = 0; i < _writerCount; ++i)
+        if (strcasecmp(ext, _writers[i].ext) == 0) return &_writers[i];
+    return nullptr;
+}

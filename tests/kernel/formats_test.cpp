@@ -1,0 +1,65 @@
+// The reader and writer tables: dispatch by extension and the dialogs' rows.
+#include "kernel/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(Formats, ReadersAndWritersByExtension)
+{
+    ReadSettings s;
+    struct Case {
+        const char* path;
+        const char* reader;   // nullptr: none
+        int16_t filterIndex;
+        const char* writer;
+    } cases[] = {
+        {"/data/PIC1.PCX", ".pcx", 3, ".pcx"},
+        {"a.Mtx", ".mtx", 2, ".mtx"},
+        {"x.pgm", ".pgm", 9, ".pgm"},
+        {"x.ppm", nullptr, 0, ".ppm"},
+        {"x.tif", nullptr, 0, nullptr},
+        {"Untitled", nullptr, 0, nullptr},
+        {"dir.pcx/file", nullptr, 0, nullptr},   // a dot in a directory is no extension
+        {"archive.pcx.bak", nullptr, 0, nullptr},
+        {"/a.b/c.PGM", ".pgm", 9, ".pgm"},
+    };
+    for (const Case& c : cases) {
+        const ReaderRow* r = FindReader(c.path, s);
+        const WriterRow* w = FindWriter(c.path);
+        if (c.reader) {
+            ASSERT_NE(r, nullptr) << c.path;
+            EXPECT_STREQ(r->ext, c.reader) << c.path;
+            EXPECT_EQ(r->filterIndex, c.filterIndex) << c.path;
+        } else {
+            EXPECT_EQ(r, nullptr) << c.path;
+        }
+        if (c.writer) {
+            ASSERT_NE(w, nullptr) << c.path;
+            EXPECT_STREQ(w->ext, c.writer) << c.path;
+        } else {
+            EXPECT_EQ(w, nullptr) << c.path;
+        }
+    }
+    EXPECT_STREQ(FileExtension("/x.y/z"), "");
+    EXPECT_STREQ(FileExtension("a.b.C"), ".C");
+}
+
+TEST(Formats, DialogRowsAndIndices)
+{
+    ASSERT_GE(_openFilterCount, 9u);
+    EXPECT_STREQ(_openFilter[2].description, "PC Paint     ");
+    EXPECT_STREQ(_openFilter[0].pattern, "*.*  ");
+    EXPECT_STREQ(_openFilter[7].description, "PNG Image    ");
+    EXPECT_STREQ(_openFilter[8].description, "Portable Gray");
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(std::strlen(_openFilter[i].description), 13u) << i;
+    // Every row's index names the dialog row of its own pattern.
+    for (size_t i = 0; i < _readerCount; ++i)
+        if (_readers[i].ext && _readers[i].filterIndex)
+            EXPECT_EQ(std::string("*") + _readers[i].ext, _openFilter[_readers[i].filterIndex - 1].pattern);
+    for (size_t i = 0; i < _writerCount; ++i)
+        EXPECT_EQ(std::string("*") + _writers[i].ext, _saveFilter[_writers[i].filterIndex - 1].pattern);
+    EXPECT_STREQ(_saveFilter[0].description, "Matrox Format");
+    EXPECT_STREQ(_saveFilter[1].description, "PC Paint Format");
+}
