@@ -1,0 +1,16 @@
+// Reading the start of a file, for readers whose largest possible image needs
+// only a bounded prefix: a huge file costs no more memory than that prefix.
+#pragma once
+#include "kernel/bread.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Any reader of ours needs at most this much: a 32767-byte header and 1024
+// rows of 32767 16-bit samples.
+constexpr size_t FILEHEAD_LIMIT = 72u << 20;
+
+// At most limit bytes from the start of the file, opened for reading only.
+// A directory or any other non-regular file is OpenFailed.
+FileLoad LoadFileHead(const char* path, size_t limit, std::vector<uint8_t>& bytes);

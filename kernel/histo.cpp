@@ -1,0 +1,409 @@
+// Histogram and gray-table algorithms, with the module state they share.
+#include "kernel/histo.h"
+
+#include "kernel/safesave.h"
+#include "kernel/report.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define HISTO_X86 1
+#endif
+
+int32_t _histogram[HISTO_BINS];
+uint8_t _stretch[HISTO_BINS];
+uint8_t _gamma[HISTO_BINS];
+uint8_t _usage[HISTO_BINS];
+RGBENTRY _fileLUT[HISTO_BINS];
+int16_t _smooth;
+int16_t _black, _white = 255;
+
+namespace {
+
+void NoText(const char*) {}
+void NoPercent(int16_t) {}
+HistoProgress g_progress{NoText, NoPercent};
+
+void ShowText(const char* text) { g_progress.text(text); }
+
+struct StateAtStart {
+    StateAtStart() { ResetHistoState(); }
+} g_stateAtStart;
+
+// The visited part of a rectangle: its edges clipped to the image, so a rect
+// that reaches outside (a damaged file's offsets, a typed --rect) touches no
+// memory outside the block. Right and bottom exclusive.
+struct Span {
+    int left, top, right, bottom;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Span Clip(const IMAGE& im, const IRECT& r)
+{
+    Span s{r.left, r.top, r.right, r.bottom};
+    if (s.left < 0) s.left = 0;
+    if (s.top < 0) s.top = 0;
+    if (s.right > im.width) s.right = im.width;
+    if (s.bottom > im.height) s.bottom = im.height;
+    return s;
+}
+
+// Four sub-tables so consecutive equal pixels do not wait on one counter.
+struct Counters {
+    uint32_t t[4][HISTO_BINS];
+};
+
+void Count(const uint8_t* p, size_t n, Counters& c)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        c.t[0][p[i]]++;
+        c.t[1][p[i + 1]]++;
+        c.t[2][p[i + 2]]++;
+        c.t[3][p[i + 3]]++;
+        c.t[0][p[i + 4]]++;
+        c.t[1][p[i + 5]]++;
+        c.t[2][p[i + 6]]++;
+        c.t[3][p[i + 7]]++;
+    }
+    for (; i < n; ++i) c.t[0][p[i]]++;
+}
+
+void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
+{
+    for (size_t i = 0; i < n; ++i) p[i] = m[p[i]];
+}
+
+#ifdef HISTO_X86
+// 256-entry table look-up 32 bytes at a time: sixteen 16-entry shuffles, each
+// answering only for the bytes whose high nibble selects it.
+__attribute__((target("avx2"))) void MapAVX2(uint8_t* p, size_t n, const uint8_t* m)
+{
+    __m256i t[16];
+    for (int j = 0; j < 16; ++j)
+        t[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)(m + 16 * j)));
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256((const __m256i*)(p + i));
+        __m256i lo = _mm256_and_si256(v, low4);
+        __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+        __m256i r = _mm256_shuffle_epi8(t[0], lo);
+#define HISTO_STEP(j) \
+        r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(t[j], lo), _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(j)));
+        HISTO_STEP(1) HISTO_STEP(2) HISTO_STEP(3) HISTO_STEP(4) HISTO_STEP(5) HISTO_STEP(6) HISTO_STEP(7)
+        HISTO_STEP(8) HISTO_STEP(9) HISTO_STEP(10) HISTO_STEP(11) HISTO_STEP(12) HISTO_STEP(13) HISTO_STEP(14)
+        HISTO_STEP(15)
+#undef HISTO_STEP
+        _mm256_storeu_si256((__m256i*)(p + i), r);
+    }
+    MapScalar(p + i, n - i, m);
+}
+
+bool HaveAVX2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+}  // namespace
+
+void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist)
+{
+    static Counters c;
+    std::memset(&c, 0, sizeof c);
+    Count(bytes, n, c);
+    for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+}
+
+void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping)
+{
+#ifdef HISTO_X86
+    if (HaveAVX2()) {
+        MapAVX2(bytes, n, mapping);
+        return;
+    }
+#endif
+    MapScalar(bytes, n, mapping);
+}
+
+HistoProgress SetHistoProgress(const HistoProgress& hooks)
+{
+    HistoProgress previous = g_progress;
+    g_progress.text = hooks.text ? hooks.text : NoText;
+    g_progress.percent = hooks.percent ? hooks.percent : NoPercent;
+    return previous;
+}
+
+void ResetHistoState()
+{
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        _histogram[i] = 0;
+        _stretch[i] = _gamma[i] = _usage[i] = (uint8_t)i;
+        _fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+    }
+    _smooth = 0;
+    _black = 0;
+    _white = 255;
+}
+
+// ---- Histogram
+
+int16_t GetHistogram(HIMAGE image)
+{
+    ShowText("Calculating image histogram...");
+    for (int i = 0; i < HISTO_BINS; ++i) _histogram[i] = 0;
+    IMAGE* im = ImageRecord(image);
+    if (im) {
+        Span s = Clip(*im, im->rect);
+        uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
+        if (block) {
+            static Counters c;
+            std::memset(&c, 0, sizeof c);
+            size_t n = (size_t)(s.right - s.left);
+            if (s.left == 0 && (int)n == im->stride) {
+                // Whole stored rows lie next to each other: one run.
+                Count(block + PixelOffset(*im, 0, s.bottom - 1), n * (size_t)(s.bottom - s.top), c);
+            } else {
+                for (int y = s.top; y < s.bottom; ++y) Count(block + PixelOffset(*im, s.left, y), n, c);
+            }
+            UnlockImagePixels(image);
+            for (int k = 0; k < HISTO_BINS; ++k)
+                _histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+        }
+    }
+    if (_smooth) {
+        SmoothHist(_histogram);
+        SmoothHist(_histogram);
+        SmoothHist(_histogram);
+    }
+    ShowText("Done.");
+    return 0;
+}
+
+void SmoothHist(int32_t* histogram)
+{
+    int32_t scratch[HISTO_BINS];
+    std::memcpy(scratch, histogram, sizeof scratch);
+    for (int i = 2; i <= 254; ++i)
+        scratch[i] = histogram[i - 1] / 3 + histogram[i] / 3 + histogram[i + 1] / 3;
+    std::memcpy(histogram, scratch, sizeof scratch);
+}
+
+// ---- The three stages
+
+void StretchGray(uint8_t* table, int16_t low, int16_t high)
+{
+    ShowText("Calculating gray stretch table...");
+    if (high <= low) return;
+    // Written for every index whatever the levels, so no table cell outside 0..255 is touched.
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        if (i < low)
+            table[i] = 0;
+        else if (i < high)
+            table[i] = (uint8_t)(int)((double)(i - low) / (double)(high - low) * 255);
+        else
+            table[i] = 255;
+    }
+    ShowText("");
+}
+
+void EqualizeGray(const int32_t* histogram)
+{
+    ShowText("Calculating gray table for histogram equalization...");
+    _black = 0;
+    _white = 255;
+    int32_t total = 0;
+    for (int i = 0; i < HISTO_BINS; ++i) total += histogram[i];
+    int32_t quota = total / 256;
+    int32_t level = 0, carry = 0;
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        int32_t start = level;
+        carry += histogram[i];
+        while (carry > quota && level < 255) {
+            carry -= quota;
+            ++level;
+        }
+        _stretch[i] = (uint8_t)((start + level) / 2);
+    }
+    ShowText("");
+}
+
+void SetGamma(HIMAGE image, uint8_t* table, float gamma)
+{
+    if ((double)gamma > 1.0 || (double)gamma < 0.2) return;
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    // An image gamma of 0 (or anything not positive) gives no finite exponent:
+    // the table is left as it was.
+    if (!(im->gamma > 0.0f)) return;
+    float e = gamma / im->gamma;
+    if (!std::isfinite(e) || !(e > 0.0f)) return;
+    float top = (float)std::pow(255.0, (double)e);
+    if (!std::isfinite(top) || !(top > 0.0f)) return;
+    for (int i = 0; i < HISTO_BINS; ++i) {
+        float v = (float)std::pow((double)i, (double)e);
+        float q = v / top * 255;
+        table[i] = (uint8_t)(int)(q > 255.0f ? 255.0f : q);
+    }
+}
+
+void SetUsage(uint8_t* table, int16_t black, int16_t white)
+{
+    for (int i = 0; i < HISTO_BINS; ++i)
+        table[i] = (uint8_t)((int)((double)i / 255 * (white - black) + black) & 0xFF);
+}
+
+void ComposeGray(uint8_t* mapping)
+{
+    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = _usage[_gamma[_stretch[p]]];
+}
+
+void ApplyPalette(HIMAGE image)
+{
+    ShowText("Applying LUT transform to the pixel data...");
+    IMAGE* im = ImageRecord(image);
+    if (im) {
+        const IRECT r = im->rect;
+        if (r.right - r.left > 0 && r.bottom > r.top) {
+            uint8_t mapping[HISTO_BINS];
+            ComposeGray(mapping);
+            Span s = Clip(*im, r);
+            int32_t rows = r.bottom - r.top;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                g_progress.percent((int16_t)((y - r.top) * 100 / rows));
+                if (s.Empty() || y < s.top || y >= s.bottom) continue;
+                uint8_t* block = LockImagePixels(image);
+                if (!block) break;
+                MapBytes(block + PixelOffset(*im, s.left, y), (size_t)(s.right - s.left), mapping);
+                UnlockImagePixels(image);
+            }
+        }
+    }
+    ShowText("Done.");
+}
+
+// ---- Colours
+
+// Luma with the television weights (ITU-R BT.601): 0.299 red, 0.587 green,
+// 0.114 blue, rounded, so a gray colour gives its own value back.
+uint8_t RGBtoGS(COLORVALUE colour)
+{
+    uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    return (uint8_t)((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+COLORVALUE GStoRGB(uint8_t gray) { return (COLORVALUE)gray | ((COLORVALUE)gray << 8) | ((COLORVALUE)gray << 16); }
+
+// The index is not limited by the callers' contract alone: one outside 0..255
+// is ignored rather than written past the table.
+void SetLUT(HIMAGE image, int16_t index, COLORVALUE colour)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im || index < 0 || index >= IMAGE_COLORS) return;
+    im->lut[index].red = (uint8_t)(colour & 0xFF);
+    im->lut[index].green = (uint8_t)((colour >> 8) & 0xFF);
+    im->lut[index].blue = (uint8_t)((colour >> 16) & 0xFF);
+}
+
+COLORVALUE GetLUT(HIMAGE image, int16_t index)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im || index < 0 || index >= IMAGE_COLORS) return 0;
+    const PALENTRY& e = im->lut[index];
+    return (COLORVALUE)e.red | ((COLORVALUE)e.green << 8) | ((COLORVALUE)e.blue << 16);
+}
+
+// ---- LUT files
+
+namespace {
+
+// One "%d" of the scan, over a stream: blanks skipped, optional sign, digits.
+// Returns 1 when a number was converted, 0 on a token that is not one (its
+// first character stays unread, as the scanner leaves it), -1 at the end.
+int ScanNumber(FILE* f, int32_t* value)
+{
+    int c;
+    do c = std::getc(f);
+    while (c != EOF && std::isspace(c));
+    if (c == EOF) return -1;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::getc(f);
+        if (c == EOF) return -1;
+    }
+    if (!std::isdigit(c)) {
+        std::ungetc(c, f);
+        return 0;
+    }
+    uint32_t v = 0;   // modulo 2^32: only the low 8 bits are kept
+    while (c != EOF && std::isdigit(c)) {
+        v = v * 10u + (uint32_t)(c - '0');
+        c = std::getc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    *value = (int32_t)(negative ? 0u - v : v);
+    return 1;
+}
+
+}  // namespace
+
+int16_t LoadLUT(const char* path)
+{
+    if (!path) return 0;
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return 0;
+    }
+    int16_t attempts = 0;
+    bool atEnd = false;
+    while (attempts < 256 && !atEnd) {
+        int32_t v[3];
+        int converted = 0;
+        while (converted < 3) {
+            int r = ScanNumber(f, &v[converted]);
+            if (r <= 0) break;
+            ++converted;
+        }
+        atEnd = std::feof(f) || std::ferror(f);
+        RGBENTRY& e = _fileLUT[attempts];
+        if (converted > 0) e.red = (uint8_t)(v[0] & 0xFF);
+        if (converted > 1) e.green = (uint8_t)(v[1] & 0xFF);
+        if (converted > 2) e.blue = (uint8_t)(v[2] & 0xFF);
+        ++attempts;
+    }
+    std::fclose(f);
+    return attempts;
+}
+
+int16_t SaveLUT(HIMAGE image, const char* path)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return 0;
+    SafeFile out;
+    if (!out.Open(path)) return 0;
+    int16_t lines = 0;
+    for (int k = 0; k < IMAGE_COLORS; ++k) {
+        ++lines;
+        if (std::fprintf(out.Stream(), "%03d %03d %03d\n", im->lut[k].red, im->lut[k].green, im->lut[k].blue) < 0) {
+            out.Fail();
+            break;
+        }
+    }
+    // Written beside the old file and renamed over it only when whole.
+    if (!out.Commit()) {
+        ReportWriteFailure();
+        return 0;
+    }
+    return lines;
+}

@@ -1,0 +1,69 @@
+// Imaging Technology IMG reader.
+#include "kernel/img.h"
+
+#include "kernel/bread.h"
+#include "kernel/filehead.h"
+#include "kernel/report.h"
+
+#include <cstring>
+
+namespace {
+
+HIMAGE Refuse(const char* text)
+{
+    KernelError("ERROR", text);
+    return 0;
+}
+
+}  // namespace
+
+HIMAGE DecodeIMG(const uint8_t* data, size_t size)
+{
+    BoundedReader r(data, size);
+    uint8_t m0 = r.Byte(), m1 = r.Byte();
+    if (m0 != 'I' || m1 != 'M') {
+        KernelBox("Error", "Not a valid Imaging Technology file!", KB_OK);
+        return 0;
+    }
+    if (size < IMG_HEADER_SIZE) return Refuse("Imaging Technology header is truncated!");
+    int16_t length = (int16_t)r.Le16();
+    int16_t width = (int16_t)r.Le16();
+    int16_t height = (int16_t)r.Le16();
+    int16_t xoffset = (int16_t)r.Le16();
+    int16_t yoffset = (int16_t)r.Le16();
+    // The header is outside input: sizes and the comment are checked before
+    // anything is made.
+    if (width < 1 || height < 1) return Refuse("Invalid image size in Imaging Technology file!");
+    if (length < 0 || IMG_HEADER_SIZE + (size_t)length > size)
+        return Refuse("Invalid comment length in Imaging Technology file!");
+
+    HIMAGE h = CreateImage(width, height);
+    if (!h) return 0;
+    IMAGE* im = ImageRecord(h);
+    im->rect.left = xoffset;
+    im->rect.top = yoffset;
+    size_t kept = (size_t)length < IMAGE_TEXT_MAX - 1 ? (size_t)length : IMAGE_TEXT_MAX - 1;
+    std::memset(im->text, 0, IMAGE_TEXT_MAX);
+    std::memcpy(im->text, data + IMG_HEADER_SIZE, kept);
+
+    // Rows a short file does not supply stay black; a file row wider than the
+    // image is skipped past its excess so every row starts in its place.
+    uint8_t* block = LockImagePixels(h);
+    if (block) {
+        size_t pos = IMG_HEADER_SIZE + (size_t)length;
+        for (int y = 0; y < im->height && pos < size; ++y, pos += (size_t)width) {
+            size_t n = size - pos < (size_t)im->width ? size - pos : (size_t)im->width;
+            std::memcpy(block + PixelOffset(*im, 0, y), data + pos, n);
+        }
+        UnlockImagePixels(h);
+    }
+    return h;
+}
+
+HIMAGE LoadIMG(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    // Opened for reading only: a read-only file opens (the original asked for update).
+    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    return DecodeIMG(bytes.data(), bytes.size());
+}

@@ -1,0 +1,15 @@
+// Imaging Technology IMG: "IM", a comment length, width, height and x and y
+// offsets (16-bit little-endian) in a 64-byte header, the comment at 64, then
+// width x height bytes, top row first. Read only.
+#pragma once
+#include "kernel/imageio.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t IMG_HEADER_SIZE = 64;
+
+// 0 silently when the file cannot be opened; 0 after a message when it is not
+// a sound IMG file.
+HIMAGE LoadIMG(const char* path);
+HIMAGE DecodeIMG(const uint8_t* data, size_t size);

@@ -1,0 +1,105 @@
+// DT-IRIS PIC reader.
+//
+// Each 512-byte block holds packets: a code byte c of 1..127 is followed by
+// c literal pixels, 129..255 by one pixel repeated c - 128 times, and 0 or
+// 128 ends the block. Pixels fill 512-pixel lines, top line first.
+#include "kernel/pic.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+struct LineSink {
+    IMAGE* im;
+    uint8_t* block;
+    uint8_t line[PIC_WIDTH];
+    int column = 0, lines = 0;
+
+    bool Full() const { return lines >= PIC_HEIGHT; }
+    void Put(uint8_t v)
+    {
+        line[column++] = v;
+        if (column == PIC_WIDTH) {
+            if (lines < PIC_HEIGHT) std::memcpy(block + PixelOffset(*im, 0, lines++), line, PIC_WIDTH);
+            column = 0;
+        }
+    }
+};
+
+// One block's packets. A packet cut by the block's end keeps only what the
+// block holds: no byte past the block is ever read as its data.
+void DecodeBlock(const uint8_t* b, size_t n, size_t start, LineSink& sink)
+{
+    size_t i = start;
+    while (i < n && !sink.Full()) {
+        uint8_t c = b[i++];
+        if (c == 0 || c == 128) return;
+        if (c < 128) {
+            for (int k = 0; k < c && i < n && !sink.Full(); ++k) sink.Put(b[i++]);
+        } else {
+            if (i >= n) return;
+            uint8_t v = b[i++];
+            for (int k = 0; k < c - 128 && !sink.Full(); ++k) sink.Put(v);
+        }
+    }
+}
+
+HIMAGE NewPicture(LineSink& sink)
+{
+    HIMAGE h = CreateImage(PIC_WIDTH, PIC_HEIGHT);
+    if (!h) return 0;
+    sink.im = ImageRecord(h);
+    sink.im->color = 0;
+    sink.block = LockImagePixels(h);
+    if (!sink.block) {
+        DestroyImage(h);
+        return 0;
+    }
+    return h;
+}
+
+}  // namespace
+
+HIMAGE DecodePIC(const uint8_t* data, size_t size)
+{
+    LineSink sink;
+    HIMAGE h = NewPicture(sink);
+    if (!h) return 0;
+    for (size_t at = 0; at < size && !sink.Full(); at += PIC_BLOCK) {
+        size_t n = size - at < PIC_BLOCK ? size - at : PIC_BLOCK;
+        DecodeBlock(data + at, n, at == 0 ? PIC_HEADER_SIZE : 0, sink);
+    }
+    UnlockImagePixels(h);
+    return h;
+}
+
+HIMAGE LoadPIC(const char* path)
+{
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return 0;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return 0;
+    }
+    LineSink sink;
+    HIMAGE h = NewPicture(sink);
+    if (!h) {
+        std::fclose(f);
+        return 0;
+    }
+    // Block by block until a read returns nothing; decoding stops early once
+    // all 480 lines are stored, since later lines are dropped anyway.
+    uint8_t b[PIC_BLOCK];
+    size_t n;
+    bool first = true;
+    while (!sink.Full() && (n = std::fread(b, 1, PIC_BLOCK, f)) > 0) {
+        DecodeBlock(b, n, first ? PIC_HEADER_SIZE : 0, sink);
+        first = false;
+    }
+    UnlockImagePixels(h);
+    std::fclose(f);
+    return h;
+}

@@ -1,0 +1,19 @@
+// PNG through libpng. Reading takes 8-bit palette files (the palette into
+// palette and lut, color set, pixel values kept) and 8-bit gray files (gray
+// ramps); anything else is refused. Writing makes an 8-bit palette file of
+// the pixel values with lut as its palette, so a round trip keeps both.
+#pragma once
+#include "kernel/imageio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// 0 after its error box.
+HIMAGE LoadPNG(const char* path);
+HIMAGE DecodePNG(const uint8_t* data, size_t size);
+
+// 0, or -1 when there is no image or the file cannot be written whole (the
+// old file is left as it was).
+int16_t SavePNG(HIMAGE image, const char* path);
+bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out);

@@ -1,0 +1,84 @@
+// Santa Barbara SBI reader.
+#include "kernel/sbi.h"
+
+#include "kernel/filehead.h"
+#include "kernel/loaditem.h"
+#include "kernel/report.h"
+#include "kernel/usr.h"
+
+#include <cstring>
+
+namespace {
+
+HIMAGE Refuse(const char* text)
+{
+    KernelError("ERROR", text);
+    return 0;
+}
+
+// The next piece of text as a line reader gives it: up to and including a
+// newline, at most 79 characters. False at the end of the data.
+bool NextLine(const uint8_t* data, size_t size, size_t& pos, char* line)
+{
+    if (pos >= size) return false;
+    size_t n = 0;
+    while (n < (size_t)LOADITEM_PIECE && pos < size) {
+        char c = (char)data[pos++];
+        line[n++] = c;
+        if (c == '\n') break;
+    }
+    line[n] = 0;
+    return true;
+}
+
+// The integer after the line's first '=': 1 to 32767, else false.
+bool LineSize(const char* line, int16_t& value)
+{
+    const char* eq = std::strchr(line, '=');
+    int32_t v;
+    if (!eq || !ParseInt32(eq + 1, &v) || v < 1 || v > 32767) return false;
+    value = (int16_t)v;
+    return true;
+}
+
+}  // namespace
+
+HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
+{
+    size_t pos = 0;
+    char line[LOADITEM_PIECE + 1];
+    int16_t width = 0, height = 0;
+    bool ok = true;
+    for (int k = 0; k < 11 && ok; ++k) ok = NextLine(data, size, pos, line);
+    ok = ok && LineSize(line, height);
+    ok = ok && NextLine(data, size, pos, line) && LineSize(line, width);
+    // Sizes come from the file: without a sound pair nothing is made.
+    if (!ok) return Refuse("Invalid image size in Santa Barbara file!");
+    if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");
+
+    HIMAGE h = CreateImage(width, height);
+    if (!h) return 0;
+    IMAGE* im = ImageRecord(h);
+    uint8_t* block = LockImagePixels(h);
+    if (block) {
+        // A file row wider than the image is skipped past its excess.
+        const size_t rowBytes = (size_t)width * 2;
+        for (int y = 0; y < im->height; ++y) {
+            size_t at = SBI_DATA_OFFSET + (size_t)y * rowBytes;
+            uint8_t* row = block + PixelOffset(*im, 0, y);
+            for (int x = 0; x < im->width && at + 2 <= size; ++x, at += 2)
+                row[x] = ShiftSample((uint32_t)data[at] | ((uint32_t)data[at + 1] << 8), shift);
+        }
+        UnlockImagePixels(h);
+    }
+    for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+    return h;
+}
+
+HIMAGE LoadSBI(const char* path, int16_t shift)
+{
+    std::vector<uint8_t> bytes;
+    // Opened for reading only: a read-only file opens (the original asked for update).
+    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    return DecodeSBI(bytes.data(), bytes.size(), shift);
+}

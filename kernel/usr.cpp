@@ -1,0 +1,139 @@
+// The user raw type: its settings, reader and writer.
+#include "kernel/usr.h"
+
+#include "kernel/filehead.h"
+#include "kernel/loaditem.h"
+#include "kernel/report.h"
+#include "kernel/safesave.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+char _ext[USER_EXT_MAX] = ".usr";
+int16_t _hsize = 0;
+int16_t _psize = 8;
+int16_t _pshift = 8;
+int16_t _width = 512;
+int16_t _height = 480;
+
+void ResetUserType()
+{
+    std::strcpy(_ext, ".usr");
+    _hsize = 0;
+    _psize = 8;
+    _pshift = 8;
+    _width = 512;
+    _height = 480;
+}
+
+// ---- Settings
+
+int16_t LoadSettingsFile(const char* path)
+{
+    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    if (!f) return -1;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {   // a directory opens but reads nothing
+        std::fclose(f);
+        return -1;
+    }
+    Load_Item(f, "header", &_hsize, 1);
+    Load_Item(f, "pixelsize", &_psize, 1);
+    Load_Item(f, "pixelshift", &_pshift, 1);
+    Load_Item(f, "imagewidth", &_width, 1);
+    Load_Item(f, "imageheight", &_height, 1);
+    std::fclose(f);
+    return 0;
+}
+
+void LoadSettings()
+{
+    if (LoadSettingsFile("oxl.ini") < 0) {
+        KernelBeep(KB_BEEP_SIMPLE);
+        KernelBox("OXL", "Cannot open initialization file", KB_OK);
+    }
+}
+
+// ---- Reader
+
+namespace {
+
+HIMAGE Refuse(const char* text)
+{
+    KernelError("ERROR", text);
+    return 0;
+}
+
+}  // namespace
+
+HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
+                 int16_t shift)
+{
+    // The settings are typed by the user or read from a file: checked before
+    // anything is made.
+    if (header < 0) return Refuse("Invalid header size in the user file type!");
+    if (width < 1 || height < 1) return Refuse("Invalid image size in the user file type!");
+    if ((size_t)header > size) return Refuse("File is shorter than the user file type's header!");
+    HIMAGE h = CreateImage(width, height);
+    if (!h) return Refuse("Unable to create image!");
+    IMAGE* im = ImageRecord(h);
+    im->color = 0;
+    im->colors = 256;
+    const int bytes = bits == 8 ? 1 : bits == 16 ? 2 : 0;
+    uint8_t* block = LockImagePixels(h);
+    if (bytes && block) {
+        size_t pos = (size_t)header;
+        uint8_t last = 0;   // what a short file repeats: the last value read
+        // A file row wider than the image is skipped past its excess, so every
+        // row starts where the file puts it (the original read on, misplacing rows).
+        const size_t excess = (size_t)(width - im->width) * (size_t)bytes;
+        for (int y = 0; y < im->height; ++y) {
+            uint8_t* row = block + PixelOffset(*im, 0, y);
+            for (int x = 0; x < im->width; ++x) {
+                if (pos + (size_t)bytes <= size) {
+                    last = bytes == 1 ? data[pos] : ShiftSample((uint32_t)data[pos] | ((uint32_t)data[pos + 1] << 8), shift);
+                }
+                pos += (size_t)bytes;
+                row[x] = last;
+            }
+            pos += excess;
+        }
+    }
+    if (block) UnlockImagePixels(h);
+    for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+    return h;
+}
+
+HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift)
+{
+    std::vector<uint8_t> bytes;
+    // Opened for reading only, so a read-only file opens.
+    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift);
+}
+
+// ---- Writer
+
+int16_t SaveUSR(HIMAGE image, const char* path)
+{
+    IMAGE* im = ImageRecord(image);
+    // The size is checked before the file is touched, so a refused image no
+    // longer leaves an emptied file behind.
+    if (!im || im->width != 512 || im->height != 480) return -1;
+    SafeFile out;
+    if (!out.Open(path)) return -1;
+    uint8_t* block = LockImagePixels(image);
+    if (!block) return -1;
+    for (int y = 0; y < im->height; ++y)
+        if (std::fwrite(block + PixelOffset(*im, 0, y), 1, 512, out.Stream()) != 512) {
+            out.Fail();
+            break;
+        }
+    UnlockImagePixels(image);
+    if (!out.Commit()) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
+}
