@@ -1,0 +1,287 @@
+// The render tool's window ("RenderPopup"), its drawing and its settings
+// dialog ("RENDER"), with the resources they load by name.
+#include "modules/render.h"
+
+#include <cstdio>
+
+#include "modules/pending.h"
+
+// ============================================================ drawing
+
+namespace {
+
+void DrawFrame(HDC hdc, int16_t z)
+{
+    POINT p[5];
+    RenderFrame(z, p);
+    MoveTo(hdc, p[0].x, p[0].y);
+    for (int i = 1; i < 5; ++i) LineTo(hdc, p[i].x, p[i].y);
+}
+
+}  // namespace
+
+void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
+{
+    ShowCursor(FALSE);
+    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+    DrawFrame(hdc, 0);
+    ForEachRenderCell(image, s, [hdc](const RENDERCELL& cell) {
+        HPEN pen = CreatePen(PS_SOLID, 1, cell.pen);
+        HBRUSH brush = CreateSolidBrush(cell.brush);
+        HGDIOBJ previousPen = SelectObject(hdc, pen);
+        HGDIOBJ previousBrush = SelectObject(hdc, brush);
+        Polygon(hdc, cell.corner, 4);
+        SelectObject(hdc, previousBrush);
+        SelectObject(hdc, previousPen);
+        DeleteObject(brush);
+        DeleteObject(pen);
+    });
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    DrawFrame(hdc, 255);
+    SelectObject(hdc, oldPen);
+    ShowCursor(TRUE);
+}
+
+SIZE RenderClientSize()
+{
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRect(&frame, RENDER_STYLE, TRUE);
+    return SIZE{RENDER_CX - (frame.right - frame.left), RENDER_CY - (frame.bottom - frame.top)};
+}
+
+// ============================================================ window
+
+namespace {
+
+const char RENDER_CLASS[] = "RenderPopup";
+
+void CreateFailure(const char* call)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%s() failure! -> %s", call, RENDER_CLASS);
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(0, text, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+HIMAGE SourceImage()
+{
+    if (!IsWindow(hWndSrc)) return 0;
+    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, 2);
+    return ImageRecord(image) ? image : 0;
+}
+
+void RenderCommand(HWND hWnd, HIMAGE image)
+{
+    HDC hdc = GetDC(hWnd);
+    HPALETTE oldPalette = hPalMain ? SelectPalette(hdc, hPalMain, FALSE) : 0;
+    if (hPalMain) RealizePalette(hdc);
+    RECT client;
+    GetClientRect(hWnd, &client);
+    FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    DrawRendering(hdc, image, RenderCellSize());
+    if (oldPalette) SelectPalette(hdc, oldPalette, FALSE);
+    ReleaseDC(hWnd, hdc);
+}
+
+}  // namespace
+
+void Render(HWND hWndMain)
+{
+    if (IsWindow(hWndRender)) {
+        ShowWindow(hWndRender, SW_SHOW);
+        SetFocus(hWndRender);
+        return;
+    }
+    HINSTANCE instance = GetWindowInstance(hWndMain);
+    WNDCLASS wc;
+    if (!GetClassInfo(instance, RENDER_CLASS, &wc)) {
+        wc = WNDCLASS{};
+        wc.style = CS_SAVEBITS;
+        wc.lpfnWndProc = WP_RENDER;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIcon(instance, "Render");
+        wc.hCursor = 0;
+        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+        wc.lpszMenuName = "Render";
+        wc.lpszClassName = RENDER_CLASS;
+        if (!RegisterClass(&wc)) {
+            CreateFailure("RegisterClass");
+            return;
+        }
+    }
+    hWndRender = CreateWindow(RENDER_CLASS, "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX,
+                              RENDER_CY, hWndMain, 0, instance, 0);
+    if (!hWndRender) {
+        CreateFailure("CreateWindow");
+        return;
+    }
+    ShowWindow(hWndRender, SW_SHOW);
+    SetFocus(hWndRender);
+}
+
+LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HIMAGE image = SourceImage();
+    switch (message) {
+    case WM_CREATE:
+        hWndMod = hWnd;
+        return 0;
+    case WM_SETFOCUS:
+        if (FlashWindow(hWnd, TRUE)) FlashWindow(hWnd, TRUE);
+        hWndMod = hWnd;
+        BringWindowToTop(hWnd);
+        InvalidateRect(hWnd, 0, FALSE);
+        UpdateWindow(hWnd);
+        return 0;
+    case WM_PAINT: {
+        // The rendering is not kept: what is on screen stays until something
+        // erases it.
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_KILLFOCUS:
+        return 0;
+    case WM_COMMAND:
+        if (!image) {
+            MessageBox(0, "No image is selected.", "Render Tool", MB_OK);
+            return 0;
+        }
+        switch (GET_WM_COMMAND_ID(wParam, lParam)) {
+        case 110: RenderCommand(hWnd, image); break;
+        case 120: CallDialogBox(hWnd, DP_RENDER, "Render"); break;
+        }
+        return 0;
+    }
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// ============================================================ settings dialog
+
+INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CheckRadioButton(hDlg, 101, 104, 101 + _cellChoice);
+        CheckRadioButton(hDlg, 106, 107, 106 + _paletteChoice);
+        CheckDlgButton(hDlg, 109, _gridLines ? 1 : 0);
+        SetFocus(GetDlgItem(hDlg, 106 + _paletteChoice));
+        return FALSE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hDlg, &ps);
+        RECT client;
+        GetClientRect(hDlg, &client);
+        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        EndPaint(hDlg, &ps);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = (int)LOWORD(wParam);
+        if (id >= 101 && id <= 104) {
+            _cellChoice = (int16_t)(id - 101);
+            CheckRadioButton(hDlg, 101, 104, id);
+            return TRUE;
+        }
+        if (id == 106 || id == 107) {
+            _paletteChoice = (int16_t)(id - 106);
+            CheckRadioButton(hDlg, 106, 107, id);
+            return TRUE;
+        }
+        if (id == IDOK) {
+            _gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            EndDialog(hDlg, 1);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            // Choices made before Cancel stay in force.
+            _gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            EndDialog(hDlg, 0);
+            return FALSE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+// ============================================================ resources
+
+namespace {
+
+const MENUITEMTEMPLATE RenderMenu[] = {
+    {MF_POPUP | MF_END, 0, "&Options"},
+    {MF_STRING, 110, "&Render"},
+    {MF_STRING | MF_END, 120, "&Settings..."},
+};
+
+// The palette and grid controls lie left of the client area, as the
+// template has always placed them, so only the cell sizes show.
+const DLGITEMTEMPLATE RenderItems[] = {
+    {105, "BorShade", "Polygon", 10, 8, 50, 62, BSS_GROUP},
+    {110, "BorShade", "", 11, 18, 48, 2, BSS_HDIP},
+    {101, "BorRadio", "1 Pixel", 15, 21, 42, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
+    {102, "BorRadio", "2 Pixels", 15, 33, 42, 10, BS_RADIOBUTTON},
+    {103, "BorRadio", "5 Pixels", 15, 45, 42, 10, BS_RADIOBUTTON},
+    {104, "BorRadio", "10 Pixels", 15, 57, 42, 10, BS_RADIOBUTTON},
+    {IDOK, "BorBtn", "OK", 72, 26, 38, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+    {IDCANCEL, "BorBtn", "Cancel", 72, 50, 38, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {108, "BorShade", "Palette", -56, 8, 48, 38, BSS_GROUP},
+    {110, "BorShade", "", -56, 18, 46, 1, BSS_HDIP},
+    {106, "BorRadio", "Grey", -52, 21, 32, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
+    {107, "BorRadio", "Color", -52, 33, 32, 10, BS_RADIOBUTTON},
+    {111, "BorShade", "", -56, 52, 48, 18, BSS_GROUP},
+    {109, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
+};
+
+const DLGTEMPLATE RenderDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0, "BorDlg", "Render",
+    8, "MS Sans Serif", RenderItems, (int)(sizeof RenderItems / sizeof RenderItems[0])};
+
+// A relief of three ridges over a floor.
+const char* const RenderIconRows[] = {
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "..........#.....................",
+    ".........#y#..........#.........",
+    "........#yyy#........#y#........",
+    ".......#yyyyy#..#...#yyy#.......",
+    "......#yyyyyyy##y#.#yyyyy#......",
+    ".....#yyyyyyyyy#yy#yyyyyyy#.....",
+    "....#yyyyyyyyyyyyyyyyyyyyyy#....",
+    "...#yyyyyyyyyyyyyyyyyyyyyyyy#...",
+    "..#oooooooooooooooooooooooooo#..",
+    "..#oooooooooooooooooooooooooo#..",
+    "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..",
+    "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..",
+    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..",
+    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..",
+    "..############################..",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+};
+const uint32_t RenderIconColors[] = {0xFF000000, 0xFFFFFF00, 0xFFFF8000, 0xFFFF0000, 0xFF0000C0};
+const ICONART RenderIcon = {32, 32, 0, 0, RenderIconRows, "#yorb", RenderIconColors};
+
+}  // namespace
+
+void RegisterRenderResources(HINSTANCE instance)
+{
+    AddMenuResource(instance, "RENDER", RenderMenu, (int)(sizeof RenderMenu / sizeof RenderMenu[0]));
+    AddDialogResource(instance, "RENDER", &RenderDialog);
+    AddIconArt(instance, "RENDER", &RenderIcon);
+}
