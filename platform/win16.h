@@ -1497,6 +1497,39 @@ BOOL ChooseColor(CHOOSECOLOR* cc);
 DWORD CommDlgExtendedError(void);               // 0 after Cancel
 
 // ============================================================================
+// List boxes (the file picker's lists)                  [user additions]
+// ============================================================================
+#define LBS_NOTIFY          0x0001L
+#define LBS_SORT            0x0002L
+#define LBS_OWNERDRAWFIXED  0x0010L
+#define LBS_HASSTRINGS      0x0040L
+#define LBS_STANDARD        (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+#define LB_ADDSTRING        (WM_USER + 1)    // lParam = LPCSTR; result: index
+#define LB_INSERTSTRING     (WM_USER + 2)
+#define LB_DELETESTRING     (WM_USER + 3)
+#define LB_RESETCONTENT     (WM_USER + 5)
+#define LB_SETCURSEL        (WM_USER + 7)    // wParam = index, -1 for none
+#define LB_GETCURSEL        (WM_USER + 9)    // result: index or LB_ERR
+#define LB_GETTEXT          (WM_USER + 10)   // wParam = index, lParam = buffer
+#define LB_GETTEXTLEN       (WM_USER + 11)
+#define LB_GETCOUNT         (WM_USER + 12)
+#define LB_SELECTSTRING     (WM_USER + 13)
+#define LB_GETTOPINDEX      (WM_USER + 15)
+#define LB_FINDSTRING       (WM_USER + 16)
+#define LB_SETTOPINDEX      (WM_USER + 24)
+#define LB_GETITEMDATA      (WM_USER + 26)
+#define LB_SETITEMDATA      (WM_USER + 27)   // wParam = index, lParam = the item's value
+#define LB_ERR              (-1)
+#define LBN_SELCHANGE       1
+#define LBN_DBLCLK          2
+#define LBN_SETFOCUS        4
+#define LBN_KILLFOCUS       5
+// The dialog manager gives these template classes WS_TABSTOP, as the resource
+// compiler does for its PUSHBUTTON, EDITTEXT and CHECKBOX lines: push buttons,
+// check boxes, edit boxes, list boxes, and the first radio button of each run
+// of radio buttons (a run is one group, also without WS_GROUP).
+
+// ============================================================================
 // Clipboard (text only)                                             [user]
 // ============================================================================
 #define CF_TEXT             1

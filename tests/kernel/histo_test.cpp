@@ -1,0 +1,354 @@
+// Histogram and gray-table algorithms, LUT files.
+#include "kernel/histo.h"
+#include "tests/kernel/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct StateGuard {
+    StateGuard() { ResetHistoState(); }
+    ~StateGuard()
+    {
+        ResetHistoState();
+        SetHistoProgress(HistoProgress{nullptr, nullptr});
+    }
+};
+
+std::vector<std::string> g_texts;
+std::vector<int> g_percents;
+void RecordText(const char* t) { g_texts.push_back(t); }
+void RecordPercent(int16_t p) { g_percents.push_back(p); }
+
+struct ProgressRecorder {
+    ProgressRecorder()
+    {
+        g_texts.clear();
+        g_percents.clear();
+        SetHistoProgress(HistoProgress{RecordText, RecordPercent});
+    }
+    ~ProgressRecorder() { SetHistoProgress(HistoProgress{nullptr, nullptr}); }
+};
+
+HIMAGE Filled(int16_t w, int16_t h, uint8_t (*f)(int x, int y))
+{
+    HIMAGE im = CreateImage(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, f(x, y));
+    return im;
+}
+
+uint8_t Px(HIMAGE h, int x, int y)
+{
+    uint8_t v = 0xEE;
+    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
+    return v;
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+// ---- Histogram ------------------------------------------------------------------------
+
+TEST(Histogram, CountsTheRectOnlyAndReports)
+{
+    StateGuard guard;
+    ProgressRecorder rec;
+    HIMAGE h = Filled(10, 6, [](int x, int y) { return (uint8_t)(x + 10 * y); });
+    GetHistogram(h);   // the initial rect leaves the last column and row out
+    EXPECT_EQ(g_texts, (std::vector<std::string>{"Calculating image histogram...", "Done."}));
+    int32_t total = 0;
+    for (int i = 0; i < 256; ++i) total += _histogram[i];
+    EXPECT_EQ(total, 9 * 5);
+    EXPECT_EQ(_histogram[0], 1);
+    EXPECT_EQ(_histogram[9], 0);
+    EXPECT_EQ(_histogram[50], 0);
+    struct Case {
+        IRECT rect;
+        int32_t total;
+    } cases[] = {{{0, 0, 10, 6}, 60},  {{2, 1, 5, 3}, 6},    {{5, 5, 5, 6}, 0},  {{6, 0, 3, 6}, 0},
+                 {{-5, -5, 3, 2}, 6},  {{8, 4, 900, 900}, 4}, {{20, 0, 30, 6}, 0}};
+    for (const Case& c : cases) {
+        ImageRecord(h)->rect = c.rect;
+        GetHistogram(h);
+        total = 0;
+        for (int i = 0; i < 256; ++i) total += _histogram[i];
+        EXPECT_EQ(total, c.total) << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+    }
+    // A whole-image rect over rows padded to the stride counts only the pixels.
+    HIMAGE odd = Filled(1023, 3, [](int, int) { return (uint8_t)7; });
+    ImageRecord(odd)->rect = IRECT{0, 0, 1023, 3};
+    GetHistogram(odd);
+    EXPECT_EQ(_histogram[7], 3069);
+    EXPECT_EQ(_histogram[0], 0);
+    DestroyImage(odd);
+    DestroyImage(h);
+}
+
+TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
+{
+    StateGuard guard;
+    int32_t h[256] = {};
+    h[100] = 300;
+    h[0] = 5;
+    h[1] = 6;
+    h[255] = 7;
+    h[254] = 9;
+    SmoothHist(h);
+    EXPECT_EQ(h[99], 100);
+    EXPECT_EQ(h[100], 100);
+    EXPECT_EQ(h[101], 100);
+    EXPECT_EQ(h[0], 5);
+    EXPECT_EQ(h[1], 6);
+    EXPECT_EQ(h[255], 7);
+    EXPECT_EQ(h[2], 6 / 3);   // from the old values
+    EXPECT_EQ(h[254], 9 / 3 + 7 / 3);
+    // GetHistogram smooths three times when the flag is on.
+    HIMAGE im = Filled(4, 4, [](int, int) { return (uint8_t)100; });
+    ImageRecord(im)->rect = IRECT{0, 0, 3, 3};
+    _smooth = 1;
+    GetHistogram(im);   // 9 pixels at 100
+    int32_t expect[256] = {};
+    expect[100] = 9;
+    for (int k = 0; k < 3; ++k) SmoothHist(expect);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], expect[i]) << i;
+    DestroyImage(im);
+}
+
+// ---- Tables ---------------------------------------------------------------------------
+
+TEST(GrayTables, StretchAndUsage)
+{
+    StateGuard guard;
+    uint8_t t[256];
+    StretchGray(t, 0, 255);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i);
+    StretchGray(t, 100, 101);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i <= 100 ? 0 : 255) << i;
+    StretchGray(t, 10, 20);
+    EXPECT_EQ(t[9], 0);
+    EXPECT_EQ(t[15], 127);   // 5/10 x 255 truncated
+    EXPECT_EQ(t[20], 255);
+    uint8_t before[256];
+    std::copy(t, t + 256, before);
+    StretchGray(t, 50, 50);
+    StretchGray(t, 60, 40);
+    EXPECT_TRUE(std::equal(t, t + 256, before));
+
+    SetUsage(t, 255, 0);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], 255 - i);
+    SetUsage(t, 0, 255);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i);
+    SetUsage(t, 0, 511);   // past 255 the low 8 bits stay
+    EXPECT_EQ(t[255], 511 & 0xFF);
+    EXPECT_EQ(t[128], (int)(128 / 255.0 * 511) & 0xFF);
+}
+
+TEST(GrayTables, EqualizeEvenAndQuotaZero)
+{
+    StateGuard guard;
+    _black = 30;
+    _white = 40;
+    int32_t even[256];
+    for (int i = 0; i < 256; ++i) even[i] = 256;
+    EqualizeGray(even);
+    EXPECT_EQ(_stretch[0], 0);
+    for (int i = 1; i < 256; ++i) ASSERT_EQ(_stretch[i], i - 1) << i;
+    EXPECT_EQ(_black, 0);
+    EXPECT_EQ(_white, 255);
+
+    int32_t few[256] = {};   // fewer than 256 pixels: quota 0
+    few[10] = 3;
+    few[200] = 5;
+    EqualizeGray(few);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(_stretch[i], 0);
+    EXPECT_EQ(_stretch[10], 127);
+    for (int i = 11; i < 256; ++i) ASSERT_EQ(_stretch[i], 255);
+
+    int32_t none[256] = {};
+    EqualizeGray(none);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(_stretch[i], 0);
+}
+
+TEST(GrayTables, GammaInFloatSteps)
+{
+    StateGuard guard;
+    HIMAGE h = CreateImage(4, 4);
+    uint8_t t[256];
+    SetGamma(h, t, 1.0f);   // over the image's 0.5
+    EXPECT_EQ(t[128], 64);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i * i / 255) << i;
+    SetGamma(h, t, 0.5f);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i) << i;
+    // The rule as written, for a gamma between the bounds.
+    SetGamma(h, t, 0.3f);
+    float e = 0.3f / 0.5f;
+    float top = (float)std::pow(255.0, (double)e);
+    for (int i = 0; i < 256; ++i) {
+        float v = (float)std::pow((double)i, (double)e);
+        ASSERT_EQ(t[i], (uint8_t)(int)(v / top * 255)) << i;
+    }
+    EXPECT_EQ(t[0], 0);
+    EXPECT_EQ(t[255], 255);
+    uint8_t before[256];
+    std::copy(t, t + 256, before);
+    for (float g : {1.1f, 0.1f, 0.19999f, NAN}) {
+        SetGamma(h, t, g);
+        EXPECT_TRUE(std::equal(t, t + 256, before)) << g;
+    }
+    SetGamma(h, t, 0.2f);   // the bound itself is inside
+    EXPECT_FALSE(std::equal(t, t + 256, before));
+    std::copy(t, t + 256, before);
+    for (float g : {0.0f, -0.5f, NAN}) {   // an image gamma with no finite exponent
+        ImageRecord(h)->gamma = g;
+        SetGamma(h, t, 0.7f);
+        EXPECT_TRUE(std::equal(t, t + 256, before)) << g;
+    }
+    DestroyImage(h);
+}
+
+TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
+{
+    StateGuard guard;
+    ProgressRecorder rec;
+    HIMAGE h = Filled(6, 4, [](int x, int y) { return (uint8_t)(x * 40 + y); });
+    StretchGray(_stretch, 0, 255);
+    SetUsage(_usage, 255, 0);   // invert
+    for (int i = 0; i < 256; ++i) _gamma[i] = (uint8_t)(i / 2);
+    g_texts.clear();
+    ApplyPalette(h);   // initial rect: columns 0..4, rows 0..2
+    EXPECT_EQ(g_texts, (std::vector<std::string>{"Applying LUT transform to the pixel data...", "Done."}));
+    EXPECT_EQ(g_percents, (std::vector<int>{0, 33, 66}));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            uint8_t p = (uint8_t)(x * 40 + y);
+            uint8_t expect = (x < 5 && y < 3) ? (uint8_t)(255 - p / 2) : p;
+            ASSERT_EQ(Px(h, x, y), expect) << x << "," << y;
+        }
+    g_percents.clear();
+    ImageRecord(h)->rect = IRECT{3, 2, 3, 4};   // empty: nothing, no percentage
+    ApplyPalette(h);
+    EXPECT_TRUE(g_percents.empty());
+    ImageRecord(h)->rect = IRECT{-100, -2, 900, 2};   // reaching outside: only the inside changes
+    ApplyPalette(h);
+    EXPECT_EQ(g_percents.size(), 4u);
+    DestroyImage(h);
+}
+
+TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
+{
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)((i * 2654435761u) >> 13);
+    uint8_t m[256];
+    for (int i = 0; i < 256; ++i) m[i] = (uint8_t)(i * 37 + 11);
+    std::vector<uint8_t> mapped = bytes;
+    for (size_t n : {0u, 1u, 31u, 32u, 33u, 70000u}) {
+        std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + n);
+        MapBytes(copy.data(), n, m);
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(copy[i], m[bytes[i]]) << n << " at " << i;
+        int32_t hist[256] = {};
+        CountBytes(bytes.data(), n, hist);
+        int32_t expect[256] = {};
+        for (size_t i = 0; i < n; ++i) expect[bytes[i]]++;
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(hist[k], expect[k]);
+    }
+}
+
+TEST(GrayTables, ColoursAndTheDisplayTable)
+{
+    HIMAGE h = CreateImage(2, 2);
+    ImageRecord(h)->lut[5].flags = 3;
+    SetLUT(h, 5, 0x00332211);
+    EXPECT_EQ(ImageRecord(h)->lut[5].red, 0x11);
+    EXPECT_EQ(ImageRecord(h)->lut[5].green, 0x22);
+    EXPECT_EQ(ImageRecord(h)->lut[5].blue, 0x33);
+    EXPECT_EQ(ImageRecord(h)->lut[5].flags, 3);
+    EXPECT_EQ(GetLUT(h, 5), 0x00332211u);
+    SetLUT(h, 256, 0);   // outside the table: ignored
+    SetLUT(h, -1, 0);
+    EXPECT_EQ(GStoRGB(0x7F), 0x007F7F7Fu);
+    for (int g : {0, 1, 127, 254, 255}) EXPECT_EQ(RGBtoGS(GStoRGB((uint8_t)g)), g);
+    EXPECT_EQ(RGBtoGS(0x000000FF), 76);   // pure red
+    EXPECT_EQ(RGBtoGS(0x0000FF00), 150);
+    EXPECT_EQ(RGBtoGS(0x00FF0000), 29);
+    DestroyImage(h);
+}
+
+// ---- LUT files ------------------------------------------------------------------------
+
+TEST(LUTFile, LoadCountsAttempts)
+{
+    StateGuard guard;
+    ScratchDir dir;
+    std::string path = dir.File("t.lut");
+    auto triples = [](int n, int first) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += std::to_string(first + k) + " 1 2\n";
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int16_t attempts;
+    } cases[] = {
+        {"empty", "", 1},
+        {"ten", triples(10, 50), 11},
+        {"exact", triples(256, 0), 256},
+        {"over-long", triples(300, 0), 256},
+        {"no final newline", "9 9 9\n8 8 8", 2},
+    };
+    for (const Case& c : cases) {
+        ResetHistoState();
+        WriteText(path, c.text);
+        EXPECT_EQ(LoadLUT(path.c_str()), c.attempts) << c.what;
+    }
+    ResetHistoState();
+    WriteText(path, triples(10, 50));
+    LoadLUT(path.c_str());
+    EXPECT_EQ(_fileLUT[9].red, 59);
+    EXPECT_EQ(_fileLUT[9].blue, 2);
+    EXPECT_EQ(_fileLUT[10].red, 10);   // untouched
+    // Low 8 bits; a short triple and a token that is not a number.
+    ResetHistoState();
+    WriteText(path, "300 -1 256\n7 8\n1 2 x 4 5 6\n");
+    EXPECT_EQ(LoadLUT(path.c_str()), 256);
+    EXPECT_EQ(_fileLUT[0].red, 44);
+    EXPECT_EQ(_fileLUT[0].green, 255);
+    EXPECT_EQ(_fileLUT[0].blue, 0);
+    // "7 8 1" is entry 1 (line breaks are blanks), "2" alone then stops at x.
+    EXPECT_EQ(_fileLUT[1].red, 7);
+    EXPECT_EQ(_fileLUT[1].blue, 1);
+    EXPECT_EQ(_fileLUT[2].red, 2);
+    EXPECT_EQ(_fileLUT[2].green, 2);   // kept from before
+    EXPECT_EQ(_fileLUT[3].red, 3);     // nothing stored after the x
+    EXPECT_EQ(LoadLUT(dir.File("none.lut").c_str()), 0);
+    EXPECT_EQ(LoadLUT(dir.Path().c_str()), 0);
+}
+
+TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
+{
+    StateGuard guard;
+    ScratchDir dir;
+    HIMAGE h = CreateImage(2, 2);
+    for (int i = 0; i < 256; ++i) SetLUT(h, (int16_t)i, (COLORVALUE)((i * 3) & 0xFF) | ((255 - i) << 8) | ((i / 2) << 16));
+    std::string path = dir.File("r.lut");
+    EXPECT_EQ(SaveLUT(h, path.c_str()), 256);
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "000 255 000");
+    EXPECT_EQ(LoadLUT(path.c_str()), 256);
+    for (int i = 0; i < 256; ++i) {
+        COLORVALUE c = GetLUT(h, (int16_t)i);
+        ASSERT_EQ(_fileLUT[i].red, c & 0xFF);
+        ASSERT_EQ(_fileLUT[i].green, (c >> 8) & 0xFF);
+        ASSERT_EQ(_fileLUT[i].blue, (c >> 16) & 0xFF);
+    }
+    EXPECT_EQ(SaveLUT(h, dir.File("missing/dir.lut").c_str()), 0);
+    DestroyImage(h);
+}
