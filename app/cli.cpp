@@ -1,6 +1,8 @@
 // The command line: argument handling, the command table and its handlers.
 #include "app/cli.h"
 
+#include "app/cli_gray.h"
+
 #include "kernel/area.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
@@ -331,6 +333,10 @@ const CliCommand _cliCommands[] = {
     {"reduce", "IN OUT LEVEL", 3, "", Reduce},
     {"filter", "IN OUT OPERATOR [--rect L,T,R,B]", 3, "--rect=", FilterCommand},
     {"combine", "OP SRC DST OUT", 4, "", Combine},
+    {"histogram", "IN [--rect L,T,R,B] [--smooth]", 1, "--rect= --smooth", HistogramCommand},
+    {"map", "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]", 2,
+     "--stretch= --equalize --gamma= --usage= --invert --lut= --apply", MapCommand},
+    {"profile", "IN X0,Y0 X1,Y1", 3, "", ProfileCommand},
 };
 const size_t _cliCommandCount = sizeof _cliCommands / sizeof _cliCommands[0];
 
@@ -390,7 +396,7 @@ const CliReadOption* ReadOption(const std::string& name)
 }
 
 // The settings file's user raw type; the options given then override it.
-void LoadReadSettings(ReadSettings&) {}
+void LoadReadSettings(ReadSettings& settings) { LoadUserSettings(settings); }
 
 }  // namespace
 

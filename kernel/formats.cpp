@@ -1,10 +1,16 @@
 // The reader and writer tables.
 #include "kernel/formats.h"
 
+#include "kernel/fts.h"
+#include "kernel/img.h"
 #include "kernel/mtx.h"
 #include "kernel/pcx.h"
 #include "kernel/pgm.h"
+#include "kernel/pic.h"
+#include "kernel/png.h"
 #include "kernel/ppm.h"
+#include "kernel/sbi.h"
+#include "kernel/usr.h"
 
 #include <cstring>
 #include <strings.h>
@@ -14,7 +20,15 @@
 const ReaderRow _readers[] = {
     {".mtx", [](const char* path, const ReadSettings&) { return LoadMTX(path); }, 2},
     {".pcx", [](const char* path, const ReadSettings&) { return LoadPCX(path); }, 3},
+    {".pic", [](const char* path, const ReadSettings&) { return LoadPIC(path); }, 4},
+    {".img", [](const char* path, const ReadSettings&) { return LoadIMG(path); }, 7},
+    {".fts", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 5},
+    {".sbi", [](const char* path, const ReadSettings& s) { return LoadSBI(path, s.pshift); }, 6},
+    {".png", [](const char* path, const ReadSettings&) { return LoadPNG(path); }, 8},
     {".pgm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
+    {nullptr,
+     [](const char* path, const ReadSettings& s) { return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift); },
+     0},
 };
 const size_t _readerCount = sizeof _readers / sizeof _readers[0];
 
@@ -22,6 +36,7 @@ const size_t _readerCount = sizeof _readers / sizeof _readers[0];
 const WriterRow _writers[] = {
     {".pcx", PCXSave, 2},
     {".mtx", SaveMTX, 1},
+    {".png", SavePNG, 3},
     {".pgm", SavePGM, 4},
     {".ppm", SavePPM, 5},
 };

@@ -27,6 +27,19 @@ void ResetUserType()
     _height = 480;
 }
 
+ReadSettings UserReadSettings()
+{
+    ReadSettings s;
+    std::memcpy(s.ext, _ext, USER_EXT_MAX);
+    s.ext[USER_EXT_MAX - 1] = 0;
+    s.hsize = _hsize;
+    s.width = _width;
+    s.height = _height;
+    s.psize = _psize;
+    s.pshift = _pshift;
+    return s;
+}
+
 // ---- Settings
 
 int16_t LoadSettingsFile(const char* path)

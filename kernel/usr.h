@@ -2,12 +2,11 @@
 // 8-bit or little-endian 16-bit pixels, top row first. Its definition lives
 // in six globals, read from the settings file "oxl.ini".
 #pragma once
+#include "kernel/formats.h"
 #include "kernel/imageio.h"
 
 #include <cstddef>
 #include <cstdint>
-
-constexpr size_t USER_EXT_MAX = 5;   // dot, three characters, terminator
 
 extern char _ext[USER_EXT_MAX];   // ".usr"
 extern int16_t _hsize;            // header bytes skipped: 0
@@ -18,6 +17,8 @@ extern int16_t _height;           // 480
 
 // Back to the built-in defaults.
 void ResetUserType();
+// The six globals as the reader table takes them.
+ReadSettings UserReadSettings();
 
 // Reads "header", "pixelsize", "pixelshift", "imagewidth" and "imageheight"
 // from the settings file at path; a key that is absent or has no number

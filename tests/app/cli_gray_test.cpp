@@ -1,0 +1,308 @@
+// The command line's histogram, map and profile commands, the user-type
+// options and the settings file, and info/convert across the formats: build/ordwell
+// run in a scratch directory.
+#include "kernel/histo.h"
+#include "kernel/pgm.h"
+#include "kernel/png.h"
+#include "kernel/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+int QuietBox(const char*, const char*, unsigned) { return KB_IDOK; }
+
+uint8_t Px(HIMAGE h, int x, int y)
+{
+    uint8_t v = 0xEE;
+    GetImagePixel(h, (int16_t)x, (int16_t)y, &v);
+    return v;
+}
+
+class GrayCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ordwell-gray-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        SetReportHooks(ReportHooks{nullptr, QuietBox});
+        ResetHistoState();
+    }
+    void TearDown() override
+    {
+        SetReportHooks(ReportHooks{nullptr, nullptr});
+        ResetHistoState();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string File(const std::string& name) const { return (dir / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) { std::ofstream(File(name), std::ios::binary) << bytes; }
+
+    Outcome Ordwell(const std::vector<std::string>& args)
+    {
+        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote((fs::path(ORDWELL_BINARY_DIR) / "ordwell").string());
+        for (const auto& a : args) cmd += " " + Quote(a);
+        cmd += " >out.txt 2>err.txt";
+        int raw = std::system(("sh -c " + Quote(cmd)).c_str());
+        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
+    }
+
+    // A w x h gray PGM of a ramp with a little texture.
+    HIMAGE Sample(const std::string& name, int16_t w = 40, int16_t h = 12)
+    {
+        HIMAGE im = CreateImage(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 5 + y * 3 + (x * y) % 7) & 0xFF));
+        EXPECT_EQ(SavePGM(im, File(name).c_str()), 0);
+        return im;
+    }
+
+    fs::path dir;
+};
+
+std::vector<long> Counts(const std::string& out)
+{
+    std::vector<long> c;
+    std::istringstream in(out);
+    for (long v, n; in >> v >> n;) {
+        EXPECT_EQ(v, (long)c.size());
+        c.push_back(n);
+    }
+    return c;
+}
+
+}  // namespace
+
+TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
+{
+    HIMAGE im = Sample("in.pgm");
+    struct Case {
+        std::vector<std::string> extra;
+        IRECT rect;
+        bool smooth;
+    } cases[] = {
+        {{}, {0, 0, 39, 11}, false},
+        {{"--rect", "3,2,20,9"}, {3, 2, 20, 9}, false},
+        {{"--rect=0,0,40,12", "--smooth"}, {0, 0, 40, 12}, true},
+        {{"--rect", "-5,-5,900,900"}, {-5, -5, 900, 900}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"histogram", "in.pgm"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Outcome r = Ordwell(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<long> got = Counts(r.out);
+        ASSERT_EQ(got.size(), 256u);
+        ImageRecord(im)->rect = c.rect;
+        _smooth = c.smooth;
+        GetHistogram(im);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], _histogram[i]) << i;
+    }
+    EXPECT_EQ(Ordwell({"histogram", "in.pgm", "--rect", "1,2,3"}).status, 2);
+    EXPECT_EQ(Ordwell({"histogram", "missing.pgm"}).status, 1);
+    DestroyImage(im);
+}
+
+TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
+{
+    HIMAGE im = Sample("in.pgm");
+    // Without --apply: pixels stay, lut[i] = file LUT[m(i)].
+    std::string lut;
+    for (int k = 0; k < 256; ++k) lut += std::to_string(k) + " " + std::to_string(255 - k) + " 7\n";
+    Write("c.lut", lut);
+    Outcome r = Ordwell({"map", "in.pgm", "out.png", "--stretch", "10,200", "--invert", "--lut", "c.lut"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    HIMAGE out = LoadPNG(File("out.png").c_str());
+    ASSERT_NE(out, 0);
+    uint8_t stretch[256], usage[256];
+    StretchGray(stretch, 10, 200);
+    SetUsage(usage, 255, 0);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t m = usage[stretch[i]];
+        ASSERT_EQ(ImageRecord(out)->lut[i].red, m) << i;
+        ASSERT_EQ(ImageRecord(out)->lut[i].green, 255 - m) << i;
+        ASSERT_EQ(ImageRecord(out)->lut[i].blue, 7);
+    }
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y));
+    DestroyImage(out);
+
+    // With --apply: the pixels inside the rect become m(p), gamma included.
+    r = Ordwell({"map", "in.pgm", "eq.pgm", "--equalize", "--gamma", "0.8", "--apply"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    out = LoadPGM(File("eq.pgm").c_str());
+    GetHistogram(im);
+    EqualizeGray(_histogram);
+    SetGamma(im, _gamma, 0.8f);
+    ApplyPalette(im);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;
+    EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);   // outside the initial rect
+    DestroyImage(out);
+    DestroyImage(im);
+
+    struct Bad {
+        std::vector<std::string> args;
+        int status;
+    } bad[] = {
+        {{"map", "in.pgm", "o.pgm", "--stretch", "200,10"}, 2},
+        {{"map", "in.pgm", "o.pgm", "--stretch", "0,255", "--equalize"}, 2},
+        {{"map", "in.pgm", "o.pgm", "--usage", "0,255", "--invert"}, 2},
+        {{"map", "in.pgm", "o.pgm", "--gamma", "1.5"}, 2},
+        {{"map", "in.pgm", "o.pgm", "--gamma", "x"}, 2},
+        {{"map", "in.pgm", "o.bmp"}, 2},
+        {{"map", "in.pgm", "o.pgm", "--lut", "none.lut"}, 1},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(Ordwell(b.args).status, b.status) << b.args[3];
+}
+
+TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
+{
+    HIMAGE im = Sample("in.pgm");
+    Outcome r = Ordwell({"profile", "in.pgm", "2,3", "7,5"});   // dx 5 >= dy 2: horizontal
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "x,y,value,brightness,gradient");
+    std::vector<std::string> rows;
+    while (std::getline(in, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        int v = Px(im, 2 + i, 3);
+        std::string expect = std::to_string(2 + i) + ",3," + std::to_string(v) + "," + std::to_string(v) + ",";
+        if (i < 4) expect += std::to_string(Px(im, 3 + i, 3) - v);
+        EXPECT_EQ(rows[i], expect);
+    }
+    r = Ordwell({"profile", "in.pgm", "4,1", "5,9"});   // vertical
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\n4,8,"), std::string::npos);
+    EXPECT_EQ(r.out.find("\n4,9,"), std::string::npos);   // the end point itself is not sampled
+    EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "2,3"}).out, "x,y,value,brightness,gradient\n");
+    EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "9,3"}).out, "x,y,value,brightness,gradient\n");
+    EXPECT_EQ(Ordwell({"profile", "in.pgm", "50,3", "60,3"}).status, 1);
+    EXPECT_EQ(Ordwell({"profile", "in.pgm", "2", "7,5"}).status, 2);
+    DestroyImage(im);
+}
+
+TEST_F(GrayCli, UserTypeFromTheSettingsFileAndTheOptions)
+{
+    std::string raw;
+    for (int k = 0; k < 3 + 6 * 2 * 2; ++k) raw += (char)(k * 9);
+    Write("a.raw", raw);
+    Write("b.usr", std::string(512 * 480, '\x05'));
+    // No settings file: the defaults, silently.
+    Outcome r = Ordwell({"info", "b.usr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Width: 512\nHeight: 480\n"), std::string::npos);
+    Write("oxl.ini", "; user type\nheader=3\npixelsize=16\nimagewidth=6\nimageheight=2\n");
+    r = Ordwell({"info", "a.raw", "--ext", ".raw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Width: 6\nHeight: 2\n"), std::string::npos);
+    r = Ordwell({"convert", "a.raw", "a.pgm", "--ext", ".raw", "--width", "3", "--shift", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    HIMAGE h = LoadPGM(File("a.pgm").c_str());
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ImageRecord(h)->width, 3);
+    EXPECT_EQ(Px(h, 0, 0), (3 * 9) & 0xFF);   // low byte of the first sample after the header
+    EXPECT_EQ(Px(h, 1, 0), (5 * 9) & 0xFF);
+    DestroyImage(h);
+    r = Ordwell({"convert", "a.raw", "b.pgm", "--ext", ".raw", "--bits", "8", "--header", "0", "--width", "4", "--height", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    h = LoadPGM(File("b.pgm").c_str());
+    EXPECT_EQ(Px(h, 3, 0), (3 * 9) & 0xFF);
+    DestroyImage(h);
+    EXPECT_EQ(Ordwell({"info", "a.raw", "--ext", ".raw", "--bits", "12"}).status, 2);
+    EXPECT_EQ(Ordwell({"info", "a.raw", "--ext", ".raw", "--width", "0"}).status, 2);
+    // A settings file that makes no sense is refused by the reader.
+    Write("oxl.ini", "imagewidth=-4\n");
+    r = Ordwell({"info", "b.usr"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ordwell: ERROR: Invalid image size in the user file type!\n");
+}
+
+TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
+{
+    // SBI and FITS with --shift, IMG with its comment, PIC, PNG.
+    std::string sbi;
+    for (int k = 1; k <= 10; ++k) sbi += "x\n";
+    sbi += "rows = 1\ncols = 2\n";
+    sbi.resize(2048, ' ');
+    sbi += std::string("\x34\x12\xFF\x00", 4);
+    Write("a.sbi", sbi);
+    Outcome r = Ordwell({"convert", "a.sbi", "a.pgm", "--shift", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    HIMAGE h = LoadPGM(File("a.pgm").c_str());
+    EXPECT_EQ(Px(h, 0, 0), 0x23);
+    EXPECT_EQ(Px(h, 1, 0), 0x0F);
+    DestroyImage(h);
+
+    std::string fts;
+    for (std::string c : {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+                          "NAXIS1  =                    2", "NAXIS2  =                    1", "OBJECT  = 'Vega'", "END"})
+        fts += (c + std::string(80, ' ')).substr(0, 80);
+    fts.resize(2880, ' ');
+    fts += std::string("\x12\x34\xAB\xCD", 4);
+    Write("a.FTS", fts);
+    r = Ordwell({"info", "a.FTS"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Text:  'Vega'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Width: 2\nHeight: 1\nColor: No\n"), std::string::npos);
+
+    std::string img = std::string("IM\x05\x00\x02\x00\x02\x00\x01\x00\x00\x00", 12);
+    img.resize(64, '\0');
+    img += "hello";
+    img += std::string("\x01\x02\x03\x04", 4);
+    Write("a.img", img);
+    r = Ordwell({"info", "a.img"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Text: hello\nWidth: 2\nHeight: 2\nColor: No\nBits: 8\nRect: 1,0,1,1\n"), std::string::npos) << r.out;
+    Write("bad.img", "IN");
+    r = Ordwell({"info", "bad.img"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ordwell: Error: Not a valid Imaging Technology file!\n");
+
+    std::string pic(10, '\0');
+    pic += std::string("\x82\x07\x00", 3);
+    Write("a.pic", pic);
+    r = Ordwell({"convert", "a.pic", "a.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Ordwell({"info", "a.png"});
+    EXPECT_NE(r.out.find("Width: 512\nHeight: 480\nColor: Yes\n"), std::string::npos) << r.out;
+    r = Ordwell({"convert", "a.png", "a.pcx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Ordwell({"convert", "a.pcx", "b.ppm"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Ordwell({"info", "a.tif"}).err, "ordwell: Error: Unsupported file type.\n");
+}
