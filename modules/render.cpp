@@ -3,7 +3,11 @@
 #include "modules/render.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "control/oxl.h"
+#include "kernel/report.h"
 #include "modules/pending.h"
 
 // ============================================================ drawing
@@ -47,6 +51,75 @@ SIZE RenderClientSize()
     RECT frame = {0, 0, 0, 0};
     AdjustWindowRect(&frame, RENDER_STYLE, TRUE);
     return SIZE{RENDER_CX - (frame.right - frame.left), RENDER_CY - (frame.bottom - frame.top)};
+}
+
+bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels)
+{
+    pixels.clear();
+    IMAGE* im = ImageRecord(image);
+    if (!im) return false;
+    SIZE size = RenderClientSize();
+    if (size.cx <= 0 || size.cy <= 0) return false;
+    // The palette the source window loads into hPalMain when it paints.
+    FillColors();
+    PALENTRY entries[IMAGE_COLORS];
+    ImagePaletteEntries(*im, entries);
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = IMAGE_COLORS;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
+    HPALETTE palette = CreatePalette(log);
+    HDC hdc = CreateCompatibleDC(0);
+    HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, size.cx, size.cy) : 0;
+    if (!palette || !hdc || !bitmap) {
+        if (bitmap) DeleteObject(bitmap);
+        if (hdc) DeleteDC(hdc);
+        if (palette) DeleteObject(palette);
+        return false;
+    }
+    HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
+    HPALETTE oldPalette = SelectPalette(hdc, palette, FALSE);
+    RealizePalette(hdc);
+    RECT client = {0, 0, size.cx, size.cy};
+    FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    DrawRendering(hdc, image, s);
+    SelectPalette(hdc, oldPalette, FALSE);
+    SelectObject(hdc, oldBitmap);
+
+    // Read back as a 32-bit top-down DIB: negative height, blue first.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    pixels.assign((size_t)size.cx * (size_t)size.cy, 0);
+    int rows = GetDIBits(hdc, bitmap, 0, (UINT)size.cy, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+    DeleteObject(palette);
+    if (rows != size.cy) {
+        pixels.clear();
+        return false;
+    }
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    *width = size.cx;
+    *height = size.cy;
+    return true;
+}
+
+int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!RenderToPixels(image, s, &width, &height, pixels)) {
+        KernelError("ERROR", "Unable to draw the rendering!");
+        return -1;
+    }
+    return SaveRGBPNG(width, height, pixels.data(), path);
 }
 
 // ============================================================ window

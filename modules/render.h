@@ -10,6 +10,7 @@
 // command line's `render` draws into a memory bitmap with the same code.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kernel/imageio.h"
 #include "platform/win16.h"
@@ -79,6 +80,23 @@ void fb_SetPaletteEntries(HIMAGE image, int16_t first, int16_t count, const PALE
 void DrawRendering(HDC hdc, HIMAGE image, int16_t s);
 // The render window's client size, as the window system lays out the popup.
 SIZE RenderClientSize();
+
+// The render window's client area as the Render command draws it, drawn by
+// the same code into a memory bitmap: light gray, then the rendering of the
+// image at cell size s through the palette the image is shown with (its
+// own when `color` is set, else the desktop's three sections). Needs the
+// window system started (headless will do). pixels: 0xAARRGGBB, rows top
+// first; false when the bitmap cannot be made.
+bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels);
+// The same written as an RGB PNG file (replaced only when written whole);
+// 0, or -1 after the "ERROR" box.
+int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path);
+
+// An RGB PNG of 0xAARRGGBB pixels, rows top first (modules/renderpng.cpp);
+// saving replaces the file only when it was written whole, 0 or -1 after
+// its message.
+bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out);
+int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path);
 
 // Opens the render window, or shows it and gives it the focus.
 void Render(HWND hWndMain);
