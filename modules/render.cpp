@@ -53,7 +53,8 @@ SIZE RenderClientSize()
     return SIZE{RENDER_CX - (frame.right - frame.left), RENDER_CY - (frame.bottom - frame.top)};
 }
 
-bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels)
+bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels,
+                    void (*draw)(HDC, HIMAGE, int16_t))
 {
     pixels.clear();
     IMAGE* im = ImageRecord(image);
@@ -84,7 +85,7 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     RealizePalette(hdc);
     RECT client = {0, 0, size.cx, size.cy};
     FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    DrawRendering(hdc, image, s);
+    draw(hdc, image, s);
     SelectPalette(hdc, oldPalette, FALSE);
     SelectObject(hdc, oldBitmap);
 

@@ -87,7 +87,8 @@ SIZE RenderClientSize();
 // own when `color` is set, else the desktop's three sections). Needs the
 // window system started (headless will do). pixels: 0xAARRGGBB, rows top
 // first; false when the bitmap cannot be made.
-bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels);
+bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels,
+                    void (*draw)(HDC, HIMAGE, int16_t) = DrawRendering);
 // The same written as an RGB PNG file (replaced only when written whole);
 // 0, or -1 after the "ERROR" box.
 int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path);
