@@ -12,6 +12,26 @@ enum class FileLoad { Ok, OpenFailed, ReadFailed };
 // non-regular file is OpenFailed.
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);
 
+// A whole file mapped for reading only (no copy: the fastest way to get a
+// large file's bytes), or read into memory where it cannot be mapped. A
+// directory or any other non-regular file is OpenFailed.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+    FileLoad Open(const char* path);
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    void* map_ = nullptr;
+    std::vector<uint8_t> copy_;
+};
+
 struct BoundedReader {
     const uint8_t* data = nullptr;
     size_t size = 0;

@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -51,26 +54,6 @@ size_t LiteralSpan(const uint8_t* p, size_t n)
     }
 #endif
     while (i < n && (p[i] & 0xC0) != 0xC0) ++i;
-    return i;
-}
-
-// How many of the first n bytes of a row are written as themselves: each is
-// no count-byte look-alike and differs from the byte after it. row[n] must be
-// readable and differ from row[n - 1]; the 16 bytes after it readable.
-size_t PlainSpan(const uint8_t* row, size_t n)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i top = _mm_set1_epi8((char)0xC0);
-    for (; i + 16 <= n; i += 16) {
-        __m128i a = _mm_loadu_si128((const __m128i*)(row + i));
-        __m128i b = _mm_loadu_si128((const __m128i*)(row + i + 1));
-        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(a, top), top), _mm_cmpeq_epi8(a, b));
-        int mask = _mm_movemask_epi8(special);
-        if (mask) return i + (size_t)__builtin_ctz((unsigned)mask);
-    }
-#endif
-    while (i < n && (row[i] & 0xC0) != 0xC0 && row[i] != row[i + 1]) ++i;
     return i;
 }
 
@@ -162,6 +145,259 @@ struct Decoder {
     }
 };
 
+
+// ---- The fast decoder ------------------------------------------------------------
+//
+// Rows of up to PCX_FAST_ROW bytes are decoded into one linear buffer of
+// file rows (so runs cross rows for free), then copied into the bottom-up
+// block. The codes of 64 file bytes are found at once: a byte is a value
+// when the byte before it was a count byte, otherwise it starts a code; a
+// table gives that, 8 bytes at a time, from the bytes' top-two-bits mask.
+// Each code then writes 64 bytes of its value at the output position and
+// moves the position by its length, so no branch depends on the data.
+
+constexpr size_t PCX_FAST_ROW = 4096;
+bool g_baseDecoder = false;
+constexpr size_t PCX_FILL = 64;                         // bytes each code writes
+constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;   // one block's overshoot
+
+struct CodeStep {
+    uint8_t starts;   // bytes that start a code
+    uint8_t counts;   // ... and are count bytes
+    uint8_t carry;    // the last byte is a count byte: the next one is its value
+};
+
+struct CodeTable {
+    CodeStep step[2][256];
+    constexpr CodeTable() : step{}
+    {
+        for (int in = 0; in < 2; ++in)
+            for (int high = 0; high < 256; ++high) {
+                int value = in;
+                CodeStep s{};
+                for (int i = 0; i < 8; ++i) {
+                    bool isCount = !value && ((high >> i) & 1);
+                    if (!value) s.starts |= (uint8_t)(1 << i);
+                    if (isCount) s.counts |= (uint8_t)(1 << i);
+                    value = isCount;
+                }
+                s.carry = (uint8_t)value;
+                step[in][high] = s;
+            }
+    }
+};
+constexpr CodeTable kCodes;
+
+inline uint64_t HighMask64(const uint8_t* p)
+{
+    uint64_t m = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8((char)0xC0);
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(p + 16 * k));
+        m |= (uint64_t)(uint16_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top), top)) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) m |= (uint64_t)((p[i] & 0xC0) == 0xC0) << i;
+#endif
+    return m;
+}
+
+typedef uint8_t Fill32 __attribute__((vector_size(32)));
+
+// One block of 64 bytes at p; `live` masks the bytes that exist, and
+// lastHasValue tells whether p[64] does. Returns the new output position.
+__attribute__((always_inline)) inline size_t DecodeBlock(const uint8_t* p, uint64_t live, bool lastHasValue,
+                                                       unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
+{
+    uint64_t high = HighMask64(p);
+    uint64_t starts = 0, counts = 0;
+    for (int k = 0; k < 8; ++k) {
+        const CodeStep& s = kCodes.step[state][(high >> (8 * k)) & 0xFF];
+        starts |= (uint64_t)s.starts << (8 * k);
+        counts |= (uint64_t)s.counts << (8 * k);
+        state = s.carry;
+    }
+    // A count byte whose value lies past the end of the file ends it.
+    uint64_t hasValue = live >> 1 | (lastHasValue ? 1ull << 63 : 0);
+    starts &= live & ~(counts & ~hasValue);
+    while (starts) {
+        unsigned i = (unsigned)__builtin_ctzll(starts);
+        starts &= starts - 1;
+        // Arithmetic, not a branch: whether a code is a run is the data itself.
+        size_t isCount = (counts >> i) & 1;
+        unsigned v = map[p[i + isCount]];
+        size_t length = ((((size_t)p[i] & 0x3F) - 1) & (0 - isCount)) + 1;
+        Fill32 f = (Fill32){} + (uint8_t)v;
+        std::memcpy(out + pos, &f, 32);
+        // Longer runs are rare in pictures; most codes are a pixel or two.
+        if (__builtin_expect(length > 32, 0)) std::memcpy(out + pos + 32, &f, 32);
+        pos += length;
+    }
+    return pos;
+}
+
+#if defined(__x86_64__)
+// The same block with AVX2: each code's source byte and length are found for
+// 32 bytes at once, so the per-code loop only loads, broadcasts and stores.
+__attribute__((target("avx2"))) inline __m256i ExpandBits(uint32_t bits)
+{
+    const __m256i pick = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3,
+                                          3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x((long long)0x8040201008040201ull);
+    __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32((int)bits), pick);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+__attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_t live, bool lastHasValue,
+                                                       unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
+{
+    uint64_t high = HighMask64(p);
+    uint64_t starts = 0, counts = 0;
+    for (int k = 0; k < 8; ++k) {
+        const CodeStep& s = kCodes.step[state][(high >> (8 * k)) & 0xFF];
+        starts |= (uint64_t)s.starts << (8 * k);
+        counts |= (uint64_t)s.counts << (8 * k);
+        state = s.carry;
+    }
+    uint64_t hasValue = live >> 1 | (lastHasValue ? 1ull << 63 : 0);
+    starts &= live & ~(counts & ~hasValue);
+    alignas(32) uint8_t source[64], length[64];
+    const __m256i one = _mm256_set1_epi8(1), low6 = _mm256_set1_epi8(0x3F);
+    for (int h = 0; h < 2; ++h) {
+        __m256i here = _mm256_loadu_si256((const __m256i*)(p + 32 * h));
+        __m256i next = _mm256_loadu_si256((const __m256i*)(p + 32 * h + 1));
+        __m256i isCount = ExpandBits((uint32_t)(counts >> (32 * h)));
+        _mm256_store_si256((__m256i*)(source + 32 * h), _mm256_blendv_epi8(here, next, isCount));
+        _mm256_store_si256((__m256i*)(length + 32 * h), _mm256_blendv_epi8(one, _mm256_and_si256(here, low6), isCount));
+    }
+    while (starts) {
+        unsigned i = (unsigned)__builtin_ctzll(starts);
+        starts &= starts - 1;
+        __m256i f = _mm256_set1_epi8((char)map[source[i]]);
+        _mm256_storeu_si256((__m256i*)(out + pos), f);
+        if (__builtin_expect(length[i] > 32, 0)) _mm256_storeu_si256((__m256i*)(out + pos + 32), f);
+        pos += length[i];
+    }
+    return pos;
+}
+
+#endif
+
+
+// Decoded file rows pass through a small buffer of whole rows on their way
+// into the bottom-up block, so the overshoot of the last code never reaches
+// a row already placed.
+struct RowSink {
+    uint8_t* block;
+    int32_t stride, height;
+    size_t rowLength, width;   // bytes per file row; of them, pixels kept
+    int32_t rows;              // file rows kept
+    int32_t y = 0;             // next row to place
+    std::vector<uint8_t>* buffer;
+    size_t chunk = 0;          // whole rows the buffer holds before it is emptied
+
+    // Places the finished rows; returns the position of the unfinished rest,
+    // now at the front.
+    size_t Place(size_t pos, bool last)
+    {
+        uint8_t* b = buffer->data();
+        size_t done = std::min<size_t>(pos / rowLength, (size_t)(rows - y));
+        if (last && done < (size_t)(rows - y) && pos % rowLength) {
+            // The file ended inside a row: the rest of it stays black.
+            std::memset(b + pos, 0, rowLength - pos % rowLength);
+            ++done;
+            pos = done * rowLength;
+        }
+        for (size_t k = 0; k < done; ++k, ++y)
+            std::memcpy(block + (int32_t)(height - 1 - y) * stride, b + k * rowLength, width);
+        size_t used = done * rowLength;
+        if (pos > used) std::memmove(b, b + used, pos - used);
+        return pos > used ? pos - used : 0;
+    }
+};
+
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool wide = avx2 && !g_baseDecoder;
+#endif
+    uint8_t* out = sink.buffer->data();
+    size_t pos = 0;
+    unsigned state = 0;
+    auto block = [&](const uint8_t* at, uint64_t live, bool lastHasValue) {
+#if defined(__x86_64__)
+        if (wide) return DecodeBlockAvx2(at, live, lastHasValue, state, out, pos, map);
+#endif
+        return DecodeBlock(at, live, lastHasValue, state, out, pos, map);
+    };
+    while (sink.y < sink.rows && p < end) {
+        if (end - p > 64) {
+            pos = block(p, ~0ull, true);
+            p += 64;
+        } else {
+            uint8_t tail[2 * 64] = {};
+            size_t n = (size_t)(end - p);
+            std::memcpy(tail, p, n);
+            pos = block(tail, n >= 64 ? ~0ull : (1ull << n) - 1, false);
+            p = end;
+        }
+        if (pos >= sink.chunk) pos = sink.Place(pos, false);
+    }
+    if (sink.y < sink.rows) sink.Place(pos, true);
+}
+
+// ---- The encoder -----------------------------------------------------------------
+
+// Bit k: p[k] differs from p[k + 1], so a run ends at k. p[64] must be readable.
+inline uint64_t RunEnds64(const uint8_t* p)
+{
+    uint64_t m = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(p + 16 * k));
+        __m128i b = _mm_loadu_si128((const __m128i*)(p + 16 * k + 1));
+        m |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) m |= (uint64_t)(p[i] != p[i + 1]) << i;
+#endif
+    return m;
+}
+
+// One row of n bytes (row[n] differs from row[n - 1], 64 more readable)
+// as runs: each run of L equal bytes v is L / 63 full runs, then the rest,
+// written as v alone when it is 1 and v is no count-byte look-alike.
+uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
+{
+    size_t start = 0;
+    for (size_t base = 0; base < n; base += 64) {
+        uint64_t ends = RunEnds64(row + base);
+        if (n - base < 64) ends &= (1ull << (n - base)) - 1;
+        while (ends) {
+            size_t end = base + (size_t)__builtin_ctzll(ends);
+            ends &= ends - 1;
+            size_t length = end + 1 - start;
+            uint8_t v = row[end];
+            start = end + 1;
+            if (__builtin_expect(length >= PCX_MAX_RUN, 0)) {
+                for (; length >= PCX_MAX_RUN; length -= PCX_MAX_RUN) {
+                    *o++ = 0xC0 | PCX_MAX_RUN;
+                    *o++ = v;
+                }
+                if (length == 0) continue;
+            }
+            // Both bytes are always stored; a lone pixel keeps only the first.
+            size_t alone = (length == 1) & ((v & 0xC0) != 0xC0);
+            o[0] = alone ? v : (uint8_t)(0xC0 | length);
+            o[1] = v;
+            o += 2 - alone;
+        }
+    }
+    return o;
+}
+
 }  // namespace
 
 HIMAGE DecodePCX(const uint8_t* data, size_t size)
@@ -197,21 +433,39 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
         identity = identity && inverse[j] == j;
     }
 
-    Decoder d{LockImagePixels(h), im->stride, im->width, im->height,
-              bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX, (int32_t)yMax, map, identity};
-    d.Decode(data + PCX_HEADER_SIZE, data + size);
+    uint8_t* block = LockImagePixels(h);
+    const uint8_t* begin = data + PCX_HEADER_SIZE;
+    const uint8_t* end = data + size;
+    // Rows past the image's height are read and dropped: decoding may stop
+    // once the last kept row is complete.
+    int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
+    if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
+        static thread_local std::vector<uint8_t> buffer;
+        size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
+        size_t chunk = chunkRows * bytesPerLine;
+        if (buffer.size() < chunk + PCX_SLACK) buffer.resize(chunk + PCX_SLACK);
+        RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
+                     rows, 0, &buffer, chunk};
+        DecodeRows(begin, end, sink, map);
+    } else {
+        Decoder d{block, im->stride, im->width, im->height,
+                  bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX, (int32_t)yMax, map, identity};
+        d.Decode(begin, end);
+    }
     UnlockImagePixels(h);
     return h;
 }
 
+void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
+
 HIMAGE LoadPCX(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (LoadWholeFile(path, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePCX(bytes.data(), bytes.size());
+    MappedFile file;
+    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    return DecodePCX(file.Data(), file.Size());
 }
 
-bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
 {
     IMAGE* im = ImageRecord(image);
     const uint8_t* block = LockImagePixels(image);
@@ -219,8 +473,11 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
     const int32_t width = im->width, height = im->height;
     const int32_t n = width + (width & 1);   // bytes per line
 
-    out.resize(PCX_HEADER_SIZE + (size_t)2 * n * height + PCX_TRAILER_SIZE);
-    uint8_t* o = out.data();
+    // Output goes out in pieces of about 64 KiB; a row needs at most 2n.
+    const size_t piece = std::max<size_t>(65536, (size_t)2 * n + PCX_TRAILER_SIZE);
+    std::vector<uint8_t> buffer(piece + (size_t)2 * n + PCX_HEADER_SIZE);
+    uint8_t* start = buffer.data();
+    uint8_t* o = start;
     std::memset(o, 0, PCX_HEADER_SIZE);
     o[0] = PCX_MANUFACTURER;
     o[1] = PCX_VERSION;
@@ -243,33 +500,16 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
 
     // One row with its odd-width byte 0, a sentinel after it that differs from
     // the last byte, and room for the wide compares.
-    std::vector<uint8_t> buffer((size_t)n + 32, 0);
-    uint8_t* row = buffer.data();
-    for (int32_t y = 0; y < height; ++y) {
+    std::vector<uint8_t> rowBuffer((size_t)n + 80, 0);
+    uint8_t* row = rowBuffer.data();
+    bool ok = true;
+    for (int32_t y = 0; y < height && ok; ++y) {
         std::memcpy(row, block + (int32_t)(height - 1 - y) * im->stride, (size_t)width);
-        row[n] = (uint8_t)(row[n - 1] ^ 1);
-        int32_t i = 0;
-        while (i < n) {
-            size_t plain = PlainSpan(row + i, (size_t)(n - i));
-            std::memcpy(o, row + i, plain);
-            o += plain;
-            i += (int32_t)plain;
-            if (i >= n) break;
-            uint8_t v = row[i];
-            int32_t j = i + 1;
-            while (j < n && row[j] == v) ++j;
-            int32_t length = j - i;
-            for (; length >= PCX_MAX_RUN; length -= PCX_MAX_RUN) {
-                *o++ = 0xC0 | PCX_MAX_RUN;
-                *o++ = v;
-            }
-            if (length == 1 && (v & 0xC0) != 0xC0) {
-                *o++ = v;
-            } else if (length > 0) {
-                *o++ = (uint8_t)(0xC0 | length);
-                *o++ = v;
-            }
-            i = j;
+        row[n] = (uint8_t)(row[n - 1] ^ 1);   // so the row's last run ends at n - 1
+        o = EncodeRuns(row, (size_t)n, o);
+        if ((size_t)(o - start) >= piece) {
+            ok = put(context, start, (size_t)(o - start));
+            o = start;
         }
     }
     UnlockImagePixels(image);
@@ -280,13 +520,40 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
         *o++ = im->lut[i].green;
         *o++ = im->lut[i].blue;
     }
-    out.resize((size_t)(o - out.data()));
-    return true;
+    return ok && put(context, start, (size_t)(o - start));
+}
+
+bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+{
+    out.clear();
+    return EncodePCXTo(
+        image,
+        [](void* context, const uint8_t* bytes, size_t n) {
+            auto* v = (std::vector<uint8_t>*)context;
+            v->insert(v->end(), bytes, bytes + n);
+            return true;
+        },
+        &out);
 }
 
 int16_t PCXSave(HIMAGE image, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePCX(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    if (!ImageRecord(image)) return -1;
+    SafeFile file;
+    if (!file.Open(path)) {
+        Refuse("Unable to open output file!");
+        return -1;
+    }
+    bool written = EncodePCXTo(
+        image,
+        [](void* context, const uint8_t* bytes, size_t n) {
+            return std::fwrite(bytes, 1, n, (FILE*)context) == n;
+        },
+        file.Stream());
+    if (!written) file.Fail();
+    if (!file.Commit()) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
 }

@@ -16,8 +16,15 @@ HIMAGE LoadPCX(const char* path);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
 HIMAGE DecodePCX(const uint8_t* data, size_t size);
 
+// Tests: decode without the AVX2 path where the machine has it.
+void PCXUseBaseDecoder(bool on);
+
 // 0 on success; -1 for no image, an output that cannot be created, or one that
 // could not be written whole (then the old file is left as it was).
 int16_t PCXSave(HIMAGE image, const char* path);
 // The whole file in memory; false for no image.
 bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out);
+// The file in pieces handed to put in order; false for no image or when put
+// returned false (the rest is then not made).
+typedef bool (*PCXSink)(void* context, const uint8_t* bytes, size_t n);
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context);

@@ -73,9 +73,9 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
 
 HIMAGE LoadPGM(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (LoadWholeFile(path, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePGM(bytes.data(), bytes.size());
+    MappedFile file;
+    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    return DecodePGM(file.Data(), file.Size());
 }
 
 bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out)

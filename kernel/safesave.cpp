@@ -51,7 +51,7 @@ bool SafeFile::Open(const char* path)
 bool SafeFile::Commit()
 {
     if (!stream_) return false;
-    bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) && fsync(fileno(stream_)) == 0;
+    bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) && fdatasync(fileno(stream_)) == 0;
     ok = (std::fclose(stream_) == 0) && ok;
     stream_ = nullptr;
     if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;

@@ -55,9 +55,11 @@ TEST(Formats, DialogRowsAndIndices)
     EXPECT_STREQ(_openFilter[8].description, "Portable Gray");
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(std::strlen(_openFilter[i].description), 13u) << i;
     // Every row's index names the dialog row of its own pattern.
-    for (size_t i = 0; i < _readerCount; ++i)
-        if (_readers[i].ext && _readers[i].filterIndex)
+    for (size_t i = 0; i < _readerCount; ++i) {
+        if (_readers[i].ext && _readers[i].filterIndex) {
             EXPECT_EQ(std::string("*") + _readers[i].ext, _openFilter[_readers[i].filterIndex - 1].pattern);
+        }
+    }
     for (size_t i = 0; i < _writerCount; ++i)
         EXPECT_EQ(std::string("*") + _writers[i].ext, _saveFilter[_writers[i].filterIndex - 1].pattern);
     EXPECT_STREQ(_saveFilter[0].description, "Matrox Format");

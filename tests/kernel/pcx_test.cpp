@@ -243,7 +243,11 @@ TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
     WriteSeed("pcx", "small.pcx", file);
     DestroyImage(src);
     ReportCapture cap;
-    for (size_t n = 0; n <= file.size(); ++n) DestroyImage(Decode(Bytes(file.begin(), file.begin() + (long)n)));
+    for (bool base : {false, true}) {
+        PCXUseBaseDecoder(base);
+        for (size_t n = 0; n <= file.size(); ++n) DestroyImage(Decode(Bytes(file.begin(), file.begin() + (long)n)));
+    }
+    PCXUseBaseDecoder(false);
     for (int i = 0; i < 3000; ++i) {
         Bytes b = file;
         for (int k = 0; k < 3; ++k) b[rng() % 128] = (unsigned char)rng();
@@ -318,7 +322,9 @@ TEST(PCXSave, RunEncoding)
 TEST(PCXSave, RoundTripKeepsPixelsAndColours)
 {
     std::mt19937 rng(11);
-    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 5}, {64, 64}, {1024, 3}, {333, 200}}) {
+    for (bool base : {false, true})
+    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 5}, {64, 64}, {1024, 3}, {333, 200}, {1024, 1024}}) {
+        PCXUseBaseDecoder(base);
         HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -328,11 +334,16 @@ TEST(PCXSave, RoundTripKeepsPixelsAndColours)
         Bytes file = Encode(src);
         HIMAGE back = Decode(file);
         ASSERT_NE(back, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) ASSERT_EQ(Px(back, x, y), Px(src, x, y)) << w << "x" << h << " at " << x << "," << y;
+        std::vector<uint8_t> got((size_t)w), want((size_t)w);
+        for (int y = 0; y < h; ++y) {
+            GetImageScan(back, (int16_t)y, got.data());
+            GetImageScan(src, (int16_t)y, want.data());
+            ASSERT_EQ(got, want) << w << "x" << h << " row " << y << (base ? " (base decoder)" : "");
+        }
         DestroyImage(back);
         DestroyImage(src);
     }
+    PCXUseBaseDecoder(false);
 }
 
 TEST(PCXSave, FailuresKeepTheOldFile)
@@ -376,6 +387,7 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
         ASSERT_EQ(file[65], 1) << "ImageMagick wrote more than one plane";
         ASSERT_EQ(colours.size(), (size_t)3 * c.w * c.h);
         ReportCapture cap;   // the width warning
+        PCXUseBaseDecoder(&c - cases == 2);   // one case through the decoder without AVX2
         HIMAGE h = LoadPCX(pcx.c_str());
         ASSERT_NE(h, 0);
         IMAGE* im = ImageRecord(h);
