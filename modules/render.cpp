@@ -22,6 +22,48 @@ void DrawFrame(HDC hdc, int16_t z)
     for (int i = 1; i < 5; ++i) LineTo(hdc, p[i].x, p[i].y);
 }
 
+// A palette-relative RGB colour is drawn as the nearest entry of the palette
+// selected in the device context. A rendering has at most a few hundred
+// distinct cell colours but hundreds of thousands of cells, so each colour
+// is looked up once and its pens and brushes name the entry found: the
+// pixels are the same, the palette search runs once per colour, not twice
+// per cell.
+class NearestEntries {
+public:
+    explicit NearestEntries(HPALETTE palette) : palette_(palette) {}
+    COLORREF operator()(COLORREF colour)
+    {
+        if (!palette_ || (colour >> 24) != 0x02) return colour;
+        uint32_t rgb = colour & 0xFFFFFF;
+        Slot& slot = slots_[(rgb * 2654435761u) >> (32 - CACHE_BITS)];
+        if (!slot.used || slot.rgb != rgb) {
+            slot.used = true;
+            slot.rgb = rgb;
+            slot.entry = PALETTEINDEX(GetNearestPaletteIndex(palette_, rgb));
+        }
+        return slot.entry;
+    }
+
+private:
+    static constexpr int CACHE_BITS = 12;
+    struct Slot {
+        bool used = false;
+        uint32_t rgb = 0;
+        COLORREF entry = 0;
+    };
+    HPALETTE palette_;
+    Slot slots_[1 << CACHE_BITS];
+};
+
+// The palette selected in a device context (the window system has no call
+// that only reads it).
+HPALETTE SelectedPalette(HDC hdc)
+{
+    HPALETTE palette = SelectPalette(hdc, (HPALETTE)GetStockObject(DEFAULT_PALETTE), FALSE);
+    if (palette) SelectPalette(hdc, palette, FALSE);
+    return palette;
+}
+
 }  // namespace
 
 void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
@@ -29,9 +71,12 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
     ShowCursor(FALSE);
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     DrawFrame(hdc, 0);
+    static NearestEntries* nearest = nullptr;   // 48 KB: kept off the stack
+    if (!nearest) nearest = new NearestEntries(0);
+    *nearest = NearestEntries(SelectedPalette(hdc));
     ForEachRenderCell(image, s, [hdc](const RENDERCELL& cell) {
-        HPEN pen = CreatePen(PS_SOLID, 1, cell.pen);
-        HBRUSH brush = CreateSolidBrush(cell.brush);
+        HPEN pen = CreatePen(PS_SOLID, 1, (*nearest)(cell.pen));
+        HBRUSH brush = CreateSolidBrush((*nearest)(cell.brush));
         HGDIOBJ previousPen = SelectObject(hdc, pen);
         HGDIOBJ previousBrush = SelectObject(hdc, brush);
         Polygon(hdc, cell.corner, 4);
@@ -89,24 +134,28 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     SelectPalette(hdc, oldPalette, FALSE);
     SelectObject(hdc, oldBitmap);
 
-    // Read back as a 32-bit top-down DIB: negative height, blue first.
+    // Read back as a 24-bit bottom-up DIB, rows padded to four bytes.
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biHeight = size.cy;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    pixels.assign((size_t)size.cx * (size_t)size.cy, 0);
-    int rows = GetDIBits(hdc, bitmap, 0, (UINT)size.cy, pixels.data(), &info, DIB_RGB_COLORS);
+    size_t stride = ((size_t)size.cx * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(stride * (size_t)size.cy);
+    int rows = GetDIBits(hdc, bitmap, 0, (UINT)size.cy, dib.data(), &info, DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(hdc);
     DeleteObject(palette);
-    if (rows != size.cy) {
-        pixels.clear();
-        return false;
+    if (rows != size.cy) return false;
+    pixels.resize((size_t)size.cx * (size_t)size.cy);
+    for (int y = 0; y < size.cy; ++y) {
+        const uint8_t* row = dib.data() + (size_t)(size.cy - 1 - y) * stride;
+        for (int x = 0; x < size.cx; ++x)
+            pixels[(size_t)y * size.cx + x] = 0xFF000000u | (uint32_t)row[3 * x + 2] << 16 |
+                                              (uint32_t)row[3 * x + 1] << 8 | row[3 * x];
     }
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
     *width = size.cx;
     *height = size.cy;
     return true;

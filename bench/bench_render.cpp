@@ -1,0 +1,96 @@
+// The render tool at cell size 1 on a 512 x 480 image: 479 rows of 510
+// cells, a pen, a brush and a filled polygon each, into a memory bitmap
+// through the application palette, as the Render command draws it. Before
+// timing, the picture is checked pixel for pixel against the rendering drawn
+// straight from its rule (tests/modules/render_reference.h).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "control/oxl.h"
+#include "modules/render.h"
+#include "platform/win16.h"
+#include "tests/modules/render_reference.h"
+
+namespace {
+
+// An image with the make-up of a photograph: broad smooth shapes, edges,
+// and fine texture, so cells range from flat to tall slivers.
+HIMAGE BenchImage()
+{
+    HIMAGE image = CreateImage(512, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 512; ++x) {
+            double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) +
+                       40 * std::sin((x + 2 * y) / 9.0) + ((x * 7919 + y * 104729) % 23) - 11;
+            if ((x - 300) * (x - 300) + (y - 200) * (y - 200) < 90 * 90) v += 50;
+            v = v < 0 ? 0 : v > 255 ? 255 : v;
+            SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)v);
+        }
+    return image;
+}
+
+bool StartWindowSystem()
+{
+    static bool started = false;
+    if (started) return true;
+    PLATFORMOPTIONS options;
+    options.headless = TRUE;
+    options.scriptText = "";
+    options.quiet = TRUE;
+    started = PlatformStart(&options) != FALSE;
+    return started;
+}
+
+void BM_RenderCell1(benchmark::State& state)
+{
+    if (!StartWindowSystem()) {
+        state.SkipWithError("the window system did not start");
+        return;
+    }
+    HIMAGE image = BenchImage();
+    int w = 0, h = 0, rw = 0, rh = 0;
+    std::vector<uint32_t> tool, rule;
+    RenderToPixels(image, 1, &w, &h, tool);
+    RenderToPixels(image, 1, &rw, &rh, rule, render_reference::Draw);
+    if (tool.empty() || tool != rule || w != rw || h != rh) {
+        state.SkipWithError("the rendering differs from the rule");
+        DestroyImage(image);
+        return;
+    }
+
+    // The Render command's work on a window-sized memory bitmap.
+    FillColors();
+    PALENTRY entries[IMAGE_COLORS];
+    ImagePaletteEntries(*ImageRecord(image), entries);
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = IMAGE_COLORS;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
+    HPALETTE palette = CreatePalette(log);
+    HDC hdc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(hdc, w, h);
+    HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
+    HPALETTE oldPalette = SelectPalette(hdc, palette, FALSE);
+    RealizePalette(hdc);
+    RECT client = {0, 0, w, h};
+    for (auto _ : state) {
+        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        DrawRendering(hdc, image, 1);
+    }
+    state.counters["cells"] = (double)RenderRows(480, 1) * RenderColumns(512, 1);
+    SelectPalette(hdc, oldPalette, FALSE);
+    SelectObject(hdc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+    DeleteObject(palette);
+    DestroyImage(image);
+}
+BENCHMARK(BM_RenderCell1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
