@@ -109,9 +109,7 @@ TEST(RenderCells, UniformBlackLiesFlatAndWhiteRisesBy127)
         int rise = value ? 127 : 0;
         auto cells = Cells(im, 5);
         ASSERT_FALSE(cells.empty());
-        int d = 30 - 1 - 5;
         for (const RENDERCELL& cell : cells) {
-            (void)d;
             int floor0 = cell.corner[1].y + rise;   // corners 0 and 1 stand on the same floor
             EXPECT_EQ(cell.corner[0].y, cell.corner[1].y);
             EXPECT_EQ(cell.corner[2].y, floor0 - rise - 5);
