@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/oxl.h"
+#include "modules/pending.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"
@@ -92,5 +93,60 @@ void BM_RenderCell1(benchmark::State& state)
     DestroyImage(image);
 }
 BENCHMARK(BM_RenderCell1)->Unit(benchmark::kMillisecond);
+
+HPALETTE ImagePalette(HIMAGE image)
+{
+    FillColors();
+    PALENTRY entries[IMAGE_COLORS];
+    ImagePaletteEntries(*ImageRecord(image), entries);
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = IMAGE_COLORS;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
+    return CreatePalette(log);
+}
+
+LRESULT CALLBACK SourceProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// The Render command itself: the render window's menu command 110 on a
+// source window that holds the image, drawn on the virtual screen.
+void BM_RenderCommandCell1(benchmark::State& state)
+{
+    if (!StartWindowSystem()) {
+        state.SkipWithError("the window system did not start");
+        return;
+    }
+    HINSTANCE instance = PlatformInstance();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = SourceProc;
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.lpszClassName = "BenchSource";
+    RegisterClass(&wc);
+    HWND main = CreateWindow("BenchSource", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 688, 0, 0,
+                             instance, 0);
+    HIMAGE image = BenchImage();
+    SetWindowWord(main, 2, image);
+    hWndSrc = main;
+    hPalMain = ImagePalette(image);
+    RegisterRenderResources(instance);
+    int16_t savedChoice = _cellChoice;
+    _cellChoice = 0;   // 1 pixel
+    Render(main);
+    for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
+    _cellChoice = savedChoice;
+    DestroyWindow(hWndRender);
+    DestroyWindow(main);
+    DeleteObject(hPalMain);
+    hPalMain = 0;
+    hWndSrc = 0;
+    DestroyImage(image);
+}
+BENCHMARK(BM_RenderCommandCell1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

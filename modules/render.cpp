@@ -200,8 +200,27 @@ void RenderCommand(HWND hWnd, HIMAGE image)
     if (hPalMain) RealizePalette(hdc);
     RECT client;
     GetClientRect(hWnd, &client);
-    FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    DrawRendering(hdc, image, RenderCellSize());
+    // The picture is drawn in a memory bitmap and copied to the window in one
+    // transfer: the whole client area is painted anew, so the pixels are
+    // those drawing on the window gives, and the screen is told of one
+    // change instead of one for every span of every cell.
+    HDC memory = CreateCompatibleDC(hdc);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(hdc, client.right, client.bottom) : 0;
+    HDC target = bitmap ? memory : hdc;
+    HGDIOBJ oldBitmap = bitmap ? SelectObject(memory, bitmap) : 0;
+    HPALETTE memoryPalette = bitmap && hPalMain ? SelectPalette(memory, hPalMain, FALSE) : 0;
+    if (memoryPalette) RealizePalette(memory);
+    FillRect(target, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    DrawRendering(target, image, RenderCellSize());
+    if (bitmap) {
+        ShowCursor(FALSE);
+        BitBlt(hdc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        ShowCursor(TRUE);
+        if (memoryPalette) SelectPalette(memory, memoryPalette, FALSE);
+        SelectObject(memory, oldBitmap);
+        DeleteObject(bitmap);
+    }
+    if (memory) DeleteDC(memory);
     if (oldPalette) SelectPalette(hdc, oldPalette, FALSE);
     ReleaseDC(hWnd, hdc);
 }
