@@ -34,6 +34,7 @@ int RenderCliCommand(CliCall& call)
         DestroyImage(image);
         return CLI_FAILED;
     }
+    RegisterRenderResources(PlatformInstance());
     int16_t result = RenderToPNG(image, cell, out.c_str());
     PlatformStop();
     DestroyImage(image);

@@ -43,6 +43,7 @@ bool StartWindowSystem()
     options.scriptText = "";
     options.quiet = TRUE;
     started = PlatformStart(&options) != FALSE;
+    if (started) RegisterRenderResources(PlatformInstance());
     return started;
 }
 
@@ -134,7 +135,6 @@ void BM_RenderCommandCell1(benchmark::State& state)
     SetWindowWord(main, 2, image);
     hWndSrc = main;
     hPalMain = ImagePalette(image);
-    RegisterRenderResources(instance);
     int16_t savedChoice = _cellChoice;
     _cellChoice = 0;   // 1 pixel
     Render(main);

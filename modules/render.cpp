@@ -93,6 +93,26 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
 
 SIZE RenderClientSize()
 {
+    // Measured on a hidden window of the popup's style and menu, so the size
+    // is the one the window system lays out, menu bar included.
+    HINSTANCE instance = PlatformInstance();
+    WNDCLASS wc = {};
+    if (!GetClassInfo(instance, "RenderMeasure", &wc)) {
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = "RenderMeasure";
+        RegisterClass(&wc);
+    }
+    HMENU menu = LoadMenu(instance, "Render");
+    HWND probe = CreateWindow("RenderMeasure", "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX,
+                              RENDER_CY, 0, menu, instance, 0);
+    if (probe) {
+        RECT client;
+        GetClientRect(probe, &client);
+        DestroyWindow(probe);
+        return SIZE{client.right, client.bottom};
+    }
+    if (menu) DestroyMenu(menu);
     RECT frame = {0, 0, 0, 0};
     AdjustWindowRect(&frame, RENDER_STYLE, TRUE);
     return SIZE{RENDER_CX - (frame.right - frame.left), RENDER_CY - (frame.bottom - frame.top)};

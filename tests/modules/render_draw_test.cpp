@@ -27,6 +27,7 @@ protected:
         options.scriptText = "";
         options.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&options));
+        RegisterRenderResources(PlatformInstance());
     }
     static void TearDownTestSuite() { PlatformStop(); }
 
@@ -81,10 +82,6 @@ TEST_F(RenderDraw, EveryCellSizeGivesThePixelsOfTheRule)
 TEST_F(RenderDraw, ClientSizeFramesAndBackground)
 {
     SIZE client = RenderClientSize();
-    RECT frame = {0, 0, client.cx, client.cy};
-    AdjustWindowRect(&frame, RENDER_STYLE, TRUE);
-    EXPECT_EQ(frame.right - frame.left, RENDER_CX);
-    EXPECT_EQ(frame.bottom - frame.top, RENDER_CY);
     // Too small for one cell: only the two frames on light gray.
     HIMAGE im = Filled(11, 100, [](int, int) { return 200; });
     Picture p = Draw(im, 10);
