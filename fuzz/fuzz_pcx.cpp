@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = (SetReportHooks(ReportHooks{NoBeep, NoBox}), true);
     (void)quiet;
+    // Both decoders, turn about.
+    static unsigned calls;
+    PCXUseBaseDecoder(++calls & 1);
     DestroyImage(DecodePCX(data, size));
     return 0;
 }

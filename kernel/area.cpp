@@ -1,17 +1,52 @@
 // Neighbourhood row operators. The original read each 3 x 3 window through
 // three locked row reads and wrote each result through the single-pixel
-// routine; here a call locks both blocks once and computes the run sixteen
-// or eight pixels at a time, with the same arithmetic: 16-bit wrapping
+// routine; here a call locks both blocks once and computes the run 16 or 32
+// pixels at a time (area_rows.h), with the same arithmetic: 16-bit wrapping
 // products and sums for the convolution, exact integer gradients, and the
-// median of nine. The scalar forms below are the rule itself; the vector
-// forms are checked against them pixel for pixel.
+// median of nine. The scalar forms below are the rule itself, used for short
+// runs and checked against the vector forms pixel for pixel by the tests.
 #include "kernel/area.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/area_simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace {
+
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int N = area_simd::SSE2_LANES;
+    static V Load(const uint8_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+    static void Store(uint8_t* p, V v) { _mm_storeu_si128((__m128i*)p, v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V Set16(int16_t v) { return _mm_set1_epi16(v); }
+    static __m128i Count(int n) { return _mm_cvtsi32_si128(n); }
+    static V Lo8(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+    static V Hi8(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V Mulhi16u(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
+    static V Srl16(V a, __m128i n) { return _mm_srl_epi16(a, n); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Packus16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V Packs32(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V Unlo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V Unhi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V Madd16(V a, V b) { return _mm_madd_epi16(a, b); }
+    static V SqrtTrunc(V n) { return _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(n))); }
+    static V MinU8(V a, V b) { return _mm_min_epu8(a, b); }
+    static V MaxU8(V a, V b) { return _mm_max_epu8(a, b); }
+};
+
+}  // namespace
+
+#include "kernel/area_rows.h"
 #endif
 
 const CONVKERNEL _prewH = {"Prew  H", 3, 3, 1, 0, 0, {1, 1, 1, 0, 0, 0, -1, -1, -1}};
@@ -76,19 +111,27 @@ struct Run {
     }
 };
 
-// The vector loops run over [x0, x1) in steps of `lanes`; the last step is
-// moved back to end at x1, recomputing a few pixels with the same values,
-// so no scalar tail is needed once the run is at least one step long.
-template <int lanes, typename Step>
-void Sweep(const Run& run, Step step)
+// Which vector loop a run takes: AVX2 where the processor has it, SSE2
+// otherwise, and none for runs shorter than one step.
+enum class Path { Scalar, Sse2, Avx2 };
+
+bool g_avx2 = area_simd::Avx2Available();
+
+Path PathFor(const Run& run)
 {
-    for (int j = run.x0;; j += lanes) {
-        if (j + lanes > run.x1)
-            j = run.x1 - lanes;
-        step(j);
-        if (j + lanes >= run.x1)
-            break;
-    }
+    const int n = run.x1 - run.x0;
+    if (g_avx2 && n >= area_simd::AVX2_LANES)
+        return Path::Avx2;
+#if defined(__SSE2__)
+    if (n >= area_simd::SSE2_LANES)
+        return Path::Sse2;
+#endif
+    return Path::Scalar;
+}
+
+area_simd::RowArgs Args(const Run& run)
+{
+    return {run.above, run.middle, run.below, run.out, run.x0, run.x1};
 }
 
 // ---- Convolution
@@ -107,34 +150,30 @@ uint8_t ConvolvePixel(const Run& run, int px, const int16_t* coef, int divisor)
     return (uint8_t)v;   // the low 8 bits, also of a negative quotient
 }
 
-#if defined(__SSE2__)
-inline __m128i Load8(const uint8_t* p)
+area_simd::ConvPlan PlanFor(const CONVKERNEL& kernel, int divisor)
 {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), _mm_setzero_si128());
+    area_simd::ConvPlan plan{};
+    for (int i = 0; i < 9; ++i)
+        plan.coef[i] = kernel.coef[i];
+    const uint32_t d = (uint32_t)(divisor < 0 ? -divisor : divisor);   // 1 ... 32768
+    plan.negative = divisor < 0;
+    plan.one = d == 1;
+    int s = 0;
+    while ((2u << s) <= d)
+        ++s;
+    if (plan.one) {
+        plan.shift = 0;
+    } else if ((d & (d - 1)) == 0) {   // 2^s: halve in the multiply, the rest in the shift
+        plan.magic = 0x8000;
+        plan.shift = s - 1;
+    } else {
+        plan.magic = (uint16_t)(((1ull << (16 + s)) + d - 1) / d);
+        plan.shift = s;
+    }
+    return plan;
 }
 
-inline __m128i Load16(const uint8_t* p)
-{
-    return _mm_loadu_si128((const __m128i*)p);
-}
-
-// Four signed 32-bit quotients S / divisor for S > 0, else 0, at most 255
-// and cut to their low byte. S is below 2^24 and the divisor a 16-bit
-// integer, so the single-precision quotient, truncated, is the integer
-// quotient: its rounding error stays below the distance to the next integer.
-inline __m128i Quotient4(__m128i s32, __m128 divisor, bool one)
-{
-    __m128i q = one ? s32 : _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(s32), divisor));
-    const __m128i positive = _mm_cmpgt_epi32(s32, _mm_setzero_si128());
-    const __m128i big = _mm_cmpgt_epi32(q, _mm_set1_epi32(254));
-    q = _mm_or_si128(_mm_and_si128(big, _mm_set1_epi32(255)), _mm_andnot_si128(big, q));
-    return _mm_and_si128(_mm_and_si128(q, positive), _mm_set1_epi32(0xFF));
-}
-#endif
-
-// ---- Gradient magnitude: G1 from the rows above and below, G2 from the
-// columns left and right; `centre` weights their middle taps (1 Prewitt,
-// 2 Sobel), which is what the fixed records hold.
+// ---- Gradient magnitude
 
 uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKERNEL& k)
 {
@@ -148,52 +187,32 @@ uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKER
 }
 
 int16_t GradientRow(HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h,
-                    const CONVKERNEL& k, int centre)
+                    const CONVKERNEL& k, bool sobel)
 {
     Run run(source, target, x, y, count);
     if (run.Empty())
         return 0;
+    switch (PathFor(run)) {
+    case Path::Avx2: area_simd::GradientAvx2(Args(run), sobel); break;
 #if defined(__SSE2__)
-    if (run.x1 - run.x0 >= 8) {
-        const bool sobel = centre == 2;
-        Sweep<8>(run, [&](int j) {
-            const __m128i a0 = Load8(run.above + j - 1), a1 = Load8(run.above + j), a2 = Load8(run.above + j + 1);
-            const __m128i b0 = Load8(run.middle + j - 1), b2 = Load8(run.middle + j + 1);
-            const __m128i c0 = Load8(run.below + j - 1), c1 = Load8(run.below + j), c2 = Load8(run.below + j + 1);
-            __m128i top = _mm_add_epi16(a0, a2), bottom = _mm_add_epi16(c0, c2);
-            __m128i left = _mm_add_epi16(a0, c0), right = _mm_add_epi16(a2, c2);
-            top = _mm_add_epi16(top, sobel ? _mm_slli_epi16(a1, 1) : a1);
-            bottom = _mm_add_epi16(bottom, sobel ? _mm_slli_epi16(c1, 1) : c1);
-            left = _mm_add_epi16(left, sobel ? _mm_slli_epi16(b0, 1) : b0);
-            right = _mm_add_epi16(right, sobel ? _mm_slli_epi16(b2, 1) : b2);
-            const __m128i g1 = _mm_sub_epi16(top, bottom), g2 = _mm_sub_epi16(left, right);
-            // G1^2 + G2^2 in 32 bits, below 2^24, so its single-precision root
-            // truncates to the same integer as the double one.
-            const __m128i lo = _mm_unpacklo_epi16(g1, g2), hi = _mm_unpackhi_epi16(g1, g2);
-            const __m128i mlo = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(_mm_madd_epi16(lo, lo))));
-            const __m128i mhi = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(_mm_madd_epi16(hi, hi))));
-            // Both are >= 0, so the saturating packs are the clamp at 255.
-            const __m128i v = _mm_packus_epi16(_mm_packs_epi32(mlo, mhi), _mm_setzero_si128());
-            _mm_storel_epi64((__m128i*)(run.out + j), v);
-        });
-        return 0;
-    }
-#else
-    (void)centre;
+    case Path::Sse2: sobel ? GradientRows<Sse2, true>(Args(run)) : GradientRows<Sse2, false>(Args(run)); break;
 #endif
-    for (int px = run.x0; px < run.x1; ++px)
-        run.out[px] = GradientPixel(run, px, h, k);
+    default:
+        for (int px = run.x0; px < run.x1; ++px)
+            run.out[px] = GradientPixel(run, px, h, k);
+    }
     return 0;
 }
 
-// ---- Median: sorting each column of three, the median of nine is the
-// median of (largest low, median of middles, smallest high).
+// ---- Median
 
 inline uint8_t Med3(uint8_t p, uint8_t q, uint8_t r)
 {
     return std::max(std::min(p, q), std::min(std::max(p, q), r));
 }
 
+// With each column of three sorted, the median of nine is the median of
+// (largest low, median of middles, smallest high).
 uint8_t MedianPixel(const Run& run, int px)
 {
     uint8_t lo[3], mid[3], hi[3];
@@ -206,28 +225,14 @@ uint8_t MedianPixel(const Run& run, int px)
     return Med3(std::max({lo[0], lo[1], lo[2]}), Med3(mid[0], mid[1], mid[2]), std::min({hi[0], hi[1], hi[2]}));
 }
 
-#if defined(__SSE2__)
-inline __m128i Med3v(__m128i p, __m128i q, __m128i r)
-{
-    return _mm_max_epu8(_mm_min_epu8(p, q), _mm_min_epu8(_mm_max_epu8(p, q), r));
-}
-
-struct Sorted3 {
-    __m128i lo, mid, hi;
-};
-
-inline Sorted3 SortColumns(const uint8_t* a, const uint8_t* b, const uint8_t* c)
-{
-    const __m128i p = Load16(a), q = Load16(b), r = Load16(c);
-    const __m128i s1 = _mm_min_epu8(p, q), s2 = _mm_max_epu8(p, q);
-    const __m128i t = _mm_max_epu8(s1, r);
-    return {_mm_min_epu8(s1, r), _mm_min_epu8(s2, t), _mm_max_epu8(s2, t)};
-}
-#endif
-
 }  // namespace
 
 // ---- Operators
+
+void area_simd::UseAvx2(bool use)
+{
+    g_avx2 = use && Avx2Available();
+}
 
 int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
                          const CONVKERNEL* kernel)
@@ -238,42 +243,26 @@ int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int
     if (run.Empty())
         return 0;
     const int divisor = kernel->divisor ? kernel->divisor : 1;   // the original would trap on 0
+    switch (PathFor(run)) {
+    case Path::Avx2: area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor)); break;
 #if defined(__SSE2__)
-    if (run.x1 - run.x0 >= 8) {
-        __m128i coef[9];
-        for (int i = 0; i < 9; ++i)
-            coef[i] = _mm_set1_epi16(kernel->coef[i]);
-        const __m128 fdiv = _mm_set1_ps((float)divisor);
-        const bool one = divisor == 1;
-        const uint8_t* rows[3] = {run.above, run.middle, run.below};
-        Sweep<8>(run, [&](int j) {
-            // pmullw keeps the low 16 bits of each product and paddw wraps:
-            // exactly the 16-bit arithmetic of the rule.
-            __m128i s = _mm_setzero_si128();
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    s = _mm_add_epi16(s, _mm_mullo_epi16(Load8(rows[r] + j - 1 + c), coef[3 * r + c]));
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
-            const __m128i q = _mm_packs_epi32(Quotient4(lo, fdiv, one), Quotient4(hi, fdiv, one));
-            _mm_storel_epi64((__m128i*)(run.out + j), _mm_packus_epi16(q, _mm_setzero_si128()));
-        });
-        return 0;
-    }
+    case Path::Sse2: ConvolveRowsFor<Sse2>(Args(run), PlanFor(*kernel, divisor)); break;
 #endif
-    for (int px = run.x0; px < run.x1; ++px)
-        run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
+    default:
+        for (int px = run.x0; px < run.x1; ++px)
+            run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
+    }
     return 0;
 }
 
 int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return GradientRow(source, target, x, y, count, _prewH, _prewV, 1);
+    return GradientRow(source, target, x, y, count, _prewH, _prewV, false);
 }
 
 int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return GradientRow(source, target, x, y, count, _sobelH, _sobelV, 2);
+    return GradientRow(source, target, x, y, count, _sobelH, _sobelV, true);
 }
 
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
@@ -281,21 +270,14 @@ int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16
     Run run(source, target, x, y, count);
     if (run.Empty())
         return 0;
+    switch (PathFor(run)) {
+    case Path::Avx2: area_simd::MedianAvx2(Args(run)); break;
 #if defined(__SSE2__)
-    if (run.x1 - run.x0 >= 16) {
-        Sweep<16>(run, [&](int j) {
-            const Sorted3 l = SortColumns(run.above + j - 1, run.middle + j - 1, run.below + j - 1);
-            const Sorted3 m = SortColumns(run.above + j, run.middle + j, run.below + j);
-            const Sorted3 r = SortColumns(run.above + j + 1, run.middle + j + 1, run.below + j + 1);
-            const __m128i maxLo = _mm_max_epu8(_mm_max_epu8(l.lo, m.lo), r.lo);
-            const __m128i minHi = _mm_min_epu8(_mm_min_epu8(l.hi, m.hi), r.hi);
-            const __m128i medMid = Med3v(l.mid, m.mid, r.mid);
-            _mm_storeu_si128((__m128i*)(run.out + j), Med3v(maxLo, medMid, minHi));
-        });
-        return 0;
-    }
+    case Path::Sse2: MedianRows<Sse2>(Args(run)); break;
 #endif
-    for (int px = run.x0; px < run.x1; ++px)
-        run.out[px] = MedianPixel(run, px);
+    default:
+        for (int px = run.x0; px < run.x1; ++px)
+            run.out[px] = MedianPixel(run, px);
+    }
     return 0;
 }

@@ -79,6 +79,31 @@ void ScaleColumns(int ws, int wt, int16_t* map)
     }
 }
 
+// A column map as runs of consecutive source columns: a reduction by a
+// little keeps long runs, which copy faster than byte by byte.
+struct ColumnRuns {
+    int count = 0;
+    int16_t start[IMAGE_MAX_SIZE + 1];   // target column where each run begins, and the end
+    int16_t from[IMAGE_MAX_SIZE];    // its first source column
+
+    ColumnRuns(const int16_t* map, int n)
+    {
+        for (int j = 0; j < n; ++j)
+            if (j == 0 || map[j] != map[j - 1] + 1) {
+                start[count] = (int16_t)j;
+                from[count] = map[j];
+                ++count;
+            }
+        start[count] = (int16_t)n;
+    }
+    bool Worthwhile(int n) const { return count * 8 <= n; }
+    void Copy(const uint8_t* src, uint8_t* dst) const
+    {
+        for (int r = 0; r < count; ++r)
+            memcpy(dst + start[r], src + from[r], (size_t)(start[r + 1] - start[r]));
+    }
+};
+
 void GatherRow(const uint8_t* src, const int16_t* map, uint8_t* dst, int n)
 {
     int j = 0;
@@ -226,12 +251,15 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
             const int ws = s->width, hs = s->height, wt = d->width, ht = d->height;
             int16_t map[IMAGE_MAX_SIZE];
             ScaleColumns(ws, wt, map);
+            const ColumnRuns runs(map, wt);
             int previous = -1;
             for (int i = 0; i < ht; ++i) {
                 const int sy = (int)((int32_t)hs * i / ht);
                 uint8_t* out = Row(lock.pb, *d, i);
                 if (sy == previous)   // an enlarged row repeats the one above it
                     memcpy(out, Row(lock.pb, *d, i - 1), (size_t)wt);
+                else if (runs.Worthwhile(wt))
+                    runs.Copy(Row(lock.pa, *s, sy), out);
                 else
                     GatherRow(Row(lock.pa, *s, sy), map, out, wt);
                 previous = sy;

@@ -4,11 +4,13 @@
 #include "kernel/safesave.h"
 #include "kernel/report.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -58,20 +60,145 @@ struct Counters {
     uint32_t t[4][HISTO_BINS];
 };
 
+// The bytes are taken eight at a time into a register: the counters are
+// stores a byte pointer could alias, so reading p[i] after each would reload.
 void Count(const uint8_t* p, size_t n, Counters& c)
 {
+    uint32_t (*t)[HISTO_BINS] = c.t;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        c.t[0][p[i]]++;
-        c.t[1][p[i + 1]]++;
-        c.t[2][p[i + 2]]++;
-        c.t[3][p[i + 3]]++;
-        c.t[0][p[i + 4]]++;
-        c.t[1][p[i + 5]]++;
-        c.t[2][p[i + 6]]++;
-        c.t[3][p[i + 7]]++;
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        t[0][w & 0xFF]++;
+        t[1][(w >> 8) & 0xFF]++;
+        t[2][(w >> 16) & 0xFF]++;
+        t[3][(w >> 24) & 0xFF]++;
+        t[0][(w >> 32) & 0xFF]++;
+        t[1][(w >> 40) & 0xFF]++;
+        t[2][(w >> 48) & 0xFF]++;
+        t[3][w >> 56]++;
     }
-    for (; i < n; ++i) c.t[0][p[i]]++;
+    for (; i < n; ++i) t[0][p[i]]++;
+}
+
+// ---- A helper thread for counting
+//
+// Counting is bound by one counter update per pixel (about a cycle each), so
+// a whole image is counted in two halves at once: the caller's thread takes
+// one, a helper thread the other. The helper is started on first use and
+// parks between jobs; only the one caller thread (the desktop's, or the
+// command line's) ever posts to it. Without a helper everything runs here.
+struct Helper {
+    std::atomic<uint32_t> posted{0};
+    std::atomic<uint32_t> completed{0};
+    void (*run)(void*) = nullptr;
+    void* arg = nullptr;
+};
+
+Helper* CountingHelper()
+{
+    static Helper* helper = []() -> Helper* {
+        Helper* h = new Helper;
+        try {
+            std::thread([h] {
+                uint32_t seen = 0;
+                for (;;) {
+                    h->posted.wait(seen);
+                    seen = h->posted.load();
+                    h->run(h->arg);
+                    h->completed.store(seen);
+                    h->completed.notify_one();
+                }
+            }).detach();
+        } catch (...) {
+            delete h;
+            return nullptr;
+        }
+        return h;
+    }();
+    return helper;
+}
+
+// Runs job(arg) on the helper while mine(mineArg) runs here; returns when both are done.
+void RunBeside(void (*job)(void*), void* arg, void (*mine)(void*), void* mineArg)
+{
+    Helper* h = CountingHelper();
+    if (!h) {
+        job(arg);
+        mine(mineArg);
+        return;
+    }
+    h->run = job;
+    h->arg = arg;
+    const uint32_t ticket = h->posted.load() + 1;
+    h->posted.store(ticket);
+    h->posted.notify_one();
+    mine(mineArg);
+    for (uint32_t c; (c = h->completed.load()) != ticket;) h->completed.wait(c);
+}
+
+struct CountJob {
+    const uint8_t* p;
+    size_t n;
+    Counters c;
+};
+
+void RunCountJob(void* a)
+{
+    auto* j = (CountJob*)a;
+    std::memset(&j->c, 0, sizeof j->c);
+    Count(j->p, j->n, j->c);
+}
+
+// Below this many bytes waking the helper costs more than it saves.
+constexpr size_t HELPER_THRESHOLD = 256 * 1024;
+
+// Counts one contiguous run into c (which starts at zero).
+void CountRun(const uint8_t* p, size_t n, Counters& c)
+{
+    if (n < HELPER_THRESHOLD) {
+        Count(p, n, c);
+        return;
+    }
+    static CountJob first, second;
+    first.p = p;
+    first.n = n / 2;
+    second.p = p + n / 2;
+    second.n = n - n / 2;
+    RunBeside(RunCountJob, &first, RunCountJob, &second);
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
+}
+
+// Rows y0 .. y1 - 1 of a block, n bytes each from column left.
+struct RowsJob {
+    const uint8_t* block;
+    const IMAGE* im;
+    int left, y0, y1;
+    size_t n;
+    Counters c;
+};
+
+void RunRowsJob(void* a)
+{
+    auto* j = (RowsJob*)a;
+    std::memset(&j->c, 0, sizeof j->c);
+    for (int y = j->y0; y < j->y1; ++y) Count(j->block + PixelOffset(*j->im, j->left, y), j->n, j->c);
+}
+
+void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, Counters& c)
+{
+    if (n * (size_t)(bottom - top) < HELPER_THRESHOLD) {
+        for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
+        return;
+    }
+    static RowsJob first, second;
+    int mid = top + (bottom - top) / 2;
+    first = RowsJob{block, &im, left, top, mid, n, {}};
+    second = RowsJob{block, &im, left, mid, bottom, n, {}};
+    RunBeside(RunRowsJob, &first, RunRowsJob, &second);
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
 }
 
 void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
@@ -118,7 +245,7 @@ void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist)
 {
     static Counters c;
     std::memset(&c, 0, sizeof c);
-    Count(bytes, n, c);
+    CountRun(bytes, n, c);
     for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
 }
 
@@ -169,9 +296,9 @@ int16_t GetHistogram(HIMAGE image)
             size_t n = (size_t)(s.right - s.left);
             if (s.left == 0 && (int)n == im->stride) {
                 // Whole stored rows lie next to each other: one run.
-                Count(block + PixelOffset(*im, 0, s.bottom - 1), n * (size_t)(s.bottom - s.top), c);
+                CountRun(block + PixelOffset(*im, 0, s.bottom - 1), n * (size_t)(s.bottom - s.top), c);
             } else {
-                for (int y = s.top; y < s.bottom; ++y) Count(block + PixelOffset(*im, s.left, y), n, c);
+                CountRows(block, *im, s.left, s.top, s.bottom, n, c);
             }
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)

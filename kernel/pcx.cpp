@@ -161,32 +161,23 @@ bool g_baseDecoder = false;
 constexpr size_t PCX_FILL = 64;                         // bytes each code writes
 constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;   // one block's overshoot
 
-struct CodeStep {
-    uint8_t starts;   // bytes that start a code
-    uint8_t counts;   // ... and are count bytes
-    uint8_t carry;    // the last byte is a count byte: the next one is its value
-};
-
-struct CodeTable {
-    CodeStep step[2][256];
-    constexpr CodeTable() : step{}
-    {
-        for (int in = 0; in < 2; ++in)
-            for (int high = 0; high < 256; ++high) {
-                int value = in;
-                CodeStep s{};
-                for (int i = 0; i < 8; ++i) {
-                    bool isCount = !value && ((high >> i) & 1);
-                    if (!value) s.starts |= (uint8_t)(1 << i);
-                    if (isCount) s.counts |= (uint8_t)(1 << i);
-                    value = isCount;
-                }
-                s.carry = (uint8_t)value;
-                step[in][high] = s;
-            }
-    }
-};
-constexpr CodeTable kCodes;
+// The count bytes among 64 bytes whose top-two-bits mask is `high`: within
+// each run of such bytes they stand at even offsets from the run's start
+// (count, value, count, value, ...). `state` says the first byte is the
+// value of the previous block's last count byte; it becomes the same for the
+// next block. A run's bits vanish when 1 is added at its start, which tells
+// runs that start at even positions from those that start at odd ones.
+inline void FindCodes(uint64_t high, unsigned& state, uint64_t& starts, uint64_t& counts)
+{
+    constexpr uint64_t EVEN = 0x5555555555555555ull;
+    uint64_t h = high & ~(uint64_t)state;
+    uint64_t runStarts = h & ~(h << 1);
+    uint64_t evenRuns = h & ~(h + (runStarts & EVEN));
+    uint64_t oddRuns = h & ~(h + (runStarts & ~EVEN));
+    counts = (evenRuns & EVEN) | (oddRuns & ~EVEN);
+    starts = ~((counts << 1) | state);
+    state = (unsigned)(counts >> 63);
+}
 
 inline uint64_t HighMask64(const uint8_t* p)
 {
@@ -211,13 +202,8 @@ __attribute__((always_inline)) inline size_t DecodeBlock(const uint8_t* p, uint6
                                                        unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
 {
     uint64_t high = HighMask64(p);
-    uint64_t starts = 0, counts = 0;
-    for (int k = 0; k < 8; ++k) {
-        const CodeStep& s = kCodes.step[state][(high >> (8 * k)) & 0xFF];
-        starts |= (uint64_t)s.starts << (8 * k);
-        counts |= (uint64_t)s.counts << (8 * k);
-        state = s.carry;
-    }
+    uint64_t starts, counts;
+    FindCodes(high, state, starts, counts);
     // A count byte whose value lies past the end of the file ends it.
     uint64_t hasValue = live >> 1 | (lastHasValue ? 1ull << 63 : 0);
     starts &= live & ~(counts & ~hasValue);
@@ -253,13 +239,8 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
                                                        unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
 {
     uint64_t high = HighMask64(p);
-    uint64_t starts = 0, counts = 0;
-    for (int k = 0; k < 8; ++k) {
-        const CodeStep& s = kCodes.step[state][(high >> (8 * k)) & 0xFF];
-        starts |= (uint64_t)s.starts << (8 * k);
-        counts |= (uint64_t)s.counts << (8 * k);
-        state = s.carry;
-    }
+    uint64_t starts, counts;
+    FindCodes(high, state, starts, counts);
     uint64_t hasValue = live >> 1 | (lastHasValue ? 1ull << 63 : 0);
     starts &= live & ~(counts & ~hasValue);
     alignas(32) uint8_t source[64], length[64];
@@ -538,22 +519,14 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
 
 int16_t PCXSave(HIMAGE image, const char* path)
 {
-    if (!ImageRecord(image)) return -1;
-    SafeFile file;
-    if (!file.Open(path)) {
-        Refuse("Unable to open output file!");
-        return -1;
-    }
-    bool written = EncodePCXTo(
-        image,
-        [](void* context, const uint8_t* bytes, size_t n) {
-            return std::fwrite(bytes, 1, n, (FILE*)context) == n;
+    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            return EncodePCXTo(
+                *(HIMAGE*)context,
+                [](void* stream, const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, (FILE*)stream) == n; },
+                out);
         },
-        file.Stream());
-    if (!written) file.Fail();
-    if (!file.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+        &image);
 }

@@ -96,7 +96,18 @@ bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out)
 
 int16_t SavePGM(HIMAGE image, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePGM(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            HIMAGE h = *(HIMAGE*)context;
+            const IMAGE* im = ImageRecord(h);
+            const uint8_t* block = LockImagePixels(h);
+            bool ok = std::fprintf(out, "P5\n%d %d\n255\n", im->width, im->height) > 0;
+            for (int32_t y = 0; y < im->height && ok; ++y)
+                ok = std::fwrite(block + PixelOffset(*im, 0, y), 1, (size_t)im->width, out) == (size_t)im->width;
+            UnlockImagePixels(h);
+            return ok;
+        },
+        &image);
 }

@@ -30,7 +30,27 @@ bool EncodePPM(HIMAGE image, std::vector<uint8_t>& out)
 
 int16_t SavePPM(HIMAGE image, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePPM(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            HIMAGE h = *(HIMAGE*)context;
+            const IMAGE* im = ImageRecord(h);
+            const uint8_t* block = LockImagePixels(h);
+            bool ok = std::fprintf(out, "P6\n%d %d\n255\n", im->width, im->height) > 0;
+            std::vector<uint8_t> row((size_t)3 * im->width);
+            for (int32_t y = 0; y < im->height && ok; ++y) {
+                const uint8_t* p = block + PixelOffset(*im, 0, y);
+                for (int32_t x = 0; x < im->width; ++x) {
+                    const PALENTRY& c = im->lut[p[x]];
+                    row[3 * x] = c.red;
+                    row[3 * x + 1] = c.green;
+                    row[3 * x + 2] = c.blue;
+                }
+                ok = std::fwrite(row.data(), 1, row.size(), out) == row.size();
+            }
+            UnlockImagePixels(h);
+            return ok;
+        },
+        &image);
 }

@@ -43,6 +43,8 @@ bool SafeFile::Open(const char* path)
         unlink(pattern.c_str());
         return false;
     }
+    buffer_.resize(1 << 16);
+    setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
     temp_ = pattern;
     failed_ = false;
     return true;
@@ -74,17 +76,28 @@ void SafeFile::Discard()
 
 void ReportWriteFailure() { KernelError("ERROR", "Unable to write output file!"); }
 
-int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context)
 {
     SafeFile file;
     if (!file.Open(path)) {
         KernelError("ERROR", "Unable to open output file!");
         return -1;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) file.Fail();
+    if (!write(file.Stream(), context)) file.Fail();
     if (!file.Commit()) {
         ReportWriteFailure();
         return -1;
     }
     return 0;
+}
+
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            auto* v = (const std::vector<uint8_t>*)context;
+            return std::fwrite(v->data(), 1, v->size(), out) == v->size();
+        },
+        (void*)&bytes);
 }

@@ -29,6 +29,7 @@ private:
     FILE* stream_ = nullptr;
     std::string target_, temp_;
     bool failed_ = false;
+    std::vector<char> buffer_;   // large writes in few calls
 };
 
 // Reports a failed write with the writers' box: caption "ERROR",
@@ -39,3 +40,6 @@ void ReportWriteFailure();
 // boxes ("Unable to open output file!", "Unable to write output file!").
 // 0, or -1 with the old file left as it was.
 int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes);
+// The same for a file written piece by piece: write returns false when a
+// write failed.
+int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context);

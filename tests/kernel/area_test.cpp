@@ -3,12 +3,14 @@
 // and sums, qsort with ByteCompare, double square roots, SetImagePixel) on
 // random images, with runs long and short enough to take every code path.
 #include "kernel/area.h"
+#include "kernel/area_simd.h"
 #include "kernel/kernels.h"
 #include "tests/kernel/opsutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -237,7 +239,17 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
     DestroyImage(src);
 }
 
-TEST(AreaRun, EveryOperatorEqualsTheRuleOnRandomImages)
+// The vector loops of both widths: the AVX2 ones where the processor has
+// them, and the SSE2 ones with AVX2 switched off.
+class AreaPaths : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { area_simd::UseAvx2(GetParam()); }
+    void TearDown() override { area_simd::UseAvx2(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Vector, AreaPaths, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Avx2" : "Sse2"; });
+
+TEST_P(AreaPaths, EveryOperatorEqualsTheRuleOnRandomImages)
 {
     std::vector<CONVKERNEL> kernels(_kernelTable.begin(), _kernelTable.end());
     kernels.push_back(Kernel(-7, {3, -90, 41, 127, -128, 300, -1000, 5, 2}));
@@ -273,7 +285,7 @@ TEST(AreaRun, EveryOperatorEqualsTheRuleOnRandomImages)
     }
 }
 
-TEST(AreaRun, WholeLargeImageEqualsTheRule)
+TEST_P(AreaPaths, WholeLargeImageEqualsTheRule)
 {
     HIMAGE src = Random(1024, 12, 5);
     for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
@@ -286,6 +298,44 @@ TEST(AreaRun, WholeLargeImageEqualsTheRule)
         DestroyImage(a);
         DestroyImage(b);
     }
+    DestroyImage(src);
+}
+
+TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
+{
+    // Centre weight 128 and the pixel below weight 1 give S = 128 p + q per
+    // column, so rows of (p, q) pairs reach every sum 0 ... 32767.
+    constexpr int kW = 1024, kRows = 33, kH = 2 * kRows + 2;
+    std::vector<int> sums(kRows * (kW - 2));
+    HIMAGE src = CreateImage(kW, kH);
+    for (int r = 0; r < kRows; ++r)
+        for (int x = 1; x < kW - 1; ++x) {
+            const int S = std::min(r * (kW - 2) + x - 1, 32767);
+            sums[r * (kW - 2) + x - 1] = S;
+            SetImagePixel(src, (int16_t)x, (int16_t)(2 * r + 1), (int16_t)(S >> 7));
+            SetImagePixel(src, (int16_t)x, (int16_t)(2 * r + 2), (int16_t)(S & 127));
+        }
+    std::vector<int> divisors;
+    for (int d = 1; d <= 700; ++d)
+        divisors.insert(divisors.end(), {d, -d});
+    for (int d : {1023, 1024, 1025, 4095, 9999, 16383, 16384, 16385, 32766, 32767, -32767, -32768})
+        divisors.push_back(d);
+    HIMAGE t = CreateImage(kW, kH);
+    for (int d : divisors) {
+        const CONVKERNEL k = Kernel((int16_t)d, {0, 0, 0, 0, 128, 0, 0, 1, 0});
+        for (int r = 0; r < kRows; ++r)
+            ConvolveImageRow(src, t, 1, (int16_t)(2 * r + 1), kW - 2, &k);
+        const uint8_t* p = LockImagePixels(t);
+        const IMAGE* im = ImageRecord(t);
+        for (int r = 0; r < kRows; ++r)
+            for (int x = 1; x < kW - 1; ++x) {
+                const int S = sums[r * (kW - 2) + x - 1];
+                const int v = S <= 0 ? 0 : std::min(S / d, 255);
+                ASSERT_EQ(p[PixelOffset(*im, x, 2 * r + 1)], (uint8_t)v) << "S " << S << " divisor " << d;
+            }
+        UnlockImagePixels(t);
+    }
+    DestroyImage(t);
     DestroyImage(src);
 }
 

@@ -120,6 +120,26 @@ TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
     DestroyImage(im);
 }
 
+TEST(Histogram, LargeImagesCountTheSameByRowsOrWhole)
+{
+    StateGuard guard;
+    HIMAGE h = Filled(1001, 700, [](int x, int y) { return (uint8_t)((x * 31 + y * 17 + x * y) >> 2); });
+    for (IRECT r : {IRECT{0, 0, 1000, 699}, IRECT{3, 5, 990, 690}}) {
+        ImageRecord(h)->rect = r;
+        GetHistogram(h);
+        int32_t expect[256] = {};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) expect[(uint8_t)((x * 31 + y * 17 + x * y) >> 2)]++;
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], expect[i]) << i;
+    }
+    DestroyImage(h);
+    HIMAGE whole = Filled(1024, 600, [](int x, int y) { return (uint8_t)(x ^ y); });
+    ImageRecord(whole)->rect = IRECT{0, 0, 1024, 600};
+    GetHistogram(whole);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], 1024 * 600 / 256) << i;
+    DestroyImage(whole);
+}
+
 // ---- Tables ---------------------------------------------------------------------------
 
 TEST(GrayTables, StretchAndUsage)
@@ -242,12 +262,12 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
 
 TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
 {
-    std::vector<uint8_t> bytes(70000);
+    std::vector<uint8_t> bytes(600001);   // past the size at which a helper thread counts half
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)((i * 2654435761u) >> 13);
     uint8_t m[256];
     for (int i = 0; i < 256; ++i) m[i] = (uint8_t)(i * 37 + 11);
     std::vector<uint8_t> mapped = bytes;
-    for (size_t n : {0u, 1u, 31u, 32u, 33u, 70000u}) {
+    for (size_t n : {0u, 1u, 31u, 32u, 33u, 70000u, 600001u}) {
         std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + n);
         MapBytes(copy.data(), n, m);
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(copy[i], m[bytes[i]]) << n << " at " << i;

@@ -1,0 +1,19 @@
+// libFuzzer target: any bytes through the PNG reader, messages silenced.
+#include "kernel/png.h"
+#include "kernel/report.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+void NoBeep(unsigned) {}
+int NoBox(const char*, const char*, unsigned) { return KB_IDOK; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = (SetReportHooks(ReportHooks{NoBeep, NoBox}), true);
+    (void)quiet;
+    DestroyImage(DecodePNG(data, size));
+    return 0;
+}
