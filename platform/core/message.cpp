@@ -410,6 +410,11 @@ static bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last)
 // One attempt to find a message; false when nothing is pending now.
 static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
+    if (!g.started) {
+        *msg = MSG{};
+        msg->message = WM_QUIT;
+        return true;
+    }
     for (auto it = g.posted.begin(); it != g.posted.end(); ++it) {
         if (!Matches(*it, hwnd, first, last)) continue;
         *msg = *it;
