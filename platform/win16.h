@@ -1517,8 +1517,10 @@ DWORD CommDlgExtendedError(void);               // 0 after Cancel
 #define LB_GETTOPINDEX      (WM_USER + 15)
 #define LB_FINDSTRING       (WM_USER + 16)
 #define LB_SETTOPINDEX      (WM_USER + 24)
+#define LB_GETITEMRECT      (WM_USER + 25)   // wParam = index, lParam = RECT* (client coordinates)
 #define LB_GETITEMDATA      (WM_USER + 26)
 #define LB_SETITEMDATA      (WM_USER + 27)   // wParam = index, lParam = the item's value
+#define LB_GETITEMHEIGHT    (WM_USER + 34)
 #define LB_ERR              (-1)
 #define LBN_SELCHANGE       1
 #define LBN_DBLCLK          2

@@ -52,9 +52,11 @@ std::string MapFamily(const char* name, BYTE pitchAndFamily)
     return "DejaVu Sans";   // "MS Sans Serif", "Arial", "Helv", "System" and the rest
 }
 
+std::map<std::string, std::string> fileCache;
+
 std::string FindFile(const std::string& family, bool bold, bool italic)
 {
-    static std::map<std::string, std::string> cache;
+    auto& cache = fileCache;
     std::string key = family + (bold ? ":b" : "") + (italic ? ":i" : "");
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -268,8 +270,10 @@ void TextShutdown(void)
         if (kv.second->face) FT_Done_Face(kv.second->face);
     faces.clear();
     dialogFonts.clear();
+    fileCache.clear();
     if (library) FT_Done_FreeType(library);
     library = nullptr;
+    FcFini();
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf)

@@ -396,8 +396,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         break;
     case UM_CLICK:
-        if (b && b->kind != CK_GROUPBOX)
-            Click(hwnd);
+        // wParam 1: a click as the pointer gives it, which takes the focus first.
+        if (b && b->kind != CK_GROUPBOX) {
+            if (wParam && b->kind != CK_PANEL && GetFocus() != hwnd)
+                SetFocus(hwnd);
+            if (IsWindow(hwnd))
+                Click(hwnd);
+        }
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -86,16 +86,16 @@ HWND TopLevelOf(HWND hwnd)
 
 BOOL IsTabCandidate(HWND c)
 {
-    if (!IsWindowVisible(c) || !IsWindowEnabled(c))
+    if (!HasVisibleStyle(c) || !IsWindowEnabled(c))
         return FALSE;
     if (ControlKind(c) == CK_RADIO) {
         // One stop per radio group: its checked button, else its first.
         std::vector<HWND> group = RadioGroup(c);
         for (HWND g : group)
-            if (SendMessage(g, BM_GETCHECK, 0, 0) && IsWindowEnabled(g) && IsWindowVisible(g))
+            if (SendMessage(g, BM_GETCHECK, 0, 0) && IsWindowEnabled(g) && HasVisibleStyle(g))
                 return g == c;
         for (HWND g : group)
-            if (IsWindowEnabled(g) && IsWindowVisible(g))
+            if (IsWindowEnabled(g) && HasVisibleStyle(g))
                 return g == c;
         return FALSE;
     }
@@ -563,7 +563,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS: {
         HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave)
                         ? d->focusSave : FirstTabItem(dialog);
-        if (want && IsWindowVisible(want) && IsWindowEnabled(want))
+        if (want && HasVisibleStyle(want) && IsWindowEnabled(want))
             SetFocus(want);
         return 0;
     }
@@ -668,7 +668,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     for (int k = 1; k < n; k++) {
         HWND c = group[previous ? (at - k + n) % n : (at + k) % n];
         CONTROLKIND kind = ControlKind(c);
-        if (IsWindowVisible(c) && IsWindowEnabled(c) && kind != CK_STATIC && kind != CK_FRAME &&
+        if (HasVisibleStyle(c) && IsWindowEnabled(c) && kind != CK_STATIC && kind != CK_FRAME &&
             kind != CK_GROUPBOX)
             return c;
     }

@@ -49,7 +49,7 @@ BOOL Mnemonic(HWND dialog, char letter)
     for (int k = 1; k <= n; k++) {
         int i = (at + k + n) % n;
         HWND c = controls[i];
-        if (!IsWindowVisible(c) || !IsWindowEnabled(c))
+        if (!HasVisibleStyle(c) || !IsWindowEnabled(c))
             continue;
         CONTROLKIND kind = ControlKind(c);
         if (kind == CK_EDIT || kind == CK_LISTBOX || kind == CK_PANEL)
@@ -65,7 +65,7 @@ BOOL Mnemonic(HWND dialog, char letter)
             for (int j = 1; j < n; j++) {
                 HWND next = controls[(i + j) % n];
                 CONTROLKIND nk = ControlKind(next);
-                if (nk != CK_STATIC && nk != CK_FRAME && nk != CK_GROUPBOX && IsWindowVisible(next) &&
+                if (nk != CK_STATIC && nk != CK_FRAME && nk != CK_GROUPBOX && HasVisibleStyle(next) &&
                     IsWindowEnabled(next)) {
                     SetFocus(next);
                     if (IsWindow(next) && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))

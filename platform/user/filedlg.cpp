@@ -87,6 +87,33 @@ BOOL Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// A long directory shown by its end: leading components give way to "...".
+std::string FitPath(HWND label, const std::string& path)
+{
+    RECT rc;
+    GetClientRect(label, &rc);
+    HDC hdc = GetDC(label);
+    HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(label, WM_GETFONT, 0, 0));
+    auto width = [&](const std::string& s) {
+        SIZE size = {0, 0};
+        GetTextExtentPoint(hdc, s.c_str(), (int)s.size(), &size);
+        return (int)size.cx;
+    };
+    std::string shown = path;
+    size_t cut = 0;
+    while (width(shown) > rc.right - rc.left) {
+        cut = path.find('/', cut + 1);
+        if (cut == std::string::npos) {
+            shown = "..." + path.substr(path.rfind('/'));
+            break;
+        }
+        shown = "..." + path.substr(cut);
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(label, hdc);
+    return shown;
+}
+
 void FillFiles(HWND dlg, PICKER* p)
 {
     HWND list = GetDlgItem(dlg, ID_FILES);
@@ -151,7 +178,7 @@ void FillDirs(HWND dlg, PICKER* p)
         p->dirPaths.push_back(cwd == "/" ? "/" + s : cwd + "/" + s);
     }
     SendMessage(list, LB_SETCURSEL, current, 0);
-    SetDlgItemText(dlg, ID_DIR, cwd.c_str());
+    SetDlgItemText(dlg, ID_DIR, FitPath(GetDlgItem(dlg, ID_DIR), cwd).c_str());
 }
 
 void Refill(HWND dlg, PICKER* p)

@@ -459,6 +459,19 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         ClampTop(hwnd, l);
         InvalidateRect(hwnd, 0, FALSE);
         return 0;
+    case LB_GETITEMRECT: {
+        int i = (int)wParam;
+        if (i < 0 || i >= (int)l->items.size() || !lParam)
+            return LB_ERR;
+        RECT inner = Inner(hwnd);
+        int h = ItemHeight(hwnd);
+        RECT r = {inner.left, inner.top + (i - l->top) * h, inner.right - (HasScroll(hwnd, l) ? SCROLL_WIDTH : 0),
+                  inner.top + (i - l->top + 1) * h};
+        *(RECT*)lParam = r;
+        return 0;
+    }
+    case LB_GETITEMHEIGHT:
+        return ItemHeight(hwnd);
     case LB_GETITEMDATA:
         if ((int)wParam < 0 || (int)wParam >= (int)l->items.size())
             return LB_ERR;

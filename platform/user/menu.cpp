@@ -219,6 +219,8 @@ struct TRACK {
     HWND owner = 0;
     HMENU bar = 0;            // 0 for a lone popup (TrackPopupMenu, system menu)
     BOOL system = FALSE;
+    RECT systemBox = {};      // screen; a second press there closes the window
+    DWORD openedAt = 0;
     int barSel = -1;
     std::vector<POPUP> popups;
     UINT chosen = 0;
@@ -424,7 +426,8 @@ void OpenBarItem(int index, BOOL selectFirst)
     if (!m || index < 0 || index >= (int)m->items.size())
         return;
     const MITEM& it = m->items[index];
-    if (!(it.flags & MF_POPUP))
+    // A grayed pull-down is shown selected but does not open.
+    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED)))
         return;
     std::vector<RECT> rects = BarItemsScreen();
     OpenPopup(it.sub, rects[index].left, rects[index].bottom, -1);
@@ -695,6 +698,15 @@ void RunLoop()
             POINT pt = ScreenPointOf(msg);
             int index;
             int level = HitTest(pt, &index);
+            if (track.system && PtInRect(&track.systemBox, pt) && msg.message != WM_RBUTTONDOWN) {
+                // The system-menu box pressed twice in a double-click's time closes
+                // the window, as on the original; pressed again later, the menu closes.
+                if (msg.message == WM_LBUTTONDBLCLK || GetMessageTime() - track.openedAt <= GetDoubleClickTime())
+                    Choose(SC_CLOSE);
+                else
+                    track.done = TRUE;
+                continue;
+            }
             if (level == -2) {
                 track.done = TRUE;   // a press outside closes the menu and is swallowed
             } else if (level == -1) {
@@ -797,6 +809,18 @@ BOOL MenuLoopActive(void)
     return track.active;
 }
 
+BOOL OpenMenuItemRect(int level, int index, RECT* screen)
+{
+    if (!track.active || level < 0 || level >= (int)track.popups.size())
+        return FALSE;
+    const POPUP& p = track.popups[level];
+    if (index < 0 || index >= (int)p.items.size())
+        return FALSE;
+    *screen = p.items[index];
+    OffsetRect(screen, p.rect.left, p.rect.top);
+    return TRUE;
+}
+
 int UserMenuBarHeight(HWND, HMENU menu, int width)
 {
     if (!Menu(menu))
@@ -884,7 +908,24 @@ void UserTrackSystemMenu(HWND hwnd, POINT screen)
     if (!sys || track.active)
         return;
     Track(hwnd, 0, TRUE);
-    OpenPopup(sys, screen.x, screen.y, -1);
+    track.openedAt = GetMessageTime();
+    int x = screen.x, y = screen.y;
+    if (!IsIconic(hwnd)) {
+        // Below the system-menu box, the caption's left square.
+        NCLAYOUT nc;
+        GetNonClientLayout(hwnd, &nc);
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        RECT box = {nc.caption.left, nc.caption.top, nc.caption.left + (nc.caption.bottom - nc.caption.top),
+                    nc.caption.bottom};
+        OffsetRect(&box, wr.left, wr.top);
+        track.systemBox = box;
+        x = box.left;
+        y = box.bottom;
+    } else {
+        track.systemBox = RECT{screen.x - 2, screen.y - 2, screen.x + 3, screen.y + 3};
+    }
+    OpenPopup(sys, x, y, -1);
     RunLoop();
     EndTrack();
 }

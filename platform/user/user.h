@@ -54,6 +54,12 @@ enum CONTROLKIND {
 };
 CONTROLKIND ControlKind(HWND hwnd);
 BOOL IsPushKind(CONTROLKIND kind);
+// A control's own visibility (its WS_VISIBLE), which is what the dialog
+// keyboard goes by: the dialog itself is hidden while it is being built.
+inline BOOL HasVisibleStyle(HWND hwnd)
+{
+    return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
 // A push button draws its default look when it is the one Enter presses.
 void RefreshDefaultLook(HWND dialog);
 BOOL ButtonLooksDefault(HWND button);
@@ -61,7 +67,8 @@ BOOL ButtonLooksDefault(HWND button);
 // the dialog's order, cut where a control carries WS_GROUP.
 std::vector<HWND> RadioGroup(HWND radio);
 // The internal "click this control" request the script's `item` and the
-// dialog manager's mnemonics post or send (not a message of the original).
+// dialog manager's mnemonics post or send (not a message of the original);
+// wParam 1 takes the focus first, as a click of the pointer does.
 #define UM_CLICK            0x03F0
 // Script `setitem`: the control's text from the pending store, with its
 // notification, run from the queue like any other input.
@@ -97,3 +104,6 @@ BOOL TakeScriptText(WPARAM token, std::string* text);
 HWND ActiveDialog(void);
 // Whether a menu loop is running (the script's clicks then go to it).
 BOOL MenuLoopActive(void);
+// Screen rectangle of item `index` of the open pull-down `level` (0 the
+// first) while a menu loop runs; for tests that click where a person would.
+BOOL OpenMenuItemRect(int level, int index, RECT* screen);

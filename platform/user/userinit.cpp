@@ -77,7 +77,7 @@ BOOL ScriptItem(LPCSTR arguments)
     if (!ParseId(arguments, &id, &rest) || *rest)
         return FALSE;
     if (HWND c = ScriptControl("item", id))
-        PostMessage(c, UM_CLICK, 0, 0);
+        PostMessage(c, UM_CLICK, 1, 0);
     return TRUE;
 }
 

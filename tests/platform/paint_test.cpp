@@ -164,6 +164,7 @@ TEST_F(Headless, ATwoByTwoDibStretchedToFourByFourRepeatsPixels)
     info.h.biHeight = 2;
     info.h.biPlanes = 1;
     info.h.biBitCount = 8;
+    info.h.biClrUsed = 4;   // a short colour table must say so
     info.colors[0] = RGBQUAD{0, 0, 255, 0};     // red
     info.colors[1] = RGBQUAD{0, 255, 0, 0};     // green
     info.colors[2] = RGBQUAD{255, 0, 0, 0};     // blue
