@@ -1,6 +1,7 @@
-// main(): a command name runs the command line; anything else will start the
-// desktop, which is not here yet, so for now it gets the usage.
+// main(): a command name runs the command line; the desktop's options or
+// file names start the desktop; anything else gets the usage.
 #include "app/cli.h"
+#include "app/desktop.h"
 
 #include <cstring>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
         PrintUsage(stdout);
         return 0;
     }
+    if (IsDesktopCommandLine(argc, argv)) return RunDesktop(argc, argv);
     PrintUsage(stderr);
     return 2;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/oxl.h"
-#include "modules/pending.h"
+#include "control/oxl.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"

@@ -1,6 +1,11 @@
 // About and Image Info.
 #include "control/about.h"
 #include <cstdio>
+#include <cstring>
+#include <vector>
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/winext.h"
 
 const char* const InfoLabels[INFO_ROWS] = {
     "    File:", "    Text:", "   Width:", "  Height:", "   Color:", "    Bits:", "    Rect:",
@@ -21,4 +26,80 @@ void FormatInfoValue(const IMAGE& im, int row, char* out, size_t size)
         break;
     default: if (size) out[0] = 0; break;
     }
+}
+
+// ============================================================ the dialogs
+
+namespace {
+HIMAGE infoImage;
+
+INT_PTR PaintGray(HWND hDlg)
+{
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(hDlg, &ps);
+    RECT rc;
+    GetClientRect(hDlg, &rc);
+    FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    EndPaint(hDlg, &ps);
+    return FALSE;
+}
+
+INT_PTR StaticColor(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;
+    SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+    return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+}
+}  // namespace
+
+void DrawImageInfo(const DRAWITEMSTRUCT* item, HIMAGE image)
+{
+    HDC hDC = item->hDC;
+    FillRect(hDC, &item->rcItem, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
+    int x0 = item->rcItem.left, y0 = item->rcItem.top;
+    UINT old = SetTextAlign(hDC, TA_RIGHT | TA_TOP);
+    for (int row = 0; row < INFO_ROWS; ++row) {
+        MoveTo(hDC, x0 + 60, y0 + 3 + 18 * row);
+        wprintf(hDC, "%s", InfoLabels[row]);
+    }
+    SetTextAlign(hDC, TA_LEFT | TA_TOP);
+    IMAGE* im = ImageRecord(image);
+    if (im) {
+        for (int row = 0; row < INFO_ROWS; ++row) {
+            // A whole path may be longer than wprintf's line: draw it directly.
+            std::vector<char> value(INFO_VALUE_LEN);
+            FormatInfoValue(*im, row, value.data(), value.size());
+            TextOut(hDC, x0 + 70, y0 + 3 + 18 * row, value.data(), (int)strlen(value.data()));
+        }
+    }
+    SetTextAlign(hDC, old);
+}
+
+INT_PTR CALLBACK DP_ABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_PAINT: return PaintGray(hDlg);
+    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
+    case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK DP_INFO(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        if (IsWindow(hWndSrc)) infoImage = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        else EndDialog(hDlg, 1);
+        return TRUE;
+    case WM_PAINT: return PaintGray(hDlg);
+    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
+    case WM_DRAWITEM:
+        if (wParam == 100) DrawImageInfo((const DRAWITEMSTRUCT*)lParam, infoImage);
+        return FALSE;
+    case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
+    }
+    return FALSE;
 }

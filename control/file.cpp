@@ -1,42 +1,21 @@
 // File commands: filters, extension dispatch, the user type's dialog.
 #include "control/file.h"
+#include <strings.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
-
-const FILTERROW OpenFilter[] = {
-    {"All Files    ", "*.*  "},
-    {"Matrox Image ", "*.mtx"},
-    {"PC Paint     ", "*.pcx"},
-    {"DT-IRIS      ", "*.pic"},
-    {"F.I.T.S.     ", "*.fts"},
-    {"Santa Barbara", "*.sbi"},
-    {"Imaging Tech ", "*.img"},
-    {"PNG Image    ", "*.png"},
-    {"Portable Gray", "*.pgm"},
-};
-const int OpenFilterRows = sizeof OpenFilter / sizeof OpenFilter[0];
-
-const FILTERROW SaveFilter[] = {
-    {"Matrox Format", "*.mtx"},
-    {"PC Paint Format", "*.pcx"},
-    {"PNG Format", "*.png"},
-    {"Portable Gray", "*.pgm"},
-    {"Portable Pixmap", "*.ppm"},
-};
-const int SaveFilterRows = sizeof SaveFilter / sizeof SaveFilter[0];
+#include <string>
+#include <vector>
+#include "control/image.h"
+#include "control/oxl.h"
+#include "kernel/imageio.h"
+#include "kernel/formats.h"
+#include "kernel/usr.h"
 
 int16_t _filterIndex = 1;
 char _cwdImage[CWD_IMAGE_LEN];
 
 // ============================================================ pure rules
-
-const char* PathExtension(const char* path)
-{
-    const char* file = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/') file = p + 1;
-    const char* dot = std::strrchr(file, '.');
-    return dot ? dot : path + std::strlen(path);
-}
 
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth)
 {
@@ -52,4 +31,280 @@ void SetUserExtension(char* ext, size_t size, const char* typed)
     ext[0] = '.';
     std::memcpy(ext + 1, typed, n);
     ext[1 + n] = 0;
+}
+
+// ============================================================ dispatch
+
+// The user raw type as the reader table takes it.
+ReadSettings UserSettings()
+{
+    ReadSettings rs;
+    std::memcpy(rs.ext, _ext, sizeof rs.ext);
+    rs.ext[sizeof rs.ext - 1] = 0;
+    rs.hsize = _hsize;
+    rs.width = _width;
+    rs.height = _height;
+    rs.psize = _psize;
+    rs.pshift = _pshift;
+    return rs;
+}
+
+int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex)
+{
+    *image = 0;
+    ReadSettings rs = UserSettings();
+    const ReaderRow* r = FindReader(path, rs);
+    if (!r) return 0;
+    if (r->filterIndex) *filterIndex = r->filterIndex;
+    *image = r->read(path, rs);
+    return 1;
+}
+
+int SaveByExtension(HIMAGE image, const char* path)
+{
+    const WriterRow* w = FindWriter(path);
+    return w ? w->write(image, path) : -2;
+}
+
+// ============================================================ commands
+
+namespace {
+// A fixed type matched by its extension remembers its Open filter row.
+
+std::string FilterString(const FileFilterRow* rows, size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += rows[i].description;
+        s += '\0';
+        s += rows[i].pattern;
+        s += '\0';
+    }
+    s += '\0';
+    return s;
+}
+
+// The process's directory before a file dialog, restored after it.
+struct DIRKEEP {
+    std::string before;
+    DIRKEEP()
+    {
+        char buf[4096];
+        if (getcwd(buf, sizeof buf)) before = buf;
+    }
+    void Restore()
+    {
+        char buf[4096];
+        if (getcwd(buf, sizeof buf)) std::snprintf(_cwdImage, CWD_IMAGE_LEN, "%s", buf);
+        if (!before.empty() && chdir(before.c_str()) != 0) { /* gone: stay */ }
+    }
+};
+
+// Saves by the extension of the image's name; the writers report their own
+// failures.
+void SaveByName(HWND hWnd, HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    if (!FindWriter(im->name)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox(hWnd, "Unable to save as .pic file.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    SaveByExtension(image, im->name);
+    SetCursor(LoadCursor(0, IDC_ARROW));
+}
+}  // namespace
+
+int FileNew(HWND hWnd)
+{
+    HWND w = CreateImageWindow(hWnd);
+    if (!IsWindow(w)) return -1;
+    HIMAGE image = CreateImage(512, 480);
+    if (!image) return -1;
+    SetWindowWord(w, IW_IMAGE, image);
+    SendMessage(w, WM_USER, 0, 0);
+    return 0;
+}
+
+int FreeImageSlot()
+{
+    for (int i = 0; i < IMAGE_SLOTS; ++i)
+        if (!IsWindow(_hWndImage[i])) return i;
+    return -1;
+}
+
+int OpenImageFile(HWND hWnd, const char* path, int slot)
+{
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    HIMAGE image = 0;
+    if (!ReadByExtension(path, &image, &_filterIndex)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox(0, "Unsupported file type.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        return 0;
+    }
+    if (image) {
+        IMAGE* im = ImageRecord(image);
+        std::snprintf(im->name, sizeof im->name, "%s", path);
+        HWND w = CreateImageWindow(hWnd);
+        if (!w) {
+            DestroyImage(image);   // no window to own it: nothing is lost but the read
+        } else {
+            SetWindowWord(w, IW_ZOOM, OpenZoom((int16_t)GetSystemMetrics(SM_CXSCREEN), im->width));
+            SetWindowWord(w, IW_IMAGE, image);
+            SendMessage(w, WM_USER, (WPARAM)slot, 0);
+        }
+    }
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    return 0;
+}
+
+const char* _openAnswer = nullptr;
+
+int FileOpen(HWND hWnd)
+{
+    int slot = FreeImageSlot();
+    if (slot < 0) {
+        MessageBeep(MB_ICONINFORMATION);
+        MessageBox(0, "The Ordwell desktop is limited to 10 images.", "Information",
+                   MB_OK | MB_ICONINFORMATION);
+        return -1;
+    }
+    std::vector<char> file(IMAGE_NAME_MAX, 0);
+    DIRKEEP keep;
+    BOOL ok;
+    if (_openAnswer) {
+        // A scripted answer stands for the dialog: the directory it ends in is the file's.
+        std::snprintf(file.data(), file.size(), "%s", _openAnswer);
+        _openAnswer = nullptr;
+        std::string dir = file.data();
+        size_t slash = dir.rfind('/');
+        if (slash != std::string::npos && chdir(dir.substr(0, slash ? slash : 1).c_str()) != 0) {}
+        ok = TRUE;
+    } else {
+        std::string filter = FilterString(_openFilter, _openFilterCount);
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = hWnd;
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex = (DWORD)_filterIndex;
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = (DWORD)file.size();
+        ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+        ofn.lpstrTitle = "Open Image File";
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        ok = GetOpenFileName(&ofn);
+    }
+    keep.Restore();
+    if (!ok) {
+        DWORD code = CommDlgExtendedError();
+        if (code) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Unable to open file. Message Code. #%ld", (long)code);
+            MessageBeep(MB_ICONEXCLAMATION);
+            MessageBox(0, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return -1;
+    }
+    return OpenImageFile(hWnd, file.data(), slot);
+}
+
+int FileSave(HWND hWnd)
+{
+    if (!IsWindow(hWndSrc)) return 0;
+    SaveByName(hWnd, (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE));
+    return 0;
+}
+
+int FileSaveAs(HWND hWnd)
+{
+    if (!IsWindow(hWndSrc)) {
+        MessageBox(hWnd, "No image selected.", "Error", MB_OK);
+        return 0;
+    }
+    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    IMAGE* im = ImageRecord(image);
+    if (!im) return 0;
+    std::vector<char> file(IMAGE_NAME_MAX, 0);
+    std::snprintf(file.data(), file.size(), "%s", im->name);
+    std::string filter = FilterString(_saveFilter, _saveFilterCount);
+    DIRKEEP keep;
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hWnd;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = (DWORD)file.size();
+    ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+    ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    BOOL ok = GetOpenFileName(&ofn);
+    keep.Restore();
+    if (!ok) {
+        DWORD code = CommDlgExtendedError();
+        if (code) {
+            char text[80];
+            std::snprintf(text, sizeof text, "GetOpenFileName() Error # %ld", (long)code);
+            MessageBeep(MB_ICONEXCLAMATION);
+            MessageBox(hWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return -1;
+    }
+    std::snprintf(im->name, sizeof im->name, "%s", file.data());
+    SaveByName(hWnd, image);
+    SendMessage(hWndSrc, WM_USER, 0, 0);
+    return 0;
+}
+
+// ============================================================ User File Type
+
+INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        CheckRadioButton(hDlg, 41, 42, 41);
+        SetDlgItemText(hDlg, 52, _ext[0] ? _ext + 1 : _ext);
+        SetDlgItemInt(hDlg, 51, (uint16_t)_hsize, FALSE);
+        SetDlgItemInt(hDlg, 53, (uint16_t)_width, FALSE);
+        SetDlgItemInt(hDlg, 54, (uint16_t)_height, FALSE);
+        SetDlgItemInt(hDlg, 55, (uint16_t)_pshift, FALSE);
+        return FALSE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hDC = BeginPaint(hDlg, &ps);
+        RECT rc;
+        GetClientRect(hDlg, &rc);
+        FillRect(hDC, &rc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        EndPaint(hDlg, &ps);
+        return TRUE;
+    }
+    case WM_CTLCOLOR:
+        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
+            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+        }
+        return FALSE;
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK: {
+            if (IsDlgButtonChecked(hDlg, 41)) _psize = 8;
+            if (IsDlgButtonChecked(hDlg, 42)) _psize = 16;
+            char typed[16];
+            GetDlgItemText(hDlg, 52, typed, sizeof typed);
+            SetUserExtension(_ext, sizeof _ext, typed);
+            BOOL ok;
+            _hsize = (int16_t)GetDlgItemInt(hDlg, 51, &ok, FALSE);
+            _width = (int16_t)GetDlgItemInt(hDlg, 53, &ok, FALSE);
+            _height = (int16_t)GetDlgItemInt(hDlg, 54, &ok, FALSE);
+            _pshift = (int16_t)GetDlgItemInt(hDlg, 55, &ok, FALSE);
+            EndDialog(hDlg, 1);
+            return TRUE;
+        }
+        case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+        }
+        break;
+    }
+    return FALSE;
 }

@@ -3,17 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-struct FILTERROW {
-    const char* description;
-    const char* pattern;
-};
-// The Open dialog's rows in order (index 1 is the first); the descriptions
-// are padded to 13 characters as the dialog shows them.
-extern const FILTERROW OpenFilter[];
-extern const int OpenFilterRows;
-extern const FILTERROW SaveFilter[];
-extern const int SaveFilterRows;
+#include "kernel/imageio.h"
+#include "platform/win16.h"
 
 // The remembered Open filter index (1-based) and the directory both file
 // dialogs start in; a whole path, never cut.
@@ -21,11 +12,31 @@ extern int16_t _filterIndex;
 extern char _cwdImage[];
 constexpr size_t CWD_IMAGE_LEN = 4096;
 
-// The extension of a path, dot included: from the last dot of its file name
-// component; "" when there is none.
-const char* PathExtension(const char* path);
 // Open's zoom: 50 when half the screen width is smaller than the image.
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth);
 // The Extension field of "User File Type": at most three characters after
 // the dot of _ext replace the old ones ("tiff" keeps "tif").
 void SetUserExtension(char* ext, size_t size, const char* typed);
+
+// Reads a file by the reader table (extension, case ignored): 0 when no
+// reader takes it; else 1 with the reader's image (0 when it refused the
+// file and said why) and, for a fixed type, its Open filter row remembered.
+int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex);
+// Writes by the writer table; -2 when no writer takes the extension.
+int SaveByExtension(HIMAGE image, const char* path);
+
+int FileNew(HWND hWnd);
+int FileOpen(HWND hWnd);
+int FileSave(HWND hWnd);
+int FileSaveAs(HWND hWnd);
+// The first free image slot, or -1.
+int FreeImageSlot();
+// What Open does after its dialog: read `path` by its extension and show it
+// in a new window of `slot`. Used by Open, the command line's files, the
+// script's `open` and dropped files.
+int OpenImageFile(HWND hWnd, const char* path, int slot);
+// A path that answers the next Open dialog instead of the user (the script's
+// `open`, files named at start, dropped files); the checks before and after
+// the dialog run as usual.
+extern const char* _openAnswer;
+INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

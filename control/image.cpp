@@ -2,6 +2,9 @@
 #include "control/image.h"
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include "control/oxl.h"
+#include "control/status.h"
 
 const char DST_MARKER[] = " > DST";
 
@@ -63,4 +66,265 @@ void AppendDstMarker(char* title, size_t size)
 {
     size_t n = std::strlen(title);
     if (n < size) std::snprintf(title + n, size - n, "%s", DST_MARKER);
+}
+
+// ============================================================ the window
+
+namespace {
+// One tracking state for all image windows: only the source tracks.
+struct TRACKING {
+    int16_t on;
+    POINT anchor, current;
+} track;
+
+const char IMAGE_CLASS[] = "ImageChild";
+
+int16_t Zoom(HWND hWnd) { return (int16_t)GetWindowWord(hWnd, IW_ZOOM); }
+HIMAGE Image(HWND hWnd) { return (HIMAGE)GetWindowWord(hWnd, IW_IMAGE); }
+
+void ReLayout(HWND hWnd)
+{
+    int16_t z = Zoom(hWnd);
+    HIMAGE image = Image(hWnd);
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    ZOOMSIZE s = ImageClientSize(im->width, im->height, z);
+    SetWindowPos(hWnd, 0, 0, 0, s.cx + 2, s.cy + GetSystemMetrics(SM_CYCAPTION) + 1,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    char caption[IMAGE_TITLE_LEN];
+    ImageCaption(im->name, z, caption, sizeof caption);
+    SetWindowText(hWnd, caption);
+    BringWindowToTop(hWnd);
+    InvalidateRect(hWnd, nullptr, TRUE);
+    UpdateWindow(hWnd);
+    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_USER, SP_ALL, 0);
+}
+
+void Paint(HWND hWnd)
+{
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(hWnd, &ps);
+    HIMAGE image = Image(hWnd);
+    IMAGE* im = ImageRecord(image);
+    if (!im) {
+        MessageBeep(MB_ICONHAND);
+        MessageBox(hWnd, "No image data!", "WP_IMAGE", MB_OK | MB_ICONHAND);
+        EndPaint(hWnd, &ps);
+        return;
+    }
+    if (GetFocus() == hWnd) {
+        PALENTRY entries[IMAGE_COLORS];
+        ImagePaletteEntries(*im, entries);
+        SetPaletteEntries(hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
+    }
+    HPALETTE old = SelectPalette(hDC, hPalMain, FALSE);
+    RealizePalette(hDC);
+    DrawImage(hDC, 0, 0, image, Zoom(hWnd));
+    SelectPalette(hDC, old, FALSE);
+    EndPaint(hWnd, &ps);
+}
+
+void TakeSource(HWND hWnd, LPARAM lParam)
+{
+    if (IsWindow(hWndSrc)) FlashWindow(hWndSrc, TRUE);
+    FlashWindow(hWnd, TRUE);
+    hWndSrc = hWnd;
+    PostMessage(GetParent(hWnd), WM_USER, (WPARAM)hWnd, 0);
+    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
+}
+
+void MarkDestination(HWND hWnd)
+{
+    char title[IMAGE_TITLE_LEN];
+    if (IsWindow(hWndDst)) {
+        GetWindowText(hWndDst, title, sizeof title);
+        if (RemoveDstMarker(title)) SetWindowText(hWndDst, title);
+    }
+    hWndDst = hWnd;
+    GetWindowText(hWnd, title, sizeof title);
+    AppendDstMarker(title, sizeof title);
+    SetWindowText(hWnd, title);
+}
+
+void DrawBand(HDC hDC)
+{
+    Rectangle(hDC, track.anchor.x, track.anchor.y, track.current.x + 1, track.current.y + 1);
+}
+
+void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN)
+        BringWindowToTop(hWnd);
+    POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+    RECT client;
+    GetClientRect(hWnd, &client);
+    if (hWnd != hWndSrc || !PtInRect(&client, pt)) return;
+    int16_t z = Zoom(hWnd);
+    bool wasTracking = track.on != 0;
+    if (!wasTracking) {
+        if (msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL)) {
+            track.anchor = pt;
+            SetCapture(hWnd);
+            track.on = 1;
+        }
+        track.current = pt;
+    } else {
+        HDC hDC = GetDC(hWnd);
+        int oldRop = SetROP2(hDC, R2_NOT);
+        HGDIOBJ oldBrush = SelectObject(hDC, GetStockObject(NULL_BRUSH));
+        if (msg == WM_MOUSEMOVE) {
+            DrawBand(hDC);
+            track.current = pt;
+            DrawBand(hDC);
+        } else if (msg == WM_LBUTTONUP) {
+            track.current = pt;
+            DrawBand(hDC);
+            ReleaseCapture();
+            track.on = 0;
+        }
+        IMAGE* im = ImageRecord(Image(hWnd));
+        if (im)
+            im->rect = SelectionRect((int16_t)track.anchor.x, (int16_t)track.anchor.y,
+                                     (int16_t)track.current.x, (int16_t)track.current.y, z);
+        SelectObject(hDC, oldBrush);
+        SetROP2(hDC, oldRop);
+        ReleaseDC(hWnd, hDC);
+    }
+    LPARAM image = MAKELPARAM((uint16_t)ImagePoint((int16_t)track.current.x, z),
+                              (uint16_t)ImagePoint((int16_t)track.current.y, z));
+    if (!track.on && IsWindow(hWndMod)) PostMessage(hWndMod, msg, (WPARAM)hWnd, image);
+    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, image);
+}
+}  // namespace
+
+HWND CreateImageWindow(HWND hWndParent)
+{
+    int slot = 0;
+    while (slot < IMAGE_SLOTS && IsWindow(_hWndImage[slot])) ++slot;
+    if (slot == IMAGE_SLOTS) {
+        MessageBox(hWndParent, "OXL Image desktop full", "", MB_OK);
+        return 0;
+    }
+    HINSTANCE inst = GetWindowInstance(hWndParent);
+    WNDCLASS wc{};
+    if (!GetClassInfo(inst, IMAGE_CLASS, &wc)) {
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = WP_IMAGE;
+        wc.cbWndExtra = 4;
+        wc.hInstance = inst;
+        wc.hIcon = LoadIcon(inst, "GLYPH");
+        wc.hCursor = LoadCursor(inst, "CROSSHAIR");
+        wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
+        wc.lpszClassName = IMAGE_CLASS;
+        if (!RegisterClass(&wc)) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Unable to register class! Class: %s", IMAGE_CLASS);
+            MessageBeep(MB_ICONEXCLAMATION);
+            MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
+    }
+    HWND hWnd = CreateWindow(IMAGE_CLASS, "untitled",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU |
+                                 WS_MINIMIZEBOX,
+                             30, 30, 0, 0, hWndParent, 0, inst, nullptr);
+    _hWndImage[slot] = hWnd;
+    if (hWnd) {
+        SetWindowWord(hWnd, IW_ZOOM, 100);
+        SetFocus(hWnd);
+    } else {
+        char text[80];
+        std::snprintf(text, sizeof text, "Unable to create window! Class: %s", IMAGE_CLASS);
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox(0, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return _hWndImage[slot];
+}
+
+LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE: return 0;
+    case WM_USER: ReLayout(hWnd); return 0;
+    case WM_PAINT: Paint(hWnd); return 0;
+    case WM_SETFOCUS: TakeSource(hWnd, lParam); return 0;
+    case WM_KILLFOCUS:
+        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        InvalidateRect(hWnd, nullptr, FALSE);
+        UpdateWindow(hWnd);
+        SetFocus(hWnd);
+        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_USER, (WPARAM)hWnd, 0);
+        return 0;
+    case WM_RBUTTONDBLCLK: MarkDestination(hWnd); return 0;
+    case WM_KEYUP:
+        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_KEYUP, wParam, lParam);
+        return 0;
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_DESTROY:
+        DestroyImage(Image(hWnd));
+        SetWindowWord(hWnd, IW_IMAGE, 0);
+        if (hWndSrc == hWnd) {
+            PostMessage(GetParent(hWnd), WM_USER, 0, 0);
+            hWndSrc = 0;
+        }
+        if (track.on && GetCapture() == hWnd) ReleaseCapture();
+        track.on = 0;
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        Pointer(hWnd, msg, wParam, lParam);
+        return 0;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+// ============================================================ drawing
+
+void DrawImage(HDC hDC, int16_t x, int16_t y, HIMAGE image, int16_t zoom)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im || !im->hPixels) return;
+    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + IMAGE_COLORS * sizeof(RGBQUAD));
+    BITMAPINFO* bi = (BITMAPINFO*)block.data();
+    bi->bmiHeader.biSize = 40;
+    bi->bmiHeader.biWidth = im->stride;
+    bi->bmiHeader.biHeight = im->height;
+    bi->bmiHeader.biPlanes = 1;
+    bi->bmiHeader.biBitCount = (WORD)im->bits;
+    bi->bmiHeader.biCompression = BI_RGB;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        bi->bmiColors[i] = RGBQUAD{im->lut[i].blue, im->lut[i].green, im->lut[i].red, 0};
+    int32_t dw = (int32_t)im->width * zoom / 100;
+    int32_t dh = (int32_t)im->height * zoom / 100;
+    const uint8_t* bits = LockImagePixels(image);
+    if (!bits) return;
+    if (dw == im->width) {
+        HBITMAP bm = CreateDIBitmap(hDC, &bi->bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS);
+        SetDIBits(hDC, bm, 0, im->height, bits, bi, DIB_RGB_COLORS);
+        HDC mem = CreateCompatibleDC(hDC);
+        HGDIOBJ old = SelectObject(mem, bm);
+        BitBlt(hDC, x, y, im->width, im->height, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bm);
+    } else {
+        SetStretchBltMode(hDC, COLORONCOLOR);
+        StretchDIBits(hDC, x, y, dw, dh, 0, 0, im->width, im->height, bits, bi, DIB_RGB_COLORS,
+                      SRCCOPY);
+    }
+    UnlockImagePixels(image);
+}
+
+void DrawRect(HDC hDC, const RECT* rect)
+{
+    HGDIOBJ old = SelectObject(hDC, GetStockObject(NULL_BRUSH));
+    Rectangle(hDC, rect->left, rect->top, rect->right, rect->bottom);
+    SelectObject(hDC, old);
 }

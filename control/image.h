@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "kernel/imageio.h"
+#include "platform/win16.h"
 
 constexpr int16_t IMAGE_CLIENT_MAX_CX = 800;   // larger zoomed images are cut, no scroll bars
 constexpr int16_t IMAGE_CLIENT_MAX_CY = 600;
@@ -36,3 +37,12 @@ void ImageCaption(const char* path, int16_t zoom, char* out, size_t outSize);
 // AppendDstMarker appends it, never past the buffer.
 int RemoveDstMarker(char* title);
 void AppendDstMarker(char* title, size_t size);
+
+// The window: the first free slot, zoom 100, the focus (which makes it the
+// source). 0 after its message when the desktop is full or creation fails.
+HWND CreateImageWindow(HWND hWndParent);
+LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Draws an image at (x, y) at a zoom: unscaled at the image's own width,
+// stretched otherwise.
+void DrawImage(HDC hDC, int16_t x, int16_t y, HIMAGE image, int16_t zoom);
+void DrawRect(HDC hDC, const RECT* rect);

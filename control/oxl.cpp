@@ -8,6 +8,11 @@ PALENTRY peGray[GRAY_ENTRIES];
 PALENTRY pePseudo[PSEUDO_ENTRIES];
 PALENTRY peUser[USER_ENTRIES];
 HIMAGE _undo = 0;
+HWND hWndSrc, hWndDst, hWndMod;
+HWND _hWndImage[IMAGE_SLOTS];
+HWND hWndStatus;
+HPALETTE hPalMain;
+HWND hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg;
 
 // ============================================================ palette
 

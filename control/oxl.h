@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "kernel/imageio.h"
+#include "platform/win16.h"
 
 // ---- Named capacities
 constexpr int IMAGE_SLOTS = 10;      // image windows the desktop holds at once
@@ -49,3 +50,16 @@ HIMAGE GetUndoImage();
 HIMAGE ExchangeUndoImage(HIMAGE current);
 // Frees the slot's image at the end of a run.
 void ReleaseUndoImage();
+
+// ---- Selection and the windows every Part reaches (tested with IsWindow
+// before use: hWndDst and hWndMod are never cleared)
+extern HWND hWndSrc;                   // the image window that last took the focus
+extern HWND hWndDst;                   // the last image window double-clicked with the right button
+extern HWND hWndMod;                   // the tool window that hears pointer activity
+extern HWND _hWndImage[IMAGE_SLOTS];   // a slot is free when its handle is not a live window
+extern HWND hWndStatus;
+extern HPALETTE hPalMain;
+// The modeless tool dialogs the message loop offers keys to, in this order:
+// palette manager, profiler, convolution tool; then the sample dialog. Each
+// tool's opener stores its dialog here.
+extern HWND hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "platform/win16.h"
 
 constexpr int16_t STATBAR_HEIGHT = 20;
 constexpr size_t STATBAR_TEXT_LEN = 80;
@@ -13,3 +14,9 @@ constexpr size_t STATBAR_TEXT_LEN = 80;
 int16_t PercentBarWidth(int16_t clientWidth, int16_t percent);
 // "%d%": 50 gives "50%".
 void FormatPercent(char* out, size_t size, int16_t percent);
+
+// A strip along the bottom of a window's client area; 0 when the class
+// cannot be registered. Texts: WM_USER (wParam the text, LOWORD(lParam) the
+// style 0 or 1); percentages: WM_USER + 1 (wParam 0..100). Both sent.
+HWND CreateStatBar(HWND hWnd);
+LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

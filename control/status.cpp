@@ -1,6 +1,10 @@
 // The status window: panel geometry, text formats, pointer readings.
 #include "control/status.h"
 #include <cstdio>
+#include <cstring>
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/winext.h"
 
 // ============================================================ pure rules
 
@@ -49,4 +53,176 @@ void TakePixelReading(HIMAGE image, int16_t x, int16_t y, PIXELREADING& r)
     r.red = im->lut[v].red;
     r.green = im->lut[v].green;
     r.blue = im->lut[v].blue;
+}
+
+// ============================================================ the window
+
+namespace {
+const char STATUS_CLASS[] = "StatusPopup";
+
+struct STATUSSTATE {
+    char text[STATUS_TEXT_LEN];
+    PIXELREADING reading;
+    RECT client;
+    RECT panel[4];
+    HBRUSH red, green, blue;
+    HFONT comment;
+} st;
+
+RECT ToRect(const IRECT& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+void Dock(HWND hWnd, HWND desktop)
+{
+    RECT rc;
+    GetClientRect(desktop, &rc);
+    MoveWindow(hWnd, 0, rc.bottom - STATUS_HEIGHT, rc.right - rc.left, STATUS_HEIGHT, TRUE);
+    GetClientRect(hWnd, &st.client);
+    IRECT p[4];
+    StatusPanels((int16_t)(st.client.right - st.client.left),
+                 (int16_t)(st.client.bottom - st.client.top), p);
+    for (int i = 0; i < 4; ++i) st.panel[i] = ToRect(p[i]);
+    BringWindowToTop(hWnd);
+    InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+void DrawPart(HWND hWnd, WPARAM part)
+{
+    if (!IsWindow(hWndSrc)) return;
+    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    HDC hDC = GetDC(hWnd);
+    SelectObject(hDC, GetStockObject(BLACK_PEN));
+    SetBkColor(hDC, RGB(192, 192, 192));
+    if (part == SP_ALL || part == SP_PALETTE) {
+        HPALETTE old = 0;
+        if (hPalMain) {
+            old = SelectPalette(hDC, hPalMain, FALSE);
+            RealizePalette(hDC);
+        }
+        for (int i = 0; i < IMAGE_COLORS; ++i) {
+            HPEN pen = CreatePen(PS_SOLID, 1, PALETTEINDEX(i));
+            HGDIOBJ prev = SelectObject(hDC, pen);
+            MoveTo(hDC, st.panel[0].left + 2 + i, 2);
+            LineTo(hDC, st.panel[0].left + 2 + i, 18);
+            SelectObject(hDC, prev);
+            DeleteObject(pen);
+        }
+        if (old) SelectPalette(hDC, old, FALSE);
+    }
+    if (part == SP_ALL || part == SP_SIZE) {
+        SculptPanel(hDC, &st.panel[1]);
+        SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+        FormatImageSize(st.text, sizeof st.text, im->width, im->height, im->bits);
+        TextOut(hDC, st.panel[1].left + 5, 3, st.text, (int)strlen(st.text));
+    }
+    if (part == SP_ALL || part == SP_READING) {
+        SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+        const PIXELREADING& r = st.reading;
+        FormatPixelReading(st.text, sizeof st.text, r.x, r.y, r.value, r.red, r.green, r.blue);
+        SetBkMode(hDC, OPAQUE);
+        TextOut(hDC, st.panel[2].left + 5, 3, st.text, (int)strlen(st.text));
+        SelectObject(hDC, GetStockObject(BLACK_PEN));
+        SelectObject(hDC, GetStockObject(BLACK_BRUSH));
+        int16_t left = (int16_t)st.panel[2].left;
+        for (int k = 0; k < 3; ++k) {
+            IRECT w = LevelBarWell(left, k);
+            Rectangle(hDC, w.left, w.top, w.right, w.bottom);
+        }
+        HBRUSH brushes[3] = {st.red, st.green, st.blue};
+        int16_t levels[3] = {r.red, r.green, r.blue};
+        for (int k = 0; k < 3; ++k) {
+            IRECT b = LevelBar(left, k, levels[k]);
+            SelectObject(hDC, brushes[k]);
+            Rectangle(hDC, b.left, b.top, b.right, b.bottom);
+        }
+        SelectObject(hDC, GetStockObject(BLACK_BRUSH));
+    }
+    if (part == SP_ALL || part == SP_COMMENT) {
+        SculptPanel(hDC, &st.panel[3]);
+        SelectObject(hDC, st.comment);
+        TextOut(hDC, st.panel[3].left + 5, 3, im->text, (int)strlen(im->text));
+    }
+    SelectObject(hDC, GetStockObject(BLACK_PEN));
+    SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+    ReleaseDC(hWnd, hDC);
+}
+}  // namespace
+
+void Status(HWND hWndParent)
+{
+    HINSTANCE inst = GetWindowInstance(hWndParent);
+    WNDCLASS wc{};
+    if (!GetClassInfo(inst, STATUS_CLASS, &wc)) {
+        wc.lpfnWndProc = WP_STATUS;
+        wc.hInstance = inst;
+        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+        wc.lpszClassName = STATUS_CLASS;
+        if (!RegisterClass(&wc)) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Unable to register <%s> class", STATUS_CLASS);
+            MessageBeep(MB_ICONEXCLAMATION);
+            MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
+                              0, hWndParent, 0, inst, nullptr);
+    SetWindowPos(hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        st.text[0] = 0;
+        st.reading = PIXELREADING{};
+        st.red = CreateSolidBrush(RGB(255, 0, 0));
+        st.green = CreateSolidBrush(RGB(0, 127, 0));
+        st.blue = CreateSolidBrush(RGB(0, 0, 255));
+        st.comment = CreateFont(12, 0, 0, 0, FW_DONTCARE, TRUE, FALSE, FALSE, ANSI_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+        return 0;
+    case WM_DESTROY:
+        DeleteObject(st.red);
+        DeleteObject(st.green);
+        DeleteObject(st.blue);
+        DeleteObject(st.comment);
+        return 0;
+    case WM_SIZE:
+        if (IsWindow((HWND)wParam)) Dock(hWnd, (HWND)wParam);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hDC = BeginPaint(hWnd, &ps);
+        for (const RECT& p : st.panel) SculptPanel(hDC, &p);
+        PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        if (GetFocus() == hWndSrc && IsWindow(hWndSrc)) PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (IsWindow((HWND)wParam)) {
+            HIMAGE image = (HIMAGE)GetWindowWord((HWND)wParam, IW_IMAGE);
+            TakePixelReading(image, (int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam), st.reading);
+            PostMessage(hWnd, WM_USER, SP_READING, 0);
+        }
+        return 0;
+    case WM_PALETTECHANGED: InvalidateRect(hWnd, &st.panel[0], FALSE); return 0;
+    case WM_USER: DrawPart(hWnd, wParam); return 0;
+    case WM_MOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_KILLFOCUS:
+        if (IsWindow((HWND)wParam)) return 0;   // forwarded: nothing to show
+        break;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
 }

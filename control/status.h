@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "kernel/imageio.h"
+#include "platform/win16.h"
 
 constexpr int16_t STATUS_HEIGHT = 20;
 constexpr size_t STATUS_TEXT_LEN = 80;
@@ -37,3 +38,7 @@ struct PIXELREADING {
 // Takes a reading at image (x, y): the position always, the value and its
 // lut colour only when the point lies inside the image (else they stay).
 void TakePixelReading(HIMAGE image, int16_t x, int16_t y, PIXELREADING& reading);
+
+// Creates the status window into hWndStatus (once, from the desktop's WM_CREATE).
+void Status(HWND hWndParent);
+LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

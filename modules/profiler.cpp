@@ -3,7 +3,9 @@
 // line and the curves.
 #include "modules/profiler.h"
 
-#include "modules/pending.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
 
 namespace {
 

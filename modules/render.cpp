@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "control/oxl.h"
+#include "control/winext.h"
 #include "kernel/report.h"
-#include "modules/pending.h"
 
 // ============================================================ drawing
 

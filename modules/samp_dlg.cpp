@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-#include "modules/pending.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
 #include "modules/profiler.h"
 
 void DrawSampleReport(HWND hWnd, WPARAM from)

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "modules/pending.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
 
 HWND hWndSampWin = 0;
 

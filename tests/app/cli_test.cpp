@@ -136,7 +136,7 @@ TEST_F(Cli, BadArgumentsGiveUsageAndStatus2)
         std::vector<std::string> args;
         std::string errHas;
     } cases[] = {
-        {{}, "usage: ordwell"},
+        {{"--bogus"}, "usage: ordwell"},
         {{"frobnicate", "a"}, "usage: ordwell"},
         {{"info"}, "usage: ordwell info IN\n"},
         {{"convert", "in.pcx"}, "usage: ordwell convert IN OUT\n"},

@@ -202,15 +202,6 @@ TEST(ProgressStrip, PercentBar)
     EXPECT_STREQ(s, "50%");
 }
 
-TEST(FileRules, ExtensionOfTheFileComponent)
-{
-    struct { const char* path; const char* ext; } cases[] = {
-        {"/a/b/pic1.PCX", ".PCX"}, {"Untitled", ""}, {"/a.dir/file", ""},
-        {"/x/t.tar.gz", ".gz"}, {"x.", "."},
-    };
-    for (auto& c : cases) EXPECT_STREQ(PathExtension(c.path), c.ext) << c.path;
-}
-
 TEST(FileRules, HalfTheScreenWidthDecidesZoom)
 {
     EXPECT_EQ(OpenZoom(1024, 700), 50);

@@ -34,8 +34,8 @@ struct UndoSlot : testing::Test {
     void TearDown() override
     {
         failRelease = false;
+        ReleaseUndoImage();   // with the allocator that made it
         SetKernelAllocator(nullptr);
-        ReleaseUndoImage();
         SetReportHooks(old);
     }
 };

@@ -1,4 +1,7 @@
 // shotcheck FILE.png X Y RRGGBB [X Y RRGGBB ...]: checks screenshot pixels.
+// A check "X,Y,W,H !RRGGBB" instead asks that some pixel of that rectangle
+// differs from the colour (text or marks were drawn there); "X,Y,W,H RRGGBB"
+// that every pixel of it has the colour.
 // Prints every mismatch with what was found; exits 1 when any differs.
 #include <png.h>
 #include <cstdio>
@@ -7,7 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 5 || (argc - 2) % 3) {
+    if (argc < 4) {
         std::fprintf(stderr, "usage: shotcheck FILE.png X Y RRGGBB...\n");
         return 2;
     }
@@ -21,20 +24,49 @@ int main(int argc, char** argv)
     std::vector<png_byte> px(PNG_IMAGE_SIZE(img));
     if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return 1;
     int bad = 0;
-    for (int i = 2; i + 2 < argc; i += 3) {
+    auto at = [&](long x, long y) {
+        const png_byte* p = &px[((size_t)y * img.width + x) * 3];
+        return ((unsigned long)p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    for (int i = 2; i < argc;) {
+        long rx, ry, rw, rh;
+        if (std::sscanf(argv[i], "%ld,%ld,%ld,%ld", &rx, &ry, &rw, &rh) == 4 && i + 1 < argc) {
+            const char* c = argv[i + 1];
+            bool differs = *c == '!';
+            unsigned long want = std::strtoul(c + (differs ? 1 : 0), nullptr, 16);
+            long same = 0, total = 0;
+            for (long y = ry; y < ry + rh; ++y)
+                for (long x = rx; x < rx + rw; ++x)
+                    if (x >= 0 && y >= 0 && x < (long)img.width && y < (long)img.height) {
+                        ++total;
+                        same += at(x, y) == want;
+                    }
+            if (differs ? same == total : same != total) {
+                std::printf("%s: %s has %ld of %ld pixels %06lx\n", argv[1], argv[i], same, total,
+                            want);
+                ++bad;
+            }
+            i += 2;
+            continue;
+        }
+        if (i + 2 >= argc) {
+            std::fprintf(stderr, "shotcheck: incomplete check at %s\n", argv[i]);
+            return 2;
+        }
         long x = std::strtol(argv[i], nullptr, 10), y = std::strtol(argv[i + 1], nullptr, 10);
         unsigned long want = std::strtoul(argv[i + 2], nullptr, 16);
         if (x < 0 || y < 0 || x >= (long)img.width || y >= (long)img.height) {
             std::printf("%s: (%ld,%ld) outside %ux%u\n", argv[1], x, y, img.width, img.height);
             ++bad;
+            i += 3;
             continue;
         }
-        const png_byte* p = &px[((size_t)y * img.width + x) * 3];
-        unsigned long got = ((unsigned long)p[0] << 16) | (p[1] << 8) | p[2];
+        unsigned long got = at(x, y);
         if (got != want) {
             std::printf("%s: (%ld,%ld) is %06lx, want %06lx\n", argv[1], x, y, got, want);
             ++bad;
         }
+        i += 3;
     }
     return bad ? 1 : 0;
 }

@@ -1,0 +1,267 @@
+// Start-up, the desktop window "OXLMain" and its command dispatch.
+#include "app/oxl.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "app/commands.h"
+#include "app/resources.h"
+#include "control/file.h"
+#include "control/image.h"
+#include "control/status.h"
+#include "kernel/usr.h"
+
+HINSTANCE hInst;
+char _name[MODULE_BUTTONS][MODULE_NAME_LEN];
+HWND _hWndTool[MODULE_BUTTONS];
+HWND hWndMain;
+
+namespace {
+const char MAIN_CLASS[] = "OXLMain";
+// Paths waiting to answer an Open of their own (files named at start,
+// dropped files, the script's `open`), oldest first.
+std::vector<std::string> pendingOpens;
+std::string openAnswer;
+constexpr UINT WM_OPENNEXT = WM_USER + 100;   // the desktop to itself: open the next path
+
+void Beeped(const char* text)
+{
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(0, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Menu positions the source selection enables: File's Save and Save As,
+// the bar's Edit, View, Image and Tools.
+void RefreshMenus(HWND hWnd, WPARAM source)
+{
+    LoadSettings();
+    UINT state = IsWindow((HWND)source) ? MF_ENABLED : MF_GRAYED;
+    HMENU bar = GetMenu(hWnd);
+    HMENU file = GetSubMenu(bar, 0);
+    EnableMenuItem(file, 2, MF_BYPOSITION | state);
+    EnableMenuItem(file, 3, MF_BYPOSITION | state);
+    for (int i = 1; i <= 4; ++i) EnableMenuItem(bar, i, MF_BYPOSITION | state);
+    DrawMenuBar(hWnd);
+}
+
+void Command(HWND hWnd, int16_t id)
+{
+    const COMMAND* c = FindCommand(id);
+    if (id >= 101 && id <= 199) {
+        if (c) c->proc(hWnd, 0);
+    } else if (id >= 201 && id <= 899) {
+        if (!IsWindow(hWndSrc)) return;
+        HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        SetCursor(LoadCursor(0, IDC_WAIT));
+        if (c) c->proc(hWnd, image);
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+    } else if (id >= 901 && id <= 999) {
+        if (c) c->proc(hWnd, 0);
+    } else if (id >= 1000) {
+        if (c) c->proc(hWnd, 0);
+    }
+}
+
+// hPalMain's entries at the last palette change the desktop passed on.
+PALETTEENTRY lastRealized[IMAGE_COLORS];
+
+bool PaletteChanged()
+{
+    PALETTEENTRY now[IMAGE_COLORS] = {};
+    if (!hPalMain) return false;
+    GetPaletteEntries(hPalMain, 0, IMAGE_COLORS, now);
+    if (std::memcmp(now, lastRealized, sizeof now) == 0) return false;
+    std::memcpy(lastRealized, now, sizeof now);
+    return true;
+}
+
+void Create(HWND hWnd)
+{
+    for (auto& n : _name) n[0] = 0;
+    std::strcpy(_name[0], "Window");
+    std::strcpy(_name[1], "Dialog");
+    for (int i = 0; i < 7 && _name[i][0]; ++i)
+        _hWndTool[i] = CreateWindow("button", _name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25,
+                                    hWnd, (HMENU)(intptr_t)(1000 + i), hInst, nullptr);
+    _undo = 0;
+    Status(hWnd);
+    hPalMain = CreateLogPalette(IMAGE_COLORS);
+    std::memset(lastRealized, 0, sizeof lastRealized);
+    FillColors();
+    DragAcceptFiles(hWnd, TRUE);
+    PostMessage(hWnd, WM_USER, 0, 0);
+    // Files named at start open before the About box, which then has the focus.
+    for (size_t i = 0; i < pendingOpens.size(); ++i) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
+    PostMessage(hWnd, WM_COMMAND, 999, 0);
+}
+
+void OpenNext(HWND hWnd)
+{
+    if (pendingOpens.empty()) return;
+    openAnswer = pendingOpens.front();
+    pendingOpens.erase(pendingOpens.begin());
+    _openAnswer = openAnswer.c_str();
+    FileOpen(hWnd);
+    _openAnswer = nullptr;
+}
+
+void DropFiles(HWND hWnd, HDROP drop)
+{
+    UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+        std::vector<char> path(DragQueryFile(drop, i, nullptr, 0) + 1);
+        DragQueryFile(drop, i, path.data(), (UINT)path.size());
+        QueueOpen(path.data());
+        (void)hWnd;
+    }
+    DragFinish(drop);
+}
+}  // namespace
+
+void QueueOpen(const char* path)
+{
+    pendingOpens.push_back(path);
+    if (IsWindow(hWndMain)) PostMessage(hWndMain, WM_OPENNEXT, 0, 0);
+}
+
+HPALETTE CreateLogPalette(int n)
+{
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * n);
+    LOGPALETTE* lp = (LOGPALETTE*)block.data();
+    lp->palVersion = 0x300;
+    lp->palNumEntries = (WORD)n;
+    return CreatePalette(lp);
+}
+
+BOOL ToolDlgMessage(MSG* msg)
+{
+    HWND dialogs[3] = {hDlgPalMgr, hDlgProfiler, hDlgConvolver};
+    for (HWND d : dialogs)
+        if (IsWindow(d) && IsDialogMessage(d, msg)) return TRUE;
+    return FALSE;
+}
+
+BOOL UserDlgMessage(MSG* msg)
+{
+    return IsWindow(hDlgSampDlg) && IsDialogMessage(hDlgSampDlg, msg);
+}
+
+BOOL DesktopShortcut(const MSG* msg)
+{
+    HWND focus = GetFocus();
+    if (!IsWindow(hWndMain) || !focus) return FALSE;
+    bool image = false;
+    for (HWND w : _hWndImage)
+        if (w == focus) image = true;
+    if (focus != hWndMain && !image) return FALSE;
+    int16_t command = 0;
+    if (msg->message == WM_KEYDOWN) {
+        // Keypad keys are taken before translation, so no character follows them.
+        if (msg->wParam == VK_ADD) command = 320;
+        else if (msg->wParam == VK_SUBTRACT) command = 330;
+        else if (msg->wParam == 'Z' && GetKeyState(VK_CONTROL) < 0) command = 210;
+    } else if (msg->message == WM_CHAR) {
+        if (msg->wParam == '+') command = 320;
+        else if (msg->wParam == '-') command = 330;
+    }
+    if (!command) return FALSE;
+    SendMessage(hWndMain, WM_COMMAND, (WPARAM)command, 0);
+    return TRUE;
+}
+
+HWND CreateDesktop(HINSTANCE instance, HINSTANCE previous, int show)
+{
+    hInst = instance;
+    RegisterResources();
+    if (!previous) {
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = WP_MAIN;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIcon(instance, "OXL");
+        wc.hCursor = LoadCursor(0, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
+        wc.lpszMenuName = "OXL";
+        wc.lpszClassName = MAIN_CLASS;
+        if (!RegisterClass(&wc)) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Unable to register <%s> class", MAIN_CLASS);
+            Beeped(text);
+            return 0;
+        }
+    }
+    DESKTOPPLACE p = DesktopPlacement((int16_t)GetSystemMetrics(SM_CXSCREEN),
+                                      (int16_t)GetSystemMetrics(SM_CYSCREEN));
+    int x = p.x, y = p.y, w = p.width, h = p.height;
+    if (p.useDefault) x = y = w = h = CW_USEDEFAULT;
+    HWND hWnd = CreateWindow(MAIN_CLASS, "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             x, y, w, h, 0, 0, instance, nullptr);
+    if (!hWnd) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Unable to create <%s> desktop window", "OXL");
+        Beeped(text);
+        return 0;
+    }
+    ShowWindow(hWnd, show);
+    UpdateWindow(hWnd);
+    return hWnd;
+}
+
+int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int show)
+{
+    if (!CreateDesktop(instance, previous, show)) return 0;
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (ToolDlgMessage(&msg) || UserDlgMessage(&msg)) continue;
+        if (DesktopShortcut(&msg)) continue;   // the shortcuts the menus print
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return (int)msg.wParam;
+}
+
+LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        hWndMain = hWnd;
+        Create(hWnd);
+        return 0;
+    case WM_DESTROY:
+        ReleaseUndoImage();
+        DeleteObject(hPalMain);
+        hPalMain = 0;
+        hWndMain = 0;
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, lParam);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            DestroyWindow(hWnd);
+        return 0;
+    case WM_PALETTECHANGED:
+        // Our window system tells of every realisation; the original told only
+        // when the system palette changed, so an unchanged hPalMain is no news
+        // (else every repaint here would set off the next one).
+        if (!PaletteChanged()) return 0;
+        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_PALETTECHANGED, (WPARAM)hWnd, 0);
+        for (HWND w : _hWndImage)
+            if (IsWindow(w) && w != (HWND)wParam) InvalidateRect(w, nullptr, FALSE);
+        return 0;
+    case WM_USER: RefreshMenus(hWnd, wParam); return 0;
+    case WM_OPENNEXT: OpenNext(hWnd); return 0;
+    case WM_DROPFILES: DropFiles(hWnd, (HDROP)wParam); return 0;
+    case WM_COMMAND: Command(hWnd, (int16_t)LOWORD(wParam)); return 0;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}

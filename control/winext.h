@@ -1,0 +1,22 @@
+// Window and drawing utilities of the desktop: running a modal dialog by
+// template name, picking a colour or a file, formatted text at a device
+// context's current position, and the sculpted frames and panels.
+#pragma once
+#include "platform/win16.h"
+
+int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName);
+int MessageStop(const char* format, ...);
+BOOL PickColor(HWND hWnd, COLORREF* color);
+// buffer: a path of at most `size` bytes, empty or a valid start name.
+BOOL PickFile(HWND hWnd, char* buffer, size_t size);
+BOOL wputs(HDC hDC, const char* text);
+void wprintf(HDC hDC, const char* format, ...);
+DWORD MoveRel(HDC hDC, int dx, int dy);
+int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state);
+void SculptRect(HDC hDC, const RECT* rect);
+void SculptRect2(HDC hDC, const RECT* rect);
+void SculptPanel(HDC hDC, const RECT* rect);
+void IndentPanel(HDC hDC, const RECT* rect);
+int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap);
+// table: n entries of blue, green, red, reserved.
+HPALETTE CreateCustomPalette(int n, const uint8_t* table);

@@ -1,0 +1,304 @@
+// The desktop's windows in process, on the headless window system: image
+// windows and their layout, the selection rules and the message catalogue,
+// the View and Edit commands, the status window's reading, progress strips.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "app/oxl.h"
+#include "control/file.h"
+#include "control/image.h"
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/status.h"
+#include "kernel/report.h"
+
+namespace {
+HWND desk;
+
+struct RECORD {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<RECORD> heard;
+
+LRESULT CALLBACK Recorder(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_KEYUP)
+        heard.push_back(RECORD{msg, wParam, lParam});
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+// Works off everything pending, as the message loop does; the About box
+// that start-up posts is left out.
+void Pump()
+{
+    MSG m;
+    for (int i = 0; i < 100000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+        if (m.message == WM_QUIT) break;
+        if (m.message == WM_COMMAND && m.wParam == 999) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+
+std::string Caption(HWND w)
+{
+    char t[IMAGE_TITLE_LEN];
+    GetWindowText(w, t, sizeof t);
+    return t;
+}
+
+SIZE Client(HWND w)
+{
+    RECT r;
+    GetClientRect(w, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+IMAGE* ImageOf(HWND w) { return ImageRecord((HIMAGE)GetWindowWord(w, IW_IMAGE)); }
+
+bool MenusEnabled()
+{
+    HMENU bar = GetMenu(desk);
+    return !(GetMenuState(bar, 1, MF_BYPOSITION) & MF_GRAYED) &&
+           !(GetMenuState(GetSubMenu(bar, 0), 2, MF_BYPOSITION) & MF_GRAYED);
+}
+
+HWND NewWindow()
+{
+    FileNew(desk);
+    Pump();
+    return hWndSrc;
+}
+
+class Desktop : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static char dir[] = "/tmp/ordwell-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+        FILE* f = std::fopen("oxl.ini", "w");
+        std::fputs("header=0\npixelsize=8\npixelshift=8\nimagewidth=512\nimageheight=480\n", f);
+        std::fclose(f);
+        PLATFORMOPTIONS o;
+        o.headless = TRUE;
+        o.scriptText = "";
+        o.quiet = TRUE;
+        ASSERT_TRUE(PlatformStart(&o));
+        desk = CreateDesktop(PlatformInstance(), 0, SW_SHOWNORMAL);
+        ASSERT_TRUE(IsWindow(desk));
+        Pump();
+    }
+    static void TearDownTestSuite() { PlatformStop(); }
+    void SetUp() override
+    {
+        for (HWND w : _hWndImage)
+            if (IsWindow(w)) DestroyWindow(w);
+        heard.clear();
+        Pump();
+    }
+    HWND Module()
+    {
+        static HWND mod;
+        if (!IsWindow(mod)) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = Recorder;
+            wc.hInstance = PlatformInstance();
+            wc.lpszClassName = "Recorder";
+            RegisterClass(&wc);
+            mod = CreateWindow("Recorder", "module", WS_POPUP, 900, 0, 20, 20, desk, 0,
+                               PlatformInstance(), nullptr);
+        }
+        hWndMod = mod;
+        heard.clear();
+        return mod;
+    }
+};
+}  // namespace
+
+TEST_F(Desktop, StartsWithGrayMenusAndPlacedByScreen)
+{
+    EXPECT_FALSE(MenusEnabled());
+    RECT r;
+    GetWindowRect(desk, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right - r.left, 1024);
+    EXPECT_EQ(r.bottom - r.top, 768 - 80);
+    EXPECT_TRUE(IsWindow(hWndStatus));
+    EXPECT_TRUE(IsWindow(_hWndTool[0]));
+    EXPECT_TRUE(IsWindow(_hWndTool[1]));
+    EXPECT_FALSE(_hWndTool[2]);
+}
+
+TEST_F(Desktop, NewWindowLaysOutAndZoomFollows)
+{
+    HWND w = NewWindow();
+    ASSERT_TRUE(IsWindow(w));
+    EXPECT_EQ(Caption(w), "Untitled - 100%");
+    EXPECT_EQ(Client(w).cx, 512);
+    EXPECT_EQ(Client(w).cy, 480);
+    EXPECT_TRUE(MenusEnabled());
+    struct { UINT cmd; const char* caption; int cx, cy; } steps[] = {
+        {320, "Untitled - 200%", 800, 600}, {320, "Untitled - 400%", 800, 600},
+        {320, "Untitled - 400%", 800, 600}, {310, "Untitled - 100%", 512, 480},
+        {330, "Untitled - 50%", 256, 240},  {330, "Untitled - 25%", 128, 120},
+        {330, "Untitled - 25%", 128, 120},
+    };
+    for (auto& s : steps) {
+        SendMessage(desk, WM_COMMAND, s.cmd, 0);
+        Pump();
+        EXPECT_EQ(Caption(w), s.caption) << s.cmd;
+        EXPECT_EQ(Client(w).cx, s.cx);
+        EXPECT_EQ(Client(w).cy, s.cy);
+    }
+}
+
+TEST_F(Desktop, SourceMovesOnlyByDoubleClick)
+{
+    HWND mod = Module();
+    HWND a = NewWindow(), b = NewWindow();
+    EXPECT_EQ(hWndSrc, b);
+    SendMessage(a, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessage(a, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(hWndSrc, b);
+    heard.clear();
+    SendMessage(a, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(hWndSrc, a);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard[0].msg, (UINT)WM_USER);
+    EXPECT_EQ((HWND)heard[0].wParam, a);
+    EXPECT_TRUE(MenusEnabled());
+    (void)mod;
+}
+
+TEST_F(Desktop, DestinationMarkerMovesAndZoomDropsIt)
+{
+    HWND a = NewWindow(), b = NewWindow();
+    SendMessage(a, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(Caption(a), "Untitled - 100% > DST");
+    SendMessage(b, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(Caption(a), "Untitled - 100%");
+    EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
+    SendMessage(b, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
+    EXPECT_EQ(hWndDst, b);
+    SendMessage(desk, WM_COMMAND, 320, 0);   // b is the source too
+    Pump();
+    EXPECT_EQ(Caption(b), "Untitled - 200%");
+    EXPECT_EQ(hWndDst, b);
+}
+
+TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
+{
+    HWND w = NewWindow();
+    Module();
+    SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, 10));
+    SendMessage(w, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(7, 7));
+    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(900, 5));   // outside: ignored, drag goes on
+    EXPECT_EQ(GetCapture(), w);
+    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_NE(GetCapture(), w);
+    IMAGE* im = ImageOf(w);
+    EXPECT_EQ(im->rect.left, 10);
+    EXPECT_EQ(im->rect.top, 10);
+    EXPECT_EQ(im->rect.right, 5);
+    EXPECT_EQ(im->rect.bottom, 5);
+    ASSERT_EQ(heard.size(), 1u);   // only the release that ends the drag
+    EXPECT_EQ(heard[0].msg, (UINT)WM_LBUTTONUP);
+    EXPECT_EQ(heard[0].lParam, MAKELPARAM(5, 5));
+    SendMessage(desk, WM_COMMAND, 260, 0);   // Select All
+    EXPECT_EQ(im->rect.right, 512);
+    EXPECT_EQ(im->rect.bottom, 480);
+}
+
+TEST_F(Desktop, PointerForwardedInImagePixelsFromTheSourceOnly)
+{
+    HWND a = NewWindow(), b = NewWindow();
+    SendMessage(desk, WM_COMMAND, 320, 0);   // b at 200 %
+    Pump();
+    Module();
+    SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
+    SendMessage(a, WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
+    Pump();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ((HWND)heard[0].wParam, b);
+    EXPECT_EQ(LOWORD(heard[0].lParam), 50);
+    EXPECT_EQ(HIWORD(heard[0].lParam), 25);
+    HWND mod = hWndMod;
+    DestroyWindow(mod);
+    heard.clear();
+    SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));   // module gone: nothing to it
+    Pump();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(Desktop, ClosingTheSourceGraysMenusOtherWindowsDoNot)
+{
+    HWND a = NewWindow(), b = NewWindow();
+    DestroyWindow(a);
+    Pump();
+    EXPECT_EQ(hWndSrc, b);
+    EXPECT_TRUE(MenusEnabled());
+    DestroyWindow(b);
+    Pump();
+    EXPECT_EQ(hWndSrc, (HWND)0);
+    EXPECT_FALSE(MenusEnabled());
+}
+
+TEST_F(Desktop, EleventhWindowIsRefused)
+{
+    for (int i = 0; i < IMAGE_SLOTS; ++i) NewWindow();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateImageWindow(desk), (HWND)0);
+    EXPECT_EQ(FileOpen(desk), -1);
+    testing::internal::GetCapturedStdout();
+    int live = 0;
+    for (HWND w : _hWndImage) live += IsWindow(w) ? 1 : 0;
+    EXPECT_EQ(live, IMAGE_SLOTS);
+}
+
+TEST_F(Desktop, UndoExchangesWithTheSourceAndRelaysOut)
+{
+    HWND w = NewWindow();
+    HIMAGE small = CreateImage(64, 32);
+    HIMAGE before = (HIMAGE)GetWindowWord(w, IW_IMAGE);
+    SetUndoImage(small);
+    SendMessage(desk, WM_COMMAND, 210, 0);
+    Pump();
+    EXPECT_EQ((HIMAGE)GetWindowWord(w, IW_IMAGE), small);
+    EXPECT_EQ(GetUndoImage(), before);
+    EXPECT_EQ(Client(w).cx, 64);
+    SendMessage(desk, WM_COMMAND, 210, 0);
+    Pump();
+    EXPECT_EQ((HIMAGE)GetWindowWord(w, IW_IMAGE), before);
+    EXPECT_EQ(Client(w).cx, 512);
+}
+
+TEST_F(Desktop, StatusReadsThePixelUnderThePointer)
+{
+    HWND w = NewWindow();
+    HIMAGE h = (HIMAGE)GetWindowWord(w, IW_IMAGE);
+    SetImagePixel(h, 5, 7, 200);
+    Module();
+    SendMessage(w, WM_MOUSEMOVE, 0, MAKELPARAM(5, 7));
+    Pump();
+    // The status bar's level bars show lut[200] = (200, 200, 200): 13 pixels high.
+    RECT r;
+    GetWindowRect(hWndStatus, &r);
+    int fw, fh, stride;
+    const uint32_t* fb = PlatformFramebuffer(&fw, &fh, &stride);
+    // The bar is outlined with the black pen: red from its second row down.
+    int bx = r.left + 325 + 180 + 5, top = r.top + 17 - 200 / 16;
+    EXPECT_EQ(fb[(top + 1) * stride + bx] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(fb[(r.top + 16) * stride + bx] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(fb[(top - 1) * stride + bx] & 0xFFFFFF, 0x000000u);
+}
