@@ -42,19 +42,17 @@ protected:
     struct Picture {
         int w = 0, h = 0;
         std::vector<uint32_t> px;
-        uint32_t At(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+        uint32_t At(int x, int y) const
+        {
+            if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;   // outside the client area
+            return px[(size_t)y * w + x] & 0xFFFFFF;
+        }
     };
     static Picture Draw(HIMAGE im, int16_t s, void (*draw)(HDC, HIMAGE, int16_t) = DrawRendering)
     {
         Picture p;
         EXPECT_TRUE(RenderToPixels(im, s, &p.w, &p.h, p.px, draw));
         return p;
-    }
-    // A point well inside a cell's quadrilateral.
-    static POINT Inside(const RENDERCELL& c)
-    {
-        return POINT{(c.corner[0].x + c.corner[1].x + c.corner[2].x + c.corner[3].x) / 4,
-                     (c.corner[0].y + c.corner[1].y + c.corner[2].y + c.corner[3].y) / 4};
     }
     static RENDERCELL LastCell(HIMAGE im, int16_t s)
     {
@@ -110,9 +108,14 @@ TEST_F(RenderDraw, CellsTakeTheNearestColoursOfThePalette)
         if (c.red)
             for (auto& e : ImageRecord(im)->lut) e = PALENTRY{255, 0, 0, 0};
         Picture p = Draw(im, 10);
-        RENDERCELL front = LastCell(im, 10);
-        POINT in = Inside(front);
+        // The back row's last cell: its right part is left uncovered by the
+        // row in front, and every row is above the client area's bottom.
+        std::vector<RENDERCELL> cells;
+        ForEachRenderCell(im, 10, [&](const RENDERCELL& cell) { cells.push_back(cell); });
+        ASSERT_EQ(cells.size(), 81u);
+        POINT in = {cells[8].corner[2].x - 5, cells[8].corner[2].y + 2};
         EXPECT_EQ(p.At(in.x, in.y), c.fill) << c.value;
+        RENDERCELL front = LastCell(im, 10);
         if (c.red) {
             EXPECT_EQ(p.At(front.corner[0].x, front.corner[0].y), 0x7E0000u);
         }

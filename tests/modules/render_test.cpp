@@ -134,7 +134,7 @@ TEST(RenderCells, RedDisplayTableGivesHeight42AndHalfRedOutline)
         EXPECT_EQ(cell.corner[0].y, cell.corner[1].y);
         EXPECT_EQ(cell.corner[2].y, cell.corner[3].y);
     }
-    const RENDERCELL& first = Cells(im, 2)[0];
+    const RENDERCELL first = Cells(im, 2)[0];
     EXPECT_EQ(first.corner[0].y, 380 - (20 - 1 - 2) / 2 - 42);
     DestroyImage(im);
 }
