@@ -1,8 +1,9 @@
 // PCX decoding and encoding of 1024 x 1024 images, each timed beside a
 // memcpy of the same image in the same run and reported as that multiple
-// (counter "x_memcpy"). Two pictures: a photograph-like one (smooth shading
-// with sensor noise and flat areas, what the desktop's users open) and
-// random bytes, the worst case for run-length coding.
+// (counter "x_memcpy"). Pictures: a photograph-like one (smooth shading with
+// sensor noise and flat areas, what the desktop's users open) with a colour
+// table that makes decoding renumber, the same with gray tables, and random
+// bytes, the worst case for run-length coding.
 #include "kernel/imageio.h"
 #include "kernel/pcx.h"
 
@@ -35,6 +36,16 @@ HIMAGE Photo()
     IMAGE* r = ImageRecord(im);
     for (int i = 0; i < 256; ++i) r->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(i * 7), (uint8_t)(255 - i), 0};
     r->color = 1;
+    return im;
+}
+
+// The same picture with gray tables: a gray file, decoded without renumbering.
+HIMAGE GrayPhoto()
+{
+    HIMAGE im = Photo();
+    IMAGE* r = ImageRecord(im);
+    for (int i = 0; i < 256; ++i) r->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+    r->color = 0;
     return im;
 }
 
@@ -102,6 +113,7 @@ void Encode(benchmark::State& state, HIMAGE (*make)())
 }
 
 void BM_PCXDecodePhoto(benchmark::State& state) { Decode(state, Photo); }
+void BM_PCXDecodeGrayPhoto(benchmark::State& state) { Decode(state, GrayPhoto); }
 void BM_PCXDecodeNoise(benchmark::State& state) { Decode(state, Noise); }
 void BM_PCXEncodePhoto(benchmark::State& state) { Encode(state, Photo); }
 void BM_PCXEncodeNoise(benchmark::State& state) { Encode(state, Noise); }
@@ -109,6 +121,7 @@ void BM_PCXEncodeNoise(benchmark::State& state) { Encode(state, Noise); }
 }  // namespace
 
 BENCHMARK(BM_PCXDecodePhoto);
+BENCHMARK(BM_PCXDecodeGrayPhoto);
 BENCHMARK(BM_PCXDecodeNoise);
 BENCHMARK(BM_PCXEncodePhoto);
 BENCHMARK(BM_PCXEncodeNoise);

@@ -36,11 +36,25 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) <= BLOCK_HEADER);
 
+struct SpareMapping {
+    void* base;
+    size_t length;
+};
+SpareMapping g_spare{};
+
 void* DefaultAlloc(KernelHeap heap, size_t bytes)
 {
     if (heap == HEAP_LOCAL) return std::calloc(1, bytes ? bytes : 1);
     if (bytes >= LARGE_BLOCK) {
         size_t want = (bytes + BLOCK_HEADER + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        if (g_spare.base && g_spare.length == want) {
+            // Clearing a block already in memory is cheaper than a fresh mapping.
+            auto* h = (BlockHeader*)g_spare.base;
+            g_spare = {};
+            *h = BlockHeader{MAGIC_MAP, (void*)h, want};
+            std::memset((uint8_t*)h + BLOCK_HEADER, 0, bytes);
+            return (uint8_t*)h + BLOCK_HEADER;
+        }
         size_t length = want + HUGE_PAGE;
         void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m != MAP_FAILED) {
@@ -70,7 +84,16 @@ bool DefaultRelease(KernelHeap heap, void* block)
         return true;
     }
     auto* h = (BlockHeader*)((uint8_t*)block - BLOCK_HEADER);
-    if (h->magic == MAGIC_MAP) return munmap(h->base, h->length) == 0;
+    if (h->magic == MAGIC_MAP) {
+        // One released mapping is kept for the next block of its size: the
+        // desktop and the commands free an image and make one like it.
+        if (!g_spare.base) {
+            g_spare = {h->base, h->length};
+            h->magic = 0;
+            return true;
+        }
+        return munmap(h->base, h->length) == 0;
+    }
     std::free(h->base);
     return true;
 }

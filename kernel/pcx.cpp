@@ -347,36 +347,137 @@ inline uint64_t RunEnds64(const uint8_t* p)
     return m;
 }
 
-// One row of n bytes (row[n] differs from row[n - 1], 64 more readable)
-// as runs: each run of L equal bytes v is L / 63 full runs, then the rest,
-// written as v alone when it is 1 and v is no count-byte look-alike.
-uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
+// The runs that end at the set bits of `ends` (bit k: byte base + k), the
+// current run having started at `start`: each run of L equal bytes v is
+// L / 63 full runs, then the rest, written as v alone when it is 1 and v is
+// no count-byte look-alike.
+inline uint8_t* EmitRuns(const uint8_t* row, uint64_t ends, size_t base, size_t& start, uint8_t* o)
 {
-    size_t start = 0;
-    for (size_t base = 0; base < n; base += 64) {
-        uint64_t ends = RunEnds64(row + base);
-        if (n - base < 64) ends &= (1ull << (n - base)) - 1;
-        while (ends) {
-            size_t end = base + (size_t)__builtin_ctzll(ends);
-            ends &= ends - 1;
-            size_t length = end + 1 - start;
-            uint8_t v = row[end];
-            start = end + 1;
-            if (__builtin_expect(length >= PCX_MAX_RUN, 0)) {
-                for (; length >= PCX_MAX_RUN; length -= PCX_MAX_RUN) {
-                    *o++ = 0xC0 | PCX_MAX_RUN;
-                    *o++ = v;
-                }
-                if (length == 0) continue;
+    while (ends) {
+        size_t end = base + (size_t)__builtin_ctzll(ends);
+        ends &= ends - 1;
+        size_t length = end + 1 - start;
+        uint8_t v = row[end];
+        start = end + 1;
+        if (__builtin_expect(length >= PCX_MAX_RUN, 0)) {
+            for (; length >= PCX_MAX_RUN; length -= PCX_MAX_RUN) {
+                *o++ = 0xC0 | PCX_MAX_RUN;
+                *o++ = v;
             }
-            // Both bytes are always stored; a lone pixel keeps only the first.
-            size_t alone = (length == 1) & ((v & 0xC0) != 0xC0);
-            o[0] = alone ? v : (uint8_t)(0xC0 | length);
-            o[1] = v;
-            o += 2 - alone;
+            if (length == 0) continue;
         }
+        // Both bytes are always stored; a lone pixel keeps only the first.
+        size_t alone = (length == 1) & ((v & 0xC0) != 0xC0);
+        o[0] = alone ? v : (uint8_t)(0xC0 | length);
+        o[1] = v;
+        o += 2 - alone;
     }
     return o;
+}
+
+// One row of n bytes (row[n] differs from row[n - 1], 64 more readable).
+uint8_t* EncodeRunsBase(const uint8_t* row, size_t n, uint8_t* o, size_t from = 0, size_t start = 0)
+{
+    for (size_t base = from; base < n; base += 64) {
+        uint64_t ends = RunEnds64(row + base);
+        if (n - base < 64) ends &= (1ull << (n - base)) - 1;
+        o = EmitRuns(row, ends, base, start, o);
+    }
+    return o;
+}
+
+#if defined(__x86_64__)
+// Bit i of a byte moved to bit 2i.
+struct SpreadTable {
+    uint16_t bits[256];
+    constexpr SpreadTable() : bits{}
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int i = 0; i < 8; ++i)
+                if ((m >> i) & 1) bits[m] = (uint16_t)(bits[m] | (1 << (2 * i)));
+    }
+};
+constexpr SpreadTable kSpread;
+
+// For each 8-bit mask, the positions of its set bits in order: a shuffle
+// that packs the selected bytes to the front.
+struct PackTable {
+    uint8_t index[256][8];
+    constexpr PackTable() : index{}
+    {
+        for (int m = 0; m < 256; ++m) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i)
+                if ((m >> i) & 1) index[m][n++] = (uint8_t)i;
+            for (; n < 8; ++n) index[m][n] = 0x80;
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// Keeps the bytes of v whose bits are set in keep (16 of them), packed, at o.
+__attribute__((target("avx2"))) inline uint8_t* Pack16(__m128i v, unsigned keep, uint8_t* o)
+{
+    unsigned lo = keep & 0xFF, hi = keep >> 8;
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(v, _mm_loadl_epi64((const __m128i*)kPack.index[lo])));
+    o += __builtin_popcount(lo);
+    __m128i upper = _mm_srli_si128(v, 8);
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(upper, _mm_loadl_epi64((const __m128i*)kPack.index[hi])));
+    return o + __builtin_popcount(hi);
+}
+
+// The same row, 16 bytes a step: for each run end its length comes from a
+// running maximum of the ends before it, the count bytes and values are
+// interleaved, and the bytes to keep are packed with shuffles. A window
+// whose first run may be 63 or longer goes through EmitRuns instead.
+__attribute__((target("avx2"))) uint8_t* EncodeRunsAvx2(const uint8_t* row, size_t n, uint8_t* o)
+{
+    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i none = _mm_set1_epi8(-128);
+    const __m128i top = _mm_set1_epi8((char)0xC0);
+    size_t start = 0, base = 0;
+    for (; base + 16 <= n; base += 16) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(row + base));
+        __m128i b = _mm_loadu_si128((const __m128i*)(row + base + 1));
+        __m128i same = _mm_cmpeq_epi8(a, b);
+        unsigned ends = ~(unsigned)_mm_movemask_epi8(same) & 0xFFFF;
+        if (!ends) continue;   // the window lies inside one run
+        long before = (long)start - 1 - (long)base;   // the last end before the window
+        if (before < 15 - (PCX_MAX_RUN - 1)) {
+            o = EmitRuns(row, ends, base, start, o);
+            continue;
+        }
+        // Previous end of each byte: the running maximum of the end positions before it.
+        __m128i at = _mm_blendv_epi8(iota, none, same);
+        __m128i prev = _mm_alignr_epi8(at, _mm_set1_epi8((char)before), 15);
+        prev = _mm_max_epi8(prev, _mm_alignr_epi8(prev, none, 15));
+        prev = _mm_max_epi8(prev, _mm_alignr_epi8(prev, none, 14));
+        prev = _mm_max_epi8(prev, _mm_alignr_epi8(prev, none, 12));
+        prev = _mm_max_epi8(prev, _mm_alignr_epi8(prev, none, 8));
+        __m128i length = _mm_sub_epi8(iota, prev);
+        __m128i high = _mm_cmpeq_epi8(_mm_and_si128(a, top), top);
+        __m128i single = _mm_andnot_si128(high, _mm_cmpeq_epi8(length, _mm_set1_epi8(1)));
+        unsigned alone = (unsigned)_mm_movemask_epi8(single) & ends;
+        unsigned counted = ends & ~alone;
+        __m128i count = _mm_or_si128(length, top);
+        __m128i pairLo = _mm_unpacklo_epi8(count, a), pairHi = _mm_unpackhi_epi8(count, a);
+        unsigned keepLo = (unsigned)kSpread.bits[counted & 0xFF] | (unsigned)kSpread.bits[ends & 0xFF] << 1;
+        unsigned keepHi = (unsigned)kSpread.bits[counted >> 8] | (unsigned)kSpread.bits[ends >> 8] << 1;
+        o = Pack16(pairLo, keepLo, o);
+        o = Pack16(pairHi, keepHi, o);
+        start = base + (size_t)(31 - __builtin_clz(ends)) + 1;
+    }
+    return EncodeRunsBase(row, n, o, base, start);
+}
+#endif
+
+uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !g_baseDecoder) return EncodeRunsAvx2(row, n, o);
+#endif
+    return EncodeRunsBase(row, n, o);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ HIMAGE LoadPCX(const char* path);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
 HIMAGE DecodePCX(const uint8_t* data, size_t size);
 
-// Tests: decode without the AVX2 path where the machine has it.
+// Tests: decode and encode without the AVX2 paths where the machine has them.
 void PCXUseBaseDecoder(bool on);
 
 // 0 on success; -1 for no image, an output that cannot be created, or one that

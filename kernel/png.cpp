@@ -10,6 +10,8 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +27,12 @@ HIMAGE Refuse(const char* text)
     return 0;
 }
 
+// The bytes come from memory (data, size) or, when file is set, straight
+// from the file, so a huge file is read only as far as the kept rows need.
 struct ReadContext {
     const uint8_t* data;
     size_t size, pos;
+    FILE* file;
     char error[160];
     HIMAGE image;
     std::vector<uint8_t> rows;   // the kept rows at full file width
@@ -36,6 +41,10 @@ struct ReadContext {
 void ReadData(png_structp png, png_bytep out, png_size_t n)
 {
     auto* c = (ReadContext*)png_get_io_ptr(png);
+    if (c->file) {
+        if (std::fread(out, 1, n, c->file) != n) png_error(png, "file is truncated");
+        return;
+    }
     if (n > c->size - c->pos) png_error(png, "file is truncated");
     std::memcpy(out, c->data + c->pos, n);
     c->pos += n;
@@ -52,10 +61,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-HIMAGE DecodePNG(const uint8_t* data, size_t size)
+namespace {
+
+HIMAGE Decode(ReadContext& ctx)
 {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse("Not a valid PNG file!");
-    ReadContext ctx{data, size, 0, {}, 0, {}};
     ReadContext* volatile c = &ctx;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, OnError, OnWarning);
     if (!png) return Refuse("Unable to read PNG file!");
@@ -109,8 +118,10 @@ HIMAGE DecodePNG(const uint8_t* data, size_t size)
     png_read_update_info(png, info);
     const size_t kept = (size_t)im->height;
     c->rows.assign((kept + 1) * (size_t)width, 0);
+    // Without interlacing the rows past the kept ones are not needed at all.
+    const png_uint_32 rows = passes == 1 ? (png_uint_32)kept : height;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) {
+        for (png_uint_32 y = 0; y < rows; ++y) {
             uint8_t* row = c->rows.data() + (y < kept ? y : kept) * (size_t)width;
             png_read_row(png, row, nullptr);
         }
@@ -124,11 +135,33 @@ HIMAGE DecodePNG(const uint8_t* data, size_t size)
     return h;
 }
 
+}  // namespace
+
+HIMAGE DecodePNG(const uint8_t* data, size_t size)
+{
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse("Not a valid PNG file!");
+    ReadContext ctx{data, size, 0, nullptr, {}, 0, {}};
+    return Decode(ctx);
+}
+
 HIMAGE LoadPNG(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (LoadWholeFile(path, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePNG(bytes.data(), bytes.size());
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    struct stat st {};
+    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (f) std::fclose(f);
+        return Refuse("Unable to open input file!");
+    }
+    uint8_t signature[8];
+    if (std::fread(signature, 1, 8, f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(f);
+        return Refuse("Not a valid PNG file!");
+    }
+    std::rewind(f);
+    ReadContext ctx{nullptr, 0, 0, f, {}, 0, {}};
+    HIMAGE h = Decode(ctx);
+    std::fclose(f);
+    return h;
 }
 
 // ---- Writer

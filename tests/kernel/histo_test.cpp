@@ -372,3 +372,22 @@ TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
     EXPECT_EQ(SaveLUT(h, dir.File("missing/dir.lut").c_str()), 0);
     DestroyImage(h);
 }
+
+TEST(LUTFile, GarbageNeverOverrunsAndTakesAtMost256Entries)
+{
+    StateGuard guard;
+    ScratchDir dir;
+    std::string path = dir.File("g.lut");
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const char alphabet[] = "0123456789 \n\t+-x,.99999999999999999999";
+    for (int k = 0; k < 200; ++k) {
+        std::string text;
+        size_t n = next() % 3000;
+        for (size_t i = 0; i < n; ++i) text += (next() & 7) ? alphabet[next() % (sizeof alphabet - 1)] : (char)(next() & 0xFF);
+        WriteText(path, text);
+        int16_t attempts = LoadLUT(path.c_str());
+        ASSERT_GE(attempts, 1);
+        ASSERT_LE(attempts, 256);
+    }
+}

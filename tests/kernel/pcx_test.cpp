@@ -328,10 +328,14 @@ TEST(PCXSave, RoundTripKeepsPixelsAndColours)
         HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                int v = (rng() % 4 == 0) ? (int)(rng() & 0xFF) : (x / 7 + y) & 0xFF;   // runs and noise
+                // runs of every length up to a few hundred, noise, and bright values
+                int v = (y % 3 == 0 && rng() % 4 == 0) ? (int)(rng() & 0xFF) : (x / (1 + (y * 37) % 300) + y * 50) & 0xFF;
                 SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)v);
             }
         Bytes file = Encode(src);
+        PCXUseBaseDecoder(!base);
+        EXPECT_EQ(Encode(src), file) << w << "x" << h << ": the two encoders differ";
+        PCXUseBaseDecoder(base);
         HIMAGE back = Decode(file);
         ASSERT_NE(back, 0);
         std::vector<uint8_t> got((size_t)w), want((size_t)w);

@@ -301,3 +301,25 @@ TEST(USR, SaveWritesOnlyAFrameAndLeavesOtherFilesAlone)
     EXPECT_EQ(ReadBytes(path).size(), 245760u);
     DestroyImage(small);
 }
+
+TEST(Settings, GarbageFilesReadWithoutOverrun)
+{
+    UserTypeGuard guard;
+    ScratchDir dir;
+    std::string path = dir.File("oxl.ini");
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const char* pieces[] = {"header", "pixelsize", "pixelshift", "imagewidth", "imageheight", "=", ",", "-", "12",
+                            "99999999999999", "\n", " ", "x"};
+    for (int k = 0; k < 200; ++k) {
+        std::string text;
+        for (int i = (int)(next() % 60); i > 0; --i) {
+            if (next() % 5 == 0)
+                text += std::string(next() % 120, (char)('a' + next() % 26));
+            else
+                text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        }
+        WriteBytes(path, Bytes(text.begin(), text.end()));
+        ASSERT_EQ(LoadSettingsFile(path.c_str()), 0);
+    }
+}
