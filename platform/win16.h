@@ -1141,6 +1141,7 @@ LONG GetDialogBaseUnits(void);                  // MAKELONG(x, y) of the system 
 #define LMEM_ZEROINIT       0x0040
 #define LHND                (LMEM_MOVEABLE | LMEM_ZEROINIT)
 #define LPTR                (LMEM_FIXED | LMEM_ZEROINIT)
+int MulDiv(int number, int numerator, int denominator);   // rounded; -1 when denominator is 0
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
 void* GlobalLock(HGLOBAL block);

@@ -138,7 +138,6 @@ struct SdlBackend : Backend {
     void Handle(const SDL_Event& e)
     {
         switch (e.type) {
-        case SDL_QUIT: host->close(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) host->close();
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -247,6 +246,10 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
         std::snprintf(error, errorSize, "the SDL back end does not match this program");
         return nullptr;
     }
+    // A signal ends the program as signals do; only the window's close
+    // button asks the desktop to close (SDL would turn both into SDL_QUIT).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::snprintf(error, errorSize, "%s", SDL_GetError());
         SDL_Quit();

@@ -38,6 +38,16 @@ Block* Allocate(size_t bytes, bool zero)
 
 }  // namespace
 
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0) return -1;
+    int64_t p = (int64_t)number * numerator;
+    int64_t q = p / denominator, r = p % denominator;
+    if (2 * (r < 0 ? -r : r) >= (denominator < 0 ? -(int64_t)denominator : denominator))
+        q += ((p < 0) != (denominator < 0)) ? -1 : 1;
+    return (int)q;
+}
+
 // Fixed blocks are handed out as the address of their bytes, as on the
 // original; movable ones as their header. Both come back to GlobalFree.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)

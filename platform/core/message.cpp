@@ -27,6 +27,7 @@ struct Timer {
     DWORD due;
 };
 std::vector<Timer> timers;
+bool altAlone = false;   // Alt went down and no other key since: its release opens the menu bar
 
 struct DropList {
     std::vector<std::string> paths;
@@ -104,8 +105,6 @@ BOOL KillTimer(HWND hwnd, UINT id)
 // ============================================================================
 // Input translation
 // ============================================================================
-void PostInput(const MSG&) {}
-
 void MouseInput(UINT message, POINT screen, WPARAM keys)
 {
     RawInput r{};
@@ -316,6 +315,7 @@ static bool TranslateKey(const RawInput& in, MSG* out)
     }
     bool down = in.message == WM_KEYDOWN;
     bool repeat = down && (g.keys[in.vk & 0xFF] & 0x80);
+    if (down) altAlone = in.vk == VK_MENU;
     SetKey(in.vk, down);
     bool alt = (g.keys[VK_MENU] & 0x80) || in.vk == VK_MENU;
     bool sys = alt && !(g.keys[VK_CONTROL] & 0x80);
@@ -784,6 +784,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SYSKEYUP:
+        if (wParam == VK_MENU && altAlone) {
+            altAlone = false;
+            SendTo(w, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
         return 0;
     case WM_SYSCHAR:
         if (wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)

@@ -139,6 +139,15 @@ Window* NextWindowToPaint(void)
         Window* w = order.back();
         order.pop_back();
         if (!(w->style & WS_VISIBLE)) continue;
+        if ((w->style & WS_MINIMIZE) && w->cls->wc.hIcon) {
+            // An icon with a class icon is the system's to draw; it gets no WM_PAINT.
+            if (!w->update.Empty()) {
+                w->update.Clear();
+                w->erase = false;
+                NcPaint(w);
+            }
+            continue;
+        }
         if (!w->update.Empty()) return w;
         if (w->style & WS_MINIMIZE) continue;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) order.push_back(*it);

@@ -40,7 +40,7 @@ struct Window {
     bool flashed = false;           // FlashWindow toggled the caption highlight
     bool destroying = false;
     bool acceptFiles = false;
-    bool minimizedIcon = false;     // iconic: drawn as an icon
+    bool hiddenWithOwner = false;   // hidden because its owner was minimized
     int iconSlot = -1;
     void* systemData = nullptr;
     void (*releaseSystemData)(void*) = nullptr;
@@ -104,6 +104,7 @@ struct DC {
     int mapMode = MM_TEXT;
     int stretchMode = BLACKONWHITE;
     int polyFill = ALTERNATE;
+    bool paletteBackground = false; // SelectPalette's forceBackground
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     UINT textAlign = 0;
@@ -222,7 +223,6 @@ Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
 // Queue internals.
-void PostInput(const MSG& msg);
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);

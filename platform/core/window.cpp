@@ -620,7 +620,11 @@ BOOL DestroyWindow(HWND hwnd)
     SendDestroy(w);
     if (wasActive) g.active = nullptr;
     Window* owner = w->owner;
+    HWND parentForFocus = IsTopLevel(w) ? 0 : H(w->parent);
     Release(w);
+    // A child that had the focus leaves it to its parent.
+    if (hadFocus && !g.focus && parentForFocus && IsWindow(parentForFocus) && !W(parentForFocus)->destroying)
+        SetFocus(parentForFocus);
     if (wasActive) {
         // Activation passes to the owner, or else to the topmost visible window.
         Window* next = owner && IsVisibleNow(owner) && !(owner->style & WS_DISABLED) ? owner : nullptr;
@@ -1032,6 +1036,16 @@ BOOL ShowWindow(HWND hwnd, int show)
             }
             w->style |= WS_MINIMIZE;
             w->iconSlot = FreeIconSlot(w);
+            // The windows it owns go away with it and come back when it is restored.
+            if (IsTopLevel(w)) {
+                std::vector<Window*> owned;
+                for (Window* o : g.root->children)
+                    if (o != w && IsOwnedBy(o, w) && (o->style & WS_VISIBLE)) owned.push_back(o);
+                for (Window* o : owned) {
+                    o->hiddenWithOwner = true;
+                    ShowWindow(H(o), SW_HIDE);
+                }
+            }
             RECT r = IconSlotRect(w, w->iconSlot);
             if (!wasVisible) {
                 w->rect = r;
@@ -1088,6 +1102,15 @@ BOOL ShowWindow(HWND hwnd, int show)
             }
             SendMoveSize(w, true, true);
             if (!IsWindow(hwnd)) return wasVisible;
+            if (IsTopLevel(w)) {
+                std::vector<Window*> owned;
+                for (Window* o : g.root->children)
+                    if (o->hiddenWithOwner && IsOwnedBy(o, w)) owned.push_back(o);
+                for (Window* o : owned) {
+                    o->hiddenWithOwner = false;
+                    ShowWindow(H(o), SW_SHOWNA);
+                }
+            }
         }
         [[fallthrough]];
     }

@@ -64,31 +64,45 @@ UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c)
     return best;
 }
 
-HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL)
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground)
 {
     DC* dc = D(hdc);
     if (!dc || !P(palette)) return nullptr;
+    dc->paletteBackground = forceBackground != 0;
     return (HPALETTE)SelectObject(hdc, palette);
+}
+
+// The colours last realised in the foreground: the "system palette".
+static std::vector<PALETTEENTRY> systemPalette;
+
+static bool SameEntries(const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].peRed != b[i].peRed || a[i].peGreen != b[i].peGreen || a[i].peBlue != b[i].peBlue) return false;
+    return true;
 }
 
 UINT RealizePalette(HDC hdc)
 {
     DC* dc = D(hdc);
-    if (!dc) return 0;
-    // True colour: nothing on screen changes, but the windows are told, as
-    // the desktop repaints its other image windows on this message.
-    if (dc->palette && !dc->palette->stock && dc->window && dc->window != g.root) {
-        Window* w = dc->window;
-        while (w->parent && w->parent != g.root) w = w->parent;
-        HWND from = H(dc->window);
-        std::vector<HWND> tops;
-        for (Window* t : g.root->children) tops.push_back(H(t));
-        for (HWND t : tops)
-            if (IsWindow(t)) SendMessage(t, WM_PALETTECHANGED, (WPARAM)from, 0);
-        return dc->palette ? (UINT)dc->palette->entries.size() : 0;
-    }
-    return 0;
+    if (!dc || !dc->palette) return 0;
+    // True colour: nothing on screen changes. But when a foreground
+    // realisation brings new colours, the top-level windows are told, as the
+    // desktop repaints its other image windows on this message; realising
+    // the same colours again tells nobody, so those repaints do not echo.
+    if (dc->palette->stock || dc->paletteBackground || !dc->window || dc->window == g.root) return 0;
+    if (SameEntries(dc->palette->entries, systemPalette)) return 0;
+    systemPalette = dc->palette->entries;
+    HWND from = H(dc->window);
+    std::vector<HWND> tops;
+    for (Window* t : g.root->children) tops.push_back(H(t));
+    for (HWND t : tops)
+        if (IsWindow(t)) SendMessage(t, WM_PALETTECHANGED, (WPARAM)from, 0);
+    return (UINT)systemPalette.size();
 }
+
+void ResetSystemPalette(void) { systemPalette.clear(); }
 
 // ============================================================================
 // DIB decoding

@@ -145,8 +145,11 @@ void GdiInitialize(void)
     Track(defaultBitmap);
 }
 
+void ResetSystemPalette(void);
+
 void GdiShutdown(void)
 {
+    ResetSystemPalette();
     for (DC* dc : std::vector<DC*>(g.liveDCs)) FreeDC(dc);
     for (GdiObject* o : liveObjects) delete o;
     liveObjects.clear();

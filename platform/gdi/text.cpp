@@ -29,6 +29,7 @@ struct FontFace {
     bool bold = false, italic = false, fixed = false;
     std::string family;
     Glyph glyphs[256];
+    std::map<uint32_t, Glyph> more;   // beyond Latin-1
 };
 
 namespace {
@@ -80,16 +81,17 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
     return path;
 }
 
-void LoadGlyph(FontFace* f, unsigned char ch)
+void LoadGlyph(FontFace* f, Glyph& gl, uint32_t ch)
 {
-    Glyph& gl = f->glyphs[ch];
     gl.loaded = true;
-    if (!f->face) return;
-    unsigned code = ch < 32 ? ' ' : ch;   // Latin-1 is the first page of Unicode
+    if (!f->face) {
+        gl.advance = f->avgWidth;
+        return;
+    }
+    uint32_t code = ch < 32 ? ' ' : ch;   // Latin-1 is the first page of Unicode
     FT_UInt index = FT_Get_Char_Index(f->face, code);
     if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
     FT_GlyphSlot slot = f->face->glyph;
-    if (f->bold && !FT_IS_SCALABLE(f->face)) {}
     gl.left = slot->bitmap_left;
     gl.top = slot->bitmap_top;
     gl.width = (int)slot->bitmap.width;
@@ -101,10 +103,31 @@ void LoadGlyph(FontFace* f, unsigned char ch)
                     gl.width);
 }
 
-const Glyph& GetGlyph(FontFace* f, unsigned char ch)
+const Glyph& GetGlyph(FontFace* f, uint32_t ch)
 {
-    if (!f->glyphs[ch].loaded) LoadGlyph(f, ch);
-    return f->glyphs[ch];
+    Glyph& gl = ch < 256 ? f->glyphs[ch] : f->more[ch];
+    if (!gl.loaded) LoadGlyph(f, gl, ch);
+    return gl;
+}
+
+// The next character of a text: a valid UTF-8 sequence (file names on this
+// system are UTF-8) or else one byte read as Latin-1, the original's own
+// character set. `i` moves past what was read.
+uint32_t NextChar(const char* text, int count, int& i)
+{
+    auto b = [&](int k) { return (uint8_t)text[k]; };
+    uint8_t c = b(i);
+    int len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    if (c < 0x80 || len == 1 || i + len > count) return b(i++);
+    uint32_t cp = c & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return b(i++);
+        cp = cp << 6 | (b(i + k) & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp < 0xE000))
+        return b(i++);
+    i += len;
+    return cp;
 }
 
 FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeight)
@@ -148,18 +171,14 @@ FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeig
     }
     const char* sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int total = 0, maxw = 0;
+    if (!f->face) f->avgWidth = std::max(1, f->pixelSize / 2);
     for (const char* p = sample; *p; ++p) {
-        int a = f->face ? GetGlyph(f.get(), (unsigned char)*p).advance : f->pixelSize / 2;
+        int a = GetGlyph(f.get(), (unsigned char)*p).advance;
         total += a;
         maxw = std::max(maxw, a);
     }
     f->avgWidth = (total + 26) / 52;
     f->maxWidth = maxw;
-    if (!f->face)
-        for (Glyph& gl : f->glyphs) {
-            gl.loaded = true;
-            gl.advance = f->avgWidth;
-        }
     FontFace* raw = f.get();
     faces[key] = std::move(f);
     return raw;
@@ -181,7 +200,7 @@ FontFace* DCFace(DC* dc) { return Resolve(dc->font); }
 int TextWidth(FontFace* f, const char* text, int count)
 {
     int w = 0;
-    for (int i = 0; i < count; ++i) w += GetGlyph(f, (unsigned char)text[i]).advance;
+    for (int i = 0; i < count;) w += GetGlyph(f, NextChar(text, count, i)).advance;
     return w;
 }
 
@@ -203,13 +222,14 @@ void RenderText(DC* dc, FontFace* f, int x, int y, const char* text, int count, 
     if (!s.bits || !f) return;
     int baseline = y + f->ascent;
     int pen = x;
-    for (int i = 0; i < count; ++i) {
-        const Glyph& gl = GetGlyph(f, (unsigned char)text[i]);
+    for (int i = 0; i < count;) {
+        int at = i;
+        const Glyph& gl = GetGlyph(f, NextChar(text, count, i));
         int gx = pen + gl.left, gy = baseline - gl.top;
         RECT box{gx, gy, gx + gl.width, gy + gl.rows};
-        if (i == underlineFrom) {
+        if (at == underlineFrom) {
             int uy = baseline + std::max(1, f->descent / 3);
-            int ux1 = pen + std::max(1, gl.advance - (underlineTo > i ? 0 : 1));
+            int ux1 = pen + std::max(1, gl.advance - (underlineTo > at ? 0 : 1));
             RECT u{pen, uy, ux1, uy + 1};
             if (limit) u = RectIntersect(u, *limit);
             FillSurfaceRect(dc, s, u, color, R2_COPYPEN);

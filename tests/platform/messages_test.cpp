@@ -177,6 +177,7 @@ TEST_F(Headless, MouseMessagesCarryKeyStateFlags)
             EXPECT_TRUE(r.wParam & MK_LBUTTON);
         }
     EXPECT_TRUE(sawDown);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);   // released after the drag
 }
 
 TEST_F(Headless, KeysGoToTheFocusAndTranslateIntoCharacters)
@@ -208,4 +209,37 @@ TEST_F(Headless, AClickActivatesAnInactiveTopLevelWindowFirst)
     EXPECT_EQ(GetActiveWindow(), b);
     std::vector<UINT> seq = MessagesOf(b, {WM_ACTIVATE, WM_LBUTTONDOWN});
     EXPECT_EQ(seq, (std::vector<UINT>{WM_ACTIVATE, WM_LBUTTONDOWN}));
+}
+
+TEST_F(Headless, AChildThatHadTheFocusLeavesItToItsParentWhenDestroyed)
+{
+    RegisterRecorder("Rec");
+    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0,
+                             PlatformInstance(), nullptr);
+    HWND a = CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
+    SetFocus(a);
+    DestroyWindow(a);
+    EXPECT_EQ(GetFocus(), main);
+    EXPECT_EQ(MulDiv(255, 100, 256), 100);
+    EXPECT_EQ(MulDiv(-3, 1, 2), -2);
+}
+
+TEST_F(Headless, AltAloneAndF10AskForTheMenuAndAltF4ClosesTheWindow)
+{
+    Restart("key Alt\nkey F10\nkey Alt+x\nkey Alt+F4\n");
+    RegisterRecorder("Rec");
+    HWND w = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, PlatformInstance(),
+                          nullptr);
+    SetFocus(w);
+    Log().clear();
+    RunScript();
+    std::vector<std::pair<WPARAM, LPARAM>> sys;
+    for (const Recorded& r : Log())
+        if (r.hwnd == w && r.message == WM_SYSCOMMAND) sys.push_back({r.wParam & 0xFFF0, r.lParam});
+    ASSERT_EQ(sys.size(), 4u);
+    EXPECT_EQ(sys[0], (std::pair<WPARAM, LPARAM>{SC_KEYMENU, 0}));
+    EXPECT_EQ(sys[1], (std::pair<WPARAM, LPARAM>{SC_KEYMENU, 0}));
+    EXPECT_EQ(sys[2], (std::pair<WPARAM, LPARAM>{SC_KEYMENU, 'x'}));
+    EXPECT_EQ(sys[3].first, (WPARAM)SC_CLOSE);
+    EXPECT_FALSE(IsWindow(w));
 }

@@ -346,3 +346,42 @@ TEST_F(Headless, TheChecksReportAnUnreleasedDcAndADeletedSelectedObject)
     EXPECT_NE(std::string(faults).find("still selected"), std::string::npos);
     EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));
 }
+
+TEST_F(Headless, AnOverlappingPopupClipsTheChildrenOfTheWindowsBelowIt)
+{
+    RegisterRecorder("Gray", 0, (HBRUSH)GetStockObject(GRAY_BRUSH));
+    RegisterRecorder("White", 0, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HWND desk = CreateWindow("Gray", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 150, 0, 0,
+                             PlatformInstance(), nullptr);
+    HWND child = CreateWindow("White", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, desk, (HMENU)1,
+                              PlatformInstance(), nullptr);
+    HWND popup = CreateWindow("White", "", WS_POPUP | WS_VISIBLE, 60, 60, 80, 80, desk, 0, PlatformInstance(), nullptr);
+    RunUntilIdle();
+    HDC dc = GetDC(child);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(child, dc);
+    dc = GetDC(desk);
+    RECT whole{0, 0, 200, 150};
+    FillRect(dc, &whole, (HBRUSH)GetStockObject(BLACK_BRUSH));   // clip children: the child stays
+    ReleaseDC(desk, dc);
+    EXPECT_EQ(Pixel(59, 59), kBlack);
+    EXPECT_EQ(Pixel(60, 60), kWhite);    // the popup is above the child
+    EXPECT_EQ(Pixel(109, 109), kWhite);
+    EXPECT_EQ(Pixel(150, 20), kBlack);   // the desktop itself
+    EXPECT_EQ(Pixel(139, 139), kWhite);  // and the popup above it too
+    (void)popup;
+}
+
+TEST_F(Headless, TextReadsUtf8FileNamesAndLatin1Alike)
+{
+    HDC dc = GetDC(0);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    const char* utf8 = "Gr\xC3\xB6\xC3\x9F" "e.pcx";     // "Größe.pcx" as a Linux file name
+    const char* latin1 = "Gr\xF6\xDF" "e.pcx";           // the same in the original's character set
+    const char* broken = "Gr\xC3" "e.pcx";               // a cut sequence reads byte by byte
+    EXPECT_EQ(GetTextExtent(dc, utf8, 11), GetTextExtent(dc, latin1, 9));
+    EXPECT_GT(LOWORD(GetTextExtent(dc, broken, 8)), LOWORD(GetTextExtent(dc, "Gre.pcx", 7)));
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+}

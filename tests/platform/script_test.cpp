@@ -177,3 +177,22 @@ TEST_F(Script, DroppedFilesReachTheWindowThatAcceptsThem)
     EXPECT_EQ(got, (std::vector<std::string>{"/tmp/a b.pcx", "/tmp/c.png"}));
     PlatformStop();
 }
+
+TEST_F(Script, TheSizingBorderResizesAndTheWindowHearsItsNewSize)
+{
+    static HWND w;
+    std::string out = Run("drag 208 80 238 100\nwindows\n", [] {
+        RegisterRecorder("Rec");
+        w = CreateWindow("Rec", "Sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, 0, 0, PlatformInstance(),
+                         nullptr);
+        Log().clear();
+    });
+    EXPECT_EQ(out, "window Rec \"Sized\" 10,10,230,150 focus\n");
+    RECT c;
+    GetClientRect(w, &c);
+    LPARAM last = 0;
+    for (const Recorded& r : Log())
+        if (r.hwnd == w && r.message == WM_SIZE) last = r.lParam;
+    EXPECT_EQ(LOWORD(last), c.right);
+    EXPECT_EQ(c.right, 230 - 2 * GetSystemMetrics(SM_CXFRAME));
+}

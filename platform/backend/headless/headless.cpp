@@ -260,6 +260,8 @@ bool Headless::Run(const std::string& rawLine, size_t number)
             ok = ctrl && AtEnd(in);
         }
         if (ok) {
+            // Ctrl is pressed before the button and released after it, as a person does.
+            if (ctrl) host->key(WM_KEYDOWN, VK_CONTROL, 0);
             WPARAM k = Keys(ctrl);
             Move(v[0], v[1], k);
             host->mouse(WM_LBUTTONDOWN, v[0], v[1], k);
@@ -267,6 +269,7 @@ bool Headless::Run(const std::string& rawLine, size_t number)
             for (int i = 1; i <= steps; ++i)
                 Move(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps, k | MK_LBUTTON);
             host->mouse(WM_LBUTTONUP, v[2], v[3], k);
+            if (ctrl) host->key(WM_KEYUP, VK_CONTROL, 0);
         }
     } else if (cmd == "key") {
         std::string name;

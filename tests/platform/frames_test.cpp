@@ -1,0 +1,113 @@
+// Palette notifications, the caption highlight and its flash, the display's
+// close button, and windows minimized to icons.
+#include "fixture.h"
+#include "platform/core/state.h"
+
+namespace {
+
+HWND Top(LPCSTR text, int x, int y, int w, int h, DWORD style = WS_OVERLAPPEDWINDOW)
+{
+    return CreateWindow("Rec", text, style | WS_VISIBLE, x, y, w, h, 0, 0, PlatformInstance(), nullptr);
+}
+
+}  // namespace
+
+TEST_F(Headless, RealisingNewColoursTellsTheTopLevelWindowsOnceAndTheSameColoursTellNobody)
+{
+    RegisterRecorder("Rec");
+    HWND desk = Top("desk", 0, 0, 300, 200);
+    HWND child = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, desk, (HMENU)1, PlatformInstance(), nullptr);
+    struct {
+        WORD version, count;
+        PALETTEENTRY e[2];
+    } lp{0x300, 2, {{1, 2, 3, 0}, {4, 5, 6, 0}}};
+    HPALETTE pal = CreatePalette((LOGPALETTE*)&lp);
+    Log().clear();
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
+            PALETTEENTRY e{9, 9, 9, 0};
+            SetPaletteEntries(pal, 0, 1, &e);
+        }
+        HDC dc = GetDC(child);
+        HPALETTE old = SelectPalette(dc, pal, FALSE);
+        RealizePalette(dc);
+        SelectPalette(dc, old, FALSE);
+        ReleaseDC(child, dc);
+    }
+    std::vector<Recorded> got;
+    for (const Recorded& r : Log())
+        if (r.message == WM_PALETTECHANGED) got.push_back(r);
+    ASSERT_EQ(got.size(), 2u);   // the first realisation and the one after the change
+    EXPECT_EQ(got[0].hwnd, desk);
+    EXPECT_EQ((HWND)got[0].wParam, child);
+    DeleteObject(pal);
+}
+
+TEST_F(Headless, TheCaptionShowsActivationAndFlashWindowTogglesIt)
+{
+    RegisterRecorder("Rec");
+    HWND desk = Top("desk", 0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    HWND img = CreateWindow("Rec", "img", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 20, 40, 100, 80, desk,
+                            0, PlatformInstance(), nullptr);
+    RunUntilIdle();
+    auto caption = [](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        return Pixel(r.left + 26, r.top + 7);   // just right of the system-menu box
+    };
+    uint32_t active = 0x000080, inactive = 0xFFFFFF;
+    EXPECT_EQ(caption(desk), active);
+    EXPECT_EQ(caption(img), inactive);
+    EXPECT_FALSE(FlashWindow(img, TRUE));
+    EXPECT_EQ(caption(img), active);
+    EXPECT_TRUE(FlashWindow(img, TRUE));
+    EXPECT_EQ(caption(img), inactive);
+    HWND other = Top("other", 150, 100, 120, 80);
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(caption(desk), inactive);
+    EXPECT_EQ(caption(other), active);
+}
+
+TEST_F(Headless, TheDisplaysCloseButtonAsksTheDesktopToClose)
+{
+    RegisterRecorder("Rec");
+    HWND desk = Top("desk", 0, 0, 300, 200);
+    Top("tool", 20, 20, 100, 80, WS_POPUP | WS_CAPTION);
+    Log().clear();
+    CloseRequest();
+    RunUntilIdle();
+    EXPECT_EQ(MessagesOf(nullptr, {WM_CLOSE}).size(), 1u);
+    EXPECT_EQ(MessagesOf(desk, {WM_CLOSE}).size(), 1u);
+    EXPECT_FALSE(IsWindow(desk));   // DefWindowProc destroys it
+}
+
+TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhole)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hIcon = LoadIcon(0, IDI_HAND);
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = "Iconic";
+    RegisterClass(&wc);
+    RegisterRecorder("Rec");
+    HWND w = CreateWindow("Iconic", "shrunk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 120, 90, 0, 0,
+                          PlatformInstance(), nullptr);
+    RunUntilIdle();
+    HWND tool = CreateWindow("Rec", "tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 80, 50, w, 0,
+                             PlatformInstance(), nullptr);
+    ShowWindow(w, SW_MINIMIZE);
+    RunUntilIdle();
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(IsWindowVisible(tool));   // an owned popup leaves with its owner
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.bottom, 240 - 4);
+    EXPECT_EQ(Pixel(r.left + 16 + 16, r.top + 6), 0xD01010u);   // the stop icon's red disc
+    ShowWindow(w, SW_RESTORE);
+    RunUntilIdle();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(tool));
+}
