@@ -1244,6 +1244,7 @@ BOOL AddBitmapArt(HINSTANCE instance, LPCSTR name, const ICONART* art);
 // The custom-control library's classes ("BorDlg", "BorBtn", "BorRadio",
 // "BorCheck", "BorShade") and their style bits used by the templates.
 #define BBS_OWNERDRAW       0x1000L     // "BorBtn": an owner-drawn panel (WM_DRAWITEM)
+                                        // (without it: a picture button showing bitmap 1000 + id)
 #define BSS_GROUP           0x0001L     // "BorShade": a recessed group frame
 #define BSS_HDIP            0x0002L     // "BorShade": a horizontal dip (line)
 #define BSS_VDIP            0x0003L     // "BorShade": a vertical dip
@@ -1531,6 +1532,12 @@ DWORD CommDlgExtendedError(void);               // 0 after Cancel
 // compiler does for its PUSHBUTTON, EDITTEXT and CHECKBOX lines: push buttons,
 // check boxes, edit boxes, list boxes, and the first radio button of each run
 // of radio buttons (a run is one group, also without WS_GROUP).
+
+// The script driver's `open PATH` line: the next file dialog (GetOpenFileName
+// or GetSaveFileName) opens with PATH in its name box and OK pressed, so
+// every check of the dialog runs as usual; a name the dialog refuses leaves
+// it open for the lines that follow.                  [user additions]
+void AnswerNextFileDialog(LPCSTR path);
 
 // ============================================================================
 // Clipboard (text only)                                             [user]

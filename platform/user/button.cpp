@@ -281,8 +281,10 @@ void Paint(HWND hwnd)
         dis.hwndItem = hwnd;
         dis.hDC = hdc;
         dis.rcItem = rc;
-        SelectObject(hdc, oldFont);
-        oldFont = 0;
+        // The panel's DC carries the control's font (the dialog's) and the
+        // default colours; the dialog draws everything else.
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
         SendMessage(GetParent(hwnd), WM_DRAWITEM, (WPARAM)dis.CtlID, (LPARAM)&dis);
         break;
     }

@@ -31,6 +31,8 @@ enum {
 };
 
 DWORD lastError = 0;
+std::string pendingAnswer;
+BOOL hasPendingAnswer = FALSE;
 
 struct PICKER {
     OPENFILENAME* ofn = nullptr;
@@ -409,6 +411,12 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         p = (PICKER*)lParam;
         Pickers()[dlg] = p;
         Init(dlg, p);
+        if (hasPendingAnswer) {
+            // Typed and OK pressed, from the loop, as a person would.
+            hasPendingAnswer = FALSE;
+            SetDlgItemText(dlg, ID_NAME, pendingAnswer.c_str());
+            PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        }
         return FALSE;
     case WM_DRAWITEM:
         if (wParam == ID_DIRS)
@@ -420,6 +428,11 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         UINT id = GET_WM_COMMAND_ID(wParam, lParam), code = GET_WM_COMMAND_CMD(wParam, lParam);
         switch (id) {
         case IDOK:
+            // Enter on the directory list opens the selected directory.
+            if (GetFocus() == GetDlgItem(dlg, ID_DIRS)) {
+                PickerProc(dlg, WM_COMMAND, ID_DIRS, MAKELPARAM(WORD_FROM_HWND(GetDlgItem(dlg, ID_DIRS)), LBN_DBLCLK));
+                return TRUE;
+            }
             Accept(dlg, p);
             return TRUE;
         case IDCANCEL:
@@ -522,6 +535,12 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
 }
 
 }  // namespace
+
+void AnswerNextFileDialog(LPCSTR path)
+{
+    pendingAnswer = path ? path : "";
+    hasPendingAnswer = path != nullptr;
+}
 
 BOOL GetOpenFileName(OPENFILENAME* ofn)
 {

@@ -171,7 +171,8 @@ std::vector<RECT> BarLayout(HMENU menu, int width, int* height)
     MENU* m = Menu(menu);
     HDC hdc = GetDC(0);
     MEASURE mm(hdc);
-    int rowH = mm.Height() + 6;
+    // One row is SM_CYMENU high, the height AdjustWindowRect allows for a bar.
+    int rowH = std::max(GetSystemMetrics(SM_CYMENU), mm.Height() + 4);
     int x = 0, y = 0;
     if (m) {
         for (const MITEM& it : m->items) {

@@ -287,3 +287,115 @@ TEST(UserDialog, MessageBoxAnswersFromTheKeyboardOverEveryWindow)
     EXPECT_EQ(RunModalDialog(yes, owner, TRUE), IDYES);
     EXPECT_EQ(notes, Expect({"owner disabled"}));
 }
+
+namespace {
+
+HBRUSH staticBrush;
+int ctlColorStatics;
+
+INT_PTR CALLBACK ColourProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLOR) {
+        if (HIWORD(lParam) != CTLCOLOR_STATIC)
+            return 0;
+        ctlColorStatics++;
+        SetBkColor((HDC)wParam, RGB(255, 255, 255));
+        return (INT_PTR)staticBrush;
+    }
+    return EveryProc(dlg, message, wParam, lParam);
+}
+
+uint32_t PixelAt(int x, int y)
+{
+    int w, h, stride;
+    const uint32_t* fb = PlatformFramebuffer(&w, &h, &stride);
+    return fb[y * stride + x] & 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST(UserDialog, StaticsTakeTheDialogsColourAndPanelsAreDrawnByIt)
+{
+    HEADLESS run("");
+    ASSERT_TRUE(run.ok);
+    staticBrush = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    ctlColorStatics = 0;
+    HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, ColourProc);
+    UpdateWindow(dlg);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        UpdateWindow(c);
+    EXPECT_GT(ctlColorStatics, 0);
+    EXPECT_GT(heard.drawItems, 0);               // the owner-drawn panel asked the dialog
+    // The right-aligned "Right" static: its left end is background, white as answered.
+    HWND right = 0;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[16];
+        GetWindowText(c, text, sizeof text);
+        if (std::strcmp(text, "Right") == 0)
+            right = c;
+    }
+    ASSERT_TRUE(right);
+    RECT r;
+    GetWindowRect(right, &r);
+    EXPECT_EQ(PixelAt(r.left + 1, r.top + 1), 0xFFFFFFu);
+    // The panel's inside is what the dialog drew there (navy).
+    RECT p = ControlRect(dlg, ID_PANEL);
+    EXPECT_EQ(PixelAt(p.left + 5, p.top + 5), 0x000080u);
+    DestroyWindow(dlg);
+}
+
+TEST(UserDialog, ScriptLinesNamingNoControlSaySoAndGoOn)
+{
+    HEADLESS run("item 999\nsetitem 998 x\nsetitem 101 typed by the script\nnote text\nkey Escape\n");
+    ASSERT_TRUE(run.ok);
+    testing::internal::CaptureStderr();
+    initResult = TRUE;
+    DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("item 999: the dialog has no such control"), std::string::npos) << err;
+    EXPECT_NE(err.find("setitem 998"), std::string::npos) << err;
+    EXPECT_EQ(notes, Expect({"focus=101 text=typed by the script sel=0,0"}));
+    EXPECT_EQ((heard.notes[{ID_NAME, EN_CHANGE}]), 1);
+}
+
+TEST(UserDialog, AltLettersReachTheControlsFirstAndThenTheDialogsMenu)
+{
+    HEADLESS run("key alt+f\nkey n\nkey alt+g\nkey alt+a\nkey Escape\n");
+    ASSERT_TRUE(run.ok);
+    endOnCommand = TRUE;
+    DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    EXPECT_EQ(heard.commands[CMD_NEW], 1);      // File, New from the dialog's menu bar
+    EXPECT_EQ(heard.commands[ID_GRID], 1);      // &Grid: the check box, not the menu's Grid
+    EXPECT_EQ(heard.commands[CMD_ABOUT], 1);    // A&bout... has no control of that letter
+    EXPECT_EQ(heard.commands[CMD_GRIDMENU], 0);
+}
+
+TEST(UserDialog, TemplatesLayOutInDialogUnitsOfTheirFont)
+{
+    HEADLESS run("");
+    ASSERT_TRUE(run.ok);
+    HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    HDC hdc = GetDC(0);
+    HGDIOBJ old = SelectObject(hdc, PlatformDialogFont(8, "MS Sans Serif"));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(0, hdc);
+    auto x = [&](int dlu) { return (dlu * tm.tmAveCharWidth + 2) / 4; };
+    auto y = [&](int dlu) { return (dlu * tm.tmHeight + 4) / 8; };
+    RECT client;
+    GetClientRect(dlg, &client);                 // the template's size is the client area, menu bar apart
+    EXPECT_EQ(client.right, x(EVERY.cx));
+    EXPECT_EQ(client.bottom, y(EVERY.cy));
+    RECT r = {40, 6, 130, 18};                   // the edit box's place in the template
+    MapDialogRect(dlg, &r);
+    RECT e = ControlRect(dlg, ID_NAME);
+    POINT origin = {0, 0};
+    ClientToScreen(dlg, &origin);
+    EXPECT_EQ(e.left - origin.x, x(40));
+    EXPECT_EQ(e.top - origin.y, y(6));
+    EXPECT_EQ(r.left, x(40));
+    EXPECT_EQ(e.right - e.left, x(90));
+    EXPECT_EQ(e.bottom - e.top, y(12));
+    DestroyWindow(dlg);
+}

@@ -186,6 +186,7 @@ struct HEADLESS {
         options.scriptText = script.c_str();
         options.quiet = quiet;
         ok = PlatformStart(&options);
+        PlatformSetStrictChecks(TRUE);
         notes.clear();
         heard.Clear();
         initResult = TRUE;
@@ -197,7 +198,14 @@ struct HEADLESS {
         AddIconArt(PlatformInstance(), "TESTICON", &TESTICON);
         AddBitmapArt(PlatformInstance(), MAKEINTRESOURCE(1011), &TESTBITMAP);
     }
-    ~HEADLESS() { PlatformStop(); }
+    // Every dispatched message left no device context unreleased and no
+    // object selected or deleted while selected.
+    ~HEADLESS()
+    {
+        char faults[4096] = "";
+        EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
+        PlatformStop();
+    }
     BOOL ok = FALSE;
 };
 

@@ -129,6 +129,7 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
                          "setitem 1152 *.*\nitem 1\npick files\n"
                          "setitem 1152 missing.pcx\nitem 1\npick caption\n"
                          "setitem 1152 ..\nitem 1\npick files\npick dir\n"
+                         "item 1121\nkey End\nkey Enter\npick dir\nkey Up\nkey Enter\npick dir\n"
                          "setitem 1152 " + std::string(LONGDIR) + "/deep.pcx\nitem 1\n";
     HEADLESS run(script, 640, 480, FALSE);
     ASSERT_TRUE(run.ok);
@@ -147,7 +148,7 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
     EXPECT_EQ(fs::current_path(), tree.root);   // where the user last moved to
     std::vector<std::string> want = {"alpha.pcx,gamma.PCX", "inner.pcx", "sub", "inner.pcx,notes.txt",
                                      "Open Image File", "alpha.pcx,beta.mtx,gamma.PCX",
-                                     tree.root.filename().string()};
+                                     tree.root.filename().string(), "sub", tree.root.filename().string()};
     EXPECT_EQ(notes, want);
     EXPECT_NE(out.find("box: Open Image File: missing.pcx\nFile not found."), std::string::npos) << out;
 }
@@ -211,4 +212,24 @@ TEST(UserPickers, ColourPickerStartsOnTheColourAndReturnsTheChoice)
     EXPECT_EQ(notes, std::vector<std::string>({"10,20,30", "255,0,0"}));
     EXPECT_FALSE(ChooseColor(&cc));              // Cancel leaves the colour
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+}
+
+TEST(UserPickers, AnAnsweredFileDialogRunsItsChecks)
+{
+    TREE tree("answer");
+    HEADLESS run("pick caption\nitem 2\n", 640, 480, FALSE);
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("pick", PickerNote);
+    OPEN found(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    AnswerNextFileDialog((tree.root / "sub" / "inner.pcx").string().c_str());
+    EXPECT_TRUE(GetOpenFileName(&found.ofn));
+    EXPECT_EQ(std::string(found.file), (tree.root / "sub" / "inner.pcx").string());
+    // A missing file is refused and the dialog stays for the next lines.
+    OPEN missing(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    AnswerNextFileDialog("nothere.pcx");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GetOpenFileName(&missing.ofn));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("nothere.pcx\nFile not found."), std::string::npos) << out;
+    EXPECT_EQ(notes, std::vector<std::string>({"Open Image File"}));
 }
