@@ -14,6 +14,8 @@
 #include "control/oxl.h"
 #include "control/statbar.h"
 #include "control/status.h"
+#include "control/winext.h"
+#include "kernel/pcx.h"
 #include "kernel/report.h"
 
 namespace {
@@ -301,4 +303,124 @@ TEST_F(Desktop, StatusReadsThePixelUnderThePointer)
     EXPECT_EQ(fb[(top + 1) * stride + bx] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(fb[(r.top + 16) * stride + bx] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(fb[(top - 1) * stride + bx] & 0xFFFFFF, 0x000000u);
+}
+
+// Files dropped on the desktop open one after another, as Open opens them.
+void DropFiles(const std::vector<std::string>& paths);   // the platform's drop injection
+
+TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
+{
+    HIMAGE a = CreateImage(20, 10), b = CreateImage(30, 15);
+    ASSERT_EQ(PCXSave(a, "drop one.pcx"), 0);
+    ASSERT_EQ(PCXSave(b, "two.pcx"), 0);
+    DestroyImage(a);
+    DestroyImage(b);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    DropFiles({std::string(cwd) + "/drop one.pcx", std::string(cwd) + "/two.pcx"});
+    Pump();
+    std::vector<std::string> captions;
+    for (HWND w : _hWndImage)
+        if (IsWindow(w)) captions.push_back(Caption(w));
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "drop one - 100%");
+    EXPECT_EQ(captions[1], "two - 100%");
+    EXPECT_EQ(Caption(hWndSrc), "two - 100%");
+    EXPECT_STREQ(ImageOf(hWndSrc)->name, (std::string(cwd) + "/two.pcx").c_str());
+}
+
+namespace {
+uint32_t Pixel(int x, int y)
+{
+    int w, h, stride;
+    const uint32_t* fb = PlatformFramebuffer(&w, &h, &stride);
+    return x >= 0 && y >= 0 && x < w && y < h ? fb[y * stride + x] & 0xFFFFFF : 0xFFFFFFFFu;
+}
+bool AnyPixel(const RECT& r, uint32_t color)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Pixel(x, y) == color) return true;
+    return false;
+}
+HWND Popup(int x, int y)
+{
+    HWND w = CreateWindow("Recorder", "tool", WS_POPUP | WS_VISIBLE | WS_CAPTION, x, y, 300, 120,
+                          desk, 0, PlatformInstance(), nullptr);
+    Pump();
+    return w;
+}
+}  // namespace
+
+TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
+{
+    Module();   // registers the popup class
+    HWND a = Popup(500, 100), b = Popup(500, 300);
+    HWND sa = CreateStatBar(a), sb = CreateStatBar(b);
+    ASSERT_TRUE(IsWindow(sa) && IsWindow(sb));
+    Pump();
+    RECT r;
+    GetWindowRect(sa, &r);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    auto percent = [&](int p) { SendMessage(sa, WM_USER + 1, (WPARAM)p, 0); };
+    percent(100);
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);   // raised: highlight top left
+    percent(0);
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0x808080u);   // sunken: the strip is empty
+    percent(100);                                          // the last percent drawn: nothing
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0x808080u);
+    percent(50);
+    int half = (r.right - r.left) / 2;
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(r.left + half + 10, r.top + 1), 0x808080u);
+    // An alert text shows in red on every strip, as they share one text.
+    static char text[] = "Processing...";
+    SendMessage(sa, WM_USER, (WPARAM)text, 1);
+    InvalidateRect(sb, nullptr, TRUE);
+    Pump();
+    RECT rb;
+    GetWindowRect(sb, &rb);
+    EXPECT_TRUE(AnyPixel(r, 0xFF0000u));
+    EXPECT_TRUE(AnyPixel(rb, 0xFF0000u));
+    SendMessage(sa, WM_USER, (WPARAM) "Ready.", 0);
+    Pump();
+    EXPECT_FALSE(AnyPixel(r, 0xFF0000u));
+    DestroyWindow(a);
+    DestroyWindow(b);
+    Pump();
+}
+
+TEST_F(Desktop, ToggleMenuStateAddressesThePullDownByHundreds)
+{
+    int16_t state = 0;
+    HMENU view = GetSubMenu(GetMenu(desk), 2);
+    EXPECT_EQ(ToggleMenuState(desk, 320, &state), MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(view, 320, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(ToggleMenuState(desk, 320, &state), 0);
+    EXPECT_FALSE(GetMenuState(view, 320, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(Desktop, PanelsRaiseOrSinkAndStayInsideTheirRectangle)
+{
+    HDC dc = GetDC(desk);
+    RECT client;
+    GetClientRect(desk, &client);
+    POINT o = {0, 0};
+    ClientToScreen(desk, &o);
+    RECT raised = {600, 300, 610, 310}, sunk = {620, 300, 630, 310}, tiny = {640, 300, 643, 302};
+    SculptPanel(dc, &raised);
+    IndentPanel(dc, &sunk);
+    uint32_t outside = Pixel(o.x + 639, o.y + 300);
+    SculptPanel(dc, &tiny);
+    ReleaseDC(desk, dc);
+    auto at = [&](int x, int y) { return Pixel(o.x + x, o.y + y); };
+    EXPECT_EQ(at(600, 300), 0x000000u);
+    EXPECT_EQ(at(601, 301), 0xFFFFFFu);
+    EXPECT_EQ(at(608, 308), 0x808080u);
+    EXPECT_EQ(at(605, 305), 0xC0C0C0u);
+    EXPECT_EQ(at(621, 301), 0x808080u);
+    EXPECT_EQ(at(628, 308), 0xFFFFFFu);
+    EXPECT_EQ(at(639, 300), outside);   // a 3 x 2 panel keeps to its pixels
+    EXPECT_EQ(at(643, 300), outside);
+    EXPECT_EQ(at(640, 302), outside);
 }

@@ -5,9 +5,10 @@
 # "#! COMMAND" lines run first to make its fixtures; then the desktop runs
 # the script; its standard output must equal SCRIPT's .expected file, and
 # every "#= FILE.png X Y RRGGBB" line must hold for that screenshot.
-# Exits 77 (skipped) when a fixture tool is missing.
+# Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
+# the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
-ordwell=$1 shotcheck=$2 script=$3
+ordwell=$(realpath "$1") shotcheck=$(realpath "$2") script=$(realpath "$3")
 expected=${script%.script}.expected
 src=$(cd "$(dirname "$script")/../.." && pwd)
 command -v convert >/dev/null || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
@@ -28,6 +29,7 @@ files_line=$(grep -m1 '^#files ' session.script || true)
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
+[ "${ORDWELL_SCRIPT_UPDATE:-}" = 1 ] && cp out.txt "$expected"
 if ! diff -u "$expected" out.txt; then status=1; fi
 while IFS= read -r line; do
   case $line in

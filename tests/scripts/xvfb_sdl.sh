@@ -33,7 +33,7 @@ for i in \$(seq 1 100); do
     sleep 0.5; xwd -root -silent > root.xwd && convert xwd:root.xwd x.png; break
   fi
 done
-kill \$(cat pid) 2>/dev/null
+kill -KILL \$(cat pid) 2>/dev/null   # SDL turns SIGTERM into a close request, which asks first
 wait
 EOS
 xvfb-run -a -s "-screen 0 1024x768x24" bash x.sh
@@ -46,7 +46,7 @@ read -r x y w h <<< "$(echo "$img" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0
 st=$(grep -m1 '^window StatusPopup' ref.txt)
 read -r sx sy sw sh <<< "$(echo "$st" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')"
 points=()
-for px in $((x + w - 10)) $((x + w - 60)) $((x + w - 120)); do
+for px in $((x + w - 10)) $((x + w - 25)) $((x + w - 40)); do   # right of the About box
   points+=("$px $((y + h - 5))" "$px $((y + h - 100))" "$px $((y + 8))")
 done
 for px in 3 100 300 420 600; do points+=("$((sx + px)) $((sy + 10))"); done
