@@ -55,8 +55,6 @@ bool NumberList(const std::string& text, char sep, size_t n, long lo, long hi, l
     return true;
 }
 
-const char* CommandName(const CliCall& call);
-
 }  // namespace
 
 bool CliRect(const char* text, IRECT& rect)
@@ -69,7 +67,7 @@ bool CliRect(const char* text, IRECT& rect)
 
 int CliBadArgument(const CliCall& call, const std::string& text)
 {
-    std::fprintf(stderr, "ordwell: %s: %s\n", CommandName(call), text.c_str());
+    std::fprintf(stderr, "ordwell: %s: %s\n", call.command, text.c_str());
     return CLI_USAGE;
 }
 
@@ -108,9 +106,6 @@ int CliWrite(HIMAGE image, const std::string& path)
 // ---- Commands --------------------------------------------------------------------
 
 namespace {
-
-const char* g_commandName = "";
-const char* CommandName(const CliCall&) { return g_commandName; }
 
 // Reads IN, makes a new image from it, writes OUT: the shape of most commands.
 template <class Make>   // HIMAGE make(HIMAGE source)
@@ -419,8 +414,8 @@ int RunCommandLine(int argc, char** argv)
         PrintUsage(stderr);
         return CLI_USAGE;
     }
-    g_commandName = command->name;
     CliCall call;
+    call.command = command->name;
     LoadReadSettings(call.settings);
     std::vector<std::pair<const CliReadOption*, std::string>> readOptions;
     bool words = false;   // after "--" everything is a word

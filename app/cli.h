@@ -18,6 +18,7 @@ enum CliStatus { CLI_OK = 0, CLI_FAILED = 1, CLI_USAGE = 2 };
 // One run of a command: its words after the command name, its options, and
 // the user raw type the reading commands use.
 struct CliCall {
+    const char* command = "";   // its name
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> options;   // name, value ("" for a flag)
     ReadSettings settings;

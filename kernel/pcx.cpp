@@ -1,9 +1,9 @@
 // PCX reader and writer.
 //
-// The reader takes the whole file into memory and decodes through a cursor
-// bounded by its length; long stretches of literal bytes and runs are moved a
-// span at a time rather than a pixel at a time. The writer builds the file in
-// memory and hands it to SafeFile, so a failed save leaves the old file.
+// The reader maps the whole file and never reads past its length; the
+// decoder and the encoder work on many bytes a step (see their sections),
+// with an AVX2 form where the processor has it. The writer streams the file
+// through SafeFile, so a failed save leaves the old file.
 #include "kernel/pcx.h"
 
 #include "kernel/bread.h"
@@ -148,16 +148,17 @@ struct Decoder {
 
 // ---- The fast decoder ------------------------------------------------------------
 //
-// Rows of up to PCX_FAST_ROW bytes are decoded into one linear buffer of
-// file rows (so runs cross rows for free), then copied into the bottom-up
-// block. The codes of 64 file bytes are found at once: a byte is a value
-// when the byte before it was a count byte, otherwise it starts a code; a
-// table gives that, 8 bytes at a time, from the bytes' top-two-bits mask.
-// Each code then writes 64 bytes of its value at the output position and
-// moves the position by its length, so no branch depends on the data.
+// Rows of up to PCX_FAST_ROW bytes are decoded as one stream of file rows
+// (so runs cross rows for free) into a small buffer of whole rows, which are
+// then copied into the bottom-up block. The codes of 64 file bytes are found
+// at once: a byte is a value when the byte before it was a count byte,
+// otherwise it starts a code. Each code then writes its value over the next
+// 32 (or 64) output bytes and moves the position by its length, so no branch
+// depends on the data. Other row lengths (0, or wider than any image) take
+// the plain decoder above.
 
 constexpr size_t PCX_FAST_ROW = 4096;
-bool g_baseDecoder = false;
+bool g_baseDecoder = false;   // tests: the forms without AVX2
 constexpr size_t PCX_FILL = 64;                         // bytes each code writes
 constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;   // one block's overshoot
 

@@ -18,6 +18,14 @@ bool SafeFile::Open(const char* path)
     target_ = path;
     struct stat st {};
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return false;   // a directory is no target
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    struct stat link {};
+    if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(path, nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
     std::string dir = ".";
     std::string base = target_;
     if (auto slash = target_.rfind('/'); slash != std::string::npos) {
@@ -29,7 +37,7 @@ bool SafeFile::Open(const char* path)
     if (fd < 0) return false;
     // Keep the old file's permissions; a new file gets the usual 0666 & ~umask.
     mode_t mode;
-    if (stat(path, &st) == 0) {
+    if (stat(target_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);

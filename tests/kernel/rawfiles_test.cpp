@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,5 +262,20 @@ TEST(Writers, FailedWriteLeavesTheOldFileAndNoLitter)
     size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.Path())) entries += !e.path().filename().string().empty();
     EXPECT_EQ(entries, 4u);   // no temporary left behind
+    DestroyImage(h);
+}
+
+TEST(Writers, SavingThroughALinkReplacesTheFileItNames)
+{
+    ScratchDir dir;
+    std::string real = dir.File("real.pgm"), link = dir.File("link.pgm");
+    WriteBytes(real, Bytes{'o', 'l', 'd'});
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    HIMAGE h = Pattern(3, 2);
+    ASSERT_EQ(SavePGM(h, link.c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(real).size(), std::string("P5\n3 2\n255\n").size() + 6);
     DestroyImage(h);
 }
