@@ -6,6 +6,7 @@
 #include "control/oxl.h"
 #include "control/statbar.h"
 #include "control/winext.h"
+#include "modules/module.h"
 
 namespace {
 
@@ -158,12 +159,7 @@ void Profiler(HWND hWndMain)
     DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_PROFILER, instance);
     hDlgProfiler = CreateDialog(instance, "PROFILER", hWndMain, proc);
     if (!hDlgProfiler) return;
-    RECT main, dialog;
-    GetWindowRect(hWndMain, &main);
-    GetWindowRect(hDlgProfiler, &dialog);
-    int cx = dialog.right - dialog.left, cy = dialog.bottom - dialog.top;
-    MoveWindow(hDlgProfiler, main.right - MODULE_RIGHT_INSET - cx, main.top + MODULE_TOP_OFFSET, cx,
-               cy, TRUE);
+    PlaceModuleDialog(hWndMain, hDlgProfiler);
     ShowWindow(hDlgProfiler, SW_SHOW);
 }
 

@@ -52,7 +52,3 @@ INT_PTR CALLBACK DP_PROFILERABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM
 // The dialogs "PROFILER" and "PROFILER_ABOUT", the menu "PROFILER" and the
 // icon "PROFILER".
 void RegisterProfilerResources(HINSTANCE instance);
-// Dialog offset from the desktop: right edge 10 pixels inside its right
-// edge, top 45 pixels below its top (screen coordinates).
-constexpr int MODULE_RIGHT_INSET = 10;
-constexpr int MODULE_TOP_OFFSET = 45;

@@ -30,7 +30,11 @@ void DrawFrame(HDC hdc, int16_t z)
 // per cell.
 class NearestEntries {
 public:
-    explicit NearestEntries(HPALETTE palette) : palette_(palette) {}
+    void Reset(HPALETTE palette)
+    {
+        palette_ = palette;
+        for (Slot& slot : slots_) slot.used = false;
+    }
     COLORREF operator()(COLORREF colour)
     {
         if (!palette_ || (colour >> 24) != 0x02) return colour;
@@ -51,9 +55,10 @@ private:
         uint32_t rgb = 0;
         COLORREF entry = 0;
     };
-    HPALETTE palette_;
+    HPALETTE palette_ = 0;
     Slot slots_[1 << CACHE_BITS];
 };
+NearestEntries nearest;   // 48 KB, for one rendering at a time
 
 // The palette selected in a device context (the window system has no call
 // that only reads it).
@@ -71,12 +76,10 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
     ShowCursor(FALSE);
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     DrawFrame(hdc, 0);
-    static NearestEntries* nearest = nullptr;   // 48 KB: kept off the stack
-    if (!nearest) nearest = new NearestEntries(0);
-    *nearest = NearestEntries(SelectedPalette(hdc));
+    nearest.Reset(SelectedPalette(hdc));
     ForEachRenderCell(image, s, [hdc](const RENDERCELL& cell) {
-        HPEN pen = CreatePen(PS_SOLID, 1, (*nearest)(cell.pen));
-        HBRUSH brush = CreateSolidBrush((*nearest)(cell.brush));
+        HPEN pen = CreatePen(PS_SOLID, 1, nearest(cell.pen));
+        HBRUSH brush = CreateSolidBrush(nearest(cell.brush));
         HGDIOBJ previousPen = SelectObject(hdc, pen);
         HGDIOBJ previousBrush = SelectObject(hdc, brush);
         Polygon(hdc, cell.corner, 4);

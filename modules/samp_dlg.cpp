@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "control/oxl.h"
-#include "control/statbar.h"
-#include "control/winext.h"
-#include "modules/profiler.h"
+#include "modules/module.h"
 
 void DrawSampleReport(HWND hWnd, WPARAM from)
 {
@@ -39,13 +37,8 @@ void SampDlg(HWND hWndMain)
     DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_SAMPDLG, instance);
     hDlgSampDlg = CreateDialog(instance, "SAMPDLG", hWndMain, proc);
     if (!hDlgSampDlg) return;
-    RECT main, dialog;
-    GetWindowRect(hWndMain, &main);
-    GetWindowRect(hDlgSampDlg, &dialog);
-    int cx = dialog.right - dialog.left, cy = dialog.bottom - dialog.top;
     // Not shown here: the dialog shows itself on its own WM_USER.
-    MoveWindow(hDlgSampDlg, main.right - MODULE_RIGHT_INSET - cx, main.top + MODULE_TOP_OFFSET, cx,
-               cy, TRUE);
+    PlaceModuleDialog(hWndMain, hDlgSampDlg);
 }
 
 INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "control/oxl.h"
-#include "control/statbar.h"
-#include "control/winext.h"
 
 HWND hWndSampWin = 0;
 
