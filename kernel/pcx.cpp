@@ -256,9 +256,14 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
     while (starts) {
         unsigned i = (unsigned)__builtin_ctzll(starts);
         starts &= starts - 1;
-        __m256i f = _mm256_set1_epi8((char)map[source[i]]);
-        _mm256_storeu_si256((__m256i*)(out + pos), f);
-        if (__builtin_expect(length[i] > 32, 0)) _mm256_storeu_si256((__m256i*)(out + pos + 32), f);
+        // Most codes are a pixel or two: one 16-byte store, more for long runs.
+        __m128i f = _mm_set1_epi8((char)map[source[i]]);
+        _mm_storeu_si128((__m128i*)(out + pos), f);
+        if (__builtin_expect(length[i] > 16, 0)) {
+            __m256i g = _mm256_set1_epi8((char)map[source[i]]);
+            _mm256_storeu_si256((__m256i*)(out + pos + 16), g);
+            _mm256_storeu_si256((__m256i*)(out + pos + 32), g);
+        }
         pos += length[i];
     }
     return pos;
