@@ -27,7 +27,20 @@ struct Timer {
     DWORD due;
 };
 std::vector<Timer> timers;
-bool altAlone = false;   // Alt went down and no other key since: its release opens the menu bar
+bool altAlone = false;
+
+// Input takes its place in the queue when it arrives, merged with posted
+// messages in order of arrival; a marker stands for it until its turn comes,
+// when it is turned into a message for the window it then concerns.
+constexpr UINT kInputMarker = 0xFFFF0001u;
+
+void Arrive(const RawInput& r)
+{
+    raw.push_back(r);
+    MSG m{};
+    m.message = kInputMarker;
+    g.posted.push_back(m);
+}   // Alt went down and no other key since: its release opens the menu bar
 
 struct DropList {
     std::vector<std::string> paths;
@@ -111,7 +124,7 @@ void MouseInput(UINT message, POINT screen, WPARAM keys)
     r.message = message;
     r.pt = screen;
     r.keys = keys;
-    raw.push_back(r);
+    Arrive(r);
 }
 
 void KeyInput(UINT message, UINT vk, UINT ch)
@@ -120,7 +133,7 @@ void KeyInput(UINT message, UINT vk, UINT ch)
     r.message = message;
     r.vk = vk;
     r.ch = ch;
-    raw.push_back(r);
+    Arrive(r);
 }
 
 void DropFiles(const std::vector<std::string>& paths)
@@ -129,7 +142,7 @@ void DropFiles(const std::vector<std::string>& paths)
         RawInput r{};
         r.message = WM_DROPFILES;
         r.path = p;
-        raw.push_back(r);
+        Arrive(r);
     }
 }
 
@@ -137,7 +150,7 @@ void CloseRequest(void)
 {
     RawInput r{};
     r.message = WM_CLOSE;
-    raw.push_back(r);
+    Arrive(r);
 }
 
 static WPARAM MouseKeyFlags()
@@ -415,8 +428,32 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
         msg->message = WM_QUIT;
         return true;
     }
-    for (auto it = g.posted.begin(); it != g.posted.end(); ++it) {
-        if (!Matches(*it, hwnd, first, last)) continue;
+    for (auto it = g.posted.begin(); it != g.posted.end();) {
+        if (it->message == kInputMarker) {
+            if (hwnd || first || last) {   // a filtered loop leaves input for the others
+                ++it;
+                continue;
+            }
+            MSG m;
+            bool made = false;
+            if (!raw.empty()) {
+                RawInput in = raw.front();
+                raw.pop_front();
+                made = TranslateRaw(in, &m);
+            }
+            if (!made) {
+                it = g.posted.erase(it);
+                continue;
+            }
+            if (remove) g.posted.erase(it);
+            else *it = m;
+            *msg = m;
+            return true;
+        }
+        if (!Matches(*it, hwnd, first, last)) {
+            ++it;
+            continue;
+        }
         *msg = *it;
         if (remove) g.posted.erase(it);
         return true;
@@ -427,16 +464,6 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
         msg->wParam = (WPARAM)g.quitCode;
         if (remove) g.quitPosted = false;
         return true;
-    }
-    while (!raw.empty()) {
-        RawInput in = raw.front();
-        raw.pop_front();
-        MSG m;
-        if (TranslateRaw(in, &m)) {
-            if (!remove) g.posted.push_front(m);
-            *msg = m;
-            return true;
-        }
     }
     if (Window* w = NextWindowToPaint()) {
         *msg = MSG{};
@@ -468,9 +495,23 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
     return FetchPending(msg, hwnd, first, last, (remove & PM_REMOVE) != 0);
 }
 
+// While the queue never empties (a dialog's self-posted work steps), the
+// screen is still presented and the display's input still read, a few times
+// a frame, so progress shows and Escape can stop the run.
+static void KeepDisplayAlive()
+{
+    static DWORD last = 0;
+    DWORD now = GetTickCount();
+    if (now - last < 15) return;
+    last = now;
+    PresentDirty();
+    if (g.backend) g.backend->Pump(false);
+}
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last)
 {
     if (!msg) return FALSE;
+    KeepDisplayAlive();
     for (;;) {
         if (FetchPending(msg, hwnd, first, last, true)) {
             g.messageTime = msg->time;

@@ -56,8 +56,67 @@ Region VisibleRegion(const Window* w, bool client, bool clipChildren)
     return r;
 }
 
+// ============================================================================
+// Save-under
+// ============================================================================
+static bool InTree(const Window* x, const Window* top);
+
+void SaveUnderBegin(Window* w)
+{
+    if (!IsTopLevel(w) || !(w->cls->wc.style & CS_SAVEBITS)) return;
+    SaveUnderDrop(w);
+    SaveUnder s;
+    s.w = w;
+    s.r = RectIntersect(w->rect, RECT{0, 0, g.screenW, g.screenH});
+    if (RectEmpty(s.r)) return;
+    int width = s.r.right - s.r.left;
+    s.pixels.resize((size_t)width * (s.r.bottom - s.r.top));
+    for (int y = s.r.top; y < s.r.bottom; ++y)
+        std::copy_n(&g.framebuffer[(size_t)y * g.screenW + s.r.left], width,
+                    &s.pixels[(size_t)(y - s.r.top) * width]);
+    g.saves.push_back(std::move(s));
+}
+
+void SaveUnderSpoil(const RECT& area, const Window* by)
+{
+    for (SaveUnder& s : g.saves)
+        if (s.valid && !RectEmpty(RectIntersect(s.r, area)) && !(by && InTree(by, s.w))) s.valid = false;
+}
+
+void SaveUnderRestore(Window* w, Region& area)
+{
+    for (size_t i = 0; i < g.saves.size(); ++i) {
+        SaveUnder& s = g.saves[i];
+        if (s.w != w) continue;
+        if (s.valid) {
+            int width = s.r.right - s.r.left;
+            Region part = area;
+            part.Intersect(s.r);
+            for (const RECT& r : part.rects) {
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::copy_n(&s.pixels[(size_t)(y - s.r.top) * width + (r.left - s.r.left)], r.right - r.left,
+                                &g.framebuffer[(size_t)y * g.screenW + r.left]);
+                MarkDirty(r);
+            }
+            area.Subtract(s.r);
+        }
+        g.saves.erase(g.saves.begin() + i);
+        return;
+    }
+}
+
+void SaveUnderDrop(Window* w)
+{
+    for (size_t i = 0; i < g.saves.size(); ++i)
+        if (g.saves[i].w == w) {
+            g.saves.erase(g.saves.begin() + i);
+            return;
+        }
+}
+
 void PaintDesktopBackground(const Region& area)
 {
+    if (!area.Empty()) SaveUnderSpoil(area.Bounds(), g.root);
     FillScreenRegion(area, ColorToPixel(GetSysColor(COLOR_BACKGROUND), nullptr));
 }
 
@@ -71,6 +130,7 @@ static bool InTree(const Window* x, const Window* top)
 void InvalidateWindowRegion(Window* w, const Region& screenArea, bool erase, bool children)
 {
     if (!w || screenArea.Empty() || !IsVisibleNow(w)) return;
+    if (!g.saves.empty()) SaveUnderSpoil(screenArea.Bounds(), w);
     Region part = VisibleRegion(w, true, false);
     part.Intersect(screenArea);
     if (!part.Empty()) {

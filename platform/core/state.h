@@ -119,6 +119,14 @@ struct QueuedMessage {
     MSG msg;
 };
 
+// The pixels under a CS_SAVEBITS window, kept while nothing beneath changes.
+struct SaveUnder {
+    Window* w = nullptr;
+    RECT r{};
+    std::vector<uint32_t> pixels;
+    bool valid = true;
+};
+
 struct Platform {
     bool started = false;
     int screenW = 1024, screenH = 768;
@@ -166,6 +174,7 @@ struct Platform {
     std::vector<DC*> liveDCs;
 
     RECT dirty{0, 0, 0, 0};                 // what the back end has yet to present
+    std::vector<SaveUnder> saves;
     std::string clipboard;
     SCRIPTWINDOWWORDSPROC windowWords = nullptr;
 };
@@ -196,6 +205,12 @@ uint32_t ColorToPixel(COLORREF color, const Palette* palette);
 inline uint32_t PixelFromRGB(BYTE r, BYTE g, BYTE b) { return (uint32_t)r << 16 | (uint32_t)g << 8 | b; }
 void FillScreenRegion(const Region& area, uint32_t pixel);
 void MarkDirty(const RECT& screenRect);     // tells the back end what to present
+
+// Save-under of CS_SAVEBITS windows (paint.cpp).
+void SaveUnderBegin(Window* w);
+void SaveUnderSpoil(const RECT& area, const Window* by);
+void SaveUnderRestore(Window* w, Region& area);   // restores what it can and cuts it from `area`
+void SaveUnderDrop(Window* w);
 
 // Non-client code (screen/frame.cpp).
 void NcLayout(const Window* w, NCLAYOUT* layout);

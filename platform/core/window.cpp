@@ -604,8 +604,10 @@ BOOL DestroyWindow(HWND hwnd)
     Region area = wasVisible ? VisibleRegion(w, false, false) : Region();
     if (wasVisible) {
         w->style &= ~WS_VISIBLE;
+        SaveUnderRestore(w, area);
         ExposeArea(area, w);
     }
+    SaveUnderDrop(w);
     std::vector<Window*> stack{w};
     while (!stack.empty()) {
         Window* x = stack.back();
@@ -841,6 +843,14 @@ static void Reposition(Window* w, RECT nr, bool redraw)
     RECT old = w->rect;
     if (EqualRect(&old, &nr)) return;
     bool visible = IsVisibleNow(w);
+    // A saved-under window that moves repaints what it uncovers; windows that
+    // move beneath one make its saved pixels stale.
+    SaveUnderDrop(w);
+    if (visible && !g.saves.empty()) {
+        RECT both;
+        UnionRect(&both, &old, &nr);
+        SaveUnderSpoil(both, w);
+    }
     Region before = visible ? VisibleRegion(w, false, false) : Region();
     RECT oldClient = ClientRectScreen(w);
     bool sized = (old.right - old.left) != (nr.right - nr.left) ||
@@ -1010,7 +1020,10 @@ BOOL ShowWindow(HWND hwnd, int show)
         bool vis = IsVisibleNow(w);
         Region area = vis ? VisibleRegion(w, false, false) : Region();
         w->style &= ~WS_VISIBLE;
-        if (vis) ExposeArea(area, w);
+        if (vis) {
+            SaveUnderRestore(w, area);
+            ExposeArea(area, w);
+        }
         for (Window* f = g.focus; f; f = f->parent)
             if (f == w) {
                 SetFocus(IsTopLevel(w) ? 0 : H(w->parent));
@@ -1117,6 +1130,7 @@ BOOL ShowWindow(HWND hwnd, int show)
     default: {   // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE
         if (!wasVisible) {
             SendTo(w, WM_SHOWWINDOW, TRUE, 0);
+            SaveUnderBegin(w);
             w->style |= WS_VISIBLE;
             if (IsVisibleNow(w)) {
                 NcPaint(w);

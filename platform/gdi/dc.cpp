@@ -217,6 +217,8 @@ DC* NewDC(DC::Kind kind, Window* w)
     auto* dc = new DC;
     dc->kind = kind;
     dc->window = w;
+    // Drawing beneath a saved-under window makes its saved pixels stale.
+    if (w && kind != DC::MemoryDC && !g.saves.empty()) SaveUnderSpoil(w->rect, w);
     if (w && w != g.root && kind != DC::MemoryDC) {
         RECT origin = (kind == DC::WindowDC) ? w->rect : ClientRectScreen(w);
         dc->originX = origin.left;

@@ -111,3 +111,31 @@ TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhol
     EXPECT_FALSE(IsIconic(w));
     EXPECT_TRUE(IsWindowVisible(tool));
 }
+
+namespace {
+std::vector<std::string> chain;
+LRESULT CALLBACK ChainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_USER) {
+        chain.push_back("step " + std::to_string(wp));
+        if (wp == 3) MouseInput(WM_LBUTTONDOWN, POINT{10, 10}, 0);   // the user clicks meanwhile
+        if (wp < 6) PostMessage(h, WM_USER, wp + 1, 0);
+        return 0;
+    }
+    if (m == WM_LBUTTONDOWN) chain.push_back("click");
+    return DefWindowProc(h, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(Headless, InputArrivingDuringASelfPostedRunIsMergedInOrderOfArrival)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ChainProc;
+    wc.lpszClassName = "Chain";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("Chain", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, PlatformInstance(), nullptr);
+    chain.clear();
+    PostMessage(w, WM_USER, 1, 0);
+    RunUntilIdle();
+    EXPECT_EQ(chain, (std::vector<std::string>{"step 1", "step 2", "step 3", "click", "step 4", "step 5", "step 6"}));
+}

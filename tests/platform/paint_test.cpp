@@ -385,3 +385,30 @@ TEST_F(Headless, TextReadsUtf8FileNamesAndLatin1Alike)
     SelectObject(dc, old);
     ReleaseDC(0, dc);
 }
+
+TEST_F(Headless, ASaveBitsPopupPutsBackThePixelsUnderItUnlessSomethingBeneathChanged)
+{
+    RegisterRecorder("White", 0, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    RegisterRecorder("Saver", CS_SAVEBITS, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    HWND under = Popup("White", 0, 0, 200, 150);
+    RunUntilIdle();
+    HDC dc = GetDC(under);
+    SetPixel(dc, 50, 50, RGB(0, 0, 255));   // drawn outside WM_PAINT: a repaint would lose it
+    ReleaseDC(under, dc);
+    for (int round = 0; round < 2; ++round) {
+        HWND saver = Popup("Saver", 30, 30, 60, 60);
+        RunUntilIdle();
+        EXPECT_EQ(Pixel(50, 50), kBlack);
+        if (round == 1) InvalidateRect(under, nullptr, TRUE);   // beneath changes: the saved pixels are stale
+        Log().clear();
+        DestroyWindow(saver);
+        RunUntilIdle();
+        if (round == 0) {
+            EXPECT_EQ(Pixel(50, 50), kBlue);   // put back, no repaint
+            EXPECT_TRUE(MessagesOf(under, {WM_PAINT}).empty());
+        } else {
+            EXPECT_EQ(Pixel(50, 50), kWhite);  // repainted instead
+            EXPECT_FALSE(MessagesOf(under, {WM_PAINT}).empty());
+        }
+    }
+}
