@@ -59,6 +59,7 @@ TEST_F(RenderWindow, OpensOnceAtItsPlaceAndTakesTheModuleRole)
     char caption[40];
     GetWindowText(hWndRender, caption, sizeof caption);
     EXPECT_STREQ(caption, "Render");
+    EXPECT_NE(GetMenu(hWndRender), (HMENU)0);   // the class menu "Render"
     HWND first = hWndRender;
     SetFocus(main);
     hWndMod = 0;
