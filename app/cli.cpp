@@ -201,14 +201,14 @@ bool ParseFilter(const std::string& text, Filter& filter)
     if (strcasecmp(text.c_str(), "sobel") == 0) return filter.type = FILTER_SOBEL, true;
     if (strcasecmp(text.c_str(), "median") == 0) return filter.type = FILTER_MEDIAN, true;
     if (strncasecmp(text.c_str(), "kernel=", 7) == 0) {
-        std::string spec = text.substr(7);
+        std::string coefficients = text.substr(7);
         long divisor = 1;
-        if (size_t slash = spec.find('/'); slash != std::string::npos) {
-            if (!CliNumber(spec.c_str() + slash + 1, INT16_MIN, INT16_MAX, divisor)) return false;
-            spec.resize(slash);
+        if (size_t slash = coefficients.find('/'); slash != std::string::npos) {
+            if (!CliNumber(coefficients.c_str() + slash + 1, INT16_MIN, INT16_MAX, divisor)) return false;
+            coefficients.resize(slash);
         }
         long c[9];
-        if (!NumberList(spec, ',', 9, INT16_MIN, INT16_MAX, c)) return false;
+        if (!NumberList(coefficients, ',', 9, INT16_MIN, INT16_MAX, c)) return false;
         filter.kernel = _kernelTable[KERNEL_USER];
         for (int i = 0; i < 9; ++i) filter.kernel.coef[i] = (int16_t)c[i];
         // As the tool's divisor box stores it: 0 becomes 1.
