@@ -54,6 +54,14 @@ Window* TopLevelOf(Window* w)
 
 }  // namespace
 
+// A fresh start forgets input and timers of a run before.
+void QueueReset(void)
+{
+    raw.clear();
+    timers.clear();
+    altAlone = false;
+}
+
 // ============================================================================
 // Sending and posting
 // ============================================================================

@@ -83,6 +83,7 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
         return FALSE;
     }
     g = Platform{};
+    QueueReset();
     g.screenW = o.screenWidth;
     g.screenH = o.screenHeight;
     g.framebuffer.assign((size_t)g.screenW * g.screenH, 0);
@@ -128,6 +129,7 @@ void PlatformStop(void)
     ScreenShutdown();
     delete g.root;
     g = Platform{};
+    QueueReset();
     if (sdlModule) {
         dlclose(sdlModule);
         sdlModule = nullptr;

@@ -238,6 +238,7 @@ Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
 // Queue internals.
+void QueueReset(void);
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -164,6 +165,12 @@ FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeig
         f->descent = (int)((-f->face->size->metrics.descender + 63) >> 6);
     } else {
         // No font file: text measures as boxes of a plausible size and draws nothing.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "ordwell: no font found for \"%s\" (install fonts-dejavu-core); text will not show\n",
+                         family.c_str());
+        }
         f->face = nullptr;
         f->pixelSize = requested < 0 ? -requested : requested;
         f->ascent = f->pixelSize * 4 / 5 + 1;
