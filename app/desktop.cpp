@@ -80,31 +80,36 @@ int RunDesktop(int argc, char** argv)
 {
     PLATFORMOPTIONS options;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--headless") == 0) {
-            options.headless = TRUE;
-        } else if (std::strcmp(a, "--screen") == 0 && i + 1 < argc &&
-                   ParseSize(argv[i + 1], &options.screenWidth, &options.screenHeight)) {
-            ++i;
-        } else if (std::strcmp(a, "--scale") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 16) break;
-            options.scale = (int)n;
-        } else if (std::strcmp(a, "--script") == 0 && i + 1 < argc) {
-            options.script = argv[++i];
-        } else if (std::strcmp(a, "--") == 0) {
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = true;
+        if (std::strcmp(a, "--") == 0) {
             ++i;
             break;
+        } else if (std::strcmp(a, "--headless") == 0) {
+            options.headless = TRUE;
+            continue;
+        } else if (std::strcmp(a, "--screen") == 0) {
+            ok = value && ParseSize(value, &options.screenWidth, &options.screenHeight);
+        } else if (std::strcmp(a, "--scale") == 0) {
+            char* end = nullptr;
+            long n = value ? std::strtol(value, &end, 10) : 0;
+            ok = value && *value && !*end && n >= 1 && n <= 16;
+            options.scale = (int)n;
+        } else if (std::strcmp(a, "--script") == 0) {
+            ok = value && *value;
+            options.script = value;
         } else {
             std::fprintf(stderr, "ordwell: unknown option %s\n%s", a, USAGE);
             return 2;
         }
-    }
-    if (i < argc && argv[i][0] == '-' && argv[i][1] == '-' && argv[i][2]) {
-        std::fprintf(stderr, "ordwell: bad value for %s\n%s", argv[i - 1], USAGE);
-        return 2;
+        if (!ok) {
+            std::fprintf(stderr, "ordwell: bad value for %s%s%s\n%s", a, value ? ": " : "",
+                         value ? value : "", USAGE);
+            return 2;
+        }
+        ++i;   // the value
     }
     if (options.headless != (options.script != nullptr)) {
         std::fprintf(stderr, "%s", USAGE);

@@ -106,14 +106,13 @@ void OpenNext(HWND hWnd)
     _openAnswer = nullptr;
 }
 
-void DropFiles(HWND hWnd, HDROP drop)
+void DropFiles(HDROP drop)
 {
     UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
     for (UINT i = 0; i < n; ++i) {
         std::vector<char> path(DragQueryFile(drop, i, nullptr, 0) + 1);
         DragQueryFile(drop, i, path.data(), (UINT)path.size());
         QueueOpen(path.data());
-        (void)hWnd;
     }
     DragFinish(drop);
 }
@@ -260,7 +259,7 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_USER: RefreshMenus(hWnd, wParam); return 0;
     case WM_OPENNEXT: OpenNext(hWnd); return 0;
-    case WM_DROPFILES: DropFiles(hWnd, (HDROP)wParam); return 0;
+    case WM_DROPFILES: DropFiles((HDROP)wParam); return 0;
     case WM_COMMAND: Command(hWnd, (int16_t)LOWORD(wParam)); return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,12 +177,16 @@ int FileOpen(HWND hWnd)
     DIRKEEP keep;
     BOOL ok;
     if (_openAnswer) {
-        // A scripted answer stands for the dialog: the directory it ends in is the file's.
-        std::snprintf(file.data(), file.size(), "%s", _openAnswer);
+        // An answer given for the dialog (a file named at start, dropped, or
+        // scripted) becomes the whole path the dialog would return, and the
+        // directory it would end in is the file's.
+        std::string answer = _openAnswer;
         _openAnswer = nullptr;
-        std::string dir = file.data();
-        size_t slash = dir.rfind('/');
-        if (slash != std::string::npos && chdir(dir.substr(0, slash ? slash : 1).c_str()) != 0) {}
+        std::error_code ec;
+        std::filesystem::path path = std::filesystem::absolute(answer, ec);
+        if (ec) path = answer;
+        std::snprintf(file.data(), file.size(), "%s", path.c_str());
+        if (chdir(path.parent_path().c_str()) != 0) { /* no such directory: the reader says so */ }
         ok = TRUE;
     } else {
         std::string filter = FilterString(_openFilter, _openFilterCount);

@@ -93,11 +93,20 @@ protected:
         o.scriptText = "";
         o.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&o));
+        PlatformSetStrictChecks(TRUE);
         desk = CreateDesktop(PlatformInstance(), 0, SW_SHOWNORMAL);
         ASSERT_TRUE(IsWindow(desk));
         Pump();
     }
     static void TearDownTestSuite() { PlatformStop(); }
+    // Every handler leaves no device context unreleased and no object selected.
+    void TearDown() override
+    {
+        Pump();
+        char faults[4096];
+        int n = PlatformTakeFaults(faults, sizeof faults);
+        EXPECT_EQ(n, 0) << faults;
+    }
     void SetUp() override
     {
         for (HWND w : _hWndImage)

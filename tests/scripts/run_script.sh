@@ -4,7 +4,8 @@
 # In a fresh temporary directory (holding the shipped oxl.ini), the script's
 # "#! COMMAND" lines run first to make its fixtures; then the desktop runs
 # the script; its standard output must equal SCRIPT's .expected file, and
-# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot.
+# every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and every
+# "#@ COMMAND" line, run in the same directory after the session, must succeed.
 # Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
 # the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
@@ -35,6 +36,11 @@ while IFS= read -r line; do
   case $line in
     '#= '*) read -ra check <<< "${line#\#= }"
             "$shotcheck" "${check[@]}" || status=1 ;;
+  esac
+done < session.script
+while IFS= read -r line; do
+  case $line in
+    '#@ '*) bash -c "${line#\#@ }" || { echo "after the session, failed: ${line#\#@ }"; status=1; } ;;
   esac
 done < session.script
 [ $status -ne 0 ] && [ -s err.txt ] && { echo "--- stderr"; cat err.txt; }
