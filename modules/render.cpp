@@ -77,17 +77,30 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     DrawFrame(hdc, 0);
     nearest.Reset(SelectedPalette(hdc));
-    ForEachRenderCell(image, s, [hdc](const RENDERCELL& cell) {
+    // Each cell has a pen and a brush of its own. Selecting the next cell's
+    // pair hands back the previous cell's, which are deleted then: the same
+    // objects and pixels as restoring after every cell, half the selections.
+    HGDIOBJ basePen = 0, baseBrush = 0;
+    bool first = true;
+    ForEachRenderCell(image, s, [&](const RENDERCELL& cell) {
         HPEN pen = CreatePen(PS_SOLID, 1, nearest(cell.pen));
         HBRUSH brush = CreateSolidBrush(nearest(cell.brush));
         HGDIOBJ previousPen = SelectObject(hdc, pen);
         HGDIOBJ previousBrush = SelectObject(hdc, brush);
+        if (first) {
+            basePen = previousPen;
+            baseBrush = previousBrush;
+            first = false;
+        } else {
+            DeleteObject(previousBrush);
+            DeleteObject(previousPen);
+        }
         Polygon(hdc, cell.corner, 4);
-        SelectObject(hdc, previousBrush);
-        SelectObject(hdc, previousPen);
-        DeleteObject(brush);
-        DeleteObject(pen);
     });
+    if (!first) {
+        DeleteObject(SelectObject(hdc, baseBrush));
+        DeleteObject(SelectObject(hdc, basePen));
+    }
     SelectObject(hdc, GetStockObject(BLACK_PEN));
     DrawFrame(hdc, 255);
     SelectObject(hdc, oldPen);
