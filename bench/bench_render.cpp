@@ -5,6 +5,7 @@
 // straight from its rule (tests/modules/render_reference.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,48 @@ HIMAGE BenchImage()
     return image;
 }
 
+// A fractal landscape (midpoint displacement, the spectrum of natural
+// scenes) with a little sensor noise: the statistics of a photograph.
+HIMAGE FractalImage()
+{
+    const int n = 513;
+    std::vector<double> h((size_t)n * n, 0.0);
+    uint32_t seed = 12345;
+    auto random = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (double)(seed >> 8) / (double)(1u << 24) - 0.5;
+    };
+    auto at = [&](int x, int y) -> double& { return h[(size_t)y * n + x]; };
+    double amplitude = 1.0;
+    for (int step = n - 1; step > 1; step /= 2, amplitude *= 0.5) {
+        int half = step / 2;
+        for (int y = half; y < n; y += step)
+            for (int x = half; x < n; x += step)
+                at(x, y) = (at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
+                            at(x + half, y + half)) / 4 + amplitude * random();
+        for (int y = 0; y < n; y += half)
+            for (int x = (y / half) % 2 ? 0 : half; x < n; x += step) {
+                double sum = 0;
+                int count = 0;
+                if (x >= half) sum += at(x - half, y), ++count;
+                if (x + half < n) sum += at(x + half, y), ++count;
+                if (y >= half) sum += at(x, y - half), ++count;
+                if (y + half < n) sum += at(x, y + half), ++count;
+                at(x, y) = sum / count + amplitude * random();
+            }
+    }
+    double lo = 1e9, hi = -1e9;
+    for (double v : h) lo = std::min(lo, v), hi = std::max(hi, v);
+    HIMAGE image = CreateImage(512, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 512; ++x) {
+            double v = (at(x, y) - lo) / (hi - lo) * 255 + 4 * random();
+            v = v < 0 ? 0 : v > 255 ? 255 : v;
+            SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)v);
+        }
+    return image;
+}
+
 bool StartWindowSystem()
 {
     static bool started = false;
@@ -53,7 +96,7 @@ void BM_RenderCell1(benchmark::State& state)
         state.SkipWithError("the window system did not start");
         return;
     }
-    HIMAGE image = BenchImage();
+    HIMAGE image = state.range(0) ? FractalImage() : BenchImage();
     int w = 0, h = 0, rw = 0, rh = 0;
     std::vector<uint32_t> tool, rule;
     RenderToPixels(image, 1, &w, &h, tool);
@@ -86,6 +129,16 @@ void BM_RenderCell1(benchmark::State& state)
         DrawRendering(hdc, image, 1);
     }
     state.counters["cells"] = (double)RenderRows(480, 1) * RenderColumns(512, 1);
+    // How rough the image is: the mean brightness step between neighbours.
+    double steps = 0;
+    for (int16_t y = 0; y < 480; ++y)
+        for (int16_t x = 1; x < 512; ++x) {
+            uint8_t a = 0, b = 0;
+            GetImagePixel(image, (int16_t)(x - 1), y, &a);
+            GetImagePixel(image, x, y, &b);
+            steps += a > b ? a - b : b - a;
+        }
+    state.counters["step"] = steps / (480.0 * 511);
     SelectPalette(hdc, oldPalette, FALSE);
     SelectObject(hdc, oldBitmap);
     DeleteObject(bitmap);
@@ -93,7 +146,8 @@ void BM_RenderCell1(benchmark::State& state)
     DeleteObject(palette);
     DestroyImage(image);
 }
-BENCHMARK(BM_RenderCell1)->Unit(benchmark::kMillisecond);
+// 0: the textured image, 1: the fractal one.
+BENCHMARK(BM_RenderCell1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 HPALETTE ImagePalette(HIMAGE image)
 {
