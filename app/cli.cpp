@@ -2,6 +2,7 @@
 #include "app/cli.h"
 
 #include "app/cli_gray.h"
+#include "app/cli_render.h"
 
 #include "kernel/area.h"
 #include "kernel/frameop.h"
@@ -379,6 +380,7 @@ const CliCommand _cliCommands[] = {
     {"map", "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]", 2,
      "--stretch= --equalize --gamma= --usage= --invert --lut= --apply", MapCommand},
     {"profile", "IN X0,Y0 X1,Y1", 3, "", ProfileCommand},
+    {"render", "IN OUT.png [--cell 1|2|5|10]", 2, "--cell=", RenderCliCommand},
 };
 const size_t _cliCommandCount = sizeof _cliCommands / sizeof _cliCommands[0];
 

@@ -11,6 +11,9 @@
 #include "control/winext.h"
 #include "modules/convolve.h"
 #include "modules/histo.h"
+#include "modules/profiler.h"
+#include "modules/render.h"
+#include "modules/samp_dlg.h"
 
 namespace {
 void CmdNew(HWND hWnd, HIMAGE) { FileNew(hWnd); }
@@ -60,6 +63,10 @@ void CmdTransform(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_TRANSFORM, "TRANSF
 void CmdFrame(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_FRAME, "FRAME"); }
 void CmdHistogram(HWND hWnd, HIMAGE) { Histogram(hWnd); }
 void CmdConvolver(HWND hWnd, HIMAGE) { Convolver(hWnd); }
+void CmdProfile(HWND hWnd, HIMAGE) { Profiler(hWnd); }
+void CmdRender(HWND hWnd, HIMAGE) { Render(hWnd); }
+void CmdSampWin(HWND hWnd, HIMAGE) { SampWin(hWnd); }
+void CmdSampDlg(HWND hWnd, HIMAGE) { SampDlg(hWnd); }
 
 void CmdNotYet(HWND hWnd, HIMAGE) { MessageBox(hWnd, "Item not yet available", "OXL", MB_OK); }
 void CmdAbout(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_ABOUT, "ABOUT"); }
@@ -88,10 +95,15 @@ const COMMAND Commands[] = {
     {430, CmdFrame},
     // Tools
     {610, CmdHistogram},
+    {620, CmdProfile},
     {630, CmdConvolver},
+    {640, CmdRender},
     // Desktop
     {998, CmdNotYet},
     {999, CmdAbout},
+    // Module buttons
+    {1000, CmdSampWin},
+    {1001, CmdSampDlg},
 };
 const size_t CommandCount = sizeof Commands / sizeof Commands[0];
 

@@ -8,6 +8,9 @@
 #include "control/geom.h"
 #include "modules/convolve.h"
 #include "modules/histo.h"
+#include "modules/profiler.h"
+#include "modules/render.h"
+#include "modules/samp_dlg.h"
 
 // ============================================================ menu "OXL"
 
@@ -253,6 +256,9 @@ void RegisterResources()
     AddDialogResource(hInst, "USER_FILE", &UserFile);
     RegisterGeomResources(hInst);
     RegisterFrameResources(hInst);
+    RegisterProfilerResources(hInst);
+    RegisterRenderResources(hInst);
+    RegisterSampleResources(hInst);
     // The pictures live for the whole run.
     static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = Crosshair(),
                about = AboutPicture(160, 96);

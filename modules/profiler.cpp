@@ -1,0 +1,305 @@
+// The profiler's dialog ("PROFILER"), its about box, and the drawing on the
+// source image window: the rubber band while a line is drawn, then the scan
+// line and the curves.
+#include "modules/profiler.h"
+
+#include "control/oxl.h"
+#include "control/statbar.h"
+#include "control/winext.h"
+#include "modules/module.h"
+
+namespace {
+
+HWND hStatBar = 0;            // the dialog's progress strip
+
+// A one-line status: text and style to the progress strip.
+void ProfileStatus(const char* text, int16_t style)
+{
+    if (IsWindow(hStatBar)) SendMessage(hStatBar, WM_USER, (WPARAM)text, MAKELPARAM(style, 0));
+}
+
+void ShowCoordinates(POINT point)
+{
+    char text[80];
+    ProfileCoordinates(text, sizeof text, point);
+    ProfileStatus(text, 0);
+}
+
+// A device context of the image window in image pixel coordinates.
+HDC ImageDC(HWND hWndImage, const IMAGE& image)
+{
+    HDC hdc = GetDC(hWndImage);
+    RECT client;
+    GetClientRect(hWndImage, &client);
+    SetMapMode(hdc, MM_ISOTROPIC);
+    SetWindowExt(hdc, image.width, image.height);
+    SetViewportExt(hdc, client.right, client.bottom);
+    return hdc;
+}
+
+void InvertLine(HWND hWndImage, const IMAGE& image, POINT from, POINT to)
+{
+    HDC hdc = ImageDC(hWndImage, image);
+    int oldMode = SetROP2(hdc, R2_NOT);
+    MoveTo(hdc, from.x, from.y);
+    LineTo(hdc, to.x, to.y);
+    SetROP2(hdc, oldMode);
+    ReleaseDC(hWndImage, hdc);
+}
+
+void DrawCurve(HDC hdc, const POINT* points, int count)
+{
+    if (count < 1) return;
+    MoveTo(hdc, points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) LineTo(hdc, points[i].x, points[i].y);
+}
+
+void PlotProfile(HWND hWndImage, HIMAGE image, POINT start, POINT end)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return;
+    static PROFILE profile;      // the sample buffers: 3 KB, not for the stack
+    static PROFILEPLOT plot;
+    GetProfile(image, (int16_t)start.x, (int16_t)start.y, (int16_t)end.x, (int16_t)end.y, &profile);
+    ProfilePlot(profile, (int16_t)end.x, (int16_t)end.y, im->width, im->height, &plot);
+    if (!plot.plotted) return;
+    HDC hdc = ImageDC(hWndImage, *im);
+    HPEN brightnessPen = CreatePen(PS_SOLID, 1, _brightnessColour);
+    HPEN gradientPen = CreatePen(PS_SOLID, 1, _gradientColour);
+    HPEN scanPen = CreatePen(PS_SOLID, 1, _scanColour);
+    SelectObject(hdc, scanPen);
+    MoveTo(hdc, plot.scan[0].x, plot.scan[0].y);
+    LineTo(hdc, plot.scan[1].x, plot.scan[1].y);
+    if (_profileBrightness) {
+        SelectObject(hdc, brightnessPen);
+        DrawCurve(hdc, plot.brightness, plot.brightnessCount);
+    }
+    if (_profileGradient) {
+        SelectObject(hdc, gradientPen);
+        DrawCurve(hdc, plot.gradient, plot.gradientCount);
+    }
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    DeleteObject(brightnessPen);
+    DeleteObject(gradientPen);
+    DeleteObject(scanPen);
+    ReleaseDC(hWndImage, hdc);
+}
+
+POINT HeldPoint(LPARAM lParam)
+{
+    int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
+    HoldProfileAxis((int16_t)_profileStart.x, (int16_t)_profileStart.y, &x, &y);
+    return POINT{x, y};
+}
+
+// A button release forwarded by an image window: the first click starts a
+// line, the second ends and plots it.
+void ForwardedClick(HWND hWndImage, LPARAM lParam)
+{
+    HIMAGE image = (HIMAGE)GetWindowWord(hWndImage, 2);
+    IMAGE* im = ImageRecord(image);
+    if (!_profileLine) {
+        SetCapture(hWndImage);
+        _profileLine = 1;
+        _profileStart = _profileEnd = POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+        ShowCoordinates(_profileStart);
+        if (_profileRefresh) {
+            InvalidateRect(hWndImage, 0, FALSE);
+            UpdateWindow(hWndImage);
+        }
+        return;
+    }
+    _profileEnd = HeldPoint(lParam);
+    if (im) InvertLine(hWndImage, *im, _profileStart, _profileEnd);
+    ShowCoordinates(_profileEnd);
+    ReleaseCapture();
+    _profileLine = 0;
+    PlotProfile(hWndImage, image, _profileStart, _profileEnd);
+}
+
+void ForwardedMove(HWND hWndImage, LPARAM lParam)
+{
+    if (!_profileLine) return;
+    IMAGE* im = ImageRecord((HIMAGE)GetWindowWord(hWndImage, 2));
+    if (!im) return;
+    InvertLine(hWndImage, *im, _profileStart, _profileEnd);
+    _profileEnd = HeldPoint(lParam);
+    InvertLine(hWndImage, *im, _profileStart, _profileEnd);
+}
+
+void PickLineColour(HWND hDlg, COLORREF* colour)
+{
+    COLORREF chosen = *colour;
+    if (PickColor(hDlg, &chosen)) *colour = chosen;
+}
+
+void PaintDialog(HWND hDlg, const char* icon)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hDlg, &ps);
+    if (IsIconic(hDlg)) {
+        DrawIcon(hdc, 0, 0, LoadIcon(GetWindowInstance(hDlg), icon));
+    } else {
+        RECT client;
+        GetClientRect(hDlg, &client);
+        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    }
+    EndPaint(hDlg, &ps);
+}
+
+}  // namespace
+
+void Profiler(HWND hWndMain)
+{
+    if (IsWindow(hDlgProfiler)) {
+        SetFocus(hDlgProfiler);
+        return;
+    }
+    HINSTANCE instance = GetWindowInstance(hWndMain);
+    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_PROFILER, instance);
+    hDlgProfiler = CreateDialog(instance, "PROFILER", hWndMain, proc);
+    if (!hDlgProfiler) return;
+    PlaceModuleDialog(hWndMain, hDlgProfiler);
+    ShowWindow(hDlgProfiler, SW_SHOW);
+}
+
+INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CheckDlgButton(hDlg, 51, _profileRefresh);
+        CheckDlgButton(hDlg, 52, _profileBrightness);
+        CheckDlgButton(hDlg, 53, _profileGradient);
+        hStatBar = CreateStatBar(hDlg);
+        PostMessage(hDlg, WM_USER, 0, 0);
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case 51: _profileRefresh = IsDlgButtonChecked(hDlg, 51) ? 1 : 0; break;
+        case 52: _profileBrightness = IsDlgButtonChecked(hDlg, 52) ? 1 : 0; break;
+        case 53: _profileGradient = IsDlgButtonChecked(hDlg, 53) ? 1 : 0; break;
+        case 111: PickLineColour(hDlg, &_brightnessColour); break;
+        case 112: PickLineColour(hDlg, &_gradientColour); break;
+        case 113: PickLineColour(hDlg, &_scanColour); break;
+        case 999: CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT"); break;
+        }
+        return FALSE;
+    case WM_MOUSEMOVE:
+        // Forwarded pointer messages carry the image window in wParam; the
+        // dialog's own carry key-state flags there.
+        if (IsWindow((HWND)wParam)) ForwardedMove((HWND)wParam, lParam);
+        return FALSE;
+    case WM_LBUTTONUP:
+        if (IsWindow((HWND)wParam))
+            ForwardedClick((HWND)wParam, lParam);
+        else
+            hWndMod = hDlg;
+        return FALSE;
+    case WM_SETFOCUS:
+        hWndMod = hDlg;
+        return FALSE;
+    case WM_USER:
+        ShowWindow(hDlg, SW_SHOW);
+        hWndMod = hDlg;
+        return FALSE;
+    case WM_PAINT:
+        PaintDialog(hDlg, "PROFILER");
+        return FALSE;
+    case WM_CTLCOLOR:
+        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
+            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
+            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+        }
+        return FALSE;
+    case WM_CLOSE:
+        // A line in progress stays: its flag, start point and the image
+        // window's capture; the next forwarded click ends it.
+        DestroyWindow(hDlg);
+        return FALSE;
+    case WM_DESTROY:
+        hDlgProfiler = 0;
+        return FALSE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK DP_PROFILERABOUT(HWND hDlg, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        EndDialog(hDlg, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ============================================================ resources
+
+namespace {
+
+const MENUITEMTEMPLATE ProfilerMenu[] = {
+    {MF_POPUP | MF_END, 0, "Options"},
+    {MF_POPUP, 0, "&Colours"},
+    {MF_STRING, 111, "&Brightness line"},
+    {MF_STRING, 112, "&Gradient line"},
+    {MF_STRING | MF_END, 113, "&Scan line"},
+    {MF_STRING | MF_END, 999, "&About..."},
+};
+
+const DLGITEMTEMPLATE ProfilerItems[] = {
+    {-1, "static", "Display", 7, 13, 38, 8, SS_LEFT},
+    {50, "BorShade", "", 7, 23, 56, 41, BSS_GROUP},
+    {51, "BorCheck", "Refresh", 11, 27, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
+    {52, "BorCheck", "Brightness", 11, 38, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {53, "BorCheck", "Gradient", 11, 49, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+};
+const DLGTEMPLATE ProfilerDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU, 287, 92, 182, 87, "PROFILER", "BorDlg", "Profiler", 8,
+    "MS Sans Serif", ProfilerItems, (int)(sizeof ProfilerItems / sizeof ProfilerItems[0])};
+
+const DLGITEMTEMPLATE ProfilerAboutItems[] = {
+    {-1, "static", "PROFILER", 12, 10, 20, 20, SS_ICON},
+    {-1, "static", "Image Profile Tool", 40, 10, 110, 10, SS_LEFT},
+    {-1, "static", "Brightness and gradient along a line", 40, 24, 130, 8, SS_LEFT},
+    {-1, "static", "Ordwell tool modules", 40, 34, 130, 8, SS_LEFT},
+    {IDOK, "BorBtn", "OK", 70, 52, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+};
+const DLGTEMPLATE ProfilerAboutDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 40, 180, 74, 0, "BorDlg",
+    "About Profiler", 8, "MS Sans Serif", ProfilerAboutItems,
+    (int)(sizeof ProfilerAboutItems / sizeof ProfilerAboutItems[0])};
+
+// A rising curve over a red scan line.
+const char* const ProfilerIconRows[] = {
+    "................................", "................................",
+    "................................", "................................",
+    "........................##......", ".......................#y.......",
+    "......................#y........", ".....................#y.........",
+    "...........#.........#y.........", "..........#y#.......#y..........",
+    ".........#y.#y.....#y...........", "........#y...#y...#y............",
+    ".......#y.....#y.#y.............", "......#y.......##y..............",
+    ".....#y.........................", "....#y..........................",
+    "...#y...........................", "................................",
+    "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..", "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..",
+    "................................", "................................",
+    ".......g..........g.............", "......g.g........g.g............",
+    ".....g...g......g...g...........", "..ggg.....gggggg.....ggggggggg...",
+    "................................", "................................",
+    "................................", "................................",
+    "................................", "................................",
+};
+const uint32_t ProfilerIconColors[] = {0xFF000000, 0xFFFFFF00, 0xFFFF0000, 0xFF00C000};
+const ICONART ProfilerIcon = {32, 32, 0, 0, ProfilerIconRows, "#yrg", ProfilerIconColors};
+
+}  // namespace
+
+void RegisterProfilerResources(HINSTANCE instance)
+{
+    AddMenuResource(instance, "PROFILER", ProfilerMenu,
+                    (int)(sizeof ProfilerMenu / sizeof ProfilerMenu[0]));
+    AddDialogResource(instance, "PROFILER", &ProfilerDialog);
+    AddDialogResource(instance, "PROFILER_ABOUT", &ProfilerAboutDialog);
+    AddIconArt(instance, "PROFILER", &ProfilerIcon);
+}

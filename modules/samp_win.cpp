@@ -1,0 +1,97 @@
+// The sample window ("SAMPWINUser"): a popup that claims the module role on
+// focus and reports the button releases it hears.
+#include "modules/samp_dlg.h"
+
+#include <cstdio>
+
+#include "control/oxl.h"
+
+HWND hWndSampWin = 0;
+
+namespace {
+
+const char SAMPWIN_CLASS[] = "SAMPWINUser";
+
+void SampWinFailure(const char* call)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%s() failure! -> %s", call, SAMPWIN_CLASS);
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(0, text, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void SampWin(HWND hWndMain)
+{
+    if (IsWindow(hWndSampWin)) {
+        SetFocus(hWndSampWin);
+        return;
+    }
+    HINSTANCE instance = GetWindowInstance(hWndMain);
+    WNDCLASS wc;
+    if (!GetClassInfo(instance, SAMPWIN_CLASS, &wc)) {
+        wc = WNDCLASS{};
+        wc.style = CS_SAVEBITS;
+        wc.lpfnWndProc = WP_SAMPWIN;
+        wc.hInstance = instance;
+        wc.hIcon = 0;
+        wc.hCursor = LoadCursor(instance, "CROSSHAIR");
+        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+        wc.lpszMenuName = "SAMPWIN";
+        wc.lpszClassName = SAMPWIN_CLASS;
+        if (!RegisterClass(&wc)) {
+            SampWinFailure("RegisterClass");
+            return;
+        }
+    }
+    hWndSampWin = CreateWindow(SAMPWIN_CLASS, "SAMPWIN",
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 500,
+                               100, 400, 200, hWndMain, 0, instance, 0);
+    if (!hWndSampWin) {
+        SampWinFailure("CreateWindow");
+        return;
+    }
+    SetFocus(hWndSampWin);
+}
+
+LRESULT CALLBACK WP_SAMPWIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+        if (FlashWindow(hWnd, TRUE)) FlashWindow(hWnd, TRUE);
+        hWndMod = hWnd;
+        BringWindowToTop(hWnd);
+        // Repainting clears the last report.
+        InvalidateRect(hWnd, 0, FALSE);
+        UpdateWindow(hWnd);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        DrawSampleReport(hWnd, wParam);
+        if (!IsWindow((HWND)wParam)) hWndMod = hWnd;
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hWnd, &ps);
+        if (IsIconic(hWnd)) {
+            HICON icon = LoadIcon(GetWindowInstance(hWnd), "SAMPWIN");
+            DrawIcon(hdc, 2, 3, icon);
+            DestroyIcon(icon);
+        } else {
+            RECT client;
+            GetClientRect(hWnd, &client);
+            FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        }
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_CHAR:
+    case WM_COMMAND:
+        return 0;
+    }
+    // WM_USER from a double-clicked image window included.
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}

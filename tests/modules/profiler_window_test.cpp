@@ -1,0 +1,146 @@
+// The profiler on an image window: the click, rubber band, click protocol
+// with the capture, and the plot drawn on the window where the rule puts it.
+#include "modules/profiler.h"
+#include "tests/modules/module_fixture.h"
+
+namespace {
+
+constexpr uint32_t RED = 0xFF0000, YELLOW = 0xFFFF00, GREEN = 0x00FF00, BLACK = 0x000000;
+
+class ProfilerWindow : public ModuleDesk {
+protected:
+    void SetUp() override
+    {
+        ModuleDesk::SetUp();
+        RegisterProfilerResources(PlatformInstance());
+        _profileLine = 0;
+        _profileRefresh = _profileBrightness = _profileGradient = 1;
+        // Brightness rises by one a pixel along each row up to 255.
+        OpenImage(640, 480, [](int x, int) { return x < 255 ? x : 255; });
+        Profiler(main);
+        Pump();
+        ASSERT_TRUE(IsWindow(hDlgProfiler));
+    }
+    void TearDown() override
+    {
+        if (GetCapture()) ReleaseCapture();
+        if (IsWindow(hDlgProfiler)) DestroyWindow(hDlgProfiler);
+        ModuleDesk::TearDown();
+    }
+    void Line(int x0, int y0, int x1, int y1)
+    {
+        Forward(hDlgProfiler, WM_LBUTTONUP, x0, y0);
+        Forward(hDlgProfiler, WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2);
+        Forward(hDlgProfiler, WM_MOUSEMOVE, x1, y1);
+        Forward(hDlgProfiler, WM_LBUTTONUP, x1, y1);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProfilerWindow, OpensAtTheDesktopsRightAndClaimsTheModuleRole)
+{
+    RECT desk, dialog;
+    GetWindowRect(main, &desk);
+    GetWindowRect(hDlgProfiler, &dialog);
+    EXPECT_EQ(dialog.right, desk.right - 10);
+    EXPECT_EQ(dialog.top, desk.top + 45);
+    EXPECT_TRUE(IsWindowVisible(hDlgProfiler));
+    EXPECT_EQ(hWndMod, hDlgProfiler);
+    EXPECT_TRUE(IsDlgButtonChecked(hDlgProfiler, 51));
+    HWND first = hDlgProfiler;
+    hWndMod = 0;
+    Profiler(main);   // a second start brings the same dialog forward
+    Pump();
+    EXPECT_EQ(hDlgProfiler, first);
+    hWndMod = 0;
+    PostMessage(hDlgProfiler, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));   // its own click
+    Pump();
+    EXPECT_EQ(hWndMod, hDlgProfiler);
+}
+
+TEST_F(ProfilerWindow, FirstClickCapturesSecondPlotsAndReleases)
+{
+    Forward(hDlgProfiler, WM_MOUSEMOVE, 50, 50);   // no line yet: ignored
+    EXPECT_EQ(_profileLine, 0);
+    Forward(hDlgProfiler, WM_LBUTTONUP, 100, 100);
+    EXPECT_EQ(_profileLine, 1);
+    EXPECT_EQ(GetCapture(), image);
+    // The rubber band is held to one axis: 30 across and 10 down is horizontal.
+    Forward(hDlgProfiler, WM_MOUSEMOVE, 130, 110);
+    EXPECT_EQ(_profileEnd.x, 130);
+    EXPECT_EQ(_profileEnd.y, 100);
+    EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);   // inverted black
+    Forward(hDlgProfiler, WM_MOUSEMOVE, 110, 130);   // 10 across, 30 down: vertical
+    EXPECT_EQ(_profileEnd.x, 100);
+    EXPECT_EQ(_profileEnd.y, 130);
+    EXPECT_EQ(Client(image, 115, 100), BLACK);        // the old band is gone
+    EXPECT_EQ(Client(image, 100, 115), 0xFFFFFFu);
+    Forward(hDlgProfiler, WM_LBUTTONUP, 110, 130);
+    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(GetCapture(), (HWND)0);
+    // The band is gone; the column is flat, so the gradient covers the scan line.
+    EXPECT_EQ(Client(image, 100, 115), GREEN);
+    EXPECT_EQ(Client(image, 100 + 50, 115), YELLOW);   // right of the line: 100 + 100 / 2
+}
+
+TEST_F(ProfilerWindow, HorizontalCurveBelowNearTheTopAboveNearTheBottom)
+{
+    Line(0, 10, 300, 10);
+    // b = x: the curve is at 138 - x / 2, the gradient (1) one row above the line.
+    EXPECT_EQ(Client(image, 100, 88), YELLOW);
+    EXPECT_EQ(Client(image, 0, 138), YELLOW);
+    EXPECT_EQ(Client(image, 100, 10), RED);
+    EXPECT_EQ(Client(image, 100, 9), GREEN);
+    EXPECT_EQ(Client(image, 100, 200), BLACK);
+    _profileRefresh = 0;
+    Line(0, 400, 300, 400);
+    EXPECT_EQ(Client(image, 100, 350), YELLOW);       // 400 - 50
+    EXPECT_EQ(Client(image, 100, 400), RED);
+    EXPECT_EQ(Client(image, 100, 88), YELLOW);        // Refresh off: the first plot stays
+    _profileRefresh = 1;
+    Line(0, 200, 300, 200);
+    EXPECT_EQ(Client(image, 100, 88), BLACK);         // Refresh on: repainted first
+    EXPECT_EQ(Client(image, 100, 350), BLACK);
+    EXPECT_EQ(Client(image, 100, 278), YELLOW);       // 200 <= 240: 328 - 50
+}
+
+TEST_F(ProfilerWindow, VerticalCurveRightOfTheLineLeftOfItFromTheMiddle)
+{
+    // Columns 255 on are 255 all the way down: the curve is a straight line.
+    Line(319, 0, 319, 200);
+    EXPECT_EQ(Client(image, 446, 100), YELLOW);       // 319 + 127
+    EXPECT_EQ(Client(image, 319, 100), GREEN);        // flat: the gradient lies on the line
+    Line(320, 0, 320, 200);
+    EXPECT_EQ(Client(image, 319, 100), YELLOW);       // (320 - 128) + 127
+    EXPECT_EQ(Client(image, 446, 100), BLACK);
+}
+
+TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
+{
+    CheckDlgButton(hDlgProfiler, 52, 0);
+    SendMessage(hDlgProfiler, WM_COMMAND, 52, 0);
+    EXPECT_EQ(_profileBrightness, 0);
+    Line(0, 10, 300, 10);
+    EXPECT_EQ(Client(image, 100, 88), BLACK);
+    EXPECT_EQ(Client(image, 100, 10), RED);
+    _profileBrightness = 1;
+    Line(300, 50, 100, 50);                           // to the left: nothing plotted
+    EXPECT_EQ(Client(image, 200, 50), BLACK);
+    EXPECT_EQ(_profileLine, 0);
+
+    // Closing the dialog leaves the line open; the next click after
+    // opening it again ends the line.
+    Forward(hDlgProfiler, WM_LBUTTONUP, 0, 300);
+    SendMessage(hDlgProfiler, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(hDlgProfiler));
+    EXPECT_EQ(hDlgProfiler, (HWND)0);
+    EXPECT_EQ(_profileLine, 1);
+    EXPECT_EQ(GetCapture(), image);
+    Profiler(main);
+    Pump();
+    Forward(hDlgProfiler, WM_LBUTTONUP, 200, 302);
+    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(Client(image, 100, 300), RED);
+}
