@@ -436,10 +436,12 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
         msg->message = WM_QUIT;
         return true;
     }
-    for (auto it = g.posted.begin(); it != g.posted.end();) {
-        if (it->message == kInputMarker) {
+    // By index: translating input may post (a click that moves the focus),
+    // and a post into the deque would invalidate an iterator.
+    for (size_t i = 0; i < g.posted.size();) {
+        if (g.posted[i].message == kInputMarker) {
             if (hwnd || first || last) {   // a filtered loop leaves input for the others
-                ++it;
+                ++i;
                 continue;
             }
             MSG m;
@@ -450,20 +452,20 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
                 made = TranslateRaw(in, &m);
             }
             if (!made) {
-                it = g.posted.erase(it);
+                g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
                 continue;
             }
-            if (remove) g.posted.erase(it);
-            else *it = m;
+            if (remove) g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
+            else g.posted[i] = m;
             *msg = m;
             return true;
         }
-        if (!Matches(*it, hwnd, first, last)) {
-            ++it;
+        if (!Matches(g.posted[i], hwnd, first, last)) {
+            ++i;
             continue;
         }
-        *msg = *it;
-        if (remove) g.posted.erase(it);
+        *msg = g.posted[i];
+        if (remove) g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
         return true;
     }
     if (g.quitPosted) {
