@@ -462,8 +462,4 @@ void RegisterRenderResources(HINSTANCE instance)
     AddMenuResource(instance, "RENDER", RenderMenu, (int)(sizeof RenderMenu / sizeof RenderMenu[0]));
     AddDialogResource(instance, "RENDER", &RenderDialog);
     AddIconArt(instance, "RENDER", &RenderIcon);
-    // The class asks for "Render"; icon names are still matched with their
-    // case by the window system (menus and dialogs are not), so the icon is
-    // also registered under the name the class uses.
-    AddIconArt(instance, "Render", &RenderIcon);
 }

@@ -60,6 +60,10 @@ TEST_F(RenderWindow, OpensOnceAtItsPlaceAndTakesTheModuleRole)
     GetWindowText(hWndRender, caption, sizeof caption);
     EXPECT_STREQ(caption, "Render");
     EXPECT_NE(GetMenu(hWndRender), (HMENU)0);   // the class menu "Render"
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo(PlatformInstance(), "RenderPopup", &wc));
+    EXPECT_EQ(wc.hIcon, LoadIcon(PlatformInstance(), "RENDER"));   // asked for as "Render"
+    EXPECT_NE(wc.hIcon, (HICON)0);
     HWND first = hWndRender;
     SetFocus(main);
     hWndMod = 0;

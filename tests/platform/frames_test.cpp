@@ -112,6 +112,31 @@ TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhol
     EXPECT_TRUE(IsWindowVisible(tool));
 }
 
+TEST_F(Headless, IconCursorAndBitmapNamesIgnoreCaseLikeMenusAndDialogs)
+{
+    static const char* const rows[] = {"X"};
+    static const uint32_t colors[] = {0xFF102030};
+    const ICONART art = {1, 1, 0, 0, rows, "X", colors};
+    HINSTANCE inst = PlatformInstance();
+    ASSERT_TRUE(AddIconArt(inst, "MixedCase", &art));
+    ASSERT_TRUE(AddCursorArt(inst, "MixedCase", &art));
+    ASSERT_TRUE(AddBitmapArt(inst, "MixedCase", &art));
+    HICON icon = LoadIcon(inst, "MixedCase");
+    HCURSOR cursor = LoadCursor(inst, "MixedCase");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(cursor, nullptr);
+    for (LPCSTR name : {"MIXEDCASE", "mixedcase", "mIxEdCaSe"}) {
+        EXPECT_EQ(LoadIcon(inst, name), icon) << name;
+        EXPECT_EQ(LoadCursor(inst, name), cursor) << name;
+        HBITMAP b = LoadBitmap(inst, name);
+        EXPECT_NE(b, nullptr) << name;
+        DeleteObject(b);
+    }
+    EXPECT_EQ(LoadIcon(inst, "MixedCas"), nullptr);
+    EXPECT_EQ(LoadCursor(inst, "MixedCases"), nullptr);
+    EXPECT_EQ(LoadBitmap(inst, "Mixed"), nullptr);
+}
+
 namespace {
 std::vector<std::string> chain;
 LRESULT CALLBACK ChainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
