@@ -961,26 +961,25 @@ void BringWindowToTop(HWND hwnd)
 {
     Window* w = Live(hwnd);
     if (!w || !w->parent) return;
-    Region before = IsVisibleNow(w) ? VisibleRegion(w, false, false) : Region();
-    std::vector<Region> ownedBefore;
-    RaiseInList(w);
-    if (!IsVisibleNow(w)) return;
-    // What was covered and now shows is repainted; frames at once.
-    Region after = VisibleRegion(w, false, false);
-    Region fresh = after;
-    fresh.Subtract(before);
-    if (!fresh.Empty()) {
-        NcPaint(w);
-        InvalidateWindowRegion(w, fresh, true, true);
-        for (Window* c : w->children)
-            if (IsVisibleNow(c)) NcPaint(c);
-    }
+    // The window and the windows it owns (raised with it) repaint only what
+    // was covered and now shows, frames at once. Owned windows are usually
+    // above their owner already, so activating the owner leaves them as
+    // they are: a tool dialog keeps what was drawn on it.
+    std::vector<std::pair<Window*, Region>> raised{{w, VisibleRegion(w, false, false)}};
     if (IsTopLevel(w))
         for (Window* o : g.root->children)
-            if (o != w && IsOwnedBy(o, w) && IsVisibleNow(o)) {
-                NcPaint(o);
-                InvalidateWindowRegion(o, VisibleRegion(o, false, false), true, true);
-            }
+            if (o != w && IsOwnedBy(o, w) && IsVisibleNow(o)) raised.emplace_back(o, VisibleRegion(o, false, false));
+    RaiseInList(w);
+    for (auto& [x, before] : raised) {
+        if (!IsVisibleNow(x)) continue;
+        Region fresh = VisibleRegion(x, false, false);
+        fresh.Subtract(before);
+        if (fresh.Empty()) continue;
+        NcPaint(x);
+        InvalidateWindowRegion(x, fresh, true, true);
+        for (Window* c : x->children)
+            if (IsVisibleNow(c)) NcPaint(c);
+    }
 }
 
 // Icon positions: left to right along the bottom of the parent's client area

@@ -68,6 +68,60 @@ TEST_F(Headless, TheCaptionShowsActivationAndFlashWindowTogglesIt)
     EXPECT_EQ(caption(other), active);
 }
 
+TEST_F(Headless, ActivationRedrawsOnlyTheFramesAndLeavesWhatWasDrawnInTheClientAreas)
+{
+    RegisterRecorder("Rec");
+    auto caption = [](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        return Pixel(r.left + 26, r.top + 7);
+    };
+    auto mark = [](HWND w, int x, int y) {   // a blue dot drawn outside WM_PAINT; where it is on screen
+        HDC dc = GetDC(w);
+        SetPixel(dc, x, y, RGB(0, 0, 255));
+        ReleaseDC(w, dc);
+        POINT p{x, y};
+        ClientToScreen(w, &p);
+        return p;
+    };
+    const uint32_t active = 0x000080, inactive = 0xFFFFFF, blue = 0x0000FF, white = 0xFFFFFF;
+    HWND desk = Top("desk", 0, 0, 300, 200);
+    HWND tool = CreateWindow("Rec", "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 150, 60, 120, 80, desk, 0,
+                             PlatformInstance(), nullptr);   // owned by the desk
+    SetActiveWindow(tool);
+    RunUntilIdle();
+    POINT kept = mark(tool, 10, 10), covered = mark(tool, 100, 50), onDesk = mark(desk, 20, 60);
+    Log().clear();
+    SetActiveWindow(desk);
+    RunUntilIdle();
+    EXPECT_EQ(caption(desk), active);
+    EXPECT_EQ(caption(tool), inactive);
+    EXPECT_EQ(MessagesOf(tool, {WM_NCACTIVATE}).size(), 1u);
+    EXPECT_TRUE(MessagesOf(tool, {WM_ERASEBKGND, WM_PAINT}).empty());
+    EXPECT_TRUE(MessagesOf(desk, {WM_ERASEBKGND, WM_PAINT}).empty());
+    EXPECT_EQ(Pixel(kept.x, kept.y), blue);
+    Log().clear();
+    SetActiveWindow(tool);
+    RunUntilIdle();
+    EXPECT_EQ(caption(tool), active);
+    EXPECT_EQ(caption(desk), inactive);
+    EXPECT_TRUE(MessagesOf(tool, {WM_ERASEBKGND, WM_PAINT}).empty());
+    EXPECT_TRUE(MessagesOf(desk, {WM_ERASEBKGND, WM_PAINT}).empty());
+    EXPECT_EQ(Pixel(onDesk.x, onDesk.y), blue);
+    // A window that covered part of the tool: raising the desk and its tool
+    // above it repaints the part that shows again, and only that.
+    HWND other = Top("other", covered.x - 10, covered.y - 10, 60, 40);
+    RunUntilIdle();
+    ASSERT_NE(Pixel(covered.x, covered.y), blue);
+    Log().clear();
+    SetActiveWindow(desk);
+    RunUntilIdle();
+    EXPECT_EQ(MessagesOf(other, {WM_PAINT}).size(), 0u);
+    EXPECT_EQ(MessagesOf(tool, {WM_PAINT}).size(), 1u);
+    EXPECT_EQ(Pixel(covered.x, covered.y), white);   // was covered: erased with the class brush
+    EXPECT_EQ(Pixel(kept.x, kept.y), blue);     // never covered: kept
+}
+
 TEST_F(Headless, TheDisplaysCloseButtonAsksTheDesktopToClose)
 {
     RegisterRecorder("Rec");
