@@ -103,12 +103,12 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
     rootClass.wc = WNDCLASS{};
     rootClass.wc.lpfnWndProc = RootProc;
     g.root = new Window;
-    g.root->id = 1;
+    g.root->id = g.nextId++;
     g.root->cls = &rootClass;
     g.root->proc = RootProc;
     g.root->style = WS_VISIBLE | WS_CLIPCHILDREN;
     g.root->rect = RECT{0, 0, g.screenW, g.screenH};
-    g.byId[1] = g.root;
+    g.byId[g.root->id] = g.root;
     g.started = true;
     PaintDesktopBackground(Region(g.root->rect));
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

@@ -127,6 +127,11 @@ struct SaveUnder {
     bool valid = true;
 };
 
+// Window handles (the screen's first) start above every combination of the
+// mouse key-state flags (MK_*), so a wParam holding such flags never names a
+// window, and a program's "is wParam a window" test cannot misfire.
+constexpr WORD kFirstWindowId = 0x100;
+
 struct Platform {
     bool started = false;
     int screenW = 1024, screenH = 768;
@@ -136,7 +141,7 @@ struct Platform {
 
     std::vector<WindowClass*> classes;
     std::vector<Window*> byId;              // 65536 slots; index is the handle value
-    WORD nextId = 0x10;
+    WORD nextId = kFirstWindowId;
     Window* root = nullptr;                 // the screen: top-level windows are its children
 
     std::deque<MSG> posted;                 // posted messages and input, in order

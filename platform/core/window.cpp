@@ -28,8 +28,8 @@ static WORD AllocateId()
     if (g.byId.empty()) g.byId.assign(0x10000, nullptr);
     for (int tries = 0; tries < 0x10000; ++tries) {
         WORD id = g.nextId++;
-        if (g.nextId == 0) g.nextId = 0x10;
-        if (id >= 0x10 && !g.byId[id]) return id;
+        if (g.nextId == 0) g.nextId = kFirstWindowId;
+        if (id >= kFirstWindowId && !g.byId[id]) return id;
     }
     return 0;
 }

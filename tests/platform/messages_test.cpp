@@ -1,6 +1,7 @@
 // Message order, focus, capture, double-clicks and window lifetime.
 #include "fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,35 @@ TEST_F(Headless, CreationDestructionAndHandlesThatStayInvalid)
     EXPECT_NE(again, p);
     EXPECT_NE(again, c);
     EXPECT_FALSE(IsWindow(p));
+}
+
+TEST_F(Headless, NoHandleEverEqualsAMouseKeyStateCombination)
+{
+    // Programs test the wParam of a button message with IsWindow, since
+    // some of them send a window there: MK_* flags must never name one,
+    // not even after the numbering has wrapped around.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    HWND kept = CreateWindow("Plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, PlatformInstance(), nullptr);
+    const UINT_PTR allFlags = MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON;
+    EXPECT_GT((UINT_PTR)GetDesktopWindow(), allFlags);
+    UINT_PTR lowest = 0xFFFF;
+    HWND previous = 0;
+    for (int i = 0; i < 0x10100; ++i) {
+        HWND w = CreateWindow("Plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, PlatformInstance(), nullptr);
+        ASSERT_TRUE(IsWindow(w));
+        ASSERT_NE(w, kept);
+        ASSERT_NE(w, previous);   // a destroyed window's handle does not come back at once
+        lowest = std::min(lowest, (UINT_PTR)w);
+        DestroyWindow(w);
+        previous = w;
+    }
+    EXPECT_GT(lowest, allFlags);
+    for (UINT_PTR flags = 0; flags <= allFlags; ++flags) EXPECT_FALSE(IsWindow((HWND)flags)) << flags;
+    EXPECT_TRUE(IsWindow(kept));
+    DestroyWindow(kept);
 }
 
 TEST_F(Headless, WindowWordsTextAndGeometry)
