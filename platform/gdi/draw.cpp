@@ -458,6 +458,58 @@ void FillPolygonSurface(DC* dc, const Surface& s, const POINT* p, int n, int mod
         edges.push_back(e);
     }
     if (edges.empty()) return;
+    // A polygon whose corners go down once and up once (every quadrilateral
+    // cell of a rendering, any convex shape) crosses each scan line once on
+    // the way down and once on the way up: the span between the two, under
+    // either fill mode, with no sorting.
+    int turns = 0, lastDir = 0, firstDir = 0;
+    for (int i = 0; i < n; ++i) {
+        int ay = p[i].y, by = p[i + 1 < n ? i + 1 : 0].y;
+        if (ay == by) continue;
+        int dir = ay < by ? 1 : -1;
+        if (!firstDir) firstDir = dir;
+        else if (dir != lastDir) ++turns;
+        lastDir = dir;
+    }
+    if (lastDir != firstDir) ++turns;
+    if (turns == 2) {
+        // Each chain's edges follow one another down the scan lines.
+        // In place: the down edges first, each chain in order of its top.
+        size_t split = 0;
+        for (size_t i = 0; i < edges.size(); ++i)
+            if (edges[i].dir > 0) std::swap(edges[i], edges[split++]);
+        auto sortByTop = [](Edge* from, Edge* to) {
+            for (Edge* i = from + 1; i < to; ++i) {
+                Edge v = *i;
+                Edge* j = i;
+                for (; j > from && j[-1].top > v.top; --j) *j = j[-1];
+                *j = v;
+            }
+        };
+        Edge* a = edges.data();
+        Edge* aEnd = a + split;
+        Edge* b = aEnd;
+        Edge* bEnd = edges.data() + edges.size();
+        sortByTop(a, aEnd);
+        sortByTop(b, bEnd);
+        if (a == aEnd || b == bEnd) return;
+        int y = std::max(a->top, b->top), last = std::min(aEnd[-1].bottom, bEnd[-1].bottom);
+        for (; y < last; ++y) {
+            while (a->bottom <= y) ++a;
+            while (b->bottom <= y) ++b;
+            int xa = a->x, xb = b->x;
+            w.Span(y, std::min(xa, xb), std::max(xa, xb));
+            for (Edge* e : {a, b}) {
+                e->x += e->stepX;
+                e->rem += e->stepRem;
+                if (e->rem >= e->dy) {
+                    e->rem -= e->dy;
+                    ++e->x;
+                }
+            }
+        }
+        return;
+    }
     int first = edges[0].top, last = edges[0].bottom;
     for (const Edge& e : edges) {
         first = std::min(first, e.top);
