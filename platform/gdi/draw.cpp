@@ -154,6 +154,38 @@ static void SurfaceLine(const SpanWriter& w, POINT a, POINT b)
         return;
     }
     int x = a.x, y = a.y;
+    if (w.single && !w.mark && w.rop2 == R2_COPYPEN && std::min(a.x, b.x) >= w.box.left &&
+        std::max(a.x, b.x) < w.box.right && std::min(a.y, b.y) >= w.box.top && std::max(a.y, b.y) < w.box.bottom) {
+        // Wholly inside a bitmap's one clip rectangle, copied: the same steps
+        // as below, each pixel a store.
+        uint32_t* p = w.s.bits + (size_t)y * w.s.stride + x;
+        const uint32_t color = w.color;
+        const ptrdiff_t stepY = sy * (ptrdiff_t)w.s.stride;
+        if (dx >= dy) {
+            int err = 2 * dy - dx;
+            for (int i = 0; i < dx; ++i) {
+                *p = color;
+                if (err > 0 || (err == 0 && sx < 0)) {
+                    p += stepY;
+                    err -= 2 * dx;
+                }
+                err += 2 * dy;
+                p += sx;
+            }
+        } else {
+            int err = 2 * dx - dy;
+            for (int i = 0; i < dy; ++i) {
+                *p = color;
+                if (err > 0 || (err == 0 && sy < 0)) {
+                    p += sx;
+                    err -= 2 * dy;
+                }
+                err += 2 * dx;
+                p += stepY;
+            }
+        }
+        return;
+    }
     if (dx >= dy) {
         int err = 2 * dy - dx;
         for (int i = 0; i < dx; ++i) {
