@@ -6,11 +6,86 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
-std::unordered_set<GdiObject*> liveObjects;
+// The live objects, for checking handles: an open-addressed set of pointers,
+// since programs make and delete pens and brushes by the hundred thousand
+// (a node per object would cost an allocation each time).
+class ObjectSet {
+public:
+    bool Contains(GdiObject* o) const
+    {
+        if (slots_.empty() || !o || o == Tomb()) return false;
+        for (size_t i = Home(o);; i = (i + 1) & mask_) {
+            if (slots_[i] == o) return true;
+            if (!slots_[i]) return false;
+        }
+    }
+    // Only objects not in the set yet.
+    void Insert(GdiObject* o)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(o);
+        for (; slots_[i] && slots_[i] != Tomb(); i = (i + 1) & mask_)
+            if (slots_[i] == o) return;
+        if (!slots_[i]) ++used_;
+        slots_[i] = o;
+        ++count_;
+    }
+    void Erase(GdiObject* o)
+    {
+        if (slots_.empty()) return;
+        for (size_t i = Home(o);; i = (i + 1) & mask_) {
+            if (!slots_[i]) return;
+            if (slots_[i] == o) {
+                slots_[i] = Tomb();
+                --count_;
+                return;
+            }
+        }
+    }
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (GdiObject* o : slots_)
+            if (o && o != Tomb()) f(o);
+    }
+    void Clear()
+    {
+        slots_.clear();
+        mask_ = 0;
+        used_ = count_ = 0;
+    }
+
+private:
+    static GdiObject* Tomb() { return reinterpret_cast<GdiObject*>(alignof(GdiObject)); }
+    size_t Home(GdiObject* o) const
+    {
+        return (size_t)(((uint64_t)(uintptr_t)o * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    // Rebuilt without tombstones; doubled when the live objects fill a quarter.
+    void Grow()
+    {
+        size_t size = std::max<size_t>(64, slots_.size());
+        while ((count_ + 1) * 4 > size) size *= 2;
+        std::vector<GdiObject*> old;
+        old.swap(slots_);
+        slots_.assign(size, nullptr);
+        mask_ = size - 1;
+        used_ = count_ = 0;
+        for (GdiObject* o : old)
+            if (o && o != Tomb()) Insert(o);
+    }
+    std::vector<GdiObject*> slots_;
+    size_t mask_ = 0, used_ = 0, count_ = 0;   // used_ counts tombstones too
+};
+
+ObjectSet liveObjects;
+
+// Deleted pens and brushes, kept for the next ones made.
+std::vector<Pen*> freePens;
+std::vector<Brush*> freeBrushes;
 GdiObject* stock[17] = {};
 Brush* sysBrushes[COLOR_MAX + 1] = {};
 
@@ -53,13 +128,19 @@ Bitmap* defaultBitmap = nullptr;   // the 1 x 1 bitmap of a fresh memory DC
 template <class T>
 T* Track(T* object)
 {
-    liveObjects.insert(object);
+    liveObjects.Insert(object);
     return object;
 }
 
 Pen* MakePen(int style, COLORREF color, bool isStock)
 {
-    auto* p = new Pen;
+    Pen* p;
+    if (freePens.empty()) p = new Pen;
+    else {
+        p = freePens.back();
+        freePens.pop_back();
+        *p = Pen();
+    }
     p->log.lopnStyle = (UINT)style;
     p->log.lopnWidth = POINT{1, 0};
     p->log.lopnColor = color;
@@ -69,7 +150,13 @@ Pen* MakePen(int style, COLORREF color, bool isStock)
 
 Brush* MakeBrush(UINT style, COLORREF color, bool isStock)
 {
-    auto* b = new Brush;
+    Brush* b;
+    if (freeBrushes.empty()) b = new Brush;
+    else {
+        b = freeBrushes.back();
+        freeBrushes.pop_back();
+        *b = Brush();
+    }
     b->log.lbStyle = style;
     b->log.lbColor = color;
     b->stock = isStock;
@@ -88,7 +175,7 @@ GdiObject* O(HGDIOBJ object)
     UINT_PTR v = (UINT_PTR)object;
     if (v >= 1 && v <= COLOR_MAX + 1) return sysBrushes[v - 1];
     auto* o = (GdiObject*)object;
-    return liveObjects.count(o) ? o : nullptr;
+    return liveObjects.Contains(o) ? o : nullptr;
 }
 
 // ============================================================================
@@ -151,8 +238,12 @@ void GdiShutdown(void)
 {
     ResetSystemPalette();
     for (DC* dc : std::vector<DC*>(g.liveDCs)) FreeDC(dc);
-    for (GdiObject* o : liveObjects) delete o;
-    liveObjects.clear();
+    liveObjects.ForEach([](GdiObject* o) { delete o; });
+    liveObjects.Clear();
+    for (Pen* p : freePens) delete p;
+    for (Brush* b : freeBrushes) delete b;
+    freePens.clear();
+    freeBrushes.clear();
     std::fill(std::begin(stock), std::end(stock), nullptr);
     std::fill(std::begin(sysBrushes), std::end(sysBrushes), nullptr);
     defaultBitmap = nullptr;
@@ -410,8 +501,10 @@ BOOL DeleteObject(HGDIOBJ object)
         AddFault(std::string("a ") + TypeName(o->type) + " was deleted while selected into a device context");
         return FALSE;
     }
-    liveObjects.erase(o);
-    delete o;
+    liveObjects.Erase(o);
+    if (o->type == GdiType::Pen && freePens.size() < 64) freePens.push_back((Pen*)o);
+    else if (o->type == GdiType::Brush && freeBrushes.size() < 64) freeBrushes.push_back((Brush*)o);
+    else delete o;
     return TRUE;
 }
 
