@@ -131,7 +131,23 @@ uint32_t NextChar(const char* text, int count, int& i)
     return cp;
 }
 
-FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeight)
+// The classic sans faces ("MS Sans Serif", "Arial", "Helv") set narrower than
+// DejaVu Sans at the same em: the layouts were made for them, so a character
+// height asked of one of them gets DejaVu Sans at 10/11 of that em. "MS Sans
+// Serif" 8 (11 pixels) then comes out at 10 pixels: an average width of 6 and a
+// cell of 13, the dialog units the templates were drawn in. A positive height
+// (the cell) already matches, since the two faces' cells are alike; the System
+// font keeps its em, as its bold face is the width the classic one had.
+double ClassicScale(const char* name, const std::string& family)
+{
+    if (family != "DejaVu Sans" || !name) return 1.0;
+    std::string n = name;
+    auto has = [&](const char* s) { return strcasestr(n.c_str(), s) != nullptr; };
+    if (has("dejavu") || has("system")) return 1.0;
+    return 10.0 / 11.0;
+}
+
+FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeight, double scale = 1.0)
 {
     if (!library && !libraryFailed) {
         if (FT_Init_FreeType(&library) != 0) {
@@ -141,7 +157,10 @@ FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeig
     }
     std::string path = FindFile(family, bold, italic);
     int requested = lfHeight == 0 ? -12 : lfHeight;
-    std::string key = path + "#" + std::to_string(requested) + (bold ? "b" : "") + (italic ? "i" : "");
+    // The em in 26.6 pixels: fractional sizes keep the scaled faces' metrics.
+    long em64 = requested < 0 ? std::lround(-requested * scale * 64) : 0;
+    std::string key = path + "#" + std::to_string(requested) + "@" + std::to_string(em64) + (bold ? "b" : "") +
+                      (italic ? "i" : "");
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
     auto f = std::make_unique<FontFace>();
@@ -150,17 +169,14 @@ FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeig
     f->family = family;
     f->fixed = family == "DejaVu Sans Mono";
     if (library && !path.empty() && FT_New_Face(library, path.c_str(), 0, &f->face) == 0) {
-        int em;
-        if (requested < 0) {
-            em = -requested;
-        } else {
+        if (requested > 0) {
             // A positive height is the cell (ascent + descent); find the em that gives it.
             double cell = (double)(f->face->ascender - f->face->descender) / f->face->units_per_EM;
-            em = std::max(1, (int)std::lround(requested / cell));
+            em64 = 64L * std::max(1L, std::lround(requested / cell));
         }
-        em = std::clamp(em, 1, 400);
-        FT_Set_Pixel_Sizes(f->face, 0, (FT_UInt)em);
-        f->pixelSize = em;
+        em64 = std::clamp(em64, 64L, 400L * 64);
+        FT_Set_Char_Size(f->face, 0, (FT_F26Dot6)em64, 72, 72);
+        f->pixelSize = (int)((em64 + 32) >> 6);
         f->ascent = (int)((f->face->size->metrics.ascender + 63) >> 6);
         f->descent = (int)((-f->face->size->metrics.descender + 63) >> 6);
     } else {
@@ -196,8 +212,9 @@ FontFace* Resolve(Font* font)
     if (!font) return nullptr;
     if (!font->face) {
         const LOGFONT& lf = font->log;
-        font->face = OpenFace(MapFamily(lf.lfFaceName, lf.lfPitchAndFamily), lf.lfWeight >= FW_SEMIBOLD,
-                              lf.lfItalic != 0, lf.lfHeight);
+        std::string family = MapFamily(lf.lfFaceName, lf.lfPitchAndFamily);
+        font->face = OpenFace(family, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfHeight,
+                              ClassicScale(lf.lfFaceName, family));
     }
     return font->face;
 }

@@ -316,6 +316,41 @@ TEST_F(Headless, TextIsDrawnInTheCellItsMetricsDescribe)
     EXPECT_LE(std::abs((left + right) / 2 - 100), 2);   // centred on x = 100
 }
 
+// The layouts were drawn for the classic faces: "MS Sans Serif" 8 must give
+// dialog units of 6 x 13 and the stock ANSI font the same cell, or dialogs grow
+// and the status bar's texts run into the next panel (the size in a panel 67
+// wide, text at 5; the reading in the 175 pixels before the level bars).
+TEST_F(Headless, ClassicFacesKeepTheClassicMetrics)
+{
+    HDC dc = GetDC(0);
+    struct Case {
+        HFONT font;
+        int avg, height;
+    } cases[] = {
+        {(HFONT)GetStockObject(ANSI_VAR_FONT), 6, 13},
+        {CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
+                    "MS Sans Serif"),
+         6, 13},
+        {CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Arial"), 6,
+         13},
+        {(HFONT)GetStockObject(SYSTEM_FONT), 8, 15},
+    };
+    for (const Case& c : cases) {
+        HGDIOBJ old = SelectObject(dc, c.font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(dc, &tm));
+        EXPECT_EQ(tm.tmAveCharWidth, c.avg);
+        EXPECT_EQ(tm.tmHeight, c.height);
+        SelectObject(dc, old);
+    }
+    SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    EXPECT_LE(LOWORD(GetTextExtent(dc, "000x000x8", 9)), 67 - 5 - 1);
+    EXPECT_LE(LOWORD(GetTextExtent(dc, "000:000   d:000 r:000 g:000 b:000", 33)), 180 - 5 - 4);
+    DeleteObject(cases[1].font);
+    DeleteObject(cases[2].font);
+    ReleaseDC(0, dc);
+}
+
 TEST_F(Headless, TheChecksReportAnUnreleasedDcAndADeletedSelectedObject)
 {
     static HWND leaker;
