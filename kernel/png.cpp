@@ -185,21 +185,12 @@ void OnWriteError(png_structp png, png_const_charp message)
 
 }  // namespace
 
-bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out)
-{
-    out.clear();
-    IMAGE* im = ImageRecord(image);
-    if (!im) return false;
-    // The rows top first, copied out so no pointer into the block outlives this call.
-    std::vector<uint8_t> pixels((size_t)im->width * (size_t)im->height);
-    uint8_t* block = LockImagePixels(image);
-    if (!block) return false;
-    for (int y = 0; y < im->height; ++y)
-        std::memcpy(pixels.data() + (size_t)y * im->width, block + PixelOffset(*im, 0, y), (size_t)im->width);
-    UnlockImagePixels(image);
-    png_color palette[IMAGE_COLORS];
-    for (int i = 0; i < IMAGE_COLORS; ++i) palette[i] = png_color{im->lut[i].red, im->lut[i].green, im->lut[i].blue};
+namespace {
 
+// One libpng write of 8-bit rows, top first: palette (with its table) or RGB.
+bool EncodeRows(int width, int height, int colorType, const png_color* palette, const uint8_t* rows,
+                size_t rowBytes, std::vector<uint8_t>& out)
+{
     WriteContext ctx{&out, {}};
     WriteContext* volatile c = &ctx;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, c, OnWriteError, OnWarning);
@@ -215,20 +206,19 @@ bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out)
         return false;
     }
     png_set_write_fn(png, c, WriteData, FlushData);
-    png_set_IHDR(png, info, (png_uint_32)im->width, (png_uint_32)im->height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, IMAGE_COLORS);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(png, info, palette, IMAGE_COLORS);
     png_write_info(png, info);
-    for (int y = 0; y < im->height; ++y) png_write_row(png, pixels.data() + (size_t)y * im->width);
+    for (int y = 0; y < height; ++y) png_write_row(png, (png_bytep)(rows + (size_t)y * rowBytes));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-int16_t SavePNG(HIMAGE image, const char* path)
+// Encoded bytes to path through the safe save, with the writers' boxes.
+int16_t SaveEncoded(const std::vector<uint8_t>& bytes, const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!EncodePNG(image, bytes)) return -1;
     SafeFile out;
     if (!out.Open(path)) {
         KernelError("ERROR", "Unable to open output file!");
@@ -240,4 +230,53 @@ int16_t SavePNG(HIMAGE image, const char* path)
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out)
+{
+    out.clear();
+    IMAGE* im = ImageRecord(image);
+    if (!im) return false;
+    // The rows top first, copied out so no pointer into the block outlives this call.
+    std::vector<uint8_t> pixels((size_t)im->width * (size_t)im->height);
+    uint8_t* block = LockImagePixels(image);
+    if (!block) return false;
+    for (int y = 0; y < im->height; ++y)
+        std::memcpy(pixels.data() + (size_t)y * im->width, block + PixelOffset(*im, 0, y), (size_t)im->width);
+    UnlockImagePixels(image);
+    png_color palette[IMAGE_COLORS];
+    for (int i = 0; i < IMAGE_COLORS; ++i) palette[i] = png_color{im->lut[i].red, im->lut[i].green, im->lut[i].blue};
+    return EncodeRows(im->width, im->height, PNG_COLOR_TYPE_PALETTE, palette, pixels.data(), (size_t)im->width, out);
+}
+
+int16_t SavePNG(HIMAGE image, const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodePNG(image, bytes)) return -1;
+    return SaveEncoded(bytes, path);
+}
+
+bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (width <= 0 || height <= 0 || !pixels) return false;
+    std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
+    for (size_t i = 0; i < (size_t)width * (size_t)height; ++i) {
+        rgb[3 * i] = (uint8_t)(pixels[i] >> 16);
+        rgb[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
+        rgb[3 * i + 2] = (uint8_t)pixels[i];
+    }
+    return EncodeRows(width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), (size_t)width * 3, out);
+}
+
+int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeRGBPNG(width, height, pixels, bytes)) {
+        KernelError("ERROR", "Unable to encode the PNG image!");
+        return -1;
+    }
+    return SaveEncoded(bytes, path);
 }

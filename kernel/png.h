@@ -17,3 +17,8 @@ HIMAGE DecodePNG(const uint8_t* data, size_t size);
 // old file is left as it was).
 int16_t SavePNG(HIMAGE image, const char* path);
 bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out);
+
+// A true-colour picture (0x00RRGGBB pixels, rows top first) as an RGB PNG:
+// for drawings that mix colours no palette holds, such as the render tool's.
+bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out);
+int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path);

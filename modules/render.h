@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/imageio.h"
+#include "kernel/png.h"   // SaveRGBPNG writes the rendering
 #include "platform/win16.h"
 
 // ---- Settings, in static storage for the whole run
@@ -92,12 +93,6 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
 // The same written as an RGB PNG file (replaced only when written whole);
 // 0, or -1 after the "ERROR" box.
 int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path);
-
-// An RGB PNG of 0xAARRGGBB pixels, rows top first (modules/renderpng.cpp);
-// saving replaces the file only when it was written whole, 0 or -1 after
-// its message.
-bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out);
-int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path);
 
 // Opens the render window, or shows it and gives it the focus.
 void Render(HWND hWndMain);
