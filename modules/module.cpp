@@ -1,5 +1,7 @@
-// The tool modules' placement rule.
+// What the tool modules share: the placement rule and the dialogs' paint.
 #include "modules/module.h"
+
+#include <cstdio>
 
 void PlaceModuleDialog(HWND hWndMain, HWND dialog)
 {
@@ -8,4 +10,26 @@ void PlaceModuleDialog(HWND hWndMain, HWND dialog)
     GetWindowRect(dialog, &r);
     int cx = r.right - r.left, cy = r.bottom - r.top;
     MoveWindow(dialog, main.right - MODULE_RIGHT_INSET - cx, main.top + MODULE_TOP_OFFSET, cx, cy, TRUE);
+}
+
+void PaintModuleDialog(HWND hDlg, const char* icon)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hDlg, &ps);
+    if (IsIconic(hDlg)) {
+        DrawIcon(hdc, 0, 0, LoadIcon(GetWindowInstance(hDlg), icon));
+    } else {
+        RECT client;
+        GetClientRect(hDlg, &client);
+        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    }
+    EndPaint(hDlg, &ps);
+}
+
+void ModuleWindowFailure(const char* call, const char* windowClass)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%s() failure! -> %s", call, windowClass);
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBox(0, text, 0, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -8,3 +8,11 @@ constexpr int MODULE_RIGHT_INSET = 10;
 constexpr int MODULE_TOP_OFFSET = 45;
 
 void PlaceModuleDialog(HWND hWndMain, HWND dialog);
+
+// A module dialog's WM_PAINT: its icon while minimized, else the light gray
+// client area.
+void PaintModuleDialog(HWND hDlg, const char* icon);
+
+// A module window that could not be registered or made: "CALL() failure! ->
+// CLASS" after the exclamation beep, in a box without owner.
+void ModuleWindowFailure(const char* call, const char* windowClass);

@@ -133,20 +133,6 @@ void PickLineColour(HWND hDlg, COLORREF* colour)
     if (PickColor(hDlg, &chosen)) *colour = chosen;
 }
 
-void PaintDialog(HWND hDlg, const char* icon)
-{
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hDlg, &ps);
-    if (IsIconic(hDlg)) {
-        DrawIcon(hdc, 0, 0, LoadIcon(GetWindowInstance(hDlg), icon));
-    } else {
-        RECT client;
-        GetClientRect(hDlg, &client);
-        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    }
-    EndPaint(hDlg, &ps);
-}
-
 }  // namespace
 
 void Profiler(HWND hWndMain)
@@ -203,14 +189,10 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         hWndMod = hDlg;
         return FALSE;
     case WM_PAINT:
-        PaintDialog(hDlg, "PROFILER");
+        PaintModuleDialog(hDlg, "PROFILER");
         return FALSE;
     case WM_CTLCOLOR:
-        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
-            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-        }
-        return FALSE;
+        return StaticColor(wParam, lParam);
     case WM_CLOSE:
         // A line in progress stays: its flag, start point and the image
         // window's capture; the next forwarded click ends it.

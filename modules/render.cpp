@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/oxl.h"
+#include "modules/module.h"
 #include "control/winext.h"
 #include "kernel/report.h"
 
@@ -214,13 +215,7 @@ namespace {
 
 const char RENDER_CLASS[] = "RenderPopup";
 
-void CreateFailure(const char* call)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "%s() failure! -> %s", call, RENDER_CLASS);
-    MessageBeep(MB_ICONEXCLAMATION);
-    MessageBox(0, text, 0, MB_OK | MB_ICONEXCLAMATION);
-}
+void CreateFailure(const char* call) { ModuleWindowFailure(call, RENDER_CLASS); }
 
 HIMAGE SourceImage()
 {

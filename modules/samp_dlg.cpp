@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/oxl.h"
+#include "control/winext.h"
 #include "modules/module.h"
 
 void DrawSampleReport(HWND hWnd, WPARAM from)
@@ -61,25 +62,11 @@ INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
         DrawSampleReport(hDlg, wParam);
         if (!IsWindow((HWND)wParam)) hWndMod = hDlg;
         return FALSE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hDlg, &ps);
-        if (IsIconic(hDlg)) {
-            DrawIcon(hdc, 0, 0, LoadIcon(GetWindowInstance(hDlg), "SAMPDLG"));
-        } else {
-            RECT client;
-            GetClientRect(hDlg, &client);
-            FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        }
-        EndPaint(hDlg, &ps);
+    case WM_PAINT:
+        PaintModuleDialog(hDlg, "SAMPDLG");
         return FALSE;
-    }
     case WM_CTLCOLOR:
-        if (HIWORD(lParam) == CTLCOLOR_STATIC) {
-            SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-            return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
-        }
-        return FALSE;
+        return StaticColor(wParam, lParam);
     case WM_CLOSE:
         DestroyWindow(hDlg);
         return FALSE;

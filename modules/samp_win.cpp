@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "control/oxl.h"
+#include "modules/module.h"
 
 HWND hWndSampWin = 0;
 
@@ -12,13 +13,7 @@ namespace {
 
 const char SAMPWIN_CLASS[] = "SAMPWINUser";
 
-void SampWinFailure(const char* call)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "%s() failure! -> %s", call, SAMPWIN_CLASS);
-    MessageBeep(MB_ICONEXCLAMATION);
-    MessageBox(0, text, 0, MB_OK | MB_ICONEXCLAMATION);
-}
+void SampWinFailure(const char* call) { ModuleWindowFailure(call, SAMPWIN_CLASS); }
 
 }  // namespace
 
