@@ -11,14 +11,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int OpenRegularFile(const char* path)
+{
+    if (!path) { errno = ENOENT; return -1; }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* OpenRegularStream(const char* path, const char* mode)
+{
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     if (!path) return FileLoad::OpenFailed;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenRegularStream(path);
     if (!f) return FileLoad::OpenFailed;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fileno(f), &st) != 0) {
         std::fclose(f);
         return FileLoad::OpenFailed;
     }
@@ -90,11 +115,10 @@ FileLoad InputFile::Open(const char* path)
 {
     Release();
     if (!path) return FileLoad::OpenFailed;
-    // Non-blocking, so a pipe in place of a file is refused rather than waited on.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     if (fd < 0) return FileLoad::OpenFailed;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return FileLoad::OpenFailed;
     }

@@ -6,7 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include <cstdio>
+
 enum class FileLoad { Ok, OpenFailed, ReadFailed };
+
+// Every file the program reads is opened through these: without waiting (a
+// FIFO or a device in place of a file is refused at once, never read), and
+// only when it is a regular file. -1 / nullptr otherwise, with errno set
+// (EINVAL for a file that is not regular). The descriptor or stream is in
+// ordinary blocking mode once returned.
+int OpenRegularFile(const char* path);
+FILE* OpenRegularStream(const char* path, const char* mode = "rb");
 
 // Reads the whole file, opened for reading only. A directory or any other
 // non-regular file is OpenFailed.

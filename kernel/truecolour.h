@@ -1,0 +1,16 @@
+// True colour brought to the desktop's 8-bit form, shared by every reader
+// whose file holds red, green and blue samples (PNG, PCX, PPM, TIFF).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel/imageio.h"
+
+// Builds an image of width x height (both already cut to the kernel's
+// limit by the caller) from rows of R, G, B bytes, `stride` bytes apart.
+// Every pixel gray (R = G = B): a gray image of those values, silently.
+// Otherwise a 256-colour palette image by quantization, renumbered by
+// brightness as a colour PCX is, announced once by the warning box
+// "Colours reduced to 256". Returns 0 (having reported why) when the image
+// cannot be made.
+HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride);
