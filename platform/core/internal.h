@@ -91,6 +91,7 @@ void UserMenuBarClick(HWND hwnd, HMENU menu, POINT screen);
 // a mnemonic character. TRUE when the menu took the key.
 BOOL UserMenuKey(HWND hwnd, HMENU menu, UINT character);
 // The system menu of a window opened at a screen point (a click on the
-// system-menu box); the choice arrives as WM_SYSCOMMAND.
-void UserTrackSystemMenu(HWND hwnd, POINT screen);
+// system-menu box); the choice arrives as WM_SYSCOMMAND. Opened by the
+// keyboard (Alt+Space, Alt+-) its first enabled item is highlighted.
+void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey = FALSE);
 // (A window's menu is destroyed with DestroyMenu when the window is.)

@@ -821,7 +821,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
         case SC_KEYMENU: {
             Window* top = TopLevelOf(w);
-            if (top && top->menu) UserMenuKey(H(top), top->menu, (UINT)lParam);
+            // Alt+Space opens the top-level window's system menu, Alt+- the one
+            // of the captioned child window the focus is in.
+            Window* sys = nullptr;
+            if (lParam == ' ') sys = top;
+            else if (lParam == '-')
+                for (Window* c = w; c && c != top; c = c->parent)
+                    if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) sys = c;
+            if (sys && (sys->style & WS_SYSMENU)) {
+                RECT r;
+                GetWindowRect(H(sys), &r);
+                UserTrackSystemMenu(H(sys), POINT{r.left, r.top}, TRUE);
+            } else if (top && top->menu) {
+                UserMenuKey(H(top), top->menu, (UINT)lParam);
+            }
             break;
         }
         }

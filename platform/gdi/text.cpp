@@ -1,6 +1,7 @@
 // text.cpp: fonts and text through FreeType with the DejaVu faces found by
 // fontconfig: the face mapping of the original's font names, a glyph cache
-// per face and pixel size, anti-aliased output, metrics and DrawText.
+// per face and pixel size, one-bit hinted glyphs (the classic faces were
+// bitmap fonts: no anti-aliasing), metrics and DrawText.
 #include "platform/gdi/paint.h"
 
 #include <ft2build.h>
@@ -56,6 +57,21 @@ std::string MapFamily(const char* name, BYTE pitchAndFamily)
 
 std::map<std::string, std::string> fileCache;
 
+// The files of Debian's fonts-dejavu-core package, for when fontconfig
+// answers another family (a stale cache once gave "Nimbus Sans" for
+// "DejaVu Sans", and every dialog's layout changed with it).
+std::string DebianDejaVuFile(const std::string& family, bool bold, bool italic)
+{
+    std::string base = family == "DejaVu Sans Mono" ? "DejaVuSansMono" : family == "DejaVu Serif" ? "DejaVuSerif" : "DejaVuSans";
+    const char* slant = base == "DejaVuSerif" ? "Italic" : "Oblique";
+    std::string style = bold && italic ? std::string("-Bold") + slant : bold ? "-Bold" : italic ? std::string("-") + slant : "";
+    std::string path = "/usr/share/fonts/truetype/dejavu/" + base + style + ".ttf";
+    FILE* f = std::fopen(path.c_str(), "rb");   // a fixed system path, never a user's
+    if (!f) return "";
+    std::fclose(f);
+    return path;
+}
+
 std::string FindFile(const std::string& family, bool bold, bool italic)
 {
     auto& cache = fileCache;
@@ -73,8 +89,21 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
         FcResult result;
         FcPattern* match = FcFontMatch(nullptr, pat, &result);
         FcChar8* file = nullptr;
+        FcChar8* got = nullptr;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
             path = (const char*)file;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
+            strcasecmp((const char*)got, family.c_str()) != 0) {
+            std::string own = DebianDejaVuFile(family, bold, italic);
+            static bool told = false;
+            if (!own.empty()) {
+                path = own;
+            } else if (!told) {
+                told = true;
+                std::fprintf(stderr, "ordwell: fontconfig gives \"%s\" for \"%s\"; the layout will differ\n",
+                             (const char*)got, family.c_str());
+            }
+        }
         if (match) FcPatternDestroy(match);
         FcPatternDestroy(pat);
     }
@@ -91,7 +120,7 @@ void LoadGlyph(FontFace* f, Glyph& gl, uint32_t ch)
     }
     uint32_t code = ch < 32 ? ' ' : ch;   // Latin-1 is the first page of Unicode
     FT_UInt index = FT_Get_Char_Index(f->face, code);
-    if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
+    if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = f->face->glyph;
     gl.left = slot->bitmap_left;
     gl.top = slot->bitmap_top;
@@ -99,9 +128,12 @@ void LoadGlyph(FontFace* f, Glyph& gl, uint32_t ch)
     gl.rows = (int)slot->bitmap.rows;
     gl.advance = (int)((slot->advance.x + 32) >> 6);
     gl.coverage.resize((size_t)gl.width * gl.rows);
-    for (int y = 0; y < gl.rows; ++y)
-        std::memcpy(&gl.coverage[(size_t)y * gl.width], slot->bitmap.buffer + (ptrdiff_t)y * slot->bitmap.pitch,
-                    gl.width);
+    bool mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    for (int y = 0; y < gl.rows; ++y) {
+        const uint8_t* row = slot->bitmap.buffer + (ptrdiff_t)y * slot->bitmap.pitch;
+        for (int x = 0; x < gl.width; ++x)
+            gl.coverage[(size_t)y * gl.width + x] = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+    }
 }
 
 const Glyph& GetGlyph(FontFace* f, uint32_t ch)

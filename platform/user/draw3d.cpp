@@ -101,11 +101,8 @@ void ControlText(HDC hdc, LPCSTR text, RECT* rect, UINT format, BOOL enabled)
     if (enabled) {
         DrawText(hdc, text, -1, rect, format);
     } else {
-        COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        RECT r = *rect;
-        OffsetRect(&r, 1, 1);
-        DrawText(hdc, text, -1, &r, format);
-        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+        // Disabled text is flat gray, as the platform drew it, never embossed.
+        COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
         DrawText(hdc, text, -1, rect, format);
         SetTextColor(hdc, old);
     }

@@ -194,10 +194,6 @@ std::vector<RECT> BarLayout(HMENU menu, int width, int* height)
 
 void DrawMenuText(HDC hdc, const std::string& text, RECT* r, UINT format, BOOL grayed, BOOL selected)
 {
-    if (grayed && !selected) {
-        ControlText(hdc, text.c_str(), r, format, FALSE);
-        return;
-    }
     SetBkMode(hdc, TRANSPARENT);
     COLORREF old = SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     if (grayed)
@@ -377,7 +373,24 @@ void CloseFrom(size_t level)
     }
 }
 
-void OpenPopup(HMENU menu, int x, int y, int avoidLeft)
+BOOL Enabled(const MITEM& it)
+{
+    return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+}
+
+// The first item the keyboard can land on, -1 when every item is disabled.
+int FirstEnabled(HMENU menu)
+{
+    MENU* m = Menu(menu);
+    for (size_t i = 0; m && i < m->items.size(); i++)
+        if (Enabled(m->items[i]))
+            return (int)i;
+    return -1;
+}
+
+// Opens a popup; opened by the keyboard it shows its first enabled item
+// highlighted from its first picture on (WM_INITMENUPOPUP may change which).
+void OpenPopup(HMENU menu, int x, int y, int avoidLeft, BOOL byKey = FALSE)
 {
     MENU* m = Menu(menu);
     if (!m)
@@ -385,6 +398,7 @@ void OpenPopup(HMENU menu, int x, int y, int avoidLeft)
     SendMessage(track.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(track.barSel, track.system));
     POPUP p;
     p.menu = menu;
+    p.sel = byKey ? FirstEnabled(menu) : -1;
     int w, h;
     p.items = PopupLayout(menu, &w, &h);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -431,15 +445,7 @@ void OpenBarItem(int index, BOOL selectFirst)
     if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED)))
         return;
     std::vector<RECT> rects = BarItemsScreen();
-    OpenPopup(it.sub, rects[index].left, rects[index].bottom, -1);
-    if (selectFirst && !track.popups.empty()) {
-        MENU* sub = Menu(it.sub);
-        for (size_t i = 0; sub && i < sub->items.size(); i++)
-            if (!(sub->items[i].flags & MF_SEPARATOR)) {
-                track.popups.back().sel = (int)i;
-                break;
-            }
-    }
+    OpenPopup(it.sub, rects[index].left, rects[index].bottom, -1, selectFirst);
 }
 
 void Choose(UINT id)
@@ -464,16 +470,8 @@ void Activate(size_t level, int index, BOOL byKey)
     if (it.flags & MF_POPUP) {
         CloseFrom(level + 1);
         RECT r = p.items[index];
-        OpenPopup(it.sub, p.rect.left + r.right - 2, p.rect.top + r.top - 3, p.rect.left + 2);
-        if (byKey && !track.popups.empty()) {
-            MENU* sub = Menu(it.sub);
-            for (size_t i = 0; sub && i < sub->items.size(); i++)
-                if (!(sub->items[i].flags & MF_SEPARATOR)) {
-                    track.popups.back().sel = (int)i;
-                    break;
-                }
-            RedrawPopup(track.popups.size() - 1);
-        }
+        int x = p.rect.left + r.right - 2, y = p.rect.top + r.top - 3, avoid = p.rect.left + 2;
+        OpenPopup(it.sub, x, y, avoid, byKey);
         return;
     }
     Choose(it.id);
@@ -549,13 +547,15 @@ void MoveInPopup(int delta)
     int n = m ? (int)m->items.size() : 0;
     if (n == 0)
         return;
+    // Only enabled items take the highlight, the way round wraps.
     int at = p.sel;
     for (int k = 0; k < n; k++) {
         at = at < 0 ? (delta > 0 ? 0 : n - 1) : (at + delta + n) % n;
-        if (!(m->items[at].flags & MF_SEPARATOR))
-            break;
+        if (Enabled(m->items[at])) {
+            SelectInPopup(track.popups.size() - 1, at);
+            return;
+        }
     }
-    SelectInPopup(track.popups.size() - 1, at);
 }
 
 void MoveOnBar(int delta)
@@ -581,6 +581,12 @@ BOOL MnemonicIn(HMENU menu, char ch, int* index)
         return FALSE;
     ch = (char)std::tolower((unsigned char)ch);
     for (size_t i = 0; i < m->items.size(); i++)
+        if (Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == ch) {
+            *index = (int)i;
+            return TRUE;
+        }
+    // A bar's grayed pull-down still takes its letter (it shows selected, unopened).
+    for (size_t i = 0; !m->popup && i < m->items.size(); i++)
         if (!(m->items[i].flags & MF_SEPARATOR) && MnemonicOf(m->items[i].text.c_str()) == ch) {
             *index = (int)i;
             return TRUE;
@@ -903,7 +909,7 @@ BOOL UserMenuKey(HWND hwnd, HMENU menu, UINT character)
     return TRUE;
 }
 
-void UserTrackSystemMenu(HWND hwnd, POINT screen)
+void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey)
 {
     HMENU sys = GetSystemMenu(hwnd, FALSE);
     if (!sys || track.active)
@@ -926,7 +932,7 @@ void UserTrackSystemMenu(HWND hwnd, POINT screen)
     } else {
         track.systemBox = RECT{screen.x - 2, screen.y - 2, screen.x + 3, screen.y + 3};
     }
-    OpenPopup(sys, x, y, -1);
+    OpenPopup(sys, x, y, -1, byKey);
     RunLoop();
     EndTrack();
 }

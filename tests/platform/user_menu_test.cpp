@@ -135,7 +135,7 @@ TEST(UserMenu, MouseChoosesButNeverAGrayedItem)
 TEST(UserMenu, KeyboardWalksTheBarAndTheLetters)
 {
     HEADLESS run("key F10\nkey Right\nkey Enter\n"                       // About
-                 "key F10\nkey Down\nkey Down\nkey Down\nkey Enter\nnote\nkey Escape\nkey Escape\nnote\n"
+                 "key F10\nkey Down\nkey Down\nkey Down\nkey Enter\nnote\n"   // New, Open, past grayed Save to Grid
                  "key alt+f\nkey r\nkey 2\n"                             // File, Recent, second
                  "key F10\nkey Down\nkey Up\nkey Enter\n"                // up from New wraps to Exit
                  "key Alt\nkey Right\nkey Enter\n"                      // Alt alone, as F10
@@ -144,9 +144,9 @@ TEST(UserMenu, KeyboardWalksTheBarAndTheLetters)
     RegisterScriptCommand("note", NoteMenu);
     MakeWindow();
     Loop();
-    EXPECT_EQ(notes, std::vector<std::string>({"open grid=8", "closed grid=8"}));
-    EXPECT_EQ(heard.events, std::vector<std::string>({"command 399", "command 312", "command 308", "command 399",
-                                                "command 303"}));
+    EXPECT_EQ(notes, std::vector<std::string>({"closed grid=0"}));
+    EXPECT_EQ(heard.events, std::vector<std::string>({"command 399", "command 304", "command 312", "command 308",
+                                                "command 399", "command 303"}));
 }
 
 TEST(UserMenu, CallsAddressItemsByPositionAndByCommand)
