@@ -146,21 +146,55 @@ BOOL UserDlgMessage(MSG* msg)
     return IsWindow(hDlgSampDlg) && IsDialogMessage(hDlgSampDlg, msg);
 }
 
+// The desktop's windows: the main window with everything in it and the
+// modeless tool dialogs with their controls.
+static bool DesktopOwns(HWND w)
+{
+    HWND tops[5] = {hWndMain, hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg};
+    for (; w; w = GetParent(w))
+        for (HWND t : tops)
+            if (t && w == t) return true;
+    return false;
+}
+
+// Ctrl+F6 and Ctrl+Tab give the next image window the focus (and with it the
+// source), the one left going below the others; with Shift the bottom one comes
+// back up.
+static void CycleImages(bool back)
+{
+    std::vector<HWND> order;
+    for (HWND w = GetWindow(hWndMain, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        for (HWND im : _hWndImage)
+            if (im == w && IsWindowVisible(w)) order.push_back(w);
+    if (order.empty()) return;
+    size_t at = 0;
+    for (size_t i = 0; i < order.size(); i++)
+        if (order[i] == hWndSrc) at = i;
+    HWND next = order[back ? (at + order.size() - 1) % order.size() : (at + 1) % order.size()];
+    if (order.size() > 1 && !back)
+        SetWindowPos(order[at], order.back(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    BringWindowToTop(next);
+    SetFocus(next);
+}
+
 BOOL DesktopShortcut(const MSG* msg)
 {
     HWND focus = GetFocus();
-    if (!IsWindow(hWndMain) || !focus) return FALSE;
-    bool image = false;
-    for (HWND w : _hWndImage)
-        if (w == focus) image = true;
-    if (focus != hWndMain && !image) return FALSE;
+    if (!IsWindow(hWndMain) || !focus || !DesktopOwns(focus)) return FALSE;
+    // An edit box keeps the characters it types: a coefficient can be negative.
+    bool edit = (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
     int16_t command = 0;
     if (msg->message == WM_KEYDOWN) {
+        if (ctrl && (msg->wParam == VK_F6 || msg->wParam == VK_TAB)) {
+            CycleImages(GetKeyState(VK_SHIFT) < 0);
+            return TRUE;
+        }
         // Keypad keys are taken before translation, so no character follows them.
-        if (msg->wParam == VK_ADD) command = 320;
-        else if (msg->wParam == VK_SUBTRACT) command = 330;
-        else if (msg->wParam == 'Z' && GetKeyState(VK_CONTROL) < 0) command = 210;
-    } else if (msg->message == WM_CHAR) {
+        if (msg->wParam == VK_ADD && !edit) command = 320;
+        else if (msg->wParam == VK_SUBTRACT && !edit) command = 330;
+        else if (msg->wParam == 'Z' && ctrl) command = 210;
+    } else if (msg->message == WM_CHAR && !edit) {
         if (msg->wParam == '+') command = 320;
         else if (msg->wParam == '-') command = 330;
     }
@@ -212,8 +246,9 @@ int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int show)
     if (!CreateDesktop(instance, previous, show)) return 0;
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
+        // The shortcuts the menus print, before a tool dialog takes its keys.
+        if (DesktopShortcut(&msg)) continue;
         if (ToolDlgMessage(&msg) || UserDlgMessage(&msg)) continue;
-        if (DesktopShortcut(&msg)) continue;   // the shortcuts the menus print
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

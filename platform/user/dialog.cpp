@@ -121,16 +121,6 @@ HWND FirstTabItem(HWND dialog)
     return GetNextDlgTabItem(dialog, 0, FALSE);
 }
 
-void SetDialogFocus(HWND dialog, HWND control)
-{
-    if (!control)
-        return;
-    SetFocus(control);
-    if (IsWindow(control) && (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-        SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-    (void)dialog;
-}
-
 // Window styles a template's control gets beyond its own, as the resource
 // compiler gives its control statements.
 DWORD ControlStyle(const DLGITEMTEMPLATE& item, BOOL firstOfRadioRun)
@@ -260,7 +250,7 @@ HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC p
         return 0;
     d = Dialog(dlg);
     if (r && first && IsWindow(first) && !d->ended)
-        SetDialogFocus(dlg, first);
+        DialogSetFocus(first);
     HWND focus = GetFocus();
     if (focus && IsChild(dlg, focus))
         d->focusSave = focus;
@@ -292,6 +282,17 @@ LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 }  // namespace
+
+// Every focus the dialog manager gives selects an edit box's whole text, so
+// what is typed next replaces it.
+void DialogSetFocus(HWND control)
+{
+    if (!control)
+        return;
+    SetFocus(control);
+    if (IsWindow(control) && (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+}
 
 // ---------------------------------------------------------------------------
 // Registration and lookup
@@ -427,7 +428,7 @@ int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
         if (!focus || !IsChild(dlg, focus)) {
             HWND want = d->focusSave && IsWindow(d->focusSave) ? d->focusSave : FirstTabItem(dlg);
             if (want)
-                SetFocus(want);
+                DialogSetFocus(want);
         }
         UpdateWindow(dlg);
     }
@@ -556,7 +557,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                 HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave)
                                 ? d->focusSave : FirstTabItem(dialog);
                 if (want)
-                    SetFocus(want);
+                    DialogSetFocus(want);
             }
         }
         return 0;
@@ -564,7 +565,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave)
                         ? d->focusSave : FirstTabItem(dialog);
         if (want && HasVisibleStyle(want) && IsWindowEnabled(want))
-            SetFocus(want);
+            DialogSetFocus(want);
         return 0;
     }
     case WM_SHOWWINDOW:

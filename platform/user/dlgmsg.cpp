@@ -67,9 +67,7 @@ BOOL Mnemonic(HWND dialog, char letter)
                 CONTROLKIND nk = ControlKind(next);
                 if (nk != CK_STATIC && nk != CK_FRAME && nk != CK_GROUPBOX && HasVisibleStyle(next) &&
                     IsWindowEnabled(next)) {
-                    SetFocus(next);
-                    if (IsWindow(next) && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-                        SendMessage(next, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+                    DialogSetFocus(next);
                     return TRUE;
                 }
             }
@@ -104,9 +102,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
             if (code & DLGC_WANTTAB)
                 break;
             if (HWND next = GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : 0, shift)) {
-                SetFocus(next);
-                if (IsWindow(next) && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-                    SendMessage(next, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+                DialogSetFocus(next);
             }
             return TRUE;
         case VK_LEFT:

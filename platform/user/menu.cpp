@@ -651,13 +651,36 @@ void Key(UINT vk)
     }
 }
 
+// Enabled items of a popup whose letter is `ch`.
+std::vector<int> LetterItems(HMENU menu, char ch)
+{
+    std::vector<int> found;
+    MENU* m = Menu(menu);
+    ch = (char)std::tolower((unsigned char)ch);
+    for (size_t i = 0; m && i < m->items.size(); i++)
+        if (Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == ch)
+            found.push_back((int)i);
+    return found;
+}
+
 void Char(char ch)
 {
     int index;
     if (!track.popups.empty()) {
-        if (MnemonicIn(track.popups.back().menu, ch, &index)) {
-            SelectInPopup(track.popups.size() - 1, index);
-            Activate(track.popups.size() - 1, index, TRUE);
+        size_t level = track.popups.size() - 1;
+        std::vector<int> found = LetterItems(track.popups[level].menu, ch);
+        if (found.size() == 1) {
+            SelectInPopup(level, found[0]);
+            Activate(level, found[0], TRUE);
+        } else if (!found.empty()) {
+            // A letter two items share only moves the highlight between them.
+            int next = found[0];
+            for (int i : found)
+                if (i > track.popups[level].sel) {
+                    next = i;
+                    break;
+                }
+            SelectInPopup(level, next);
         }
         return;
     }

@@ -36,6 +36,8 @@ void FocusDots(HDC hdc, const RECT* rect);
 // Text of a control: in the DC's text colour, or grayed and embossed when
 // disabled; '&' underlines the next character (DT_* flags as DrawText).
 void ControlText(HDC hdc, LPCSTR text, RECT* rect, UINT format, BOOL enabled);
+// The dialog manager's focus: an edit box given it has its whole text selected.
+void DialogSetFocus(HWND control);
 // The font a control draws with (WM_SETFONT's, else the dialog's).
 HFONT ControlFont(HWND hwnd);
 void SetControlFont(HWND hwnd, HFONT font);
