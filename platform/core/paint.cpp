@@ -143,7 +143,7 @@ void InvalidateWindowRegion(Window* w, const Region& screenArea, bool erase, boo
         if (!(c->style & WS_VISIBLE) || !screenArea.Intersects(c->rect)) continue;
         Region sub = screenArea;
         sub.Intersect(c->rect);
-        NcPaint(c);
+        NcPaint(c, &sub);
         InvalidateWindowRegion(c, sub, erase, true);
     }
 }
@@ -183,7 +183,7 @@ void ExposeArea(const Region& area0, const Window* skip)
                 if (c == skip || !(c->style & WS_VISIBLE) || !part.Intersects(c->rect)) continue;
                 Region sub = part;
                 sub.Intersect(c->rect);
-                NcPaint(c);
+                NcPaint(c, &sub);
                 InvalidateWindowRegion(c, sub, true, true);
             }
         }

@@ -219,7 +219,10 @@ void SaveUnderDrop(Window* w);
 
 // Non-client code (screen/frame.cpp).
 void NcLayout(const Window* w, NCLAYOUT* layout);
-void NcPaint(Window* w);                    // draws the frame where it is visible
+// Draws the frame where it is visible, within `area` (screen) when given: a
+// child's frame drawn for an exposed part must not reach past that part,
+// where its parent does not paint again.
+void NcPaint(Window* w, const Region* area = nullptr);
 int NcHitTest(Window* w, POINT screen);
 bool CaptionActive(const Window* w);
 void DrawIconic(Window* w);                 // an iconic window's picture and label

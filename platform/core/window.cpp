@@ -988,6 +988,17 @@ RECT IconSlotRect(const Window* w, int slot)
 {
     RECT area = (!w->parent || w->parent == g.root) ? RECT{0, 0, g.screenW, g.screenH}
                                                     : ClientRectScreen(w->parent);
+    // A bar docked along the bottom of the parent's client area (the
+    // desktop's status bar) is no place for icons: they sit above it, their
+    // titles never over it.
+    if (w->parent && w->parent != g.root)
+        for (const Window* c : w->parent->children) {
+            const RECT& r = c->rect;
+            if (c == w || !(c->style & WS_VISIBLE) || (c->style & WS_MINIMIZE)) continue;
+            if (r.bottom >= area.bottom && r.top > (area.top + area.bottom) / 2 &&
+                2 * (r.right - r.left) >= area.right - area.left)
+                area.bottom = std::min(area.bottom, r.top);
+        }
     const int cellW = 76, cellH = 56;
     int perRow = std::max(1, (area.right - area.left) / cellW);
     int col = slot % perRow, row = slot / perRow;

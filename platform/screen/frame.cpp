@@ -146,13 +146,21 @@ void Raised(DC* dc, RECT r)
     VLine(dc, r.right - 1, r.top, r.bottom, GetSysColor(COLOR_BTNSHADOW));
 }
 
-void Triangle(DC* dc, RECT box, bool up)
+void Triangle(DC* dc, RECT box, bool up, int rows = 4, int shift = 0)
 {
-    int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    for (int i = 0; i < 4; ++i) {
+    int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2 + shift;
+    for (int i = 0; i < rows; ++i) {
         int y = up ? cy - 2 + i : cy + 1 - i;
         HLine(dc, cx - i, cx + i + 1, y, RGB(0, 0, 0));
     }
+}
+
+// The restore box of a maximized window: a small arrow up above one down,
+// so it never looks like the minimize box beside it.
+void RestoreGlyph(DC* dc, RECT box)
+{
+    Triangle(dc, box, true, 3, -3);
+    Triangle(dc, box, false, 3, 3);
 }
 
 DC* FrameDC(Window* w, bool withClient)
@@ -197,7 +205,7 @@ void DrawIconic(Window* w)
     FreeDC(dc);
 }
 
-void NcPaint(Window* w)
+void NcPaint(Window* w, const Region* area)
 {
     if (!w || w == g.root || !IsVisibleNow(w)) return;
     if (w->style & WS_MINIMIZE) {
@@ -208,6 +216,7 @@ void NcPaint(Window* w)
     NcLayout(w, &l);
     if (l.border == 0 && RectEmpty(l.caption) && RectEmpty(l.menu)) return;
     DC* dc = FrameDC(w, false);
+    if (area) dc->clip.Intersect(*area);
     if (dc->clip.Empty()) {
         FreeDC(dc);
         return;
@@ -273,7 +282,8 @@ void NcPaint(Window* w)
             VLine(dc, box->left, box->top, box->bottom, frame);
             textArea.right = std::min(textArea.right, (int)box->left);
         }
-        if (!RectEmpty(maxBox)) Triangle(dc, maxBox, !(w->style & WS_MAXIMIZE));
+        if (!RectEmpty(maxBox) && (w->style & WS_MAXIMIZE)) RestoreGlyph(dc, maxBox);
+        else if (!RectEmpty(maxBox)) Triangle(dc, maxBox, true);
         if (!RectEmpty(minBox)) Triangle(dc, minBox, false);
         HDC h = H(dc);
         HGDIOBJ oldFont = SelectObject(h, GetStockObject(SYSTEM_FONT));

@@ -797,9 +797,19 @@ void Track(HWND owner, HMENU bar, BOOL system)
     SendMessage(owner, WM_INITMENU, (WPARAM)(bar ? bar : 0), 0);
 }
 
+// What the closed menus covered is drawn again before the chosen command
+// runs: a long command (a relief being drawn) must not start under the
+// picture of its own menu.
+void RepaintUncovered()
+{
+    for (HWND t = GetTopWindow(GetDesktopWindow()); t; t = GetWindow(t, GW_HWNDNEXT))
+        UpdateWindow(t);
+}
+
 void EndTrack()
 {
     CloseFrom(0);
+    RepaintUncovered();
     HWND owner = track.owner;
     HMENU bar = track.bar;
     BOOL chosen = track.hasChoice;
@@ -937,6 +947,12 @@ void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey)
     HMENU sys = GetSystemMenu(hwnd, FALSE);
     if (!sys || track.active)
         return;
+    // The items follow the window's state now, not the one it had when the menu was made.
+    BOOL iconic = IsIconic(hwnd), sized = iconic || IsZoomed(hwnd);
+    EnableMenuItem(sys, SC_RESTORE, MF_BYCOMMAND | (sized ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(sys, SC_MOVE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(sys, SC_SIZE, MF_BYCOMMAND | (sized ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(sys, SC_MINIMIZE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
     Track(hwnd, 0, TRUE);
     track.openedAt = GetMessageTime();
     int x = screen.x, y = screen.y;
