@@ -101,6 +101,14 @@ void ReLayout(HWND hWnd)
     if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_USER, SP_ALL, 0);
 }
 
+// The desktop's palette takes the colours of the image with the focus.
+void LoadPalette(const IMAGE* im)
+{
+    PALENTRY entries[IMAGE_COLORS];
+    ImagePaletteEntries(*im, entries);
+    SetPaletteEntries(hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
+}
+
 void Paint(HWND hWnd)
 {
     PAINTSTRUCT ps;
@@ -113,11 +121,7 @@ void Paint(HWND hWnd)
         EndPaint(hWnd, &ps);
         return;
     }
-    if (GetFocus() == hWnd) {
-        PALENTRY entries[IMAGE_COLORS];
-        ImagePaletteEntries(*im, entries);
-        SetPaletteEntries(hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
-    }
+    if (GetFocus() == hWnd) LoadPalette(im);
     HPALETTE old = SelectPalette(hDC, hPalMain, FALSE);
     RealizePalette(hDC);
     DrawImage(hDC, 0, 0, image, Zoom(hWnd));
@@ -130,6 +134,9 @@ void TakeSource(HWND hWnd, LPARAM lParam)
     if (IsWindow(hWndSrc)) FlashWindow(hWndSrc, TRUE);
     FlashWindow(hWnd, TRUE);
     hWndSrc = hWnd;
+    // The new source's colours now, not at its next repaint: the status bar's
+    // strip draws from this palette as soon as it hears of the change.
+    if (const IMAGE* im = ImageRecord(Image(hWnd))) LoadPalette(im);
     PostMessage(GetParent(hWnd), WM_USER, (WPARAM)hWnd, 0);
     if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
 }

@@ -342,9 +342,20 @@ HIMAGE SourceImage()
     return ImageRecord(image) ? image : (HIMAGE)0;
 }
 
+// The stretch table's closing empty text would blank the strip at every
+// level click: an empty text brings back what the strip said before the
+// step that just ended.
 void ReportText(const char* text)
 {
-    if (IsWindow(palStrip)) SendMessage(palStrip, WM_USER, (WPARAM)text, 0);
+    static std::string shown, before;
+    if (!IsWindow(palStrip)) return;
+    if (text && *text) {
+        before = shown;
+        shown = text;
+    } else {
+        shown = before;
+    }
+    SendMessage(palStrip, WM_USER, (WPARAM)shown.c_str(), 0);
 }
 
 void ReportPercent(int16_t percent)
