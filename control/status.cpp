@@ -67,9 +67,45 @@ struct STATUSSTATE {
     RECT panel[4];
     HBRUSH red, green, blue;
     HFONT comment;
+    HFONT panels;   // size and reading; 0 while the ANSI font fits
 } st;
 
 RECT ToRect(const IRECT& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+// The widest texts the size and reading panels show must stay inside them
+// (the reading ahead of the level bars) with a pixel to spare: the panels'
+// face at the largest height, from the ANSI font's down, at which they do.
+bool WidestFit(HDC hDC)
+{
+    char size[STATUS_TEXT_LEN], reading[STATUS_TEXT_LEN];
+    FormatImageSize(size, sizeof size, 1024, 1024, 8);
+    FormatPixelReading(reading, sizeof reading, 1023, 1023, 255, 255, 255, 255);
+    IRECT p[4];
+    StatusPanels(1024, STATUS_HEIGHT, p);
+    SIZE a{}, b{};
+    GetTextExtentPoint(hDC, size, (int)strlen(size), &a);
+    GetTextExtentPoint(hDC, reading, (int)strlen(reading), &b);
+    return 5 + a.cx + 2 <= p[1].right - p[1].left - 1 && 5 + b.cx + 1 < LEVEL_BAR_OFFSET;
+}
+
+HFONT PanelFont()
+{
+    HDC hDC = GetDC(0);
+    HGDIOBJ old = SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+    HFONT chosen = 0;
+    for (int height = -10; height <= -8 && !WidestFit(hDC); ++height) {
+        SelectObject(hDC, old);
+        if (chosen) DeleteObject(chosen);
+        chosen = CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+        SelectObject(hDC, chosen);
+    }
+    SelectObject(hDC, old);
+    ReleaseDC(0, hDC);
+    return chosen;
+}
+
+HGDIOBJ PanelTextFont() { return st.panels ? (HGDIOBJ)st.panels : GetStockObject(ANSI_VAR_FONT); }
 
 void Dock(HWND hWnd, HWND desktop)
 {
@@ -112,12 +148,12 @@ void DrawPart(HWND hWnd, WPARAM part)
     }
     if (part == SP_ALL || part == SP_SIZE) {
         SculptPanel(hDC, &st.panel[1]);
-        SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+        SelectObject(hDC, PanelTextFont());
         FormatImageSize(st.text, sizeof st.text, im->width, im->height, im->bits);
         TextOut(hDC, st.panel[1].left + 5, 3, st.text, (int)strlen(st.text));
     }
     if (part == SP_ALL || part == SP_READING) {
-        SelectObject(hDC, GetStockObject(ANSI_VAR_FONT));
+        SelectObject(hDC, PanelTextFont());
         const PIXELREADING& r = st.reading;
         FormatPixelReading(st.text, sizeof st.text, r.x, r.y, r.value, r.red, r.green, r.blue);
         SetBkMode(hDC, OPAQUE);
@@ -180,12 +216,15 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         st.comment = CreateFont(12, 0, 0, 0, FW_DONTCARE, TRUE, FALSE, FALSE, ANSI_CHARSET,
                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                 DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+        st.panels = PanelFont();
         return 0;
     case WM_DESTROY:
         DeleteObject(st.red);
         DeleteObject(st.green);
         DeleteObject(st.blue);
         DeleteObject(st.comment);
+        if (st.panels) DeleteObject(st.panels);
+        st.panels = 0;
         return 0;
     case WM_SIZE:
         if (IsWindow((HWND)wParam)) Dock(hWnd, (HWND)wParam);

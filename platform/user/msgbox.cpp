@@ -80,6 +80,20 @@ LPCSTR IconName(UINT type)
     }
 }
 
+// The caption's text as the frame draws it, in the system font.
+int CaptionWidth(HWND dlg)
+{
+    char caption[256];
+    int n = GetWindowText(dlg, caption, sizeof caption);
+    HDC hdc = GetDC(dlg);
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    SIZE size = {0, 0};
+    GetTextExtentPoint(hdc, caption, n, &size);
+    SelectObject(hdc, old);
+    ReleaseDC(dlg, hdc);
+    return (int)size.cx;
+}
+
 void Layout(HWND dlg, BOX& box)
 {
     HFONT font = DialogFont(dlg);
@@ -123,6 +137,9 @@ void Layout(HWND dlg, BOX& box)
     int bodyH = std::max(textH, iconH);
     int textX = margin + (iconW ? iconW + margin : 0);
     int clientW = std::max(textX + textW + margin, buttonsW + 2 * margin);
+    // At least as wide as its caption, beside the system-menu box, as the
+    // platform sized its boxes: a short text never cuts a long caption.
+    clientW = std::max(clientW, CaptionWidth(dlg) + GetSystemMetrics(SM_CYCAPTION) + 2 * margin);
     int clientH = margin + bodyH + margin + bh + margin;
     box.iconAt = RECT{margin, margin + (bodyH - iconH) / 2, margin + iconW, margin + (bodyH - iconH) / 2 + iconH};
     box.textAt = RECT{textX, margin + (bodyH - textH) / 2, textX + textW + 1, margin + (bodyH - textH) / 2 + textH};
