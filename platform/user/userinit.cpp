@@ -76,8 +76,22 @@ BOOL ScriptItem(LPCSTR arguments)
     LPCSTR rest;
     if (!ParseId(arguments, &id, &rest) || *rest)
         return FALSE;
-    if (HWND c = ScriptControl("item", id))
-        PostMessage(c, UM_CLICK, 1, 0);
+    HWND c = ScriptControl("item", id);
+    if (!c)
+        return TRUE;
+    // Where a group frame and a button share the id, the click is the button's,
+    // as a person's click could only land on it.
+    HWND controls[512];
+    int n = DialogControls(GetParent(c), controls, 512);
+    for (int i = 0; i < n; i++) {
+        CONTROLKIND kind = ControlKind(controls[i]);
+        if (GetDlgCtrlID(controls[i]) == id && kind != CK_FRAME && kind != CK_GROUPBOX && kind != CK_STATIC &&
+            kind != CK_PANEL) {
+            c = controls[i];
+            break;
+        }
+    }
+    PostMessage(c, UM_CLICK, 1, 0);
     return TRUE;
 }
 
