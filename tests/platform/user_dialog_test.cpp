@@ -399,3 +399,28 @@ TEST(UserDialog, TemplatesLayOutInDialogUnitsOfTheirFont)
     EXPECT_EQ(e.bottom - e.top, y(12));
     DestroyWindow(dlg);
 }
+
+TEST(UserDialog, EveryFocusTheManagerGivesAnEditBoxSelectsItsWholeText)
+{
+    // The dialog sets no focus of its own: the manager's first stop (opening),
+    // Shift+Tab back, the label's letter, and the focus brought back when the
+    // dialog is activated again all select "start"; what is typed replaces it,
+    // and Enter presses the default button from the edit box.
+    HEADLESS run("note text\nkey End\nkey Tab\nkey shift+Tab\nnote text\nkey Tab\nkey alt+n\nnote text\n"
+                 "key End\nactivate\nnote text\ntype new\nnote text\nkey Enter\n");
+    ASSERT_TRUE(run.ok);
+    initResult = FALSE;
+    // Another window taking the activation and giving it back.
+    RegisterScriptCommand("activate", [](LPCSTR) -> BOOL {
+        HWND dlg = GetActiveWindow();
+        HWND other = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, PlatformInstance(), 0);
+        SetActiveWindow(other);
+        DestroyWindow(other);
+        SetActiveWindow(dlg);
+        return TRUE;
+    });
+    EXPECT_EQ(DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc), 10);
+    EXPECT_EQ(notes, Expect({"focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
+                             "focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
+                             "focus=101 text=new sel=3,3"}));
+}

@@ -234,3 +234,39 @@ TEST(UserMenu, AGrayedPullDownDoesNotOpen)
     Loop();
     EXPECT_EQ(notes, std::vector<std::string>({"loop", "idle", "loop", "loop"}));
 }
+
+namespace {
+
+// The highlighted item of each open menu level, as "level:index", read from
+// the screen (an item drawn in the highlight colour).
+BOOL NoteHighlight(LPCSTR)
+{
+    int w, h, stride;
+    const uint32_t* fb = PlatformFramebuffer(&w, &h, &stride);
+    COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t want = (uint32_t)(GetRValue(hl) << 16 | GetGValue(hl) << 8 | GetBValue(hl));
+    std::string s;
+    RECT r;
+    for (int level = 0; level < 3; level++)
+        for (int i = 0; OpenMenuItemRect(level, i, &r); i++)
+            if ((fb[(r.top + r.bottom) / 2 * stride + r.left + 2] & 0xFFFFFF) == want)
+                s += (s.empty() ? "" : " ") + std::to_string(level) + ":" + std::to_string(i);
+    notes.push_back(s);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(UserMenu, KeyboardHighlightsOnlyEnabledItemsWrapsAndClosesOneLevel)
+{
+    // File: New, Open, Save (grayed), -, Grid, Recent >, -, Exit.
+    HEADLESS run("key alt+f\nshown\nkey Up\nshown\nkey Down\nkey Down\nkey Down\nshown\n"
+                 "key Down\nkey Right\nshown\nkey Left\nshown\nkey Right\nkey Escape\nshown\n"
+                 "key Escape\nshown\nkey Down\nshown\nkey Escape\nkey Escape\n");
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("shown", NoteHighlight);
+    MakeWindow();
+    Loop();
+    EXPECT_EQ(notes, std::vector<std::string>({"0:0", "0:7", "0:4", "0:5 1:0", "0:5", "0:5", "", "0:0"}));
+    EXPECT_TRUE(heard.events.empty());
+}
