@@ -424,3 +424,23 @@ TEST(UserDialog, EveryFocusTheManagerGivesAnEditBoxSelectsItsWholeText)
                              "focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
                              "focus=101 text=new sel=3,3"}));
 }
+
+TEST(UserDialog, AMessageBoxIsAtLeastAsWideAsItsCaption)
+{
+    HEADLESS run("");
+    ASSERT_TRUE(run.ok);
+    for (const char* caption : {"Image Ordwell", "A caption far longer than the box's one short word"}) {
+        HWND box = CreateMessageBoxWindow(0, "Nothing to undo", caption, MB_OK);
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SIZE text = {0, 0};
+        GetTextExtentPoint(dc, caption, (int)std::strlen(caption), &text);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        RECT client;
+        GetClientRect(box, &client);
+        // The caption's text beside the system-menu box, with room on both sides.
+        EXPECT_GE(client.right - GetSystemMetrics(SM_CYCAPTION), text.cx + 8) << caption;
+        DestroyWindow(box);
+    }
+}

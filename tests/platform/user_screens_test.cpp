@@ -91,8 +91,9 @@ TEST(UserScreens, MessageBox)
 
 TEST(UserScreens, OpenMenu)
 {
-    // Alt+F opens File; the arrows walk down to Recent and Right opens it.
-    HEADLESS run("key Down\nkey Down\nkey Down\nkey Down\nkey Right\n" + Shot("user_menu.png") +
+    // Alt+F opens File on New; the arrows walk down past grayed Save to
+    // Recent and Right opens it.
+    HEADLESS run("key Down\nkey Down\nkey Down\nkey Right\n" + Shot("user_menu.png") +
                      "key Escape\nkey Escape\nkey Escape\n",
                  360, 240);
     ASSERT_TRUE(run.ok);
