@@ -432,11 +432,66 @@ void RedrawBar()
         RedrawNonClient(track.owner);
 }
 
+// A window's system menu with its items following the window's state now,
+// not the one it had when the menu was made.
+HMENU SystemMenuNow(HWND hwnd)
+{
+    HMENU sys = GetSystemMenu(hwnd, FALSE);
+    if (!sys)
+        return 0;
+    BOOL iconic = IsIconic(hwnd), sized = iconic || IsZoomed(hwnd);
+    EnableMenuItem(sys, SC_RESTORE, MF_BYCOMMAND | (sized ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(sys, SC_MOVE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(sys, SC_SIZE, MF_BYCOMMAND | (sized ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(sys, SC_MINIMIZE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
+    return sys;
+}
+
+// Opens the owner's system menu below its system-menu box (at `screen` for an icon).
+void OpenSystemPopup(POINT screen, BOOL byKey)
+{
+    HWND hwnd = track.owner;
+    HMENU sys = SystemMenuNow(hwnd);
+    if (!sys)
+        return;
+    int x = screen.x, y = screen.y;
+    if (!IsIconic(hwnd)) {
+        NCLAYOUT nc;
+        GetNonClientLayout(hwnd, &nc);
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        RECT box = {nc.caption.left, nc.caption.top, nc.caption.left + (nc.caption.bottom - nc.caption.top),
+                    nc.caption.bottom};
+        OffsetRect(&box, wr.left, wr.top);
+        track.systemBox = box;
+        x = box.left;
+        y = box.bottom;
+    } else {
+        track.systemBox = RECT{screen.x - 2, screen.y - 2, screen.x + 3, screen.y + 3};
+    }
+    // A press on the box closes a menu the keyboard opened; no double-click there.
+    if (byKey)
+        SetRectEmpty(&track.systemBox);
+    OpenPopup(sys, x, y, -1, byKey);
+}
+
+// The keyboard's walk along a bar passes through the window's system menu
+// (position -1), left of the first item, as the platform's did.
+BOOL BarHasSystemSlot()
+{
+    return track.bar && (GetWindowLong(track.owner, GWL_STYLE) & WS_SYSMENU) && !IsIconic(track.owner);
+}
+
 void OpenBarItem(int index, BOOL selectFirst)
 {
     CloseFrom(0);
     track.barSel = index;
+    track.system = index < 0;
     RedrawBar();
+    if (index < 0) {
+        OpenSystemPopup(POINT{0, 0}, selectFirst);
+        return;
+    }
     MENU* m = Menu(track.bar);
     if (!m || index < 0 || index >= (int)m->items.size())
         return;
@@ -565,8 +620,9 @@ void MoveOnBar(int delta)
         return;
     BOOL open = !track.popups.empty();
     int n = (int)m->items.size();
-    int at = track.barSel < 0 ? 0 : (track.barSel + delta + n) % n;
-    if (open)
+    int lo = BarHasSystemSlot() ? -1 : 0, span = n - lo;
+    int at = track.barSel < 0 && !track.system ? 0 : ((track.barSel - lo + delta) % span + span) % span + lo;
+    if (open || at < 0)
         OpenBarItem(at, TRUE);
     else {
         track.barSel = at;
@@ -944,34 +1000,13 @@ BOOL UserMenuKey(HWND hwnd, HMENU menu, UINT character)
 
 void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey)
 {
-    HMENU sys = GetSystemMenu(hwnd, FALSE);
-    if (!sys || track.active)
+    if (!GetSystemMenu(hwnd, FALSE) || track.active)
         return;
-    // The items follow the window's state now, not the one it had when the menu was made.
-    BOOL iconic = IsIconic(hwnd), sized = iconic || IsZoomed(hwnd);
-    EnableMenuItem(sys, SC_RESTORE, MF_BYCOMMAND | (sized ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(sys, SC_MOVE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
-    EnableMenuItem(sys, SC_SIZE, MF_BYCOMMAND | (sized ? MF_GRAYED : MF_ENABLED));
-    EnableMenuItem(sys, SC_MINIMIZE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
-    Track(hwnd, 0, TRUE);
-    track.openedAt = GetMessageTime();
-    int x = screen.x, y = screen.y;
-    if (!IsIconic(hwnd)) {
-        // Below the system-menu box, the caption's left square.
-        NCLAYOUT nc;
-        GetNonClientLayout(hwnd, &nc);
-        RECT wr;
-        GetWindowRect(hwnd, &wr);
-        RECT box = {nc.caption.left, nc.caption.top, nc.caption.left + (nc.caption.bottom - nc.caption.top),
-                    nc.caption.bottom};
-        OffsetRect(&box, wr.left, wr.top);
-        track.systemBox = box;
-        x = box.left;
-        y = box.bottom;
-    } else {
-        track.systemBox = RECT{screen.x - 2, screen.y - 2, screen.x + 3, screen.y + 3};
-    }
-    OpenPopup(sys, x, y, -1, byKey);
+    // Opened by the keyboard, Left and Right go on to the window's menu bar.
+    HMENU bar = byKey && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? GetMenu(hwnd) : 0;
+    Track(hwnd, Menu(bar) ? bar : 0, TRUE);
+    track.openedAt = byKey ? 0 : GetMessageTime();
+    OpenSystemPopup(screen, byKey);
     RunLoop();
     EndTrack();
 }

@@ -270,3 +270,21 @@ TEST(UserMenu, KeyboardHighlightsOnlyEnabledItemsWrapsAndClosesOneLevel)
     EXPECT_EQ(notes, std::vector<std::string>({"0:0", "0:7", "0:4", "0:5 1:0", "0:5", "0:5", "", "0:0"}));
     EXPECT_TRUE(heard.events.empty());
 }
+
+TEST(UserMenu, TheKeyboardWalkPassesThroughTheSystemMenu)
+{
+    // Left from File opens the system menu on its first enabled item (Move:
+    // Restore is grayed while the window is neither minimized nor maximized),
+    // Right goes back to File; Alt+Space opens it too, and its letter chooses.
+    HEADLESS run("key alt+f\nkey Left\nshown\nkey Right\nshown\nkey Escape\nkey Escape\n"
+                 "key alt+Space\nshown\nkey Right\nshown\nkey Escape\nkey Escape\nkey alt+Space\nkey n\nminimized\n");
+    ASSERT_TRUE(run.ok);
+    RegisterScriptCommand("shown", NoteHighlight);
+    RegisterScriptCommand("minimized", [](LPCSTR) -> BOOL {
+        notes.push_back(IsIconic(GetActiveWindow()) ? "minimized" : "not minimized");
+        return TRUE;
+    });
+    MakeWindow();
+    Loop();
+    EXPECT_EQ(notes, std::vector<std::string>({"0:1", "0:0", "0:1", "0:0", "minimized"}));
+}
