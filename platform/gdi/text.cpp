@@ -92,8 +92,9 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
         FcChar8* got = nullptr;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
             path = (const char*)file;
-        if (match && FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
-            strcasecmp((const char*)got, family.c_str()) != 0) {
+        bool other = match && FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
+                     strcasecmp((const char*)got, family.c_str()) != 0;
+        if (other) {
             std::string own = DebianDejaVuFile(family, bold, italic);
             static bool told = false;
             if (!own.empty()) {
@@ -107,6 +108,7 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
         if (match) FcPatternDestroy(match);
         FcPatternDestroy(pat);
     }
+    if (path.empty()) path = DebianDejaVuFile(family, bold, italic);
     cache[key] = path;
     return path;
 }
