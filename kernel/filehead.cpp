@@ -1,5 +1,6 @@
 // Bounded prefix reading.
 #include "kernel/filehead.h"
+#include "kernel/bread.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -8,10 +9,10 @@ FileLoad LoadFileHead(const char* path, size_t limit, std::vector<uint8_t>& byte
 {
     bytes.clear();
     if (!path) return FileLoad::OpenFailed;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenRegularStream(path);
     if (!f) return FileLoad::OpenFailed;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fileno(f), &st) != 0) {
         std::fclose(f);
         return FileLoad::OpenFailed;
     }

@@ -55,6 +55,6 @@ HIMAGE LoadIMG(const char* path)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeIMG(bytes.data(), bytes.size());
 }

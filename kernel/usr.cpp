@@ -1,5 +1,6 @@
 // The user raw type: its settings, reader and writer.
 #include "kernel/usr.h"
+#include "kernel/bread.h"
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
@@ -45,13 +46,8 @@ ReadSettings UserReadSettings()
 
 int16_t LoadSettingsFile(const char* path)
 {
-    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    FILE* f = OpenRegularStream(path, "r");
     if (!f) return -1;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {   // a directory opens but reads nothing
-        std::fclose(f);
-        return -1;
-    }
     Load_Item(f, "header", &_hsize, 1);
     Load_Item(f, "pixelsize", &_psize, 1);
     Load_Item(f, "pixelshift", &_pshift, 1);

@@ -1,6 +1,7 @@
 // The gray palette manager: its level rules, panel geometry and box texts,
 // and the "PALMGR" dialog that drives the gray tables of kernel/histo.
 #include "modules/histo.h"
+#include "kernel/bread.h"
 
 #include "control/image.h"
 #include "control/oxl.h"
@@ -139,7 +140,7 @@ std::string XdgPicturesDir(const std::string& home)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string file = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = OpenRegularStream(file.c_str(), "r");
     if (!f) return "";
     std::string found;
     char line[1024];
