@@ -510,12 +510,11 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_LOAD:
         DefaultLutPattern(palPath, sizeof palPath);
-        if (PickFile(dialog, palPath, sizeof palPath)) {
-            // Only a regular file is read: opening a pipe would wait for a
-            // writer for ever. Anything else, like a file that cannot be
-            // read, leaves the file LUT as it was.
-            struct stat st;
-            if (stat(palPath, &st) == 0 && S_ISREG(st.st_mode)) LoadLUT(palPath);
+        if (PickFile(dialog, palPath, sizeof palPath) && IsWindow(dialog)) {
+            // Only a regular file is read (a pipe would wait for a writer for
+            // ever); anything else says so and leaves the file LUT as it was.
+            if (LoadLUT(palPath) == 0)
+                MessageBox(dialog, "Unable to open LUT file!", "ERROR", MB_OK | MB_ICONEXCLAMATION);
             RedrawBar();
         }
         break;
