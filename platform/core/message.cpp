@@ -154,7 +154,9 @@ void MouseInput(UINT message, POINT screen, WPARAM keys)
 {
     RawInput r{};
     r.message = message;
-    r.pt = screen;
+    // On the screen, whatever a back end reports: a pointer never leaves it,
+    // and no difference of two positions can overflow.
+    r.pt = POINT{std::clamp(screen.x, 0, std::max(g.screenW - 1, 0)), std::clamp(screen.y, 0, std::max(g.screenH - 1, 0))};
     r.keys = keys;
     Arrive(r);
 }

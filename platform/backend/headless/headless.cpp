@@ -7,6 +7,7 @@
 #include "platform/core/state.h"
 #include "platform/backend/backend.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -107,10 +108,16 @@ struct Headless : Backend {
     void ListWindows();
 };
 
+// Pairs of x, y, held to the virtual screen as a pointer is: no later
+// arithmetic on them can overflow.
 bool ParseInts(std::istringstream& in, int* v, int n)
 {
-    for (int i = 0; i < n; ++i)
-        if (!(in >> v[i])) return false;
+    for (int i = 0; i < n; ++i) {
+        long long value;
+        if (!(in >> value)) return false;
+        const long long limit = (i % 2 ? g.screenH : g.screenW) - 1;
+        v[i] = (int)std::clamp<long long>(value, 0, limit);
+    }
     return true;
 }
 
@@ -267,7 +274,8 @@ bool Headless::Run(const std::string& rawLine, size_t number)
             host->mouse(WM_LBUTTONDOWN, v[0], v[1], k);
             const int steps = 8;
             for (int i = 1; i <= steps; ++i)
-                Move(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps, k | MK_LBUTTON);
+                Move((int)(v[0] + (int64_t)(v[2] - v[0]) * i / steps), (int)(v[1] + (int64_t)(v[3] - v[1]) * i / steps),
+                     k | MK_LBUTTON);
             host->mouse(WM_LBUTTONUP, v[2], v[3], k);
             if (ctrl) host->key(WM_KEYUP, VK_CONTROL, 0);
         }
