@@ -257,11 +257,16 @@ TEST_F(Hostile, AHugeSparseTailAfterAPcxCostsNeitherMemoryNorTime)
     Picture("big.pcx", 1024, 1024);
     const auto size = fs::file_size(dir / "big.pcx");
     fs::resize_file(dir / "big.pcx", size + (4ull << 30));
-    struct rusage before {};
-    getrusage(RUSAGE_CHILDREN, &before);
     Outcome o = Ordwell({"info", "big.pcx"}, "timeout 20");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Width: 1024"), std::string::npos) << o.out;
+    // 16 GiB of zeros as PIC: blocks that end at once are read only as far as
+    // a picture could reach, then it is the black 512 x 480 it always was.
+    { std::ofstream(File("zeros.pic")); }
+    fs::resize_file(dir / "zeros.pic", 16ull << 30);
+    o = Ordwell({"info", "zeros.pic"}, "timeout 20");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Width: 512"), std::string::npos) << o.out;
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
     EXPECT_LT(after.ru_maxrss, 300L << 10);   // KiB: far below the 4 GiB the whole file would take
