@@ -36,6 +36,19 @@ FILE* OpenRegularStream(const char* path, const char* mode)
     return f;
 }
 
+bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got)
+{
+    got = 0;
+    while (got < n) {
+        ssize_t k = pread(fd, out + got, n - got, (off_t)(offset + got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return false;
+        if (k == 0) break;
+        got += (size_t)k;
+    }
+    return true;
+}
+
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
     bytes.clear();

@@ -18,6 +18,10 @@ enum class FileLoad { Ok, OpenFailed, ReadFailed };
 int OpenRegularFile(const char* path);
 FILE* OpenRegularStream(const char* path, const char* mode = "rb");
 
+// Up to n bytes from offset of an open file into out, as many as there are
+// (got); false on a read error.
+bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got);
+
 // Reads the whole file, opened for reading only. A directory or any other
 // non-regular file is OpenFailed.
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);

@@ -656,24 +656,6 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
 
 void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
 
-namespace {
-
-// Up to n bytes at offset; false on a read error.
-bool ReadAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got)
-{
-    got = 0;
-    while (got < n) {
-        ssize_t k = pread(fd, out + got, n - got, (off_t)(offset + got));
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) return false;
-        if (k == 0) break;
-        got += (size_t)k;
-    }
-    return true;
-}
-
-}  // namespace
-
 HIMAGE LoadPCX(const char* path)
 {
     // Only the header, what the rows can take (a run pair for each byte at
@@ -688,19 +670,19 @@ HIMAGE LoadPCX(const char* path)
     const uint64_t size = (uint64_t)st.st_size;
     uint8_t header[PCX_HEADER_SIZE] = {};
     size_t got = 0;
-    bool ok = ReadAt(fd, header, sizeof header, 0, got);
+    bool ok = ReadFileAt(fd, header, sizeof header, 0, got);
     uint64_t rows = std::min<uint64_t>((uint64_t)Le16(header + 10) + 1, 32767);
     uint64_t need = PCX_HEADER_SIZE + 2 * rows * std::max<uint64_t>(Le16(header + 66), 1);
     std::vector<uint8_t> bytes;
     if (ok && size <= need + PCX_TRAILER_SIZE) {
         bytes.resize((size_t)size);
-        ok = ReadAt(fd, bytes.data(), bytes.size(), 0, got);
+        ok = ReadFileAt(fd, bytes.data(), bytes.size(), 0, got);
         bytes.resize(got);
     } else if (ok) {
         bytes.resize((size_t)need + PCX_TRAILER_SIZE);
         size_t tail = 0;
-        ok = ReadAt(fd, bytes.data(), (size_t)need, 0, got) && got == need &&
-             ReadAt(fd, bytes.data() + need, PCX_TRAILER_SIZE, size - PCX_TRAILER_SIZE, tail) && tail == PCX_TRAILER_SIZE;
+        ok = ReadFileAt(fd, bytes.data(), (size_t)need, 0, got) && got == need &&
+             ReadFileAt(fd, bytes.data() + need, PCX_TRAILER_SIZE, size - PCX_TRAILER_SIZE, tail) && tail == PCX_TRAILER_SIZE;
     }
     close(fd);
     if (!ok) return Refuse("Unable to open input file!");

@@ -252,14 +252,17 @@ TEST_F(Hostile, SaveTargetsLinksLongPathsAndReadOnlyFiles)
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-TEST_F(Hostile, AHugeSparseTailAfterAPcxCostsNeitherMemoryNorTime)
+TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
 {
     Picture("big.pcx", 1024, 1024);
-    const auto size = fs::file_size(dir / "big.pcx");
-    fs::resize_file(dir / "big.pcx", size + (4ull << 30));
-    Outcome o = Ordwell({"info", "big.pcx"}, "timeout 20");
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("Width: 1024"), std::string::npos) << o.out;
+    ASSERT_EQ(Ordwell({"convert", "big.pcx", "big.pgm"}).status, 0);
+    Outcome o;
+    for (const char* name : {"big.pcx", "big.pgm"}) {
+        fs::resize_file(dir / name, fs::file_size(dir / name) + (4ull << 30));
+        o = Ordwell({"info", name}, "timeout 20");
+        EXPECT_EQ(o.status, 0) << name << o.err;
+        EXPECT_NE(o.out.find("Width: 1024"), std::string::npos) << name << o.out;
+    }
     // 16 GiB of zeros as PIC: blocks that end at once are read only as far as
     // a picture could reach, then it is the black 512 x 480 it always was.
     { std::ofstream(File("zeros.pic")); }
