@@ -27,6 +27,18 @@ int OpenRegularFile(const char* path)
     return fd;
 }
 
+int OpenRegularFile(const char* path, uint64_t& size)
+{
+    int fd = OpenRegularFile(path);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    size = fd >= 0 ? (uint64_t)st.st_size : 0;
+    return fd;
+}
+
 FILE* OpenRegularStream(const char* path, const char* mode)
 {
     int fd = OpenRegularFile(path);

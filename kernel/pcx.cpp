@@ -19,7 +19,6 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -661,13 +660,9 @@ HIMAGE LoadPCX(const char* path)
     // Only the header, what the rows can take (a run pair for each byte at
     // worst) and the palette trailer are read, the trailer by seeking: a
     // huge tail after the picture costs neither memory nor time.
-    int fd = OpenRegularFile(path);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        if (fd >= 0) close(fd);
-        return Refuse("Unable to open input file!");
-    }
-    const uint64_t size = (uint64_t)st.st_size;
+    uint64_t size = 0;
+    int fd = OpenRegularFile(path, size);
+    if (fd < 0) return Refuse("Unable to open input file!");
     uint8_t header[PCX_HEADER_SIZE] = {};
     size_t got = 0;
     bool ok = ReadFileAt(fd, header, sizeof header, 0, got);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,13 +91,10 @@ HIMAGE LoadPGM(const char* path)
 {
     // The header first (comments may make it long), then only the samples it
     // promises: a huge tail after them is never read.
-    int fd = OpenRegularFile(path);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        if (fd >= 0) close(fd);
-        return Refuse("Unable to open input file!");
-    }
-    const size_t size = (size_t)st.st_size;
+    uint64_t length = 0;
+    int fd = OpenRegularFile(path, length);
+    if (fd < 0) return Refuse("Unable to open input file!");
+    const size_t size = (size_t)length;
     std::vector<uint8_t> bytes;
     size_t got = 0, want = std::min<size_t>(size, 65536), extent = 0;
     bool ok = true;
