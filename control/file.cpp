@@ -110,7 +110,10 @@ int FileNew(HWND hWnd)
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
     HIMAGE image = CreateImage(512, 480);
-    if (!image) return -1;
+    if (!image) {
+        DestroyWindow(w);   // the kernel has said why; no empty window stays behind
+        return -1;
+    }
     SetWindowWord(w, IW_IMAGE, image);
     SendMessage(w, WM_USER, 0, 0);
     return 0;

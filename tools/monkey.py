@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A monkey for the desktop: random driver scripts from a seed, run headless.
 
-    tools/monkey.py ORDWELL [--seeds 1,2,3] [--lines 3000] [--jobs 2] [--timeout 120]
+    tools/monkey.py ORDWELL [--seeds 1,2,3] [--lines 6000] [--jobs 2] [--timeout 180] [--keep DIR]
 
 Each seed makes one script of clicks, drags, keys, typed text, commands and
 control ids, `open` of valid and hostile files, and answers; it runs in a
@@ -155,7 +155,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("ordwell")
     p.add_argument("--seeds", default="1,2,3,4")
-    p.add_argument("--lines", type=int, default=3000)
+    p.add_argument("--lines", type=int, default=6000)
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--timeout", type=int, default=180)
     p.add_argument("--keep", default="", help="directory for the scripts of failing seeds")

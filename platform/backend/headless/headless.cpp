@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -355,15 +357,20 @@ Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* o
         ss << std::cin.rdbuf();
         text = ss.str();
     } else if (options->script) {
-        std::ifstream f(options->script, std::ios::binary);
-        if (!f) {
+        // Only a regular file, opened without waiting: a FIFO or a device
+        // named as the script is refused, never read for ever.
+        int fd = open(options->script, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) close(fd);
             std::snprintf(error, errorSize, "cannot open the script %s", options->script);
             delete h;
             return nullptr;
         }
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        text = ss.str();
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, (size_t)n);
+        close(fd);
     }
     std::string cur;
     for (char c : text) {
