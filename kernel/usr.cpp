@@ -8,6 +8,7 @@
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -109,7 +110,11 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only, so a read-only file opens.
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    // Only the header and the samples of the frame the settings describe.
+    const size_t frame = (size_t)std::max<int16_t>(header, 0) +
+                         (size_t)std::max<int16_t>(width, 0) * (size_t)std::max<int16_t>(height, 0) * (bits > 8 ? 2 : 1);
+    if (LoadFileHead(path, std::min(frame, FILEHEAD_LIMIT), bytes) != FileLoad::Ok)
+        return Refuse("Unable to open input file!");
     return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift);
 }
 

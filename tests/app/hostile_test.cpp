@@ -256,12 +256,27 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
 {
     Picture("big.pcx", 1024, 1024);
     ASSERT_EQ(Ordwell({"convert", "big.pcx", "big.pgm"}).status, 0);
+    // Formats without a writer of ours, as bytes: 1024 x 1024 pictures of zeros.
+    std::string img = "IM";
+    for (int v : {0, 1024, 1024, 0, 0}) img += std::string{(char)(v & 0xFF), (char)(v >> 8)};
+    img.resize(64 + 1024 * 1024, '\0');
+    std::ofstream(File("big.img"), std::ios::binary) << img;
+    std::string sbi;
+    for (int k = 1; k <= 10; ++k) sbi += "line " + std::to_string(k) + " = 99\n";
+    sbi += "rows = 1024\ncolumns = 1024\n";
+    sbi.resize(2048 + 2 * 1024 * 1024, ' ');
+    std::ofstream(File("big.sbi"), std::ios::binary) << sbi;
+    std::ofstream(File("big.usr"), std::ios::binary) << std::string(512 * 480, '\x40');
     Outcome o;
-    for (const char* name : {"big.pcx", "big.pgm"}) {
+    const std::vector<std::string> raw{"--ext", ".usr", "--width", "512", "--height", "480"};
+    for (const char* name : {"big.pcx", "big.pgm", "big.img", "big.sbi", "big.usr"}) {
         fs::resize_file(dir / name, fs::file_size(dir / name) + (4ull << 30));
-        o = Ordwell({"info", name}, "timeout 20");
+        std::vector<std::string> args{"info", name};
+        if (fs::path(name).extension() == ".usr") args.insert(args.end(), raw.begin(), raw.end());
+        o = Ordwell(args, "timeout 20");
         EXPECT_EQ(o.status, 0) << name << o.err;
-        EXPECT_NE(o.out.find("Width: 1024"), std::string::npos) << name << o.out;
+        EXPECT_NE(o.out.find(fs::path(name).extension() == ".usr" ? "Width: 512" : "Width: 1024"), std::string::npos)
+            << name << o.out;
     }
     // 16 GiB of zeros as PIC: blocks that end at once are read only as far as
     // a picture could reach, then it is the black 512 x 480 it always was.
@@ -272,5 +287,5 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
     EXPECT_NE(o.out.find("Width: 512"), std::string::npos) << o.out;
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
-    EXPECT_LT(after.ru_maxrss, 300L << 10);   // KiB: far below the 4 GiB the whole file would take
+    EXPECT_LT(after.ru_maxrss, 64L << 10);   // KiB: nothing like the 4 GiB of a whole file, nor a 72 MiB prefix
 }
