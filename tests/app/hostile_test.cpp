@@ -249,6 +249,11 @@ TEST_F(Hostile, SaveTargetsLinksLongPathsAndReadOnlyFiles)
     o = Ordwell({"convert", "a.pcx", target});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Slurp(target), Slurp(dir / "a.pcx"));
+    // So does a name of 255 characters, the longest a directory entry holds.
+    const std::string longest = std::string(251, 'm') + ".pcx";
+    o = Ordwell({"convert", "a.pcx", longest});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Slurp(dir / longest), Slurp(dir / "a.pcx"));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
