@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A monkey for the desktop: random driver scripts from a seed, run headless.
 
-    tools/monkey.py ORDWELL [--seeds 1,2,3] [--lines 6000] [--jobs 2] [--timeout 180] [--keep DIR]
+    tools/monkey.py ORDWELL [--seeds 1,2,3] [--lines 6000] [--jobs 2] [--timeout 180] [--keep]
 
 Each seed makes one script of clicks, drags, keys, typed text, commands and
 control ids, `open` of valid and hostile files, and answers; it runs in a
@@ -122,6 +122,7 @@ def script(seed, lines, valid, hostile):
 
 def run(ordwell, seed, lines, timeout, keep):
     work = tempfile.mkdtemp(prefix="ordwell-monkey-%d-" % seed)
+    fault = ""
     try:
         valid, hostile = fixtures(work, ordwell)
         text = script(seed, lines, valid, hostile)
@@ -135,9 +136,9 @@ def run(ordwell, seed, lines, timeout, keep):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   timeout=timeout)
         except subprocess.TimeoutExpired:
-            return seed, lines, "hang: no end after %ds" % timeout, ""
+            fault = "hang: no end after %ds" % timeout
+            return seed, lines, fault, "(the script and its files are kept in %s)" % work if keep else ""
         err = done.stderr.decode(errors="replace")
-        fault = ""
         if any(r in err for r in REPORTS):
             fault = "sanitizer report"
         elif done.returncode < 0:
@@ -145,10 +146,11 @@ def run(ordwell, seed, lines, timeout, keep):
         elif done.returncode != 0:
             fault = "exit status %d" % done.returncode
         if fault and keep:
-            shutil.copy(path, os.path.join(keep, "monkey-%d.script" % seed))
+            err += "\n(the script and its files are kept in %s)" % work
         return seed, lines, fault, err
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if not (keep and fault):
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
@@ -158,7 +160,7 @@ def main():
     p.add_argument("--lines", type=int, default=6000)
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--timeout", type=int, default=180)
-    p.add_argument("--keep", default="", help="directory for the scripts of failing seeds")
+    p.add_argument("--keep", action="store_true", help="keep the scratch directory of a failing seed")
     a = p.parse_args()
     ordwell = os.path.abspath(a.ordwell)
     seeds = [int(s) for s in a.seeds.split(",") if s]
