@@ -10,6 +10,7 @@
 #include "kernel/kernels.h"
 #include "kernel/report.h"
 
+#include <new>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -454,7 +455,23 @@ void PrintUsage(FILE* out)
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
 }
 
+namespace {
+int RunCommand(int argc, char** argv);
+}
+
 int RunCommandLine(int argc, char** argv)
+{
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        KernelError("ERROR", "Not enough memory");
+        return 1;
+    }
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv)
 {
     const CliCommand* command = argc >= 2 ? FindCliCommand(argv[1]) : nullptr;
     if (!command) {
@@ -520,3 +537,5 @@ int RunCommandLine(int argc, char** argv)
     if (status == CLI_USAGE) CommandUsage(stderr, *command);
     return status;
 }
+
+}  // namespace

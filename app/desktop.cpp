@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include "app/oxl.h"
+#include "kernel/bread.h"
 #include "kernel/report.h"
 #include "platform/win16.h"
 
@@ -26,6 +27,44 @@ bool ParseSize(const char* s, int* w, int* h)
     *w = (int)a;
     *h = (int)b;
     return true;
+}
+
+// A script line longer than this is no script of ours (a stray binary file).
+constexpr size_t SCRIPT_LINE_LIMIT = 64 * 1024;
+
+// The whole script: a regular file, or standard input for "-". false with
+// a message for anything else (a FIFO, a device, a directory) and for a
+// line past the limit, before any of it runs.
+bool ReadScript(const char* path, std::string& text)
+{
+    bool stdinput = std::strcmp(path, "-") == 0;
+    FILE* f = stdinput ? stdin : OpenRegularStream(path);
+    if (!f) {
+        std::fprintf(stderr, "ordwell: cannot open the script %s: not a regular file or not readable\n", path);
+        return false;
+    }
+    text.clear();
+    char chunk[65536];
+    size_t n, line = 1, length = 0;
+    bool ok = true;
+    while (ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        for (size_t i = 0; i < n && ok; ++i) {
+            if (chunk[i] == '\n') {
+                ++line;
+                length = 0;
+            } else if (++length > SCRIPT_LINE_LIMIT) {
+                std::fprintf(stderr, "ordwell: script line %zu: longer than %zu bytes\n", line, SCRIPT_LINE_LIMIT);
+                ok = false;
+            }
+        }
+        if (ok) text.append(chunk, n);
+    }
+    if (ok && std::ferror(f)) {
+        std::fprintf(stderr, "ordwell: cannot read the script %s\n", path);
+        ok = false;
+    }
+    if (!stdinput) std::fclose(f);
+    return ok;
 }
 
 // The kernel's beep and boxes become the window system's.
@@ -114,6 +153,11 @@ int RunDesktop(int argc, char** argv)
     if (options.headless != (options.script != nullptr)) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
+    }
+    std::string script;
+    if (options.script) {
+        if (!ReadScript(options.script, script)) return 2;
+        options.scriptText = script.c_str();
     }
     for (; i < argc; ++i) QueueOpen(argv[i]);
     if (!PlatformStart(&options)) return 1;

@@ -110,7 +110,10 @@ int FileNew(HWND hWnd)
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
     HIMAGE image = CreateImage(512, 480);
-    if (!image) return -1;
+    if (!image) {
+        DestroyWindow(w);   // the kernel has said why; no empty window stays behind
+        return -1;
+    }
     SetWindowWord(w, IW_IMAGE, image);
     SendMessage(w, WM_USER, 0, 0);
     return 0;
@@ -200,6 +203,9 @@ int FileOpen(HWND hWnd)
         }
         return -1;
     }
+    // The slot chosen before the picker may have been taken while it ran.
+    if (IsWindow(_hWndImage[slot])) slot = FreeImageSlot();
+    if (slot < 0 || !IsWindow(hWnd)) return -1;
     return OpenImageFile(hWnd, file.data(), slot);
 }
 
@@ -216,7 +222,8 @@ int FileSaveAs(HWND hWnd)
         MessageBox(hWnd, "No image selected.", "Error", MB_OK);
         return 0;
     }
-    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    const HWND source = hWndSrc;
+    HIMAGE image = (HIMAGE)GetWindowWord(source, IW_IMAGE);
     IMAGE* im = ImageRecord(image);
     if (!im) return 0;
     std::vector<char> file(IMAGE_NAME_MAX, 0);
@@ -244,9 +251,15 @@ int FileSaveAs(HWND hWnd)
         }
         return -1;
     }
+    // The picker ran a message loop: the window may have closed and its image
+    // been freed or exchanged meanwhile, so both are looked up again.
+    if (!IsWindow(source)) return -1;
+    image = (HIMAGE)GetWindowWord(source, IW_IMAGE);
+    im = ImageRecord(image);
+    if (!im) return -1;
     std::snprintf(im->name, sizeof im->name, "%s", file.data());
     SaveByName(hWnd, image);
-    SendMessage(hWndSrc, WM_USER, 0, 0);
+    if (IsWindow(source)) SendMessage(source, WM_USER, 0, 0);
     return 0;
 }
 

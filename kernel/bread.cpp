@@ -27,6 +27,18 @@ int OpenRegularFile(const char* path)
     return fd;
 }
 
+int OpenRegularFile(const char* path, uint64_t& size)
+{
+    int fd = OpenRegularFile(path);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    size = fd >= 0 ? (uint64_t)st.st_size : 0;
+    return fd;
+}
+
 FILE* OpenRegularStream(const char* path, const char* mode)
 {
     int fd = OpenRegularFile(path);
@@ -34,6 +46,19 @@ FILE* OpenRegularStream(const char* path, const char* mode)
     FILE* f = fdopen(fd, mode);
     if (!f) close(fd);
     return f;
+}
+
+bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got)
+{
+    got = 0;
+    while (got < n) {
+        ssize_t k = pread(fd, out + got, n - got, (off_t)(offset + got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return false;
+        if (k == 0) break;
+        got += (size_t)k;
+    }
+    return true;
 }
 
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes)

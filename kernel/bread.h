@@ -16,7 +16,13 @@ enum class FileLoad { Ok, OpenFailed, ReadFailed };
 // (EINVAL for a file that is not regular). The descriptor or stream is in
 // ordinary blocking mode once returned.
 int OpenRegularFile(const char* path);
+// The same, with the file's size.
+int OpenRegularFile(const char* path, uint64_t& size);
 FILE* OpenRegularStream(const char* path, const char* mode = "rb");
+
+// Up to n bytes from offset of an open file into out, as many as there are
+// (got); false on a read error.
+bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got);
 
 // Reads the whole file, opened for reading only. A directory or any other
 // non-regular file is OpenFailed.

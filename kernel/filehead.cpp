@@ -1,25 +1,36 @@
 // Bounded prefix reading.
 #include "kernel/filehead.h"
+#include "kernel/bread.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include <algorithm>
+#include <unistd.h>
 
 FileLoad LoadFileHead(const char* path, size_t limit, std::vector<uint8_t>& bytes)
 {
+    return LoadFileExtent(path, limit, nullptr, bytes, limit);
+}
+
+FileLoad LoadFileExtent(const char* path, size_t head, size_t (*extent)(const uint8_t* data, size_t size),
+                        std::vector<uint8_t>& bytes, size_t limit)
+{
     bytes.clear();
-    if (!path) return FileLoad::OpenFailed;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return FileLoad::OpenFailed;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return FileLoad::OpenFailed;
-    }
-    size_t want = st.st_size > 0 && (uint64_t)st.st_size < limit ? (size_t)st.st_size : limit;
+    uint64_t size = 0;
+    int fd = OpenRegularFile(path, size);
+    if (fd < 0) return FileLoad::OpenFailed;
+    size_t want = (size_t)std::min<uint64_t>({size, head, limit});
+    size_t got = 0;
     bytes.resize(want);
-    size_t got = want ? std::fread(bytes.data(), 1, want, f) : 0;
+    bool ok = ReadFileAt(fd, bytes.data(), want, 0, got);
     bytes.resize(got);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? FileLoad::ReadFailed : FileLoad::Ok;
+    if (ok && extent && got == want) {
+        size_t more = (size_t)std::min<uint64_t>({size, extent(bytes.data(), bytes.size()), limit});
+        if (more > got) {
+            bytes.resize(more);
+            size_t rest = 0;
+            ok = ReadFileAt(fd, bytes.data() + got, more - got, got, rest);
+            bytes.resize(got + rest);
+        }
+    }
+    close(fd);
+    return ok ? FileLoad::Ok : FileLoad::ReadFailed;
 }

@@ -80,6 +80,6 @@ HIMAGE LoadFTS(const char* path, int16_t shift)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeFTS(bytes.data(), bytes.size(), shift);
 }

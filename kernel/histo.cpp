@@ -1,5 +1,6 @@
 // Histogram and gray-table algorithms, with the module state they share.
 #include "kernel/histo.h"
+#include "kernel/bread.h"
 
 #include "kernel/safesave.h"
 #include "kernel/report.h"
@@ -485,13 +486,8 @@ int ScanNumber(FILE* f, int32_t* value)
 int16_t LoadLUT(const char* path)
 {
     if (!path) return 0;
-    FILE* f = std::fopen(path, "r");
+    FILE* f = OpenRegularStream(path, "r");
     if (!f) return 0;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return 0;
-    }
     int16_t attempts = 0;
     bool atEnd = false;
     while (attempts < 256 && !atEnd) {

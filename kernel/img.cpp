@@ -51,10 +51,23 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size)
     return h;
 }
 
+namespace {
+
+// The header, the comment and the rows the header promises.
+size_t ImgExtent(const uint8_t* data, size_t size)
+{
+    BoundedReader r(data, size);
+    r.Skip(2);
+    const size_t length = r.Le16(), width = r.Le16(), height = r.Le16();
+    return IMG_HEADER_SIZE + length + width * height;
+}
+
+}  // namespace
+
 HIMAGE LoadIMG(const char* path)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    if (LoadFileExtent(path, IMG_HEADER_SIZE, ImgExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeIMG(bytes.data(), bytes.size());
 }

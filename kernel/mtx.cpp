@@ -1,5 +1,6 @@
 // MTX reader and writer: rows straight between the file and the pixel block.
 #include "kernel/mtx.h"
+#include "kernel/bread.h"
 
 #include "kernel/report.h"
 #include "kernel/safesave.h"
@@ -30,15 +31,7 @@ void LoadMTXPalette(HIMAGE image)
 
 HIMAGE LoadMTX(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (file) {
-        // A directory opens on Linux but is no image file.
-        struct stat st {};
-        if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
+    FILE* file = OpenRegularStream(path);
     if (!file) {
         KernelBox("Error", "Unable to open image file!", KB_OK | KB_ICONSTOP);
         return 0;
@@ -72,7 +65,7 @@ int16_t SaveMTX(HIMAGE image, const char* path)
     SafeFile file;
     // The original failed silently here; a save that did not happen says so.
     if (!file.Open(path)) {
-        KernelError("ERROR", "Unable to open output file!");
+        if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
         return -1;
     }
     for (int16_t y = 0; y < im->height; ++y)

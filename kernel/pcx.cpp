@@ -11,6 +11,7 @@
 #include "kernel/safesave.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -18,6 +19,8 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+#include <unistd.h>
+#include <vector>
 #endif
 
 namespace {
@@ -654,9 +657,31 @@ void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }
 
 HIMAGE LoadPCX(const char* path)
 {
-    InputFile file;
-    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePCX(file.Data(), file.Size());
+    // Only the header, what the rows can take (a run pair for each byte at
+    // worst) and the palette trailer are read, the trailer by seeking: a
+    // huge tail after the picture costs neither memory nor time.
+    uint64_t size = 0;
+    int fd = OpenRegularFile(path, size);
+    if (fd < 0) return Refuse("Unable to open input file!");
+    uint8_t header[PCX_HEADER_SIZE] = {};
+    size_t got = 0;
+    bool ok = ReadFileAt(fd, header, sizeof header, 0, got);
+    uint64_t rows = std::min<uint64_t>((uint64_t)Le16(header + 10) + 1, 32767);
+    uint64_t need = PCX_HEADER_SIZE + 2 * rows * std::max<uint64_t>(Le16(header + 66), 1);
+    std::vector<uint8_t> bytes;
+    if (ok && size <= need + PCX_TRAILER_SIZE) {
+        bytes.resize((size_t)size);
+        ok = ReadFileAt(fd, bytes.data(), bytes.size(), 0, got);
+        bytes.resize(got);
+    } else if (ok) {
+        bytes.resize((size_t)need + PCX_TRAILER_SIZE);
+        size_t tail = 0;
+        ok = ReadFileAt(fd, bytes.data(), (size_t)need, 0, got) && got == need &&
+             ReadFileAt(fd, bytes.data() + need, PCX_TRAILER_SIZE, size - PCX_TRAILER_SIZE, tail) && tail == PCX_TRAILER_SIZE;
+    }
+    close(fd);
+    if (!ok) return Refuse("Unable to open input file!");
+    return DecodePCX(bytes.data(), bytes.size());
 }
 
 bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)

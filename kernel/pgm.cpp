@@ -5,7 +5,10 @@
 #include "kernel/refuse.h"
 #include "kernel/pnm.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,11 +72,49 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
     return h;
 }
 
+namespace {
+
+// The bytes a file needs, its header and the samples it promises; 0 while
+// the header does not parse in what was read.
+size_t PgmExtent(const uint8_t* data, size_t size)
+{
+    BoundedReader r(data, size);
+    int32_t width, height, maxval;
+    if (r.Byte() != 'P' || r.Byte() != '5' || r.overrun) return 0;
+    if (!HeaderNumber(r, width) || !HeaderNumber(r, height) || !HeaderNumber(r, maxval) || r.AtEnd()) return 0;
+    return r.pos + 1 + (size_t)std::max(width, 0) * (size_t)std::max(height, 0);
+}
+
+}  // namespace
+
 HIMAGE LoadPGM(const char* path)
 {
-    InputFile file;
-    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodePGM(file.Data(), file.Size());
+    // The header first (comments may make it long), then only the samples it
+    // promises: a huge tail after them is never read.
+    uint64_t length = 0;
+    int fd = OpenRegularFile(path, length);
+    if (fd < 0) return Refuse("Unable to open input file!");
+    const size_t size = (size_t)length;
+    std::vector<uint8_t> bytes;
+    size_t got = 0, want = std::min<size_t>(size, 65536), extent = 0;
+    bool ok = true;
+    for (;;) {
+        bytes.resize(want);
+        ok = ReadFileAt(fd, bytes.data(), want, 0, got);
+        bytes.resize(got);
+        extent = ok ? PgmExtent(bytes.data(), bytes.size()) : 0;
+        if (!ok || extent || got < want || want >= size || want >= (16u << 20)) break;
+        want = std::min<size_t>(size, want * 4);
+    }
+    if (ok && extent > bytes.size()) {
+        const size_t have = bytes.size();
+        bytes.resize(std::min(extent, size));
+        ok = ReadFileAt(fd, bytes.data() + have, bytes.size() - have, have, got);
+        bytes.resize(have + got);
+    }
+    close(fd);
+    if (!ok) return Refuse("Unable to open input file!");
+    return DecodePGM(bytes.data(), bytes.size());
 }
 
 bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out) { return EncodePNM(image, kPGM, out); }

@@ -4,6 +4,8 @@
 // c literal pixels, 129..255 by one pixel repeated c - 128 times, and 0 or
 // 128 ends the block. Pixels fill 512-pixel lines, top line first.
 #include "kernel/pic.h"
+#include "kernel/bread.h"
+#include "kernel/refuse.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,6 +48,12 @@ void DecodeBlock(const uint8_t* b, size_t n, size_t start, LineSink& sink)
     }
 }
 
+// No encoder spends more than a few bytes a pixel (a one-pixel literal
+// packet is two, and each block ends with padding), so past this many bytes
+// nothing belongs to the picture: blocks that end at once (a file of zeros)
+// are not read for ever.
+constexpr size_t PIC_READ_LIMIT = PIC_HEADER_SIZE + 4 * (size_t)PIC_WIDTH * PIC_HEIGHT;
+
 HIMAGE NewPicture(LineSink& sink)
 {
     HIMAGE h = CreateImage(PIC_WIDTH, PIC_HEIGHT);
@@ -67,6 +75,7 @@ HIMAGE DecodePIC(const uint8_t* data, size_t size)
     LineSink sink;
     HIMAGE h = NewPicture(sink);
     if (!h) return 0;
+    if (size > PIC_READ_LIMIT) size = PIC_READ_LIMIT;
     for (size_t at = 0; at < size && !sink.Full(); at += PIC_BLOCK) {
         size_t n = size - at < PIC_BLOCK ? size - at : PIC_BLOCK;
         DecodeBlock(data + at, n, at == 0 ? PIC_HEADER_SIZE : 0, sink);
@@ -77,13 +86,8 @@ HIMAGE DecodePIC(const uint8_t* data, size_t size)
 
 HIMAGE LoadPIC(const char* path)
 {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return 0;
-    }
+    FILE* f = OpenRegularStream(path);
+    if (!f) return RefuseUnopened();
     LineSink sink;
     HIMAGE h = NewPicture(sink);
     if (!h) {
@@ -94,10 +98,10 @@ HIMAGE LoadPIC(const char* path)
     // all 480 lines are stored, since later lines are dropped anyway.
     uint8_t b[PIC_BLOCK];
     size_t n;
-    bool first = true;
-    while (!sink.Full() && (n = std::fread(b, 1, PIC_BLOCK, f)) > 0) {
-        DecodeBlock(b, n, first ? PIC_HEADER_SIZE : 0, sink);
-        first = false;
+    size_t at = 0;
+    while (!sink.Full() && at < PIC_READ_LIMIT && (n = std::fread(b, 1, PIC_BLOCK, f)) > 0) {
+        DecodeBlock(b, n, at == 0 ? PIC_HEADER_SIZE : 0, sink);
+        at += n;
     }
     UnlockImagePixels(h);
     std::fclose(f);

@@ -141,10 +141,8 @@ HIMAGE DecodePNG(const uint8_t* data, size_t size)
 
 HIMAGE LoadPNG(const char* path)
 {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    struct stat st {};
-    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (f) std::fclose(f);
+    FILE* f = OpenRegularStream(path);
+    if (!f) {
         return Refuse("Unable to open input file!");
     }
     uint8_t signature[8];
@@ -221,7 +219,7 @@ int16_t SaveEncoded(const std::vector<uint8_t>& bytes, const char* path)
 {
     SafeFile out;
     if (!out.Open(path)) {
-        KernelError("ERROR", "Unable to open output file!");
+        if (!out.Refused()) KernelError("ERROR", "Unable to open output file!");
         return -1;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) out.Fail();

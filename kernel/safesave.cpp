@@ -4,40 +4,106 @@
 #include "kernel/report.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 SafeFile::~SafeFile() { Discard(); }
 
+namespace {
+
+// The file a save writes: the path with every symbolic link at its end
+// followed, also one that names nothing yet (that file is created and the
+// link stays). Empty with errno ELOOP for a chain that never ends.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(st.st_size > 0 ? (size_t)st.st_size + 1 : 4096, '\0');
+        ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return path;
+        link.resize((size_t)n);
+        if (link.empty()) return path;
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            auto slash = path.rfind('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// A temporary name beside the target's, in one directory entry: the target's
+// own name with a prefix and suffix when that fits, else a short one.
+std::string TemporaryName(const std::string& base)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned counter = 0;
+    unsigned seed = (unsigned)getpid() * 2654435761u ^ (unsigned)time(nullptr) ^ (++counter * 40503u);
+    std::string tail = ".";
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        tail += letters[(seed >> 16) % (sizeof letters - 1)];
+    }
+    std::string name = "." + base + tail;
+    if (name.size() > NAME_MAX) name = ".o" + tail;
+    return name;
+}
+
+}   // namespace
+
 bool SafeFile::Open(const char* path)
 {
     Discard();
+    refused_ = false;
     if (!path || !*path) return false;
-    target_ = path;
+    target_ = FollowLinks(path);
+    if (target_.empty()) {
+        refused_ = true;
+        KernelError("ERROR", "Too many symbolic links in output path!");
+        return false;
+    }
     struct stat st {};
-    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return false;   // a directory is no target
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    struct stat link {};
-    if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = realpath(path, nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
+    bool exists = stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return false;   // a directory is no target
+    // A read-only file is kept as it is, even where the directory would let
+    // it be replaced (and even for root, who may write anything).
+    if (exists && ((st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) {
+        refused_ = true;
+        KernelError("ERROR", "Output file is read-only!");
+        return false;
     }
     std::string dir = ".";
-    std::string base = target_;
+    base_ = target_;
     if (auto slash = target_.rfind('/'); slash != std::string::npos) {
         dir = slash == 0 ? "/" : target_.substr(0, slash);
-        base = target_.substr(slash + 1);
+        base_ = target_.substr(slash + 1);
     }
-    std::string pattern = dir + "/." + base + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
+    // Names relative to the directory, so the temporary fits wherever the
+    // target's own path does.
+    dir_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0) return false;
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        temp_ = TemporaryName(base_);
+        fd = openat(dir_, temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        temp_.clear();
+        close(dir_);
+        dir_ = -1;
+        return false;
+    }
     // Keep the old file's permissions; a new file gets the usual 0666 & ~umask.
     mode_t mode;
-    if (stat(target_.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
@@ -48,12 +114,11 @@ bool SafeFile::Open(const char* path)
     stream_ = fdopen(fd, "w+b");
     if (!stream_) {
         close(fd);
-        unlink(pattern.c_str());
+        Discard();
         return false;
     }
     buffer_.resize(1 << 16);
     setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
-    temp_ = pattern;
     failed_ = false;
     return true;
 }
@@ -64,9 +129,9 @@ bool SafeFile::Commit()
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) && fdatasync(fileno(stream_)) == 0;
     ok = (std::fclose(stream_) == 0) && ok;
     stream_ = nullptr;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
-    temp_.clear();
+    if (ok) ok = renameat(dir_, temp_.c_str(), dir_, base_.c_str()) == 0;
+    if (ok) temp_.clear();
+    Discard();
     return ok;
 }
 
@@ -77,8 +142,12 @@ void SafeFile::Discard()
         stream_ = nullptr;
     }
     if (!temp_.empty()) {
-        unlink(temp_.c_str());
+        unlinkat(dir_, temp_.c_str(), 0);
         temp_.clear();
+    }
+    if (dir_ >= 0) {
+        close(dir_);
+        dir_ = -1;
     }
 }
 
@@ -88,7 +157,7 @@ int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), v
 {
     SafeFile file;
     if (!file.Open(path)) {
-        KernelError("ERROR", "Unable to open output file!");
+        if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
         return -1;
     }
     if (!write(file.Stream(), context)) file.Fail();

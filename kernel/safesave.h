@@ -16,7 +16,11 @@ public:
     ~SafeFile();   // an uncommitted file is discarded
 
     // false: the temporary could not be created (the writer's "Unable to open output file!").
+    // A symbolic link is followed to the file it names (created when it names
+    // nothing yet). A read-only target or an endless chain of links is
+    // refused with a box of its own, and Refused() says so.
     bool Open(const char* path);
+    bool Refused() const { return refused_; }
     FILE* Stream() const { return stream_; }
     // Marks the output as damaged (a short write the writer noticed itself).
     void Fail() { failed_ = true; }
@@ -27,8 +31,10 @@ public:
 private:
     void Discard();
     FILE* stream_ = nullptr;
-    std::string target_, temp_;
+    std::string target_, base_, temp_;   // temp_ and base_ are names in dir_
+    int dir_ = -1;
     bool failed_ = false;
+    bool refused_ = false;
     std::vector<char> buffer_;   // large writes in few calls
 };
 

@@ -24,19 +24,32 @@ bool NextLine(const uint8_t* data, size_t size, size_t& pos, char* line)
     return true;
 }
 
+// The height on the header's twelfth line, the width on its thirteenth.
+bool SbiSides(const uint8_t* data, size_t size, int16_t* width, int16_t* height)
+{
+    size_t pos = 0;
+    char line[LOADITEM_PIECE + 1];
+    bool ok = true;
+    for (int k = 0; k < 11 && ok; ++k) ok = NextLine(data, size, pos, line);
+    ok = ok && ParseSide(line, height);
+    return ok && NextLine(data, size, pos, line) && ParseSide(line, width);
+}
+
+// The header and the 16-bit rows it promises.
+size_t SbiExtent(const uint8_t* data, size_t size)
+{
+    int16_t width = 0, height = 0;
+    if (!SbiSides(data, size, &width, &height)) return size;
+    return SBI_DATA_OFFSET + (size_t)width * (size_t)height * 2;
+}
+
 }  // namespace
 
 HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
 {
-    size_t pos = 0;
-    char line[LOADITEM_PIECE + 1];
     int16_t width = 0, height = 0;
-    bool ok = true;
-    for (int k = 0; k < 11 && ok; ++k) ok = NextLine(data, size, pos, line);
-    ok = ok && ParseSide(line, &height);
-    ok = ok && NextLine(data, size, pos, line) && ParseSide(line, &width);
     // Sizes come from the file: without a sound pair nothing is made.
-    if (!ok) return Refuse("Invalid image size in Santa Barbara file!");
+    if (!SbiSides(data, size, &width, &height)) return Refuse("Invalid image size in Santa Barbara file!");
     if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");
 
     HIMAGE h = CreateImage(width, height);
@@ -62,6 +75,6 @@ HIMAGE LoadSBI(const char* path, int16_t shift)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return 0;
+    if (LoadFileExtent(path, SBI_DATA_OFFSET, SbiExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeSBI(bytes.data(), bytes.size(), shift);
 }

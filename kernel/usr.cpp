@@ -1,5 +1,6 @@
 // The user raw type: its settings, reader and writer.
 #include "kernel/usr.h"
+#include "kernel/bread.h"
 
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
@@ -7,6 +8,7 @@
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -45,13 +47,8 @@ ReadSettings UserReadSettings()
 
 int16_t LoadSettingsFile(const char* path)
 {
-    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    FILE* f = OpenRegularStream(path, "r");
     if (!f) return -1;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {   // a directory opens but reads nothing
-        std::fclose(f);
-        return -1;
-    }
     Load_Item(f, "header", &_hsize, 1);
     Load_Item(f, "pixelsize", &_psize, 1);
     Load_Item(f, "pixelshift", &_pshift, 1);
@@ -113,7 +110,11 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only, so a read-only file opens.
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return Refuse("Unable to open input file!");
+    // Only the header and the samples of the frame the settings describe.
+    const size_t frame = (size_t)std::max<int16_t>(header, 0) +
+                         (size_t)std::max<int16_t>(width, 0) * (size_t)std::max<int16_t>(height, 0) * (bits > 8 ? 2 : 1);
+    if (LoadFileHead(path, std::min(frame, FILEHEAD_LIMIT), bytes) != FileLoad::Ok)
+        return Refuse("Unable to open input file!");
     return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift);
 }
 

@@ -1,6 +1,7 @@
 // The gray palette manager: its level rules, panel geometry and box texts,
 // and the "PALMGR" dialog that drives the gray tables of kernel/histo.
 #include "modules/histo.h"
+#include "kernel/bread.h"
 
 #include "control/image.h"
 #include "control/oxl.h"
@@ -139,7 +140,7 @@ std::string XdgPicturesDir(const std::string& home)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string file = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = OpenRegularStream(file.c_str(), "r");
     if (!f) return "";
     std::string found;
     char line[1024];
@@ -520,12 +521,11 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_LOAD:
         DefaultLutPattern(palPath, sizeof palPath);
-        if (PickFile(dialog, palPath, sizeof palPath)) {
-            // Only a regular file is read: opening a pipe would wait for a
-            // writer for ever. Anything else, like a file that cannot be
-            // read, leaves the file LUT as it was.
-            struct stat st;
-            if (stat(palPath, &st) == 0 && S_ISREG(st.st_mode)) LoadLUT(palPath);
+        if (PickFile(dialog, palPath, sizeof palPath) && IsWindow(dialog)) {
+            // Only a regular file is read (a pipe would wait for a writer for
+            // ever); anything else says so and leaves the file LUT as it was.
+            if (LoadLUT(palPath) == 0)
+                MessageBox(dialog, "Unable to open LUT file!", "ERROR", MB_OK | MB_ICONEXCLAMATION);
             RedrawBar();
         }
         break;

@@ -1591,6 +1591,9 @@ void PlatformEndScript(int status);
 // objects left selected in a DC when it was released, selected objects
 // deleted. Strict mode checks after every DispatchMessage and records faults.
 void PlatformSetStrictChecks(BOOL strict);
+// How many GDI objects (pens, brushes, fonts, bitmaps, regions, palettes)
+// are live, the stock objects included: a repaint that leaks shows here.
+int PlatformLiveGdiObjects(void);
 // Writes the faults recorded so far (one a line) into `buffer` and clears
 // them; returns how many there were.
 int PlatformTakeFaults(char* buffer, int size);

@@ -13,6 +13,8 @@ cmake --build build -j "$jobs"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
+# The monkey: random desktop sessions under the sanitizers; its seeds are printed for replay.
+/usr/bin/python3 tools/monkey.py build/asan/ordwell --jobs "$jobs" --seeds "${ORDWELL_MONKEY_SEEDS:-1,2,3,4,5,6,7,8,9,10,11,12}"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
@@ -31,7 +33,8 @@ for f in build/fuzz/fuzz_*; do
   done
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
   echo "fuzzing $name for ${fuzz_seconds}s"
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" \
+  max_len=$(awk -v n="$name" '$1 == n { print $2 }' fuzz/max_len)
+  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${max_len:+-max_len="$max_len"} "$corpus" \
     >"build/fuzz/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done
@@ -42,6 +45,11 @@ for i in "${!pids[@]}"; do
     tail -n 40 "build/fuzz/${names[$i]}.log"
     failed=1
   fi
+done
+for name in "${names[@]}"; do
+  log=build/fuzz/$name.log
+  echo "fuzz: $name: $(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') executions," \
+       "$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "$log" | tail -n 1)"
 done
 [ $failed -eq 0 ] || exit 1
 echo "fuzz: all targets clean"

@@ -136,6 +136,10 @@ struct SdlBackend : Backend {
         return false;
     }
 
+    // A captured pointer outside the window reports positions off the
+    // screen; the desktop gets the nearest edge.
+    static int OnScreen(int v, int size) { return std::clamp(v, 0, std::max(size - 1, 0)); }
+
     void Handle(const SDL_Event& e)
     {
         switch (e.type) {
@@ -145,7 +149,7 @@ struct SdlBackend : Backend {
                 PresentAll();
             break;
         case SDL_MOUSEMOTION:
-            host->mouse(WM_MOUSEMOVE, e.motion.x / scale, e.motion.y / scale, Keys());
+            host->mouse(WM_MOUSEMOVE, OnScreen(e.motion.x / scale, width), OnScreen(e.motion.y / scale, height), Keys());
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -154,7 +158,9 @@ struct SdlBackend : Backend {
                      : e.button.button == SDL_BUTTON_RIGHT ? WM_RBUTTONDOWN
                      : e.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                                                             : 0;
-            if (m) host->mouse(down ? m : m + 1, e.button.x / scale, e.button.y / scale, Keys());
+            if (m)
+                host->mouse(down ? m : m + 1, OnScreen(e.button.x / scale, width), OnScreen(e.button.y / scale, height),
+                            Keys());
             break;
         }
         case SDL_KEYDOWN:

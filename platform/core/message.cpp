@@ -5,6 +5,7 @@
 #include "platform/core/state.h"
 #include "platform/backend/backend.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,20 @@ Window* TopLevelOf(Window* w)
 
 }  // namespace
 
+// One box at a time: a paint that fails again under the box is dropped.
+static void ReportOutOfMemory()
+{
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    try {
+        MessageBox(0, "Not enough memory", "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    } catch (const std::bad_alloc&) {
+        MessageBeep(MB_ICONEXCLAMATION);
+    }
+    showing = false;
+}
+
 // A fresh start forgets input and timers of a run before.
 void QueueReset(void)
 {
@@ -69,7 +84,16 @@ LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!w || !w->proc) return 0;
     ++g.sendDepth;
-    LRESULT r = w->proc(H(w), message, wParam, lParam);
+    LRESULT r = 0;
+    try {
+        r = w->proc(H(w), message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        // Running out of memory ends the one message that ran out, never the
+        // desktop: the handler that threw has given up, its window stays.
+        --g.sendDepth;
+        ReportOutOfMemory();
+        return 0;
+    }
     --g.sendDepth;
     return r;
 }
@@ -130,7 +154,9 @@ void MouseInput(UINT message, POINT screen, WPARAM keys)
 {
     RawInput r{};
     r.message = message;
-    r.pt = screen;
+    // On the screen, whatever a back end reports: a pointer never leaves it,
+    // and no difference of two positions can overflow.
+    r.pt = POINT{std::clamp(screen.x, 0, std::max(g.screenW - 1, 0)), std::clamp(screen.y, 0, std::max(g.screenH - 1, 0))};
     r.keys = keys;
     Arrive(r);
 }

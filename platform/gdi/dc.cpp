@@ -51,6 +51,7 @@ public:
         for (GdiObject* o : slots_)
             if (o && o != Tomb()) f(o);
     }
+    size_t Count() const { return count_; }
     void Clear()
     {
         slots_.clear();
@@ -737,3 +738,5 @@ int PlatformTakeFaults(char* buffer, int size)
     g.faults.clear();
     return n;
 }
+
+int PlatformLiveGdiObjects(void) { return (int)liveObjects.Count(); }

@@ -17,6 +17,7 @@ struct BUTTON {
     BOOL pressed = FALSE;     // drawn down
     BOOL tracking = FALSE;    // the left button went down on it
     BOOL spaceDown = FALSE;
+    HBITMAP bitmap = 0;       // a picture button's picture, loaded once, deleted with it
 };
 
 BUTTON* Button(HWND hwnd)
@@ -26,19 +27,31 @@ BUTTON* Button(HWND hwnd)
 
 void Release(void* p)
 {
-    delete static_cast<BUTTON*>(p);
+    BUTTON* b = static_cast<BUTTON*>(p);
+    if (b->bitmap)
+        DeleteObject(b->bitmap);
+    delete b;
 }
 
-CONTROLKIND KindOf(HWND hwnd, DWORD style, BOOL* autoState)
+// A picture button's bitmap goes to `bitmap` when one is asked for (the
+// button keeps it), else it is only looked at.
+CONTROLKIND KindOf(HWND hwnd, DWORD style, BOOL* autoState, HBITMAP* bitmap = nullptr)
 {
     *autoState = FALSE;
     UINT type = style & 0x0F;
     if (IsWindowClass(hwnd, "BorBtn")) {
         if (style & BBS_OWNERDRAW)
             return CK_PANEL;
-        HBITMAP bitmap = LoadBitmap(GetWindowInstance(hwnd), MAKEINTRESOURCE(1000 + GetDlgCtrlID(hwnd)));
-        if (bitmap)
+        if (bitmap && *bitmap)
             return CK_BITMAP;
+        HBITMAP loaded = LoadBitmap(GetWindowInstance(hwnd), MAKEINTRESOURCE(1000 + GetDlgCtrlID(hwnd)));
+        if (loaded) {
+            if (bitmap)
+                *bitmap = loaded;
+            else
+                DeleteObject(loaded);
+            return CK_BITMAP;
+        }
         return type == BS_DEFPUSHBUTTON ? CK_DEFPUSH : CK_PUSH;
     }
     if (IsWindowClass(hwnd, "BorCheck")) {
@@ -200,7 +213,7 @@ void Paint(HWND hwnd)
     }
     case CK_BITMAP: {
         ButtonFace(hdc, &rc, b->pressed, FALSE);
-        HBITMAP bitmap = LoadBitmap(GetWindowInstance(hwnd), MAKEINTRESOURCE(1000 + GetDlgCtrlID(hwnd)));
+        HBITMAP bitmap = b->bitmap;
         BITMAP bm;
         if (bitmap && GetObject(bitmap, sizeof bm, &bm)) {
             HDC mem = CreateCompatibleDC(hdc);
@@ -312,7 +325,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CREATE: {
         b = new BUTTON;
         SetWindowSystemData(hwnd, b, Release);
-        b->kind = KindOf(hwnd, GetWindowLong(hwnd, GWL_STYLE), &b->autoState);
+        b->kind = KindOf(hwnd, GetWindowLong(hwnd, GWL_STYLE), &b->autoState, &b->bitmap);
         return 0;
     }
     case WM_NCDESTROY:
@@ -444,7 +457,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         DWORD style = (GetWindowLong(hwnd, GWL_STYLE) & ~0xFFFFL) | (DWORD)(wParam & 0xFFFF);
         SetWindowLong(hwnd, GWL_STYLE, (LONG)style);
         if (b)
-            b->kind = KindOf(hwnd, style, &b->autoState);
+            b->kind = KindOf(hwnd, style, &b->autoState, &b->bitmap);
         if (lParam)
             InvalidateRect(hwnd, 0, FALSE);
         return 0;

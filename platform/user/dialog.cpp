@@ -412,13 +412,13 @@ int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
     d->modal = TRUE;
     std::vector<HWND> disabled;
     HWND top = TopLevelOf(owner);
-    if (overEverything) {
-        for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
-            if (w != dlg && IsWindowEnabled(w) && IsWindowVisible(w) && !(GetWindowLong(w, GWL_STYLE) & WS_CHILD))
-                disabled.push_back(w);
-    } else if (top && IsWindowEnabled(top)) {
+    // Every other top-level window waits, not only the owner: a tool window
+    // left working under a picker could free what the picker's caller holds.
+    for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w != dlg && IsWindowEnabled(w) && IsWindowVisible(w) && !(GetWindowLong(w, GWL_STYLE) & WS_CHILD))
+            disabled.push_back(w);
+    if (top && IsWindowEnabled(top) && std::find(disabled.begin(), disabled.end(), top) == disabled.end())
         disabled.push_back(top);
-    }
     for (HWND w : disabled)
         EnableWindow(w, FALSE);
     ShowWindow(dlg, SW_SHOW);

@@ -210,6 +210,7 @@ TEST(PIC, LinesPastTheFrameAreDroppedAndMissingOnesBlack)
     ScratchDir dir;
     ReportCapture cap;
     EXPECT_EQ(LoadPIC(dir.File("missing.pic").c_str()), 0);
-    EXPECT_EQ(LoadPIC(dir.Path().c_str()), 0);
     EXPECT_TRUE(cap.boxes.empty());
+    EXPECT_EQ(LoadPIC(dir.Path().c_str()), 0);   // a directory says why
+    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Unable to open input file!"});
 }

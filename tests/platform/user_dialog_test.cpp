@@ -444,3 +444,36 @@ TEST(UserDialog, AMessageBoxIsAtLeastAsWideAsItsCaption)
         DestroyWindow(box);
     }
 }
+
+TEST(UserDialog, RepaintingEveryKindOfControlKeepsTheLiveGdiObjects)
+{
+    HEADLESS run("");
+    ASSERT_TRUE(run.ok);
+    // A first dialog made and closed leaves what is made once and kept (fonts, brushes).
+    DestroyWindow(CreateDialogIndirect(PlatformInstance(), &EVERY, 0, EveryProc));
+    const int before = PlatformLiveGdiObjects();
+    HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
+    ASSERT_TRUE(dlg);
+    auto repaint = [&] {
+        InvalidateRect(dlg, nullptr, TRUE);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            InvalidateRect(c, nullptr, TRUE);
+        RedrawNonClient(dlg);
+        UpdateWindow(dlg);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            UpdateWindow(c);
+        DrawMenuBar(dlg);
+    };
+    repaint();
+    const int settled = PlatformLiveGdiObjects();
+    HWND pressable = GetDlgItem(dlg, ID_BITMAP);
+    for (int i = 0; i < 1000; ++i) {
+        // Focus and the pressed look change too, so each control's other paint paths run.
+        SetFocus(GetWindow(dlg, GW_CHILD));
+        SendMessage(pressable, BM_SETSTATE, (WPARAM)(i & 1), 0);
+        repaint();
+    }
+    EXPECT_EQ(PlatformLiveGdiObjects(), settled);
+    DestroyWindow(dlg);
+    EXPECT_EQ(PlatformLiveGdiObjects(), before);   // the picture button's bitmap went with it
+}

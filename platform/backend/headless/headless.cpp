@@ -7,17 +7,20 @@
 #include "platform/core/state.h"
 #include "platform/backend/backend.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,10 +110,16 @@ struct Headless : Backend {
     void ListWindows();
 };
 
+// Pairs of x, y, held to the virtual screen as a pointer is: no later
+// arithmetic on them can overflow.
 bool ParseInts(std::istringstream& in, int* v, int n)
 {
-    for (int i = 0; i < n; ++i)
-        if (!(in >> v[i])) return false;
+    for (int i = 0; i < n; ++i) {
+        long long value;
+        if (!(in >> value)) return false;
+        const long long limit = (i % 2 ? g.screenH : g.screenW) - 1;
+        v[i] = (int)std::clamp<long long>(value, 0, limit);
+    }
     return true;
 }
 
@@ -267,7 +276,8 @@ bool Headless::Run(const std::string& rawLine, size_t number)
             host->mouse(WM_LBUTTONDOWN, v[0], v[1], k);
             const int steps = 8;
             for (int i = 1; i <= steps; ++i)
-                Move(v[0] + (v[2] - v[0]) * i / steps, v[1] + (v[3] - v[1]) * i / steps, k | MK_LBUTTON);
+                Move((int)(v[0] + (int64_t)(v[2] - v[0]) * i / steps), (int)(v[1] + (int64_t)(v[3] - v[1]) * i / steps),
+                     k | MK_LBUTTON);
             host->mouse(WM_LBUTTONUP, v[2], v[3], k);
             if (ctrl) host->key(WM_KEYUP, VK_CONTROL, 0);
         }
@@ -347,15 +357,20 @@ Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* o
         ss << std::cin.rdbuf();
         text = ss.str();
     } else if (options->script) {
-        std::ifstream f(options->script, std::ios::binary);
-        if (!f) {
+        // Only a regular file, opened without waiting: a FIFO or a device
+        // named as the script is refused, never read for ever.
+        int fd = open(options->script, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) close(fd);
             std::snprintf(error, errorSize, "cannot open the script %s", options->script);
             delete h;
             return nullptr;
         }
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        text = ss.str();
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, (size_t)n);
+        close(fd);
     }
     std::string cur;
     for (char c : text) {
