@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include "app/oxl.h"
+#include "control/image.h"
 #include "kernel/report.h"
 #include "platform/win16.h"
 
@@ -58,7 +59,12 @@ void WindowWords(HWND hwnd, LPSTR buffer, int size)
     std::string w;
     if (hwnd && hwnd == hWndSrc) w += " src";
     if (hwnd && hwnd == hWndDst) w += " dst";
-    if (hwnd && hwnd == hWndMod) w += " mod";
+    // "mod": the tool window that hears the pointer, or an image window
+    // whose image is modified (no window is both).
+    bool modified = false;
+    for (HWND image : _hWndImage)
+        if (hwnd && hwnd == image && (ImageWindowState(hwnd) & IS_MODIFIED)) modified = true;
+    if (hwnd && (hwnd == hWndMod || modified)) w += " mod";
     std::snprintf(buffer, (size_t)size, "%s", w.c_str());
 }
 }  // namespace
