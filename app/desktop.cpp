@@ -2,7 +2,6 @@
 // and its back end, the kernel's reports routed to message boxes, and the
 // script lines the desktop adds (`open`, `quit`).
 #include "app/desktop.h"
-#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,19 +67,6 @@ void WindowWords(HWND hwnd, LPSTR buffer, int size)
     std::snprintf(buffer, (size_t)size, "%s", w.c_str());
 }
 }  // namespace
-
-bool IsDesktopCommandLine(int argc, char** argv)
-{
-    if (argc < 2) return true;
-    const char* a = argv[1];
-    static const char* const options[] = {"--screen", "--scale", "--headless", "--script"};
-    for (const char* o : options)
-        if (std::strcmp(a, o) == 0) return true;
-    if (a[0] == '-') return false;
-    // A file to open: one that exists, or a name that looks like a path.
-    struct stat st;
-    return stat(a, &st) == 0 || std::strchr(a, '.') || std::strchr(a, '/');
-}
 
 int RunDesktop(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <cstdio>
@@ -21,6 +22,10 @@ FILE* OpenRegularStream(const char* path, const char* mode = "rb");
 // Reads the whole file, opened for reading only. A directory or any other
 // non-regular file is OpenFailed.
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+
+// The directory of the running executable ("" when the system does not say),
+// where the program finds what is installed beside it.
+std::string ExecutableDir();
 
 // A whole file's bytes, read into a buffer of its own when it is opened:
 // the file is never mapped, so another process that truncates or rewrites

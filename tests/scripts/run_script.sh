@@ -28,7 +28,7 @@ extra=()
 files_line=$(grep -m1 '^#files ' session.script || true)
 [ -n "$files_line" ] && read -ra extra <<< "${files_line#\#files }"
 # HOME is the session's own directory, so no user settings or folders reach it.
-HOME="$work" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
+HOME="$work" XDG_CONFIG_HOME="$work/.config" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi
