@@ -1,6 +1,7 @@
 // PNG reader and writer, against files written and read by ImageMagick and Pillow.
 #include "kernel/png.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/imagemagick.h"
 #include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@
 namespace {
 
 bool HavePillow() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
-// Debian's ImageMagick, by its full path: another "convert" may come first on PATH.
-const std::string kConvert = "/usr/bin/convert ";
-bool HaveImageMagick() { return std::system("/usr/bin/convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -171,7 +169,7 @@ TEST(PNG, PillowFilesLoadAsWrittenAndReadOursTheSame)
 
 TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
 {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's /usr/bin/convert is not installed";
+    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     // A gray file from a raw ramp, and a palette file of four colours.
     Bytes raw(64 * 3);
@@ -205,7 +203,7 @@ TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
     HIMAGE h = Pattern(13, 5);
     for (int k = 0; k < 256; ++k) ImageRecord(h)->lut[k] = PALENTRY{(uint8_t)k, (uint8_t)(k ^ 0x55), (uint8_t)(255 - k), 0};
     ASSERT_EQ(SavePNG(h, dir.File("ours.png").c_str()), 0);
-    ASSERT_EQ(Shell(kConvert + "" + dir.File("ours.png") + " -depth 8 rgb:" + dir.File("ours.rgb")), 0);
+    ASSERT_EQ(Shell(kConvert + dir.File("ours.png") + " -depth 8 rgb:" + dir.File("ours.rgb")), 0);
     Bytes rgb = ReadBytes(dir.File("ours.rgb"));
     ASSERT_EQ(rgb.size(), 13u * 5 * 3);
     for (int k = 0; k < 13 * 5; ++k) {
