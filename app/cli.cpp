@@ -5,6 +5,8 @@
 #include "app/cli_render.h"
 
 #include "kernel/area.h"
+#include "kernel/bread.h"
+#include "kernel/filehead.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
@@ -112,7 +114,105 @@ bool OpensForReading(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// The call being run: "-" as OUT takes its format from it.
+const CliCall* g_call = nullptr;
+
+// The extension a stream's first bytes show, or "" when they show none of
+// the formats that carry a signature.
+std::string ExtensionFromBytes(const uint8_t* b, size_t n)
+{
+    auto starts = [&](const char* magic, size_t m) { return n >= m && std::memcmp(b, magic, m) == 0; };
+    if (starts("\x89PNG\r\n\x1a\n", 8)) return ".png";
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) return ".tif";
+    if (starts("SIMPLE  =", 9)) return ".fts";
+    if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return b[1] == '2' || b[1] == '5' ? ".pgm"
+                                                                   : b[1] == '1' || b[1] == '4' ? ".pbm"
+                                                                                               : ".ppm";
+    if (n >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] == 1) return ".pcx";
+    return "";
+}
+
+std::string Dotted(const std::string& ext) { return ext.empty() || ext[0] == '.' ? ext : "." + ext; }
+
+// A new empty file's path in the temporary directory, ending in ext; "" when
+// none can be made. The descriptor is closed: the readers and writers open
+// by path.
+std::string TempPath(const std::string& ext)
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/ordwell-XXXXXX" + ext;
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back(0);
+    int fd = mkstemps(buf.data(), (int)ext.size());
+    if (fd < 0) return "";
+    close(fd);
+    return buf.data();
+}
+
+// Standard input into a temporary file named for its format. Never waits on
+// a terminal, and reads no more than any reader of ours could use.
+std::string StdinToTemp(const CliCall& call)
+{
+    if (isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "ordwell: -: standard input is a terminal, not an image\n");
+        return "";
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            std::fprintf(stderr, "ordwell: -: cannot read standard input: %s\n", std::strerror(errno));
+            return "";
+        }
+        if (got == 0) break;
+        if (bytes.size() + (size_t)got > FILEHEAD_LIMIT) {
+            std::fprintf(stderr, "ordwell: -: standard input holds more than any image file needs\n");
+            return "";
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "ordwell: -: standard input is empty\n");
+        return "";
+    }
+    std::string ext = call.from.empty() ? ExtensionFromBytes(bytes.data(), bytes.size()) : Dotted(call.from);
+    if (ext.empty()) {
+        std::fprintf(stderr, "ordwell: -: the format of standard input is not known by its first bytes; name it with --from EXT\n");
+        return "";
+    }
+    std::string path = TempPath(ext);
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "ordwell: -: cannot keep standard input in a temporary file\n");
+        if (!path.empty()) unlink(path.c_str());
+        return "";
+    }
+    return path;
+}
+
+HIMAGE ReadPath(const CliCall& call, const std::string& path);
+
+}  // namespace
+
 HIMAGE CliRead(const CliCall& call, const std::string& path)
+{
+    if (path != "-") return ReadPath(call, path);
+    const std::string temp = StdinToTemp(call);
+    if (temp.empty()) return 0;
+    HIMAGE image = ReadPath(call, temp);
+    unlink(temp.c_str());
+    if (IMAGE* im = ImageRecord(image)) std::snprintf(im->name, sizeof im->name, "-");
+    return image;
+}
+
+namespace {
+HIMAGE ReadPath(const CliCall& call, const std::string& path)
 {
     const ReaderRow* row = FindReader(path.c_str(), call.settings);
     if (!row) {
@@ -134,9 +234,24 @@ HIMAGE CliRead(const CliCall& call, const std::string& path)
     }
     return image;
 }
+}  // namespace
 
-bool CliCanWrite(const std::string& path)
+namespace {
+// "-" as OUT: a path of the --to format.
+std::string OutPath(const std::string& path)
 {
+    if (path != "-") return path;
+    return "-" + Dotted(g_call ? g_call->to : "");
+}
+}  // namespace
+
+bool CliCanWrite(const std::string& given)
+{
+    if (given == "-" && (!g_call || g_call->to.empty())) {
+        std::fprintf(stderr, "ordwell: -: standard output needs its format: --to EXT\n");
+        return false;
+    }
+    const std::string path = OutPath(given);
     if (FindWriter(path.c_str())) return true;
     std::string known;
     for (size_t i = 0; i < _writerCount; ++i) known += std::string(i ? " " : "") + _writers[i].ext;
@@ -144,11 +259,27 @@ bool CliCanWrite(const std::string& path)
     return false;
 }
 
-int CliWrite(HIMAGE image, const std::string& path)
+int CliWrite(HIMAGE image, const std::string& given)
 {
+    const std::string path = OutPath(given);
     const WriterRow* row = FindWriter(path.c_str());
     if (!row || !ImageRecord(image)) return CLI_FAILED;
-    return row->write(image, path.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    if (given != "-") return row->write(image, path.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    // The writers build their file beside its name and rename it; standard
+    // output gets the finished file's bytes.
+    const std::string temp = TempPath(FileExtension(path.c_str()));
+    if (temp.empty() || row->write(image, temp.c_str()) != 0) {
+        if (!temp.empty()) unlink(temp.c_str());
+        return CLI_FAILED;
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = LoadWholeFile(temp.c_str(), bytes) == FileLoad::Ok;
+    unlink(temp.c_str());
+    if (!read || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ordwell: -: cannot write standard output\n");
+        return CLI_FAILED;
+    }
+    return CLI_OK;
 }
 
 // ---- Commands --------------------------------------------------------------------
@@ -408,6 +539,7 @@ const CliCommand* FindCliCommand(const char* name)
 namespace {
 
 const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
+const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
 void CommandUsage(FILE* out, const CliCommand& c)
 {
@@ -453,7 +585,10 @@ void PrintUsage(FILE* out)
     for (size_t i = 0; i < _cliCommandCount; ++i)
         std::fprintf(out, "       ordwell %s %s\n", _cliCommands[i].name, _cliCommands[i].synopsis);
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
+    std::fprintf(out, "streams: %s\n", kStreamSynopsis);
 }
+
+void PrintVersion(FILE* out) { std::fprintf(out, "ordwell %s\n", ORDWELL_VERSION); }
 
 namespace {
 int RunCommand(int argc, char** argv);
@@ -480,6 +615,8 @@ int RunCommand(int argc, char** argv)
     }
     CliCall call;
     call.command = command->name;
+    call.argc = argc;
+    call.argv = argv;
     LoadReadSettings(call.settings);
     std::vector<std::pair<const CliReadOption*, std::string>> readOptions;
     bool words = false;   // after "--" everything is a word
@@ -502,6 +639,16 @@ int RunCommand(int argc, char** argv)
         }
         int kind = CommandOption(*command, name);
         const CliReadOption* read = kind ? nullptr : ReadOption(name);
+        std::string* stream = name == "--from" ? &call.from : name == "--to" ? &call.to : nullptr;
+        if (stream && !kind) {
+            if (!inlineValue && i + 1 >= argc) {
+                CliBadArgument(call, name + " needs a value");
+                CommandUsage(stderr, *command);
+                return CLI_USAGE;
+            }
+            *stream = inlineValue ? value : argv[++i];
+            continue;
+        }
         if (!kind && !read) {
             CliBadArgument(call, "unknown option " + name);
             CommandUsage(stderr, *command);
@@ -533,7 +680,9 @@ int RunCommand(int argc, char** argv)
         CommandUsage(stderr, *command);
         return CLI_USAGE;
     }
+    g_call = &call;
     int status = command->run(call);
+    g_call = nullptr;
     if (status == CLI_USAGE) CommandUsage(stderr, *command);
     return status;
 }

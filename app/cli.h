@@ -22,6 +22,9 @@ struct CliCall {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> options;   // name, value ("" for a flag)
     ReadSettings settings;
+    std::string from, to;   // --from EXT, --to EXT: the formats of "-" as IN and as OUT
+    int argc = 0;           // the whole command line, for a command run elsewhere
+    char** argv = nullptr;
 
     const char* Option(const char* name) const;   // the value, or nullptr when not given
     bool Flag(const char* name) const;
@@ -50,15 +53,18 @@ extern const size_t _cliReadOptionCount;
 
 const CliCommand* FindCliCommand(const char* name);
 void PrintUsage(FILE* out);
+// "ordwell VERSION".
+void PrintVersion(FILE* out);
 // argv[1] is the command's name. Returns the exit status.
 int RunCommandLine(int argc, char** argv);
 
 // ---- For the commands' handlers
 // A new image from path by the reader table, its name the path; 0 after the
-// reader's message (or "Unsupported file type.").
+// reader's message (or "Unsupported file type."). "-" reads standard input,
+// its format named by --from or found from its first bytes.
 HIMAGE CliRead(const CliCall& call, const std::string& path);
 // false after "ordwell: OUT: ..." for a path no writer takes (a bad argument,
-// found before any work is done).
+// found before any work is done). "-" is standard output in the --to format.
 bool CliCanWrite(const std::string& path);
 // Saves by the extension of path: CLI_OK, or CLI_FAILED after the writer's message.
 int CliWrite(HIMAGE image, const std::string& path);

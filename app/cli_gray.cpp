@@ -34,7 +34,8 @@ struct Image {
 void LoadUserSettings(ReadSettings& settings)
 {
     ResetUserType();
-    LoadSettingsFile("oxl.ini");
+    const std::string path = SettingsFilePath();
+    if (!path.empty()) LoadSettingsFile(path.c_str());
     settings = UserReadSettings();
 }
 

@@ -31,6 +31,7 @@ void CmdUndo(HWND, HIMAGE image)
     }
     HIMAGE saved = ExchangeUndoImage(image);
     SetWindowWord(hWndSrc, IW_IMAGE, saved);
+    MarkImageWindow(hWndSrc, IS_MODIFIED);
     const IMAGE* a = ImageRecord(saved);
     const IMAGE* b = ImageRecord(image);
     if (!a || !b || a->width != b->width || a->height != b->height)

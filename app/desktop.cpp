@@ -2,13 +2,13 @@
 // and its back end, the kernel's reports routed to message boxes, and the
 // script lines the desktop adds (`open`, `quit`).
 #include "app/desktop.h"
-#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include "app/oxl.h"
 #include "kernel/bread.h"
+#include "control/image.h"
 #include "kernel/report.h"
 #include "platform/win16.h"
 
@@ -97,23 +97,15 @@ void WindowWords(HWND hwnd, LPSTR buffer, int size)
     std::string w;
     if (hwnd && hwnd == hWndSrc) w += " src";
     if (hwnd && hwnd == hWndDst) w += " dst";
-    if (hwnd && hwnd == hWndMod) w += " mod";
+    // "mod": the tool window that hears the pointer, or an image window
+    // whose image is modified (no window is both).
+    bool modified = false;
+    for (HWND image : _hWndImage)
+        if (hwnd && hwnd == image && (ImageWindowState(hwnd) & IS_MODIFIED)) modified = true;
+    if (hwnd && (hwnd == hWndMod || modified)) w += " mod";
     std::snprintf(buffer, (size_t)size, "%s", w.c_str());
 }
 }  // namespace
-
-bool IsDesktopCommandLine(int argc, char** argv)
-{
-    if (argc < 2) return true;
-    const char* a = argv[1];
-    static const char* const options[] = {"--screen", "--scale", "--headless", "--script"};
-    for (const char* o : options)
-        if (std::strcmp(a, o) == 0) return true;
-    if (a[0] == '-') return false;
-    // A file to open: one that exists, or a name that looks like a path.
-    struct stat st;
-    return stat(a, &st) == 0 || std::strchr(a, '.') || std::strchr(a, '/');
-}
 
 int RunDesktop(int argc, char** argv)
 {

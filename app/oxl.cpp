@@ -280,7 +280,8 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE:
-        if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            OfferToSaveAll())
             DestroyWindow(hWnd);
         return 0;
     case WM_PALETTECHANGED:

@@ -89,19 +89,78 @@ struct DIRKEEP {
 };
 
 // Saves by the extension of the image's name; the writers report their own
-// failures.
-void SaveByName(HWND hWnd, HIMAGE image)
+// failures. True when the file was written.
+bool SaveByName(HWND hWnd, HIMAGE image)
 {
     IMAGE* im = ImageRecord(image);
-    if (!im) return;
+    if (!im) return false;
     if (!FindWriter(im->name)) {
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(hWnd, "Unable to save as .pic file.", nullptr, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
-    SaveByExtension(image, im->name);
+    const bool written = SaveByExtension(image, im->name) == 0;
     SetCursor(LoadCursor(0, IDC_ARROW));
+    return written;
+}
+
+// The image of w after a write: its file is now its own and holds it.
+void Saved(HWND w)
+{
+    SetWindowWord(w, IW_STATE, 0);
+}
+
+// Save As for window w: the picker proposes the image's name; the name
+// chosen becomes the image's. True when the file was written.
+bool SaveAsWindow(HWND hWnd, HWND w)
+{
+    HIMAGE image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
+    IMAGE* im = ImageRecord(image);
+    if (!im) return false;
+    std::vector<char> file(IMAGE_NAME_MAX, 0);
+    std::snprintf(file.data(), file.size(), "%s", im->name);
+    std::string filter = FilterString(_saveFilter, _saveFilterCount);
+    DIRKEEP keep;
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hWnd;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = (DWORD)file.size();
+    ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+    ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    BOOL ok = GetOpenFileName(&ofn);
+    keep.Restore();
+    if (!ok) {
+        DWORD code = CommDlgExtendedError();
+        if (code) {
+            char text[80];
+            std::snprintf(text, sizeof text, "GetOpenFileName() Error # %ld", (long)code);
+            MessageBeep(MB_ICONEXCLAMATION);
+            MessageBox(hWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return false;
+    }
+    // The picker ran a message loop: the window may have closed and its image
+    // been freed or exchanged meanwhile, so both are looked up again.
+    if (!IsWindow(w)) return false;
+    image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
+    im = ImageRecord(image);
+    if (!im) return false;
+    std::snprintf(im->name, sizeof im->name, "%s", file.data());
+    const bool written = SaveByName(hWnd, image);
+    if (written && IsWindow(w)) Saved(w);
+    if (IsWindow(w)) SendMessage(w, WM_USER, 0, 0);
+    return written;
+}
+
+// The last component of a path, as the save question names the image.
+const char* LastComponent(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }
 }  // namespace
 
@@ -115,6 +174,7 @@ int FileNew(HWND hWnd)
         return -1;
     }
     SetWindowWord(w, IW_IMAGE, image);
+    MarkImageWindow(w, IS_MODIFIED | IS_NOFILE);
     SendMessage(w, WM_USER, 0, 0);
     return 0;
 }
@@ -209,10 +269,41 @@ int FileOpen(HWND hWnd)
     return OpenImageFile(hWnd, file.data(), slot);
 }
 
+bool SaveImageWindow(HWND hWnd, HWND w)
+{
+    if (!IsWindow(w)) return false;
+    // A name the program made ("Untitled", "add.pcx", a duplicate's) is no
+    // file of the image's own: saving under it could overwrite a file of
+    // that name unasked, so the user confirms or changes it first.
+    if (ImageWindowState(w) & IS_NOFILE) return SaveAsWindow(hWnd, w);
+    if (!SaveByName(hWnd, (HIMAGE)GetWindowWord(w, IW_IMAGE))) return false;
+    Saved(w);
+    return true;
+}
+
+bool OfferToSave(HWND w)
+{
+    if (!(ImageWindowState(w) & IS_MODIFIED)) return true;
+    const IMAGE* im = ImageRecord((HIMAGE)GetWindowWord(w, IW_IMAGE));
+    if (!im) return true;
+    std::string text = std::string("Save changes to ") + LastComponent(im->name) + "?";
+    switch (MessageBox(GetParent(w), text.c_str(), "Image Ordwell", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveImageWindow(GetParent(w), w);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+bool OfferToSaveAll()
+{
+    for (HWND w : _hWndImage)
+        if (IsWindow(w) && !OfferToSave(w)) return false;
+    return true;
+}
+
 int FileSave(HWND hWnd)
 {
-    if (!IsWindow(hWndSrc)) return 0;
-    SaveByName(hWnd, (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE));
+    SaveImageWindow(hWnd, hWndSrc);
     return 0;
 }
 
@@ -222,45 +313,7 @@ int FileSaveAs(HWND hWnd)
         MessageBox(hWnd, "No image selected.", "Error", MB_OK);
         return 0;
     }
-    const HWND source = hWndSrc;
-    HIMAGE image = (HIMAGE)GetWindowWord(source, IW_IMAGE);
-    IMAGE* im = ImageRecord(image);
-    if (!im) return 0;
-    std::vector<char> file(IMAGE_NAME_MAX, 0);
-    std::snprintf(file.data(), file.size(), "%s", im->name);
-    std::string filter = FilterString(_saveFilter, _saveFilterCount);
-    DIRKEEP keep;
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hWnd;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = (DWORD)file.size();
-    ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
-    ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    BOOL ok = GetOpenFileName(&ofn);
-    keep.Restore();
-    if (!ok) {
-        DWORD code = CommDlgExtendedError();
-        if (code) {
-            char text[80];
-            std::snprintf(text, sizeof text, "GetOpenFileName() Error # %ld", (long)code);
-            MessageBeep(MB_ICONEXCLAMATION);
-            MessageBox(hWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
-        }
-        return -1;
-    }
-    // The picker ran a message loop: the window may have closed and its image
-    // been freed or exchanged meanwhile, so both are looked up again.
-    if (!IsWindow(source)) return -1;
-    image = (HIMAGE)GetWindowWord(source, IW_IMAGE);
-    im = ImageRecord(image);
-    if (!im) return -1;
-    std::snprintf(im->name, sizeof im->name, "%s", file.data());
-    SaveByName(hWnd, image);
-    if (IsWindow(source)) SendMessage(source, WM_USER, 0, 0);
-    return 0;
+    return SaveAsWindow(hWnd, hWndSrc) ? 0 : -1;
 }
 
 // ============================================================ User File Type

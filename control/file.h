@@ -25,6 +25,16 @@ int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex);
 // Writes by the writer table; -2 when no writer takes the extension.
 int SaveByExtension(HIMAGE image, const char* path);
 
+// Saves the image of window w by its name, through Save As (its name
+// proposed) when the program made that name. True when a file was written.
+bool SaveImageWindow(HWND hWnd, HWND w);
+// The question a modified image asks before its window closes or the desktop
+// ends: "Save changes to NAME?" with Yes, No and Cancel. True when the
+// closing may go on (not modified, No, or Yes and the save succeeded).
+bool OfferToSave(HWND w);
+// OfferToSave for every image window; false as soon as one is not to close.
+bool OfferToSaveAll();
+
 int FileNew(HWND hWnd);
 int FileOpen(HWND hWnd);
 int FileSave(HWND hWnd);

@@ -38,6 +38,8 @@ HWND ShowImageBeside(HWND reference, HIMAGE image)
         return 0;
     }
     SetWindowWord(w, IW_IMAGE, image);
+    // A result or a copy exists in no file yet, whatever name it carries.
+    MarkImageWindow(w, IS_MODIFIED | IS_NOFILE);
     SetWindowPos(w, reference, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(w, WM_USER, 0, 0);
     return w;

@@ -119,6 +119,7 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
         return 0;
     }
     SetWindowWord(window, IW_IMAGE, result);
+    MarkImageWindow(window, IS_MODIFIED);
     PostMessage(window, WM_USER, 0, 0);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "control/file.h"
 #include "control/oxl.h"
 #include "control/status.h"
 #include "control/winext.h"
@@ -68,6 +69,15 @@ void AppendDstMarker(char* title, size_t size)
     size_t n = std::strlen(title);
     if (n < size) std::snprintf(title + n, size - n, "%s", DST_MARKER);
 }
+
+// ============================================================ state
+
+void MarkImageWindow(HWND hWnd, WORD bits)
+{
+    if (IsWindow(hWnd)) SetWindowWord(hWnd, IW_STATE, (WORD)(GetWindowWord(hWnd, IW_STATE) | bits));
+}
+
+WORD ImageWindowState(HWND hWnd) { return IsWindow(hWnd) ? (WORD)GetWindowWord(hWnd, IW_STATE) : 0; }
 
 // ============================================================ the window
 
@@ -218,7 +228,7 @@ HWND CreateImageWindow(HWND hWndParent)
     if (!GetClassInfo(inst, IMAGE_CLASS, &wc)) {
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = WP_IMAGE;
-        wc.cbWndExtra = 4;
+        wc.cbWndExtra = 6;
         wc.hInstance = inst;
         wc.hIcon = LoadIcon(inst, "GLYPH");
         wc.hCursor = LoadCursor(inst, "CROSSHAIR");
@@ -236,6 +246,7 @@ HWND CreateImageWindow(HWND hWndParent)
     _hWndImage[slot] = hWnd;
     if (hWnd) {
         SetWindowWord(hWnd, IW_ZOOM, 100);
+        SetWindowWord(hWnd, IW_STATE, 0);
         SetFocus(hWnd);
     } else {
         char text[80];
@@ -266,7 +277,9 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYUP:
         if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_KEYUP, wParam, lParam);
         return 0;
-    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_CLOSE:
+        if (OfferToSave(hWnd)) DestroyWindow(hWnd);
+        return 0;
     case WM_DESTROY:
         DestroyImage(Image(hWnd));
         SetWindowWord(hWnd, IW_IMAGE, 0);

@@ -169,3 +169,13 @@ FileLoad InputFile::Open(const char* path)
     if (result != FileLoad::Ok) Release();
     return result;
 }
+
+std::string ExecutableDir()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    buf[n] = 0;
+    std::string p(buf);
+    return p.substr(0, p.rfind('/'));
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <cstdio>
@@ -27,6 +28,10 @@ bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got);
 // Reads the whole file, opened for reading only. A directory or any other
 // non-regular file is OpenFailed.
 FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+
+// The directory of the running executable ("" when the system does not say),
+// where the program finds what is installed beside it.
+std::string ExecutableDir();
 
 // A whole file's bytes, read into a buffer of its own when it is opened:
 // the file is never mapped, so another process that truncates or rewrites

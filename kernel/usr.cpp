@@ -2,6 +2,7 @@
 #include "kernel/usr.h"
 #include "kernel/bread.h"
 
+#include "kernel/bread.h"
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
 #include "kernel/refuse.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 char _ext[USER_EXT_MAX] = ".usr";
@@ -58,9 +61,32 @@ int16_t LoadSettingsFile(const char* path)
     return 0;
 }
 
+namespace {
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string SettingsFilePath()
+{
+    if (IsRegularFile("oxl.ini")) return "oxl.ini";
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string config = xdg && xdg[0] == '/' ? xdg : home && *home ? std::string(home) + "/.config" : "";
+    if (!config.empty() && IsRegularFile(config + "/ordwell/oxl.ini")) return config + "/ordwell/oxl.ini";
+    std::string dir = ExecutableDir();
+    if (!dir.empty() && IsRegularFile(dir + "/../share/ordwell/oxl.ini")) return dir + "/../share/ordwell/oxl.ini";
+    return "";
+}
+
 void LoadSettings()
 {
-    if (LoadSettingsFile("oxl.ini") < 0) {
+    const std::string path = SettingsFilePath();
+    if (path.empty() || LoadSettingsFile(path.c_str()) < 0) {
         KernelBeep(KB_BEEP_SIMPLE);
         KernelBox("OXL", "Cannot open initialization file", KB_OK);
     }

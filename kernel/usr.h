@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern char _ext[USER_EXT_MAX];   // ".usr"
 extern int16_t _hsize;            // header bytes skipped: 0
@@ -24,8 +25,13 @@ ReadSettings UserReadSettings();
 // from the settings file at path; a key that is absent or has no number
 // leaves its global. -1, silently, when the file cannot be opened.
 int16_t LoadSettingsFile(const char* path);
-// The same for "oxl.ini" in the current directory, with the speaker beep and
-// the "Cannot open initialization file" box when there is none.
+// The settings file in force: "oxl.ini" in the current directory, else
+// $XDG_CONFIG_HOME/ordwell/oxl.ini (~/.config when unset), else the installed
+// default beside the executable (../share/ordwell/oxl.ini); "" when none is
+// a regular file.
+std::string SettingsFilePath();
+// LoadSettingsFile of that file, with the speaker beep and the "Cannot open
+// initialization file" box when there is none.
 void LoadSettings();
 
 // A new gray image, or 0 after a message. A file shorter than the header and

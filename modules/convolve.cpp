@@ -331,6 +331,7 @@ void Finish(HWND dialog)
         return;
     }
     SetWindowWord(convWindow, IW_IMAGE, _convRun.target);
+    MarkImageWindow(convWindow, IS_MODIFIED);
     _convRun.source = _convRun.target;
     _convRun.target = 0;
     SetStopItem(dialog, false);

@@ -335,6 +335,7 @@ namespace {
 HPEN penBlack = 0, penWhite = 0, penGrid = 0;   // made on opening, deleted on destruction
 HWND palStrip = 0, palPanel = 0, palBar = 0;
 char palPath[4096];                             // Load's file name
+HIMAGE palUndoTaken = 0;                        // the image whose table this opening kept for Undo
 
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
@@ -423,6 +424,31 @@ void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
     SelectObject(dc, old);
 }
 
+// Looking at an image must not lose its colours: before the bar first
+// changes an image's table in this opening, the image as it was goes to the
+// undo slot, so Edit, Undo gives the table back.
+void KeepTableForUndo(HIMAGE image)
+{
+    if (image == palUndoTaken) return;
+    const IMAGE* im = ImageRecord(image);
+    PALENTRY colours[HISTO_BINS];
+    PaletteBarColours(colours, _palLimits, _black, _white, _blackColor, _whiteColor);
+    bool changes = false;
+    for (int i = 0; i < HISTO_BINS && !changes; ++i)
+        changes = colours[i].red != im->lut[i].red || colours[i].green != im->lut[i].green ||
+                  colours[i].blue != im->lut[i].blue;
+    if (!changes) return;
+    const HIMAGE copy = DuplicateImage(image);
+    if (!copy) return;
+    CopyImageData(image, copy);
+    CopyImagePal(image, copy);
+    if (!SetUndoImage(copy)) {
+        DestroyImage(copy);
+        return;
+    }
+    palUndoTaken = image;
+}
+
 void DrawPaletteBar(const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;
@@ -435,6 +461,7 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     PALENTRY colours[HISTO_BINS];
     const HIMAGE image = SourceImage();
     if (image) {
+        KeepTableForUndo(image);
         WritePaletteBar(image, _palLimits, _black, _white, _blackColor, _whiteColor);
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
     } else {
@@ -511,6 +538,7 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_APPLY:
         ApplyPalette(image);
+        MarkImageWindow(hWndSrc, IS_MODIFIED);
         GetHistogram(image);
         im->gamma = _palG;
         SetGamma(image, _gamma, _palG);
@@ -605,6 +633,7 @@ void InitDialog(HWND dialog)
     SetHistoProgress(HistoProgress{ReportText, ReportPercent});
     palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
     palBar = GetDlgItem(dialog, ID_PALETTEBAR);
+    palUndoTaken = 0;
     _black = 0;
     _white = 255;
     _palB = 0;

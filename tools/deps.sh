@@ -1,15 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Ordwell needs to build, test and run, when
-# any is missing. Safe to run again: it installs nothing when all are there.
+# Installs the Debian 12 packages a task needs, when any is missing:
+#   bash tools/deps.sh [run]   building the executable and running the desktop
+#   bash tools/deps.sh test    that, and what every test needs (tests/, the
+#                              sanitizer and fuzz builds, the cross-checks)
+#   bash tools/deps.sh bench   that, and the benchmarks' tools
+# Each set includes the ones above it. Safe to run again: it installs nothing
+# when all are there. Add a package to the list of the set that needs it.
 set -euo pipefail
-pkgs=(
+set_name=${1:-run}
+
+# Building and running: compiler and build tools, and each library for its field.
+run_pkgs=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libsdl2-dev                                       # a window on the user's display, input, the beep
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core   # text
+  libpng-dev zlib1g-dev                             # PNG files and screenshots
+  libtiff-dev                                       # TIFF
+  libcfitsio-dev                                    # FITS
+  libimagequant-dev                                 # true colour to 256 colours
+)
+# The tests: GoogleTest, the fuzzers' compiler, the Python package's tests, and
+# the programs the cross-checks compare with (each skipped when missing).
+test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  imagemagick netpbm graphicsmagick python3-astropy python3-pil
-  xvfb xauth x11-apps hyperfine
+  python3 python3-pytest python3-numpy pybind11-dev python3-dask python3-distributed
+  imagemagick netpbm graphicsmagick python3-astropy python3-pil libtiff-tools
+  xvfb xauth x11-apps xdotool
+  desktop-file-utils man-db
 )
+# Benchmarks and whole-process timings.
+bench_pkgs=(
+  hyperfine
+)
+
+case $set_name in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  bench) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: bash tools/deps.sh [run|test|bench]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,6 +48,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi

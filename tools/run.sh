@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the desktop from the repository
-# root (where the shipped oxl.ini lives). Arguments go to ordwell.
+# Installs what building and running need, builds the executable (with its
+# desktop and SDL modules, nothing else), and starts the desktop from the
+# repository root, where the shipped oxl.ini lives. Arguments go to ordwell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+cmake --build build --target ordwell
 exec build/ordwell "$@"

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build, the same suite under
-# AddressSanitizer and UBSan, and each fuzz target for a short bounded run.
+# Installs what the tests need, then builds and runs every test: the plain
+# build, the same suite under AddressSanitizer and UBSan, and each fuzz target
+# for a short bounded run. Each step is a section below; a new step is a
+# section of its own, and any failure stops the run with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ORDWELL_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}   # 8 at most unless told: others may build here too
 fuzz_seconds=${ORDWELL_FUZZ_SECONDS:-20}
+section() { echo; echo "==== $*"; }
 
+section "packages the tests need"
+bash tools/deps.sh test
+
+section "plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
 
+section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 # The monkey: random desktop sessions under the sanitizers; its seeds are printed for replay.
 /usr/bin/python3 tools/monkey.py build/asan/ordwell --jobs "$jobs" --seeds "${ORDWELL_MONKEY_SEEDS:-1,2,3,4,5,6,7,8,9,10,11,12}"
 
+section "fuzz targets, ${fuzz_seconds}s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"

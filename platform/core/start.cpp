@@ -54,7 +54,9 @@ std::string ExecutableDir()
 Backend* LoadSDL(const PLATFORMOPTIONS* o)
 {
     const char* env = getenv("ORDWELL_SDL_MODULE");
+    // Beside the executable in the build tree; in lib/ordwell/ once installed.
     std::string path = env && *env ? env : ExecutableDir() + "/libordwell_sdl.so";
+    if (!(env && *env) && access(path.c_str(), F_OK) != 0) path = ExecutableDir() + "/../lib/ordwell/libordwell_sdl.so";
     sdlModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!sdlModule) {
         std::fprintf(stderr, "ordwell: cannot open a display: the SDL back end did not load (%s)\n", dlerror());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "app/desktop.h"
+#include "app/start.h"
 
 namespace {
 std::vector<char*> Argv(std::vector<std::string>& args)

@@ -2,6 +2,7 @@
 // layout of written files, and agreement with ImageMagick in both directions.
 #include "kernel/pcx.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/imagemagick.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,6 @@ Bytes EncodeRow(const Bytes& row)
     return Bytes(f.begin() + 128, f.end() - 769);
 }
 
-bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -458,7 +458,7 @@ TEST(PCXSave, FailuresKeepTheOldFile)
 // Files ImageMagick writes decode to exactly the colours it reports for each pixel.
 TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
 {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     struct Case {
         const char* what;
@@ -467,16 +467,16 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
     } cases[] = {
         {"colour, odd width", 37, 5, "-colors 100"},
         {"colour, 256 entries", 301, 7, "-colors 256"},
-        {"gray, odd width", 301, 7, "-colorspace gray gif:- | convert gif:-"},
+        {"gray, odd width", 301, 7, "-colorspace gray gif:- | " + kConvert + "gif:-"},
         {"colour, wider than 1024", 1500, 3, "-colors 200"},
-        {"gray, wider than 1024", 1031, 2, "-colorspace gray gif:- | convert gif:-"},
+        {"gray, wider than 1024", 1031, 2, "-colorspace gray gif:- | " + kConvert + "gif:-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string pcx = dir.File("in.pcx"), rgb = dir.File("in.rgb");
-        Shell("convert -seed 5 -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " plasma:fractal " + c.make +
+        Shell(kConvert + "-seed 5 -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " plasma:fractal " + c.make +
             " '" + pcx + "'");
-        Shell("convert '" + pcx + "' -depth 8 'rgb:" + rgb + "'");
+        Shell(kConvert + "'" + pcx + "' -depth 8 'rgb:" + rgb + "'");
         Bytes file = ReadBytes(pcx), colours = ReadBytes(rgb);
         ASSERT_EQ(file[65], 1) << "ImageMagick wrote more than one plane";
         ASSERT_EQ(colours.size(), (size_t)3 * c.w * c.h);
@@ -512,10 +512,10 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
 // plane they would open with the wrong pixels, so they are refused.
 TEST(PCXImageMagick, ItsTrueColourFilesAreRefused)
 {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     std::string pcx = dir.File("rgb.pcx");
-    Shell("convert -size 37x5 gradient:red-blue -type TrueColor '" + pcx + "'");
+    Shell(kConvert + "-size 37x5 gradient:red-blue -type TrueColor '" + pcx + "'");
     Bytes file = ReadBytes(pcx);
     ASSERT_GE(file.size(), 128u);
     ASSERT_EQ(file[3], 8);
@@ -529,7 +529,7 @@ TEST(PCXImageMagick, ItsTrueColourFilesAreRefused)
 // Files we write are read back by ImageMagick with the displayed colours.
 TEST(PCXImageMagick, OurFilesReadBackWithOurColours)
 {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     std::mt19937 rng(3);
     for (auto [w, h, colour] : {std::tuple{37, 5, true}, {1, 1, false}, {301, 7, false}, {1024, 4, true}, {200, 100, true}}) {
@@ -543,7 +543,7 @@ TEST(PCXImageMagick, OurFilesReadBackWithOurColours)
             for (int x = 0; x < w; ++x) SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)(rng() % 3 ? x * 255 / w : rng() & 0xFF));
         std::string pcx = dir.File("out.pcx"), rgb = dir.File("out.rgb");
         ASSERT_EQ(PCXSave(src, pcx.c_str()), 0);
-        Shell("convert '" + pcx + "' -depth 8 'rgb:" + rgb + "'");
+        Shell(kConvert + "'" + pcx + "' -depth 8 'rgb:" + rgb + "'");
         Bytes colours = ReadBytes(rgb);
         ASSERT_EQ(colours.size(), (size_t)3 * w * h);
         for (int y = 0; y < h; ++y)

@@ -1,6 +1,7 @@
 // PNG reader and writer, against files written and read by ImageMagick and Pillow.
 #include "kernel/png.h"
 #include "tests/kernel/capture.h"
+#include "tests/kernel/imagemagick.h"
 #include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 namespace {
 
 bool HavePillow() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
-bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -169,13 +169,13 @@ TEST(PNG, PillowFilesLoadAsWrittenAndReadOursTheSame)
 
 TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
 {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     // A gray file from a raw ramp, and a palette file of four colours.
     Bytes raw(64 * 3);
     for (size_t k = 0; k < raw.size(); ++k) raw[k] = (unsigned char)(k * 3);
     WriteBytes(dir.File("ramp.gray"), raw);
-    ASSERT_EQ(Shell("convert -size 64x3 -depth 8 gray:" + dir.File("ramp.gray") + " -define png:color-type=0 -define png:bit-depth=8 " +
+    ASSERT_EQ(Shell(kConvert + "-size 64x3 -depth 8 gray:" + dir.File("ramp.gray") + " -define png:color-type=0 -define png:bit-depth=8 " +
                   dir.File("gray.png")),
               0);
     HIMAGE g = LoadPNG(dir.File("gray.png").c_str());
@@ -183,7 +183,7 @@ TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
     for (int k = 0; k < 64 * 3; ++k) ASSERT_EQ(Px(g, k % 64, k / 64), raw[k]) << k;
     DestroyImage(g);
 
-    ASSERT_EQ(Shell("convert -size 8x2 xc:red -fill '#00ff80' -draw 'point 1,0' -fill '#102030' -draw 'point 2,1' "
+    ASSERT_EQ(Shell(kConvert + "-size 8x2 xc:red -fill '#00ff80' -draw 'point 1,0' -fill '#102030' -draw 'point 2,1' "
                   "-define png:color-type=3 -define png:bit-depth=8 PNG8:" + dir.File("pal.png")),
               0);
     HIMAGE p = LoadPNG(dir.File("pal.png").c_str());
@@ -203,7 +203,7 @@ TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
     HIMAGE h = Pattern(13, 5);
     for (int k = 0; k < 256; ++k) ImageRecord(h)->lut[k] = PALENTRY{(uint8_t)k, (uint8_t)(k ^ 0x55), (uint8_t)(255 - k), 0};
     ASSERT_EQ(SavePNG(h, dir.File("ours.png").c_str()), 0);
-    ASSERT_EQ(Shell("convert " + dir.File("ours.png") + " -depth 8 rgb:" + dir.File("ours.rgb")), 0);
+    ASSERT_EQ(Shell(kConvert + dir.File("ours.png") + " -depth 8 rgb:" + dir.File("ours.rgb")), 0);
     Bytes rgb = ReadBytes(dir.File("ours.rgb"));
     ASSERT_EQ(rgb.size(), 13u * 5 * 3);
     for (int k = 0; k < 13 * 5; ++k) {

@@ -7,14 +7,13 @@
 # every "#= FILE.png X Y RRGGBB" line must hold for that screenshot, and
 # every "#? COMMAND" or "#@ COMMAND" line, run in the same directory after the
 # session, must succeed (fixture and check lines reach the executable as $ORDWELL).
-# Exits 77 (skipped) when a fixture tool is missing. With ORDWELL_SCRIPT_UPDATE=1
+# With ORDWELL_SCRIPT_UPDATE=1
 # the run's output becomes the .expected file (to be read before committing).
 set -uo pipefail
 ordwell=$(realpath "$1") shotcheck=$(realpath "$2") script=$(realpath "$3")
 export ORDWELL=$ordwell
 expected=${script%.script}.expected
 src=$(cd "$(dirname "$script")/../.." && pwd)
-command -v convert >/dev/null || { echo "skipped: ImageMagick's convert is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src/oxl.ini" "$work/"
@@ -29,7 +28,7 @@ extra=()
 files_line=$(grep -m1 '^#files ' session.script || true)
 [ -n "$files_line" ] && read -ra extra <<< "${files_line#\#files }"
 # HOME is the session's own directory, so no user settings or folders reach it.
-HOME="$work" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
+HOME="$work" XDG_CONFIG_HOME="$work/.config" "$ordwell" --headless --script session.script "${extra[@]}" > out.txt 2> err.txt
 rc=$?
 status=0
 if [ $rc -ne 0 ]; then echo "ordwell exited $rc"; cat err.txt; status=1; fi

@@ -7,16 +7,21 @@
 # Exits 77 (skipped) when Xvfb, xwd, ImageMagick or the SDL module is missing.
 set -uo pipefail
 ordwell=$1 shotcheck=$2 src=$3
-for tool in xvfb-run xwd convert; do
+for tool in xvfb-run xwd; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
+# ImageMagick reads the X server's dump, found by its full path: another
+# "convert" may come first on PATH.
+im=/usr/bin/convert
+"$im" -version 2>/dev/null | grep -q ImageMagick || { echo "skipped: ImageMagick's $im is missing"; exit 77; }
 [ -e "$(dirname "$ordwell")/libordwell_sdl.so" ] || { echo "skipped: no SDL back end built"; exit 77; }
 work=$(mktemp -d)
 cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 cp "$src/oxl.ini" "$work/"
 cd "$work"
-convert -size 480x360 gradient:black-white -type Palette gif:- | convert gif:- ramp.pcx || exit 1
+/usr/bin/python3 -c "open('ramp.pgm','wb').write(b'P5 480 360 255\n'+bytes(round(255*y/359) for y in range(360) for x in range(480)))" &&
+  "$ordwell" convert ramp.pgm ramp.pcx || exit 1
 
 # The reference: the same start headless, then the window listing.
 printf 'screenshot headless.png\nwindows\nquit\n' > ref.script
@@ -27,10 +32,10 @@ cat > x.sh <<EOS
 echo \$! > pid
 for i in \$(seq 1 100); do
   sleep 0.1
-  if xwd -root -silent > root.xwd 2>/dev/null && convert xwd:root.xwd x.png 2>/dev/null; then
+  if xwd -root -silent > root.xwd 2>/dev/null && "$im" xwd:root.xwd x.png 2>/dev/null; then
     # Wait until the desktop has painted its status bar (not the X root's black).
     if "$shotcheck" x.png 5 740 000000 >/dev/null 2>&1; then continue; fi
-    sleep 0.5; xwd -root -silent > root.xwd && convert xwd:root.xwd x.png; break
+    sleep 0.5; xwd -root -silent > root.xwd && "$im" xwd:root.xwd x.png; break
   fi
 done
 kill -KILL \$(cat pid) 2>/dev/null   # SDL turns SIGTERM into a close request, which asks first
@@ -53,7 +58,7 @@ for px in 3 100 300 420 600; do points+=("$((sx + px)) $((sy + 10))"); done
 args=()
 for p in "${points[@]}"; do
   read -r px py <<< "$p"
-  rgb=$(convert headless.png -format "%[hex:p{$px,$py}]" info: | cut -c1-6)
+  rgb=$("$im" headless.png -format "%[hex:p{$px,$py}]" info: | cut -c1-6)
   args+=("$px" "$py" "$rgb")
 done
 "$shotcheck" x.png "${args[@]}" || { echo "the X server's screen differs from the headless run"; exit 1; }
