@@ -374,6 +374,7 @@ void PrintUsage(FILE* out)
                out);
     for (size_t i = 0; i < _cliCommandCount; ++i)
         std::fprintf(out, "       ordwell %s %s\n", _cliCommands[i].name, _cliCommands[i].synopsis);
+    std::fputs("       ordwell batch OPERATION ARGS... --out DIR FILE...\n", out);
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
 }
 

@@ -58,8 +58,7 @@ py::object ErrorsModule() { return py::module_::import("ordwell._errors"); }
 void Warn(const Box& box)
 {
     py::object warning = ErrorsModule().attr("OrdwellWarning")(box.caption, box.text);
-    if (PyErr_WarnEx(warning.get_type().ptr(), py::str(warning).cast<std::string>().c_str(), 2) < 0)
-        throw py::error_already_set();
+    py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 2);
 }
 
 // One kernel call's messages. Finish(false) turns them into warnings;

@@ -4,7 +4,9 @@
 class _Message:
     """A message box's caption and text, kept through pickling (Dask moves them)."""
 
-    def __init__(self, caption, text):
+    def __init__(self, caption, text=None):
+        if text is None:   # made from one message, as the warnings machinery may
+            caption, text = "", caption
         super().__init__(f"{caption}: {text}")
         self.caption = caption
         self.text = text
