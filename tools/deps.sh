@@ -9,6 +9,7 @@ pkgs=(
   clang libclang-rt-14-dev
   imagemagick netpbm graphicsmagick python3-astropy python3-pil
   xvfb xauth x11-apps hyperfine
+  python3-dev pybind11-dev python3-numpy python3-dask python3-distributed python3-pytest
 )
 missing=()
 for p in "${pkgs[@]}"; do
