@@ -141,9 +141,14 @@ def _check_arguments(operation, args, kwargs, to, inputs):
 
 def _local_cluster(workers):
     import logging
+    import dask
     from distributed import Client, LocalCluster
-    cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                           host="127.0.0.1", dashboard_address=None, silence_logs=logging.ERROR)
+    # Every task goes to a worker at once: with the scheduler's queuing each
+    # file would wait a round trip to the scheduler, longer than a frame takes.
+    # A worker that dies loses its share, which then runs elsewhere.
+    with dask.config.set({"distributed.scheduler.worker-saturation": float("inf")}):
+        cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address=None, silence_logs=logging.ERROR)
     return cluster, Client(cluster)
 
 
@@ -192,14 +197,18 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, workers=None, r
                              retries=retries)
         source = {f.key: path for f, path in zip(futures, inputs)}
         results = {}
-        for finished, future in enumerate(as_completed(futures), 1):
-            path = source[future.key]
-            try:
-                results[path] = future.result()
-            except Exception as error:   # the task raised (retries spent) or its workers kept dying
-                results[path] = (False, f"{type(error).__name__}: {error}", [])
+        # Results come home in batches: fetching each on its own costs a round
+        # trip to its worker, longer than the file took.
+        for chunk in as_completed(futures).batches():
+            finished = [f for f in chunk if f.status == "finished"]
+            for future, value in zip(finished, client.gather(finished, errors="skip")):
+                results[source[future.key]] = value
+            for future in chunk:
+                if future.status != "finished":   # the task raised (retries spent) or its workers kept dying
+                    error = future.exception()
+                    results[source[future.key]] = (False, f"{type(error).__name__}: {error}", [])
             if progress:
-                progress(finished, len(inputs))
+                progress(len(results), len(inputs))
     finally:
         if cluster is not None:
             client.close()
