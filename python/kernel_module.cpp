@@ -58,7 +58,7 @@ py::object ErrorsModule() { return py::module_::import("ordwell._errors"); }
 void Warn(const Box& box)
 {
     py::object warning = ErrorsModule().attr("OrdwellWarning")(box.caption, box.text);
-    py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 2);
+    py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
 }
 
 // One kernel call's messages. Finish(false) turns them into warnings;
@@ -227,6 +227,7 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
     call.command = "read";
     LoadUserSettings(call.settings);
     for (auto item : userType) {
+        if (item.second.is_none()) continue;   // as not given
         std::string name = "--" + item.first.cast<std::string>();
         const CliReadOption* option = nullptr;
         for (size_t i = 0; i < _cliReadOptionCount; ++i)

@@ -307,8 +307,8 @@ def _parse(argv):
                     raise _Usage(f"unknown operation {a}")
             continue
         name, eq, value = a.partition("=")
-        spec = _COMMANDS[operation][1] if operation else {}
-        flag = name in spec and spec[name] is None
+        takes = _COMMANDS[operation][1] if operation else {}
+        flag = name in takes and takes[name] is None
         if flag and eq:
             raise _Usage(f"{name} takes no value")
         if not flag and not eq:
@@ -322,9 +322,9 @@ def _parse(argv):
                 batch["split"] = len(words)   # words after --out DIR are files
         elif name in _READ_OPTIONS:
             read[name[2:]] = value
-        elif name in spec:
+        elif name in takes:
             try:
-                options[name[2:].replace("-", "_")] = True if flag else spec[name](value)
+                options[name[2:].replace("-", "_")] = True if flag else takes[name](value)
             except ValueError:
                 raise _Usage(f"bad value for {name}: {value}") from None
         else:
