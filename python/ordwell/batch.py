@@ -200,13 +200,20 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, workers=None, r
         # Results come home in batches: fetching each on its own costs a round
         # trip to its worker, longer than the file took.
         for chunk in as_completed(futures).batches():
-            finished = [f for f in chunk if f.status == "finished"]
-            for future, value in zip(finished, client.gather(finished, errors="skip")):
+            try:
+                values = client.gather(chunk)
+            except Exception:
+                # A task that raised (retries spent), whose workers kept dying,
+                # or whose result died with its worker: each on its own then,
+                # a lost result waited for while its task runs again.
+                values = [None] * len(chunk)
+            for future, value in zip(chunk, values):
+                if value is None:
+                    try:
+                        value = future.result()
+                    except Exception as error:
+                        value = (False, f"{type(error).__name__}: {error}", [])
                 results[source[future.key]] = value
-            for future in chunk:
-                if future.status != "finished":   # the task raised (retries spent) or its workers kept dying
-                    error = future.exception()
-                    results[source[future.key]] = (False, f"{type(error).__name__}: {error}", [])
             if progress:
                 progress(len(results), len(inputs))
     finally:
@@ -386,6 +393,7 @@ def main(argv=None):
                      workers=workers, read_options=read, progress=_Bar(), **kwargs)
     except ValueError as error:
         print(f"ordwell: batch: {error}", file=sys.stderr)
+        print(USAGE, file=sys.stderr)
         return 2
     finally:
         if client is not None:

@@ -111,8 +111,11 @@ def test_a_worker_killed_mid_run_loses_no_file(archive, tmp_path, client):
 def test_text_results_are_the_command_lines_output(archive, tmp_path, client):
     root, files, _, _ = archive
     some = files[:4]
-    report = batch.run("histogram", some, tmp_path, client=client, rect=(1, 1, 20, 20), smooth=True)
-    assert report.done == some and not report.failed
+    blocked = files[4]   # its output path is taken by a directory: the task raises, the others go on
+    (tmp_path / (os.path.splitext(os.path.basename(blocked))[0] + ".txt")).mkdir()
+    report = batch.run("histogram", some + [blocked], tmp_path, client=client, rect=(1, 1, 20, 20), smooth=True)
+    assert report.done == some
+    assert [path for path, _ in report.failed] == [blocked] and "Error" in report.failed[0][1]
     for f in some:
         _, out, _ = run_cli("histogram", f, "--rect", "1,1,20,20", "--smooth")
         assert (tmp_path / (os.path.splitext(os.path.basename(f))[0] + ".txt")).read_bytes() == out
