@@ -105,6 +105,7 @@ def test_failures_of_the_operations_themselves(workdir):
     for words, call in [
         (["profile", "g.pgm", "25,3", "30,3"], lambda: ordwell.profile("g.pgm", (25, 3), (30, 3))),
         (["map", "g.pgm", "o.pgm", "--lut", "none.lut"], lambda: ordwell.map("g.pgm", lut="none.lut")),
+        (["convert", "g.pgm", "nowhere/o.png"], lambda: ordwell.write(ordwell.read("g.pgm"), "nowhere/o.png")),
     ]:
         status, _, err = run_cli(*words, cwd=workdir)
         with pytest.raises(ordwell.Error) as raised:
