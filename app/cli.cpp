@@ -9,7 +9,7 @@
 #include "kernel/filehead.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
-#include "kernel/kernels.h"
+#include "kernel/imageops.h"
 #include "kernel/report.h"
 
 #include <new>
@@ -347,13 +347,8 @@ int Scale(CliCall& call)
     long width, height;
     if (!CliNumber(call.args[2].c_str(), 0, 65535, width)) return CliBadArgument(call, "WIDTH must be 0 to 65535");
     if (!CliNumber(call.args[3].c_str(), 0, 65535, height)) return CliBadArgument(call, "HEIGHT must be 0 to 65535");
-    int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
-    int16_t h = (int16_t)std::min<long>(height, INT16_MAX);
     bool keepAspect = call.Flag("--keep-aspect");
-    return Transform(call, [&](HIMAGE source) {
-        const IMAGE* s = ImageRecord(source);
-        return ScaleImage(source, w, keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width) : h);
-    });
+    return Transform(call, [&](HIMAGE source) { return ScaleImageTo(source, width, height, keepAspect); });
 }
 
 int Reduce(CliCall& call)
@@ -365,86 +360,14 @@ int Reduce(CliCall& call)
 
 // ---- filter: the convolution tool's Process over the whole image
 
-enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
-
-struct Filter {
-    FilterType type;
-    CONVKERNEL kernel;
-};
-
-// OPERATOR: a named kernel, prewitt, sobel, median, or kernel=c0,...,c8/divisor.
-bool ParseFilter(const std::string& text, Filter& filter)
-{
-    filter = Filter{FILTER_CONVOLVE, {}};
-    if (strcasecmp(text.c_str(), "prewitt") == 0) return filter.type = FILTER_PREWITT, true;
-    if (strcasecmp(text.c_str(), "sobel") == 0) return filter.type = FILTER_SOBEL, true;
-    if (strcasecmp(text.c_str(), "median") == 0) return filter.type = FILTER_MEDIAN, true;
-    if (strncasecmp(text.c_str(), "kernel=", 7) == 0) {
-        std::string coefficients = text.substr(7);
-        long divisor = 1;
-        if (size_t slash = coefficients.find('/'); slash != std::string::npos) {
-            if (!CliNumber(coefficients.c_str() + slash + 1, INT16_MIN, INT16_MAX, divisor)) return false;
-            coefficients.resize(slash);
-        }
-        long c[9];
-        if (!NumberList(coefficients, ',', 9, INT16_MIN, INT16_MAX, c)) return false;
-        filter.kernel = _kernelTable[KERNEL_USER];
-        for (int i = 0; i < 9; ++i) filter.kernel.coef[i] = (int16_t)c[i];
-        // As the tool's divisor box stores it: 0 becomes 1.
-        filter.kernel.divisor = (int16_t)(divisor == 0 ? 1 : divisor);
-        return true;
-    }
-    int index = FindNamedKernel(text.c_str());
-    if (index < 0) return false;
-    filter.kernel = _kernelTable[(size_t)index];
-    return true;
-}
-
 int FilterCommand(CliCall& call)
 {
-    Filter filter;
-    if (!ParseFilter(call.args[2], filter)) {
-        std::string names;
-        for (const CONVKERNEL& k : _kernelTable) {
-            std::string folded;   // as it may be typed: lower case, blanks folded
-            for (const char* p = k.name; *p; ++p) {
-                if (*p == ' ' && (folded.empty() || folded.back() == ' ')) continue;
-                folded += (char)std::tolower((unsigned char)*p);
-            }
-            while (!folded.empty() && folded.back() == ' ') folded.pop_back();
-            names += (names.empty() ? "" : ", ") + folded;
-        }
-        return CliBadArgument(call, "OPERATOR must be a kernel name (" + names +
-                                        "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor");
-    }
+    ImageFilter filter;
+    if (!ParseImageFilter(call.args[2], filter)) return CliBadArgument(call, FilterOperatorHelp());
     IRECT rect{};
     bool haveRect = call.Option("--rect") != nullptr;
     if (haveRect && !CliRect(call.Option("--rect"), rect)) return CliBadArgument(call, "--rect must be L,T,R,B");
-    return Transform(call, [&](HIMAGE source) -> HIMAGE {
-        IMAGE* s = ImageRecord(source);
-        if (haveRect) s->rect = rect;
-        // The target is copied before the clipping, so it keeps the rect as it was.
-        HIMAGE target = DuplicateImage(source);
-        if (!target) return 0;
-        CopyImageData(source, target);
-        CopyImagePal(source, target);
-        // The one-pixel border is never processed.
-        IRECT r{std::max<int16_t>(s->rect.left, 1), std::max<int16_t>(s->rect.top, 1),
-                std::min<int16_t>(s->rect.right, (int16_t)(s->width - 1)),
-                std::min<int16_t>(s->rect.bottom, (int16_t)(s->height - 1))};
-        s->rect = r;
-        int16_t count = (int16_t)(r.right - r.left);
-        if (count <= 0) return target;
-        for (int16_t y = r.top; y < r.bottom; ++y) {
-            switch (filter.type) {
-            case FILTER_CONVOLVE: ConvolveImageRow(source, target, r.left, y, count, &filter.kernel); break;
-            case FILTER_PREWITT: PrewittImageRow(source, target, r.left, y, count); break;
-            case FILTER_SOBEL: SobelImageRow(source, target, r.left, y, count); break;
-            case FILTER_MEDIAN: MedianImageRow(source, target, r.left, y, count); break;
-            }
-        }
-        return target;
-    });
+    return Transform(call, [&](HIMAGE source) { return FilterImage(source, filter, haveRect ? &rect : nullptr); });
 }
 
 // Frame to Frame with SRC as the source (A) and DST as the destination (B).
@@ -584,6 +507,7 @@ void PrintUsage(FILE* out)
                out);
     for (size_t i = 0; i < _cliCommandCount; ++i)
         std::fprintf(out, "       ordwell %s %s\n", _cliCommands[i].name, _cliCommands[i].synopsis);
+    std::fputs("       ordwell batch OPERATION ARGS... --out DIR FILE...\n", out);
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
     std::fprintf(out, "streams: %s\n", kStreamSynopsis);
 }

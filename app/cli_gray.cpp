@@ -1,8 +1,7 @@
 // The command line's gray-table commands.
 #include "app/cli_gray.h"
 
-#include "kernel/histo.h"
-#include "kernel/profile.h"
+#include "kernel/imageops.h"
 #include "kernel/usr.h"
 
 #include <cerrno>
@@ -48,14 +47,12 @@ int HistogramCommand(CliCall& call)
     image.h = CliRead(call, call.args[0]);
     IMAGE* im = ImageRecord(image.h);
     if (!im) return CLI_FAILED;
-    if (r) im->rect = rect;
-    ResetHistoState();
-    _smooth = call.Flag("--smooth") ? 1 : 0;
-    GetHistogram(image.h);
+    int32_t counts[HISTO_BINS];
+    ImageHistogram(image.h, r ? &rect : nullptr, call.Flag("--smooth"), counts);
     // 256 short lines: built in one buffer and written at once.
     char out[HISTO_BINS * 16];
     size_t n = 0;
-    for (int i = 0; i < HISTO_BINS; ++i) n += (size_t)std::snprintf(out + n, sizeof out - n, "%d %d\n", i, (int)_histogram[i]);
+    for (int i = 0; i < HISTO_BINS; ++i) n += (size_t)std::snprintf(out + n, sizeof out - n, "%d %d\n", i, (int)counts[i]);
     return std::fwrite(out, 1, n, stdout) == n && std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
 }
 
@@ -78,53 +75,31 @@ int MapCommand(CliCall& call)
         black = 255;
         white = 0;
     }
-    float gamma = 0;
+    MapRequest request;
+    request.low = (int16_t)lo;
+    request.high = (int16_t)hi;
+    request.equalize = equalize;
+    request.black = (int16_t)black;
+    request.white = (int16_t)white;
+    request.lutFile = lutFile;
+    request.apply = apply;
     if (gammaText) {
         char* end = nullptr;
         errno = 0;
         double g = std::strtod(gammaText, &end);
-        gamma = (float)g;
-        // The range SetGamma takes; outside it the desktop silently does nothing.
-        if (!*gammaText || *end || errno || !std::isfinite(g) || (double)gamma > 1.0 || (double)gamma < 0.2)
-            return CliBadArgument(call, "--gamma must be a number from 0.2 to 1.0");
+        request.gamma = true;
+        request.gammaValue = (float)g;
+        if (!*gammaText || *end || errno || !std::isfinite(g)) return CliBadArgument(call, "--gamma must be a number from 0.2 to 1.0");
     }
+    if (std::string bad = CheckMapRequest(request); !bad.empty()) return CliBadArgument(call, bad);
     if (!CliCanWrite(out)) return CLI_USAGE;
 
     Image image;
     image.h = CliRead(call, call.args[0]);
-    IMAGE* im = ImageRecord(image.h);
-    if (!im) return CLI_FAILED;
-    // The palette manager's opening state: identity stages, gray file LUT.
-    ResetHistoState();
-    if (lutFile && LoadLUT(lutFile) == 0) {
-        std::fprintf(stderr, "ordwell: map: cannot open LUT file %s\n", lutFile);
+    if (!ImageRecord(image.h)) return CLI_FAILED;
+    if (std::string failure = MapImage(image.h, request); !failure.empty()) {
+        std::fprintf(stderr, "ordwell: map: %s\n", failure.c_str());
         return CLI_FAILED;
-    }
-    if (equalize) {
-        GetHistogram(image.h);
-        EqualizeGray(_histogram);
-    } else {
-        StretchGray(_stretch, (int16_t)lo, (int16_t)hi);
-    }
-    if (gammaText) SetGamma(image.h, _gamma, gamma);
-    SetUsage(_usage, (int16_t)black, (int16_t)white);
-    if (apply) {
-        ApplyPalette(image.h);
-        for (int i = 0; i < IMAGE_COLORS; ++i) {
-            im->lut[i].red = _fileLUT[i].red;
-            im->lut[i].green = _fileLUT[i].green;
-            im->lut[i].blue = _fileLUT[i].blue;
-        }
-        if (gammaText) im->gamma = gamma;
-    } else {
-        uint8_t m[HISTO_BINS];
-        ComposeGray(m);
-        for (int i = 0; i < IMAGE_COLORS; ++i) {
-            const RGBENTRY& c = _fileLUT[m[i]];
-            im->lut[i].red = c.red;
-            im->lut[i].green = c.green;
-            im->lut[i].blue = c.blue;
-        }
     }
     return CliWrite(image.h, out);
 }
@@ -138,22 +113,17 @@ int ProfileCommand(CliCall& call)
     image.h = CliRead(call, call.args[0]);
     IMAGE* im = ImageRecord(image.h);
     if (!im) return CLI_FAILED;
-    if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height) {
-        std::fprintf(stderr, "ordwell: profile: the start point %ld,%ld lies outside the %d x %d image\n", x0, y0,
-                     im->width, im->height);
+    std::vector<ProfileSample> samples;
+    if (std::string failure = ImageProfile(image.h, x0, y0, x1, y1, samples); !failure.empty()) {
+        std::fprintf(stderr, "ordwell: profile: %s\n", failure.c_str());
         return CLI_FAILED;
     }
-    int16_t ex = (int16_t)x1, ey = (int16_t)y1;
-    HoldProfileAxis((int16_t)x0, (int16_t)y0, &ex, &ey);
-    static PROFILE p;
-    GetProfile(image.h, (int16_t)x0, (int16_t)y0, ex, ey, &p);
     std::string csv = "x,y,value,brightness,gradient\n";
     char row[64];
-    for (int i = 0; i < p.count; ++i) {
-        long x = p.vertical ? x0 : x0 + i, y = p.vertical ? y0 + i : y0;
-        int n = std::snprintf(row, sizeof row, "%ld,%ld,%d,%d,", x, y, p.values[i], p.brightness[i]);
+    for (const ProfileSample& p : samples) {
+        int n = std::snprintf(row, sizeof row, "%d,%d,%d,%d,", p.x, p.y, p.value, p.brightness);
         csv.append(row, (size_t)n);
-        if (i + 1 < p.count) csv += std::to_string(ProfileGradient(p, i));
+        if (p.hasGradient) csv += std::to_string(p.gradient);
         csv += '\n';
     }
     return std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;

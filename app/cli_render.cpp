@@ -6,8 +6,31 @@
 
 #include <strings.h>
 
+#include "kernel/report.h"
 #include "modules/render.h"
 #include "platform/win16.h"
+
+bool RenderCellAllowed(long n)
+{
+    for (int16_t size : _cellSizes)
+        if (size == n) return true;
+    return false;
+}
+
+bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels)
+{
+    // The drawing needs the window system's GDI; no display is opened.
+    PLATFORMOPTIONS options;
+    options.headless = TRUE;
+    options.scriptText = "";
+    options.quiet = TRUE;
+    if (!PlatformStart(&options)) return false;
+    RegisterRenderResources(PlatformInstance());
+    bool drawn = RenderToPixels(image, cell, &width, &height, pixels);
+    PlatformStop();
+    if (!drawn) KernelError("ERROR", "Unable to draw the rendering!");
+    return drawn;
+}
 
 int RenderCliCommand(CliCall& call)
 {
@@ -17,26 +40,15 @@ int RenderCliCommand(CliCall& call)
     int16_t cell = RenderCellSize();
     if (const char* value = call.Option("--cell")) {
         long n = 0;
-        bool known = CliNumber(value, 1, 10, n);
-        bool listed = false;
-        for (int16_t size : _cellSizes) listed = listed || size == n;
-        if (!known || !listed) return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
+        if (!CliNumber(value, 1, 10, n) || !RenderCellAllowed(n)) return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
         cell = (int16_t)n;
     }
     HIMAGE image = CliRead(call, call.args[0]);
     if (!image) return CLI_FAILED;
-    // The drawing needs the window system's GDI; no display is opened.
-    PLATFORMOPTIONS options;
-    options.headless = TRUE;
-    options.scriptText = "";
-    options.quiet = TRUE;
-    if (!PlatformStart(&options)) {
-        DestroyImage(image);
-        return CLI_FAILED;
-    }
-    RegisterRenderResources(PlatformInstance());
-    int16_t result = RenderToPNG(image, cell, out.c_str());
-    PlatformStop();
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool written = RenderImagePixels(image, cell, width, height, pixels) &&
+                   SaveRGBPNG(width, height, pixels.data(), out.c_str()) == 0;
     DestroyImage(image);
-    return result == 0 ? CLI_OK : CLI_FAILED;
+    return written ? CLI_OK : CLI_FAILED;
 }

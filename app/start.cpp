@@ -2,6 +2,7 @@
 #include "app/start.h"
 
 #include "app/cli.h"
+#include "app/cli_batch.h"
 #include "app/desktop.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ bool IsDesktopCommandLine(int argc, char** argv)
 int OrdwellMain(int argc, char** argv)
 {
     if (argc >= 2 && FindCliCommand(argv[1])) return RunCommandLine(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "batch") == 0) return RunBatchCommand(argc, argv);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(stdout);
         return 0;

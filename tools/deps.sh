@@ -28,6 +28,7 @@ test_pkgs=(
   imagemagick netpbm graphicsmagick python3-astropy python3-pil libtiff-tools
   xvfb xauth x11-apps xdotool
   desktop-file-utils man-db
+  python3-dev
 )
 # Benchmarks and whole-process timings.
 bench_pkgs=(

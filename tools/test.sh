@@ -16,6 +16,13 @@ section "plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
+# The Python package's tests, on the plain build only (a sanitized module
+# cannot load into python3). Exit 5 is pytest's "no tests collected".
+if [ -f build/python/ordwell/__init__.py ]; then
+  status=0
+  ORDWELL_BINARY_DIR="$PWD/build" /usr/bin/python3 -m pytest -q tests/python || status=$?
+  [ $status -eq 0 ] || [ $status -eq 5 ] || exit $status
+fi
 
 section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null

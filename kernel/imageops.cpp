@@ -1,0 +1,196 @@
+// The command line's whole-image operations.
+#include "kernel/imageops.h"
+
+#include "kernel/geo.h"
+#include "kernel/kernels.h"
+#include "kernel/profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+bool WholeNumber(const std::string& text, long lo, long hi, long& value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect)
+{
+    const IMAGE* s = ImageRecord(source);
+    if (!s) return 0;
+    int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
+    int16_t h = keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width)
+                           : (int16_t)std::min<long>(height, INT16_MAX);
+    return ScaleImage(source, w, h);
+}
+
+bool ParseImageFilter(const std::string& text, ImageFilter& filter)
+{
+    filter = ImageFilter{};
+    if (strcasecmp(text.c_str(), "prewitt") == 0) return filter.type = FILTER_PREWITT, true;
+    if (strcasecmp(text.c_str(), "sobel") == 0) return filter.type = FILTER_SOBEL, true;
+    if (strcasecmp(text.c_str(), "median") == 0) return filter.type = FILTER_MEDIAN, true;
+    if (strncasecmp(text.c_str(), "kernel=", 7) == 0) {
+        std::string coefficients = text.substr(7);
+        long divisor = 1;
+        if (size_t slash = coefficients.find('/'); slash != std::string::npos) {
+            if (!WholeNumber(coefficients.substr(slash + 1), INT16_MIN, INT16_MAX, divisor)) return false;
+            coefficients.resize(slash);
+        }
+        long c[9];
+        size_t start = 0;
+        for (int i = 0; i < 9; ++i) {
+            size_t end = coefficients.find(',', start);
+            if ((end == std::string::npos) != (i == 8)) return false;
+            if (!WholeNumber(coefficients.substr(start, end == std::string::npos ? std::string::npos : end - start),
+                             INT16_MIN, INT16_MAX, c[i]))
+                return false;
+            start = end + 1;
+        }
+        filter.kernel = _kernelTable[KERNEL_USER];
+        for (int i = 0; i < 9; ++i) filter.kernel.coef[i] = (int16_t)c[i];
+        filter.kernel.divisor = (int16_t)(divisor == 0 ? 1 : divisor);
+        return true;
+    }
+    int index = FindNamedKernel(text.c_str());
+    if (index < 0) return false;
+    filter.kernel = _kernelTable[(size_t)index];
+    return true;
+}
+
+std::string FilterOperatorHelp()
+{
+    std::string names;
+    for (const CONVKERNEL& k : _kernelTable) {
+        std::string folded;   // as it may be typed: lower case, blanks folded
+        for (const char* p = k.name; *p; ++p) {
+            if (*p == ' ' && (folded.empty() || folded.back() == ' ')) continue;
+            folded += (char)std::tolower((unsigned char)*p);
+        }
+        while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+        names += (names.empty() ? "" : ", ") + folded;
+    }
+    return "OPERATOR must be a kernel name (" + names +
+           "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor";
+}
+
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
+{
+    const IMAGE* s = ImageRecord(source);
+    if (!s) return 0;
+    HIMAGE target = DuplicateImage(source);
+    IMAGE* t = ImageRecord(target);
+    if (!t) return 0;
+    CopyImageData(source, target);
+    CopyImagePal(source, target);
+    if (rect) t->rect = *rect;
+    // The one-pixel border is never processed.
+    IRECT r{std::max<int16_t>(t->rect.left, 1), std::max<int16_t>(t->rect.top, 1),
+            std::min<int16_t>(t->rect.right, (int16_t)(s->width - 1)),
+            std::min<int16_t>(t->rect.bottom, (int16_t)(s->height - 1))};
+    int16_t count = (int16_t)(r.right - r.left);
+    if (count <= 0) return target;
+    for (int16_t y = r.top; y < r.bottom; ++y) {
+        switch (filter.type) {
+        case FILTER_CONVOLVE: ConvolveImageRow(source, target, r.left, y, count, &filter.kernel); break;
+        case FILTER_PREWITT: PrewittImageRow(source, target, r.left, y, count); break;
+        case FILTER_SOBEL: SobelImageRow(source, target, r.left, y, count); break;
+        case FILTER_MEDIAN: MedianImageRow(source, target, r.left, y, count); break;
+        }
+    }
+    return target;
+}
+
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS])
+{
+    IMAGE* im = ImageRecord(image);
+    std::fill(counts, counts + HISTO_BINS, 0);
+    if (!im) return;
+    const IRECT kept = im->rect;
+    if (rect) im->rect = *rect;
+    ResetHistoState();
+    _smooth = smooth ? 1 : 0;
+    GetHistogram(image);
+    im->rect = kept;
+    std::copy(_histogram, _histogram + HISTO_BINS, counts);
+}
+
+std::string CheckMapRequest(const MapRequest& q)
+{
+    if (!q.equalize && !(0 <= q.low && q.low < q.high && q.high <= 255))
+        return "--stretch must be LO,HI with 0 <= LO < HI <= 255";
+    // The range SetGamma takes; outside it the desktop silently does nothing.
+    if (q.gamma && !(std::isfinite(q.gammaValue) && (double)q.gammaValue <= 1.0 && (double)q.gammaValue >= 0.2))
+        return "--gamma must be a number from 0.2 to 1.0";
+    return "";
+}
+
+std::string MapImage(HIMAGE image, const MapRequest& q)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im) return "no image";
+    // The palette manager's opening state: identity stages, gray file LUT.
+    ResetHistoState();
+    if (q.lutFile && LoadLUT(q.lutFile) == 0) return std::string("cannot open LUT file ") + q.lutFile;
+    if (q.equalize) {
+        GetHistogram(image);
+        EqualizeGray(_histogram);
+    } else {
+        StretchGray(_stretch, q.low, q.high);
+    }
+    if (q.gamma) SetGamma(image, _gamma, q.gammaValue);
+    SetUsage(_usage, q.black, q.white);
+    if (q.apply) {
+        ApplyPalette(image);
+        for (int i = 0; i < IMAGE_COLORS; ++i) {
+            im->lut[i].red = _fileLUT[i].red;
+            im->lut[i].green = _fileLUT[i].green;
+            im->lut[i].blue = _fileLUT[i].blue;
+        }
+        if (q.gamma) im->gamma = q.gammaValue;
+    } else {
+        uint8_t m[HISTO_BINS];
+        ComposeGray(m);
+        for (int i = 0; i < IMAGE_COLORS; ++i) {
+            const RGBENTRY& c = _fileLUT[m[i]];
+            im->lut[i].red = c.red;
+            im->lut[i].green = c.green;
+            im->lut[i].blue = c.blue;
+        }
+    }
+    return "";
+}
+
+std::string ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples)
+{
+    samples.clear();
+    const IMAGE* im = ImageRecord(image);
+    if (!im) return "no image";
+    if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height)
+        return "the start point " + std::to_string(x0) + "," + std::to_string(y0) + " lies outside the " +
+               std::to_string(im->width) + " x " + std::to_string(im->height) + " image";
+    int16_t ex = (int16_t)x1, ey = (int16_t)y1;
+    HoldProfileAxis((int16_t)x0, (int16_t)y0, &ex, &ey);
+    static PROFILE p;
+    GetProfile(image, (int16_t)x0, (int16_t)y0, ex, ey, &p);
+    for (int i = 0; i < p.count; ++i) {
+        bool more = i + 1 < p.count;
+        samples.push_back(ProfileSample{(int32_t)(p.vertical ? x0 : x0 + i), (int32_t)(p.vertical ? y0 + i : y0),
+                                        p.values[i], p.brightness[i], more,
+                                        (int16_t)(more ? ProfileGradient(p, i) : 0)});
+    }
+    return "";
+}

@@ -1,0 +1,70 @@
+// The command line's whole-image operations with the desktop's rules: the
+// convolution tool's Process, the palette manager's tables, the histogram
+// over an area and the profiler's samples. The command line and the Python
+// package both run these, so the two give the same result for the same input.
+// None changes its source image unless it says so.
+#pragma once
+#include "kernel/area.h"
+#include "kernel/histo.h"
+#include "kernel/imageio.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- scale
+// The Scale dialog's sizes (0 ... 65535, read as unsigned 16-bit numbers):
+// above what a side can hold they are cut to 32767, which CreateImage then
+// cuts to 1024 with its message; keepAspect takes the height from the width.
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect);
+
+// ---- filter
+enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
+
+struct ImageFilter {
+    FilterType type = FILTER_CONVOLVE;
+    CONVKERNEL kernel{};
+};
+
+// OPERATOR: a named kernel, prewitt, sobel, median, or kernel=c0,...,c8/divisor
+// (a divisor of 0 taken as 1, as the tool's divisor box stores it).
+bool ParseImageFilter(const std::string& text, ImageFilter& filter);
+// The text a bad OPERATOR gets: every name as it may be typed.
+std::string FilterOperatorHelp();
+// A new image: the source with its rect (or *rect when given) processed,
+// clipped to the one-pixel border; the result keeps the rect from before the
+// clipping. 0 after the kernel's message.
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect);
+
+// ---- histogram
+// The counts over the image's rect (or *rect), smoothed three times when asked.
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS]);
+
+// ---- map
+struct MapRequest {
+    int16_t low = 0, high = 255;     // the stretch
+    bool equalize = false;           // the stretch from the histogram instead
+    bool gamma = false;              // gammaValue relative to the image's gamma
+    float gammaValue = 1.0f;
+    int16_t black = 0, white = 255;  // the usage
+    const char* lutFile = nullptr;   // the file LUT; nullptr: the gray ramp
+    bool apply = false;
+};
+// Checks the request's values as the command line's options do: "" or the
+// text for a bad argument.
+std::string CheckMapRequest(const MapRequest& request);
+// Builds the tables on image, in place: without apply the pixels stay and
+// lut[i] = file LUT[m(i)]; with apply the pixels become m(p), lut the file LUT
+// and gamma the requested one. "" or the failure's text (an unreadable LUT file).
+std::string MapImage(HIMAGE image, const MapRequest& request);
+
+// ---- profile
+struct ProfileSample {
+    int32_t x, y;
+    int16_t value, brightness;
+    bool hasGradient;   // every sample but the last
+    int16_t gradient;
+};
+// The line from (x0, y0) towards (x1, y1), its end held to one axis as the
+// profiler does. "" or the failure's text (a start point outside the image).
+std::string ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples);

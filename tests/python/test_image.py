@@ -1,0 +1,131 @@
+"""The Image record from Python: views, round trips through every writer,
+and the kernel's messages as errors and warnings."""
+import pickle
+import warnings
+
+import numpy as np
+import pytest
+
+import ordwell
+from conftest import palette_image, pattern, run_cli
+
+
+def test_pixels_and_tables_are_views_of_the_kernels_image(workdir):
+    image = ordwell.Image(pattern(13, 7, 4))   # 13 columns: rows padded to 16 bytes
+    view = image.pixels
+    assert view.shape == (7, 13) and view.dtype == np.uint8 and view.strides == (-16, 1)
+    view[2, 3] = 201
+    image.lut[201] = (1, 2, 3)
+    ordwell.write(image, "v.png")
+    back = ordwell.read("v.png")
+    assert back.pixels[2, 3] == 201 and tuple(back.lut[201]) == (1, 2, 3)
+    del image
+    assert view[2, 3] == 201   # the view keeps its image alive
+
+
+def test_fields_set_from_python_reach_the_writers(workdir):
+    image = palette_image(40, 30, 5)
+    image.rect = (1, 2, 30, 20)
+    image.text = "night 3"
+    image.gamma = 0.7
+    copy = pickle.loads(pickle.dumps(image))
+    for field in ("rect", "text", "gamma", "color", "name", "width", "height"):
+        assert getattr(copy, field) == getattr(image, field)
+    assert (copy.pixels == image.pixels).all() and (copy.lut == image.lut).all()
+    assert (copy.palette == image.palette).all()
+
+
+# Each writer and what its file keeps: the shown picture (lut[pixels]) when
+# the format has a colour table, else the pixel values. A format without a
+# reader in this build is skipped.
+WRITERS = [(".png", True), (".pcx", True), (".pgm", False), (".ppm", True), (".mtx", False)]
+
+
+@pytest.mark.parametrize("ext,keeps_lut", WRITERS, ids=[w[0] for w in WRITERS])
+def test_read_then_write_round_trips(workdir, ext, keeps_lut):
+    size = (480, 512) if ext == ".mtx" else (45, 67)
+    first = palette_image(size[1], size[0], 6)
+    ordwell.write(first, "a" + ext)
+    try:
+        image = ordwell.read("a" + ext)
+    except ordwell.Error as error:
+        pytest.skip(f"no reader for {ext} here ({error})")
+    ordwell.write(image, "b" + ext)
+    again = ordwell.read("b" + ext)
+    if keeps_lut:
+        assert (again.lut[again.pixels] == first.lut[first.pixels]).all()
+    else:
+        assert (again.pixels == first.pixels).all()
+    assert again.width == first.width and again.height == first.height
+
+
+def cli_messages(err):
+    return [line for line in err.splitlines() if line.startswith("ordwell: ")]
+
+
+# Inputs that fail, on the command line and from Python: the error is the
+# command line's last message.
+FAILURES = [
+    ("missing.pgm", None),
+    ("damaged.pcx", b"\x0a\x05\x01\x08" + b"\xff" * 20),
+    ("notes.xyz", b"hello"),
+    ("short.png", b"\x89PNG\r\n\x1a\n\x00\x00"),
+]
+
+
+@pytest.mark.parametrize("name,content", FAILURES, ids=[f[0] for f in FAILURES])
+def test_failures_raise_the_kernels_message(workdir, name, content):
+    if content is not None:
+        (workdir / name).write_bytes(content)
+    status, _, err = run_cli("convert", name, "o.pgm", cwd=workdir)
+    assert status == 1
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        with pytest.raises(ordwell.Error) as raised:
+            ordwell.read(name)
+    said = [f"ordwell: {w.message}" for w in told] + [f"ordwell: {raised.value.caption}: {raised.value.text}"]
+    assert said == cli_messages(err)
+
+
+def test_warnings_arrive_as_python_warnings(workdir):
+    wide = ordwell.Image(pattern(1000, 8, 7))
+    ordwell.write(wide, "w.pgm")
+    data = (workdir / "w.pgm").read_bytes().replace(b"1000 8", b"1100 8", 1) + bytes(800)
+    (workdir / "wide.pgm").write_bytes(data)
+    status, _, err = run_cli("convert", "wide.pgm", "o.pgm", cwd=workdir)
+    assert status == 0 and cli_messages(err)
+    with pytest.warns(ordwell.OrdwellWarning) as told:
+        image = ordwell.read("wide.pgm")
+    assert [f"ordwell: {w.message}" for w in told] == cli_messages(err)
+    assert image.width == 1024
+
+
+def test_failures_of_the_operations_themselves(workdir):
+    ordwell.write(ordwell.Image(pattern(20, 10, 8)), "g.pgm")
+    for words, call in [
+        (["profile", "g.pgm", "25,3", "30,3"], lambda: ordwell.profile("g.pgm", (25, 3), (30, 3))),
+        (["map", "g.pgm", "o.pgm", "--lut", "none.lut"], lambda: ordwell.map("g.pgm", lut="none.lut")),
+        (["convert", "g.pgm", "nowhere/o.png"], lambda: ordwell.write(ordwell.read("g.pgm"), "nowhere/o.png")),
+    ]:
+        status, _, err = run_cli(*words, cwd=workdir)
+        with pytest.raises(ordwell.Error) as raised:
+            call()
+        assert status == 1 and cli_messages(err) == [f"ordwell: {raised.value.caption}: {raised.value.text}"]
+
+
+@pytest.mark.parametrize("call", [
+    lambda i: ordwell.filter(i, "blur"),
+    lambda i: ordwell.reduce(i, 5),
+    lambda i: ordwell.scale(i, -1, 10),
+    lambda i: ordwell.map(i, stretch=(10, 10)),
+    lambda i: ordwell.map(i, stretch=(0, 9), equalize=True),
+    lambda i: ordwell.map(i, gamma=1.5),
+    lambda i: ordwell.render(i, cell=3),
+    lambda i: ordwell.combine("nand", i, i),
+    lambda i: ordwell.histogram(i, rect=(1, 2, 3)),
+    lambda i: ordwell.write(i, "x.jpg"),
+    lambda i: ordwell.read("x.pgm", bits=12),
+])
+def test_bad_arguments_are_value_errors(workdir, call):
+    with pytest.raises(ValueError):
+        call(ordwell.Image(pattern(8, 8, 9)))
