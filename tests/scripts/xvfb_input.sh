@@ -80,7 +80,9 @@ reference() {
 }
 
 start_desktop() {   # options...
-  "$ordwell" "$@" > out.txt 2> err.txt &
+  # Under the sanitizers, no leak check at the end: SDL's libraries (D-Bus,
+  # Xlib, Mesa) keep what they allocated, and the headless runs check ours.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$ordwell" "$@" > out.txt 2> err.txt &
   pid=$!
   win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ordwell$' | head -1)
   [ -n "$win" ] || fail "no window"
