@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   imagemagick netpbm graphicsmagick python3-astropy python3-pil
-  xvfb xauth x11-apps hyperfine
+  xvfb xauth x11-apps hyperfine xdotool python3-xlib x11-xkb-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

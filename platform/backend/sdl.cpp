@@ -90,7 +90,10 @@ struct SdlBackend : Backend {
     std::map<HCURSOR, SDL_Cursor*> cursors;
     HCURSOR cursor = nullptr;
     std::string clipboard;
-    bool gone = false;   // the window no longer exists
+    SDL_Rect usable{0, 0, 0, 0};   // the display's area for windows
+    bool known = false;            // ... when it could be found
+    bool framed = false;           // the window manager's frame was seen
+    bool gone = false;             // the window no longer exists
     bool told = false;
 
     ~SdlBackend() override
@@ -143,6 +146,53 @@ struct SdlBackend : Backend {
             SetCursorShape(cursor);
         }
         PresentAll();
+    }
+
+    // The largest factor up to `most` (any when 0) at which the window, and
+    // its frame when known (top, left, bottom, right), fits the usable area;
+    // at least 1.
+    int Fit(int most, const int* frame) const
+    {
+        if (!known) return most ? most : 1;
+        if (!most) most = 16;
+        int fw = frame ? frame[1] + frame[3] : 0, fh = frame ? frame[0] + frame[2] : 0;
+        return std::clamp(std::min((usable.w - fw) / width, (usable.h - fh) / height), 1, most);
+    }
+
+    // Where the window's inside goes: centred in the usable area with its
+    // frame, or from its top left corner when even factor 1 is larger.
+    void Place(const int* frame, int* x, int* y) const
+    {
+        if (!known) {
+            *x = *y = SDL_WINDOWPOS_CENTERED;
+            return;
+        }
+        int top = frame ? frame[0] : 0, left = frame ? frame[1] : 0;
+        int fw = frame ? frame[1] + frame[3] : 0, fh = frame ? frame[0] + frame[2] : 0;
+        *x = usable.x + left + std::max(0, (usable.w - fw - width * scale) / 2);
+        *y = usable.y + top + std::max(0, (usable.h - fh - height * scale) / 2);
+    }
+
+    // The window manager's frame becomes known only once it has taken the
+    // window: if the window no longer fits with it, a smaller factor, and a
+    // place where the whole frame is on the screen.
+    void Framed()
+    {
+        int f[4] = {0, 0, 0, 0};   // top, left, bottom, right
+        if (framed || !known || SDL_GetWindowBordersSize(window, &f[0], &f[1], &f[2], &f[3]) != 0) return;
+        if (!f[0] && !f[1] && !f[2] && !f[3]) return;
+        framed = true;
+        int x, y, w, h;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        if (x - f[1] >= usable.x && y - f[0] >= usable.y && x + w + f[3] <= usable.x + usable.w &&
+            y + h + f[2] <= usable.y + usable.h)
+            return;
+        int s = Fit(scale, f);
+        if (s != scale) SDL_SetWindowSize(window, width * s, height * s);   // Resized() follows
+        scale = s;
+        Place(f, &x, &y);
+        SDL_SetWindowPosition(window, x, y);
     }
 
     DWORD Now() override { return SDL_GetTicks(); }
@@ -236,6 +286,7 @@ struct SdlBackend : Backend {
     {
         switch (e.type) {
         case SDL_WINDOWEVENT:
+            Framed();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) host->close();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) PresentAll();
@@ -431,26 +482,15 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
     auto* b = new SdlBackend;
     b->host = host;
     host->framebuffer(&b->width, &b->height);
-    // The largest whole factor that fits the display's usable area; a factor
-    // asked for that does not fit is reduced to it.
-    SDL_Rect usable{0, 0, 0, 0};
-    bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    int fits = known ? std::clamp(std::min(usable.w / b->width, usable.h / b->height), 1, 16) : 1;
-    int wanted = options && options->scale > 0 ? options->scale : 0;
-    b->scale = wanted ? std::clamp(wanted, 1, 16) : fits;
-    if (known && b->scale > fits) {
-        std::fprintf(stderr, "ordwell: --scale %d does not fit the display (%dx%d); using %d\n", wanted, usable.w,
-                     usable.h, fits);
-        b->scale = fits;
-    }
+    // The largest whole factor that fits the display's usable area, with the
+    // window manager's frame once it is known; a factor asked for that does
+    // not fit is reduced to it.
+    b->known = SDL_GetDisplayUsableBounds(0, &b->usable) == 0 && b->usable.w > 0 && b->usable.h > 0;
+    int wanted = options && options->scale > 0 ? std::clamp(options->scale, 1, 16) : 0;
+    b->scale = b->Fit(wanted, nullptr);
+    int x, y;
+    b->Place(nullptr, &x, &y);
     int w = b->width * b->scale, h = b->height * b->scale;
-    // Wholly on the screen: centred in the usable area, its top left corner
-    // inside it when even the smallest factor is larger.
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (known) {
-        x = usable.x + std::max(0, (usable.w - w) / 2);
-        y = usable.y + std::max(0, (usable.h - h) / 2);
-    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     b->window = SDL_CreateWindow("Ordwell", x, y, w, h, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (b->window) {
@@ -471,7 +511,11 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
         delete b;
         return nullptr;
     }
-    if (known && b->width <= usable.w && b->height <= usable.h) SDL_SetWindowMinimumSize(b->window, b->width, b->height);
+    if (options && options->scale > b->scale)
+        std::fprintf(stderr, "ordwell: --scale %d does not fit the display (%dx%d); using %d\n", options->scale,
+                     b->usable.w, b->usable.h, b->scale);
+    if (b->known && b->width <= b->usable.w && b->height <= b->usable.h)
+        SDL_SetWindowMinimumSize(b->window, b->width, b->height);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
