@@ -93,8 +93,8 @@ struct SdlBackend : Backend {
     SDL_Rect usable{0, 0, 0, 0};   // the display's area for windows
     bool known = false;            // ... when it could be found
     bool framed = false;           // the window manager's frame was seen
-    bool gone = false;             // the window no longer exists
-    bool told = false;
+    bool told = false;             // ... that the window is gone
+    bool swallowText = false;      // the next text event repeats the key's character
 
     ~SdlBackend() override
     {
@@ -106,12 +106,13 @@ struct SdlBackend : Backend {
         EndSdl(audioState != AudioUnopened);
     }
 
-    bool WindowGone()
+    static bool WindowGone()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (xWindowGone) gone = true;
+        return xWindowGone;
+#else
+        return false;
 #endif
-        return gone;
     }
 
     void Present(const RECT& dirty) override
@@ -282,6 +283,25 @@ struct SdlBackend : Backend {
         return false;
     }
 
+    // A printable key's character goes with the key when it is a keypad key
+    // (the desktop takes + and - before their character) or a shortcut with
+    // Ctrl or Alt; otherwise it comes as the text event SDL puts right after
+    // the key, which is what the layout types (AltGr, reported as right Alt,
+    // included: its text differs from the key's own character).
+    UINT KeyCharacter(const SDL_Keysym& ks, UINT ch)
+    {
+        SDL_Event next;
+        bool text = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                    next.type == SDL_TEXTINPUT;
+        bool same = text && (unsigned char)next.text.text[0] == ch && !next.text.text[1];
+        bool keypad = ks.sym >= SDLK_KP_DIVIDE && ks.sym <= SDLK_KP_PERIOD;
+        if (keypad || ((ks.mod & (KMOD_CTRL | KMOD_ALT)) && (!text || same))) {
+            swallowText = same;
+            return ch;
+        }
+        return 0;
+    }
+
     void Handle(const SDL_Event& e)
     {
         switch (e.type) {
@@ -308,17 +328,18 @@ struct SdlBackend : Backend {
         case SDL_KEYUP: {
             UINT vk, ch;
             if (!Translate(e.key.keysym, &vk, &ch)) break;
-            // A printable character without Ctrl or Alt arrives as text.
-            if (!(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && ch >= 32 && ch != 127) ch = 0;
+            if (e.type == SDL_KEYDOWN && ch >= 32 && ch != 127) ch = KeyCharacter(e.key.keysym, ch);
             host->key(e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, e.type == SDL_KEYDOWN ? ch : 0);
             break;
         }
         case SDL_TEXTINPUT:
             // The layout's own characters, UTF-8, one byte per character
             // message as multi-byte text was typed on the original platform.
-            // With Ctrl or Alt held the key event already said it all.
-            if (!(SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)))
-                for (const char* p = e.text.text; *p; ++p) host->text((unsigned char)*p);
+            if (swallowText) {
+                swallowText = false;
+                break;
+            }
+            for (const char* p = e.text.text; *p; ++p) host->text((unsigned char)*p);
             break;
         case SDL_DROPFILE:
             if (e.drop.file) {

@@ -7,9 +7,11 @@
 #   open_save  File > Open by Alt+F and its letter, a name typed into the
 #              picker; File > Save as under a new name, Yes to create it;
 #              File > Exit, Yes
-#   german     the same on a German layout (setxkbmap de), the names "grün.pcx"
-#              and "müde.pcx" typed on its keys; the caption as a headless run
-#              of the same keys shows it
+#   german     the same once the layout has become German (setxkbmap de, on
+#              the keyboard XTEST keys come from, while the desktop runs), the
+#              names "grün.pcx" and "müde@.pcx" typed on its keys (AltGr+Q for
+#              "@"); the caption shows the name as a headless run of the same
+#              keys does
 #   wm_close   the window manager's close while the About box is open (the box
 #              stays), then answered No (the desktop stays), then Yes; nothing
 #              on standard error
@@ -113,19 +115,20 @@ wait_file() {   # NAME
   fail "no file $1"
 }
 
-# Types a file name on the keys of the layout: "ü" is the key of its own on
-# a German keyboard (xdotool type would map a spare key to its code point).
+# Types a file name on the keys of a German layout: "ü" and AltGr+Q ("@") by
+# their key codes, keys that type "[" and nothing on a US layout; the other
+# characters of the names are on the same keys in both.
 type_name() {   # NAME
-  local keys=() i c
+  local i c
   for ((i = 0; i < ${#1}; i++)); do
     c=${1:i:1}
     case $c in
-      ü) keys+=(udiaeresis) ;;
-      .) keys+=(period) ;;
-      *) keys+=("$c") ;;
+      ü) xwin press "$win" 34 ;;
+      @) xwin press "$win" 108 24 ;;
+      .) xdotool key period ;;
+      *) xdotool key "$c" ;;
     esac
   done
-  xdotool key "${keys[@]}"
 }
 
 # Open IN through the picker, save it as OUT, exit: keys only.
@@ -155,13 +158,12 @@ open_save)
   ;;
 german)
   start_x 1024x768
-  setxkbmap de || fail "setxkbmap de failed"
   ramp grün.pcx
   reference
   # The same keys headless, for the caption that shows the saved name.
   mkdir headless && cp oxl.ini grün.pcx headless/
   printf '%s\n' 'key Enter' 'key Alt+F' 'key o' 'key Home' 'key Shift+End' 'type grün.pcx' 'key Enter' \
-    'key Alt+F' 'key a' 'key Home' 'key Shift+End' 'type müde.pcx' 'key Enter' 'key y' \
+    'key Alt+F' 'key a' 'key Home' 'key Shift+End' 'type müde@.pcx' 'key Enter' 'key y' \
     'screenshot shown.png' 'windows' 'quit' > headless/keys.script
   (cd headless && "$ordwell" --headless --script keys.script > keys.txt 2>&1) || fail "headless run failed"
   image=$(grep -m1 '^window ImageChild' headless/keys.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
@@ -169,7 +171,10 @@ german)
   read -r ix iy iw _ <<< "$image"
   start_desktop --scale 1
   about_shown
-  open_save grün.pcx müde.pcx
+  # The layout of the keyboard XTEST keys come from.
+  device=$(xwin xtest-keyboard) || fail "no XTEST keyboard"
+  setxkbmap -device "$device" -layout de -option lv3:ralt_switch || fail "setxkbmap de failed"
+  open_save grün.pcx müde@.pcx
   xwin match "$win" headless/shown.png "$ix" "$iy" "$iw" 20 20 || fail "the caption differs from the headless run's"
   xdotool key alt+f x y
   ends_within 20
