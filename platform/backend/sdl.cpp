@@ -66,8 +66,12 @@ void EndSdl(bool audioUsed)
     } else {
         // SDL's ALSA driver ends its device-watching thread only after one
         // more scan of every card, which takes up to seconds; the process
-        // ends it sooner. SDL stays loaded for that thread.
+        // ends it sooner. SDL stays loaded for that thread, and this module
+        // for the quiet ALSA error handler it may call.
         dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        Dl_info self;
+        if (dladdr((void*)QuietAlsaError, &self) && self.dli_fname)
+            dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -2,6 +2,7 @@
 #include "platform/user/usertext.h"
 
 #include <cctype>
+#include <cstring>
 
 bool ParseDlgInt(const char* text, bool isSigned, uint16_t* value)
 {
@@ -53,7 +54,12 @@ static bool MatchOne(const char* p, const char* s)
             return !*s;
         if (!*s)
             return false;
-        if (*p != '?' && std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
+        if (*p == '?') {   // one character, however many bytes it takes
+            p++;
+            s += NextCharAt(std::string(s, strnlen(s, 4)), 0);
+            continue;
+        }
+        if (std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
             return false;
         p++;
         s++;

@@ -38,6 +38,8 @@ TEST(UserText, PatternsMatchLikeTheFilePicker)
     EXPECT_TRUE(MatchPatternList("*.mtx;*.pcx", "b.pcx"));
     EXPECT_TRUE(MatchPatternList("a?c.*", "abc.txt"));
     EXPECT_FALSE(MatchPatternList("a?c.*", "ac.txt"));
+    EXPECT_TRUE(MatchPatternList("gr?n.pcx", "gr\xC3\xBCn.pcx"));   // "ü" is one character
+    EXPECT_FALSE(MatchPatternList("gr??n.pcx", "gr\xC3\xBCn.pcx"));
     EXPECT_TRUE(MatchPatternList("", "anything"));
 }
 
