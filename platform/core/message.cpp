@@ -171,11 +171,14 @@ static void ModalForward(Window* top)
             if (o == top) return true;
         return false;
     };
+    auto takes = [&](const Window* t) {
+        return t && ownedBy(t) && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED);
+    };
+    // The active one first: a modeless tool window owned alike stays behind.
+    Window* popup = takes(g.active) ? g.active : nullptr;
     for (Window* t : g.root->children)
-        if (ownedBy(t) && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
-            ActivateWindow(t, true);
-            break;
-        }
+        if (!popup && takes(t)) popup = t;
+    if (popup) ActivateWindow(popup, true);
     MessageBeep(0);
 }
 
