@@ -10,8 +10,8 @@
 #   german     the same once the layout has become German (setxkbmap de, on
 #              the keyboard XTEST keys come from, while the desktop runs), the
 #              names "grün.pcx" and "müde@.pcx" typed on its keys (AltGr+Q for
-#              "@"); the caption shows the name as a headless run of the same
-#              keys does
+#              "@"); keypad + zooms once; the caption shows the name and the
+#              zoom as a headless run of the same keys does
 #   wm_close   the window manager's close while the About box is open (the box
 #              stays), then answered No (the desktop stays), then Yes; nothing
 #              on standard error
@@ -163,7 +163,7 @@ german)
   # The same keys headless, for the caption that shows the saved name.
   mkdir headless && cp oxl.ini grün.pcx headless/
   printf '%s\n' 'key Enter' 'key Alt+F' 'key o' 'key Home' 'key Shift+End' 'type grün.pcx' 'key Enter' \
-    'key Alt+F' 'key a' 'key Home' 'key Shift+End' 'type müde@.pcx' 'key Enter' 'key y' \
+    'key Alt+F' 'key a' 'key Home' 'key Shift+End' 'type müde@.pcx' 'key Enter' 'key y' 'key Plus' \
     'screenshot shown.png' 'windows' 'quit' > headless/keys.script
   (cd headless && "$ordwell" --headless --script keys.script > keys.txt 2>&1) || fail "headless run failed"
   image=$(grep -m1 '^window ImageChild' headless/keys.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
@@ -175,6 +175,7 @@ german)
   device=$(xwin xtest-keyboard) || fail "no XTEST keyboard"
   setxkbmap -device "$device" -layout de -option lv3:ralt_switch || fail "setxkbmap de failed"
   open_save grün.pcx müde@.pcx
+  xdotool key KP_Add   # one zoom step, though a text event follows the key
   xwin match "$win" headless/shown.png "$ix" "$iy" "$iw" 20 20 || fail "the caption differs from the headless run's"
   xdotool key alt+f x y
   ends_within 20
