@@ -31,6 +31,9 @@ skip() { echo "skipped: $*"; exit 77; }
 [ -x /usr/bin/xdotool ] || skip "xdotool is missing"
 /usr/bin/python3 -c 'import Xlib, PIL' 2>/dev/null || skip "python3-xlib or python3-pil is missing"
 if [ "$case" = german ]; then [ -x /usr/bin/setxkbmap ] || skip "setxkbmap is missing"; fi
+# The tools found above, whatever else is on PATH.
+xdotool() { /usr/bin/xdotool "$@"; }
+setxkbmap() { /usr/bin/setxkbmap "$@"; }
 
 work=$(mktemp -d)
 pid='' xpid=''
@@ -65,7 +68,7 @@ sys.stdout.buffer.write(b'P5 %d %d 255\n' % (w, h) + bytes(x * 255 // (w - 1) fo
 
 # A server on a free display number.
 start_x() {   # WxH
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3> display.txt 2> xvfb.log &
+  /usr/bin/Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3> display.txt 2> xvfb.log &
   xpid=$!
   for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.05; done
   [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
