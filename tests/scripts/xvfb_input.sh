@@ -89,7 +89,7 @@ start_desktop() {   # options...
   # Xlib, Mesa) keep what they allocated, and the headless runs check ours.
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$ordwell" "$@" > out.txt 2> err.txt &
   pid=$!
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ordwell$' | head -1)
+  win=$(timeout 20 /usr/bin/xdotool search --sync --onlyvisible --name '^Ordwell$' | head -1)
   [ -n "$win" ] || fail "no window"
   xdotool windowfocus --sync "$win"
 }
