@@ -140,8 +140,14 @@ struct SdlBackend : Backend {
 
     // After the window manager resized the window: the whole factor that
     // fits it now (SDL centres the screen in the window), cursors to match.
+    // A window smaller than the screen shows all of it, smaller (smoothed).
     void Resized()
     {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        bool whole = ow >= width && oh >= height;
+        SDL_RenderSetIntegerScale(renderer, whole ? SDL_TRUE : SDL_FALSE);
+        SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         float sx = 1, sy = 1;
         SDL_RenderGetScale(renderer, &sx, &sy);
         int s = std::max(1, (int)std::lround(std::min(sx, sy)));
