@@ -228,8 +228,8 @@ struct SdlBackend : Backend {
     }
 
     // Virtual key and the character it types. Letters follow the layout (SDL's
-    // key codes do); the character matters only for control characters and
-    // with Alt (menu letters), since plain typing comes as text events.
+    // key codes do); the character counts only for control characters, the
+    // keypad and shortcuts (KeyCharacter), since typing comes as text events.
     static bool Translate(const SDL_Keysym& ks, UINT* vk, UINT* ch)
     {
         SDL_Keycode k = ks.sym;
