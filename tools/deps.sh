@@ -29,6 +29,7 @@ test_pkgs=(
   xvfb xauth x11-apps xdotool
   desktop-file-utils man-db
   python3-dev
+  python3-xlib x11-xkb-utils
 )
 # Benchmarks and whole-process timings.
 bench_pkgs=(

@@ -187,6 +187,27 @@ void CloseRequest(void)
     Arrive(r);
 }
 
+// A modal popup owns the input of the disabled window it belongs to: a click
+// on that window, or its close from the display, brings the popup forward.
+static void ModalForward(Window* top)
+{
+    // The popup may be owned through another (a box over a dialog).
+    auto ownedBy = [top](const Window* t) {
+        for (const Window* o = t->owner; o; o = o->owner)
+            if (o == top) return true;
+        return false;
+    };
+    auto takes = [&](const Window* t) {
+        return t && ownedBy(t) && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED);
+    };
+    // The active one first: a modeless tool window owned alike stays behind.
+    Window* popup = takes(g.active) ? g.active : nullptr;
+    for (Window* t : g.root->children)
+        if (!popup && takes(t)) popup = t;
+    if (popup) ActivateWindow(popup, true);
+    MessageBeep(0);
+}
+
 static WPARAM MouseKeyFlags()
 {
     WPARAM k = 0;
@@ -288,13 +309,7 @@ static bool TranslateMouse(const RawInput& in, MSG* out)
     if (down) {
         Window* top = TopLevelOf(target);
         if (top && (top->style & WS_DISABLED)) {
-            // A modal popup owns the input: bring it forward instead.
-            for (Window* t : g.root->children)
-                if (t->owner == top && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
-                    ActivateWindow(t, true);
-                    break;
-                }
-            MessageBeep(0);
+            ModalForward(top);
             return false;
         }
         if (target->style & WS_DISABLED) return false;
@@ -415,7 +430,10 @@ static bool TranslateRaw(const RawInput& in, MSG* out)
         for (Window* x : g.root->children)
             if (!x->owner && (x->style & WS_VISIBLE)) t = x;
         if (!t) return false;
-        if (t->style & WS_DISABLED) return false;
+        if (t->style & WS_DISABLED) {
+            ModalForward(t);
+            return false;
+        }
         MSG m{};
         m.hwnd = H(t);
         m.message = WM_SYSCOMMAND;

@@ -152,7 +152,7 @@ uint32_t NextChar(const char* text, int count, int& i)
 {
     auto b = [&](int k) { return (uint8_t)text[k]; };
     uint8_t c = b(i);
-    int len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    int len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
     if (c < 0x80 || len == 1 || i + len > count) return b(i++);
     uint32_t cp = c & (0xFF >> (len + 1));
     for (int k = 1; k < len; ++k) {

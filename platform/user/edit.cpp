@@ -83,16 +83,19 @@ int PositionAt(HWND hwnd, EDIT* e, int clientX)
     HGDIOBJ old = SelectObject(hdc, ControlFont(hwnd));
     RECT area = TextArea(hwnd);
     int x = clientX - area.left + e->scroll;
-    int n = (int)e->buf.text.size();
+    const std::string& text = e->buf.text;
+    int n = (int)text.size();
     int best = n;
     int prev = 0;
-    for (int i = 1; i <= n; i++) {
-        int w = Extent(hdc, e->buf.text, i);
+    for (int at = 0; at < n;) {
+        int next = NextCharAt(text, at);
+        int w = Extent(hdc, text, next);
         if (x < (prev + w) / 2) {
-            best = i - 1;
+            best = at;
             break;
         }
         prev = w;
+        at = next;
     }
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
@@ -242,14 +245,14 @@ LRESULT KeyDown(HWND hwnd, EDIT* e, WPARAM key)
         if (!shift && b.HasSel())
             b.Move(b.SelStart(), FALSE);
         else
-            b.Move(ctrl ? WordLeft(b.text, b.caret) : b.caret - 1, shift);
+            b.Move(ctrl ? WordLeft(b.text, b.caret) : PrevCharAt(b.text, b.caret), shift);
         Moved(hwnd, e);
         return 0;
     case VK_RIGHT:
         if (!shift && b.HasSel())
             b.Move(b.SelEnd(), FALSE);
         else
-            b.Move(ctrl ? WordRight(b.text, b.caret) : b.caret + 1, shift);
+            b.Move(ctrl ? WordRight(b.text, b.caret) : NextCharAt(b.text, b.caret), shift);
         Moved(hwnd, e);
         return 0;
     case VK_HOME:

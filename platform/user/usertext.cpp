@@ -2,6 +2,7 @@
 #include "platform/user/usertext.h"
 
 #include <cctype>
+#include <cstring>
 
 bool ParseDlgInt(const char* text, bool isSigned, uint16_t* value)
 {
@@ -53,7 +54,12 @@ static bool MatchOne(const char* p, const char* s)
             return !*s;
         if (!*s)
             return false;
-        if (*p != '?' && std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
+        if (*p == '?') {   // one character, however many bytes it takes
+            p++;
+            s += NextCharAt(std::string(s, strnlen(s, 4)), 0);
+            continue;
+        }
+        if (std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*s)))
             return false;
         p++;
         s++;
@@ -97,6 +103,37 @@ void EDITBUFFER::SetSel(int a, int c)
     caret = c;
 }
 
+int NextCharAt(const std::string& text, int at)
+{
+    int n = static_cast<int>(text.size());
+    if (at >= n)
+        return n;
+    auto b = [&](int k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = b(at);
+    int len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    if (len == 1 || at + len > n)
+        return at + 1;
+    for (int k = 1; k < len; k++)
+        if ((b(at + k) & 0xC0) != 0x80)
+            return at + 1;
+    // Overlong forms, surrogates and values past U+10FFFF are bytes too.
+    unsigned char d = b(at + 1);
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))
+        return at + 1;
+    return at + len;
+}
+
+int PrevCharAt(const std::string& text, int at)
+{
+    if (at <= 0)
+        return 0;
+    // The longest sequence that ends exactly here, else the one byte.
+    for (int back = 4; back > 1; back--)
+        if (at - back >= 0 && NextCharAt(text, at - back) == at)
+            return at - back;
+    return at - 1;
+}
+
 bool EDITBUFFER::Replace(const std::string& s)
 {
     std::string in;
@@ -110,8 +147,12 @@ bool EDITBUFFER::Replace(const std::string& s)
     int room = limit - (static_cast<int>(text.size()) - (end - start));
     if (room < 0)
         room = 0;
-    if (static_cast<int>(in.size()) > room)
-        in.resize(room);
+    if (static_cast<int>(in.size()) > room) {
+        int cut = 0;   // whole characters only
+        while (NextCharAt(in, cut) <= room && cut < static_cast<int>(in.size()))
+            cut = NextCharAt(in, cut);
+        in.resize(cut);
+    }
     if (in.empty() && start == end)
         return false;
     text.replace(start, end - start, in);
@@ -125,8 +166,9 @@ bool EDITBUFFER::Backspace()
         return Replace("");
     if (caret == 0)
         return false;
-    text.erase(caret - 1, 1);
-    anchor = --caret;
+    int from = PrevCharAt(text, caret);
+    text.erase(from, caret - from);
+    anchor = caret = from;
     return true;
 }
 
@@ -136,7 +178,7 @@ bool EDITBUFFER::Delete()
         return Replace("");
     if (caret >= static_cast<int>(text.size()))
         return false;
-    text.erase(caret, 1);
+    text.erase(caret, NextCharAt(text, caret) - caret);
     return true;
 }
 

@@ -19,8 +19,14 @@ bool ParseDlgInt(const char* text, bool isSigned, uint16_t* value);
 bool MatchPatternList(const std::string& patterns, const std::string& name);
 bool HasWildcards(const std::string& s);
 
+// Stepping through text by character: a valid UTF-8 sequence is one character,
+// any other byte one of its own (read as Latin-1), as text is drawn.
+int NextCharAt(const std::string& text, int at);   // the offset after the character at `at`
+int PrevCharAt(const std::string& text, int at);   // the offset of the character before `at`
+
 // The text of a single-line edit control and its selection. The caret is one
-// end of the selection, the anchor the other; positions are byte offsets.
+// end of the selection, the anchor the other; positions are byte offsets, at
+// character boundaries.
 struct EDITBUFFER {
     std::string text;
     int anchor = 0;

@@ -196,3 +196,27 @@ TEST_F(Script, TheSizingBorderResizesAndTheWindowHearsItsNewSize)
     EXPECT_EQ(LOWORD(last), c.right);
     EXPECT_EQ(c.right, 230 - 2 * GetSystemMetrics(SM_CXFRAME));
 }
+
+TEST_F(Script, TheDisplaysCloseWhileAModalPopupIsOpenBringsItForwardWithABeep)
+{
+    // A box over a dialog over the desktop: both below it are disabled.
+    static HWND desk, dialog, box;
+    std::string out = Run("", [] {
+        RegisterRecorder("Rec");
+        desk = CreateWindow("Rec", "Desk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, PlatformInstance(),
+                            nullptr);
+        dialog = CreateWindow("Rec", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 150, 100, desk, 0,
+                              PlatformInstance(), nullptr);
+        box = CreateWindow("Rec", "Box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 100, 60, dialog, 0,
+                           PlatformInstance(), nullptr);
+        EnableWindow(desk, FALSE);
+        EnableWindow(dialog, FALSE);
+        SetActiveWindow(dialog);
+        Log().clear();
+        CloseRequest();
+    });
+    EXPECT_EQ(out, "beep\n");
+    EXPECT_EQ(GetActiveWindow(), box);
+    EXPECT_TRUE(MessagesOf(desk, {WM_SYSCOMMAND}).empty());
+    PlatformStop();
+}

@@ -38,6 +38,8 @@ TEST(UserText, PatternsMatchLikeTheFilePicker)
     EXPECT_TRUE(MatchPatternList("*.mtx;*.pcx", "b.pcx"));
     EXPECT_TRUE(MatchPatternList("a?c.*", "abc.txt"));
     EXPECT_FALSE(MatchPatternList("a?c.*", "ac.txt"));
+    EXPECT_TRUE(MatchPatternList("gr?n.pcx", "gr\xC3\xBCn.pcx"));   // "ü" is one character
+    EXPECT_FALSE(MatchPatternList("gr??n.pcx", "gr\xC3\xBCn.pcx"));
     EXPECT_TRUE(MatchPatternList("", "anything"));
 }
 
@@ -61,6 +63,30 @@ TEST(UserText, EditBufferTypesOverSelectionAndKeepsItsLimit)
     e.SetSel(0, -1);
     EXPECT_TRUE(e.Replace("a\r\nb"));  // one line only
     EXPECT_EQ(e.text, "a");
+}
+
+TEST(UserText, EditBufferStepsByCharacter)
+{
+    // "grün" in UTF-8, a lone Latin-1 byte, a 4-byte character, an overlong
+    // form and a byte past the UTF-8 range: each invalid byte is a character.
+    const std::string text = "gr\xC3\xBCn\xFC\xF0\x9F\x98\x80\xC0\xAF\xF8";
+    std::vector<int> stops;
+    for (int at = 0; at < (int)text.size(); at = NextCharAt(text, at)) stops.push_back(at);
+    EXPECT_EQ(stops, (std::vector<int>{0, 1, 2, 4, 5, 6, 10, 11, 12}));
+    for (size_t k = 1; k < stops.size(); ++k) EXPECT_EQ(PrevCharAt(text, stops[k]), stops[k - 1]);
+    EXPECT_EQ(PrevCharAt(text, (int)text.size()), 12);
+
+    EDITBUFFER e;
+    e.Replace("\xC3\xBC\xC3\xBCx");   // "üüx"
+    e.Move(4, false);
+    EXPECT_TRUE(e.Backspace());          // the second "ü", both bytes
+    EXPECT_EQ(e.text, "\xC3\xBCx");
+    e.Move(0, false);
+    EXPECT_TRUE(e.Delete());
+    EXPECT_EQ(e.text, "x");
+    e.limit = 3;
+    EXPECT_TRUE(e.Replace("\xC3\xBC\xC3\xBC"));   // room for one "ü", not a byte of the next
+    EXPECT_EQ(e.text, "\xC3\xBCx");
 }
 
 TEST(UserText, MnemonicsAndWrapping)

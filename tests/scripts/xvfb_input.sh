@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The desktop on an X server of its own through the SDL back end, driven only
+# by X input: keys through XTEST (xdotool), the window manager's close message,
+# another client destroying the window.
+#   xvfb_input.sh ORDWELL SOURCE_DIR CASE
+# CASE is one of
+#   open_save  File > Open by Alt+F and its letter, a name typed into the
+#              picker; File > Save as under a new name, Yes to create it;
+#              File > Exit, Yes
+#   german     the same once the layout has become German (setxkbmap de, on
+#              the keyboard XTEST keys come from, while the desktop runs), the
+#              names "grün.pcx" and "müde@.pcx" typed on its keys (AltGr+Q for
+#              "@"); keypad + zooms once; the caption shows the name and the
+#              zoom as a headless run of the same keys does
+#   wm_close   the window manager's close while the About box is open (the box
+#              stays), then answered No (the desktop stays), then Yes; nothing
+#              on standard error
+#   destroyed  `xdotool windowclose`: exit status 0 and one line saying why
+#   scale_fit  --scale 2 on a 1280x1024 screen: scale 1, wholly on the screen,
+#              one line on standard error
+#   resize     the window resized from outside: the screen shown centred at
+#              the factor that fits the new size
+# The desktop is in step with the keys once its About box shows: that box is
+# waited for by comparing the window's pixels with a headless run's screenshot.
+# Exits 77 (skipped) with the reason when a tool is missing.
+set -uo pipefail
+ordwell=$(realpath "$1") src=$(realpath "$2") case=$3
+skip() { echo "skipped: $*"; exit 77; }
+[ -e "$(dirname "$ordwell")/libordwell_sdl.so" ] || skip "no SDL back end built"
+[ -x /usr/bin/Xvfb ] || skip "Xvfb is missing"
+[ -x /usr/bin/xdotool ] || skip "xdotool is missing"
+/usr/bin/python3 -c 'import Xlib, PIL' 2>/dev/null || skip "python3-xlib or python3-pil is missing"
+if [ "$case" = german ]; then [ -x /usr/bin/setxkbmap ] || skip "setxkbmap is missing"; fi
+# The tools found above, whatever else is on PATH.
+xdotool() { /usr/bin/xdotool "$@"; }
+setxkbmap() { /usr/bin/setxkbmap "$@"; }
+
+work=$(mktemp -d)
+pid='' xpid=''
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$src/oxl.ini" "$work/"
+cd "$work"
+xwin() { /usr/bin/python3 "$src/tests/scripts/xwin.py" "$@"; }
+fail() {
+  echo "FAIL ($case): $*"
+  [ -s err.txt ] && sed 's/^/  stderr: /' err.txt
+  # ORDWELL_XVFB_SHOTS=DIR keeps the screen as it was, to look at.
+  if [ -n "${ORDWELL_XVFB_SHOTS:-}" ] && [ -n "${DISPLAY:-}" ] && command -v xwd convert >/dev/null; then
+    xwd -root -silent | convert xwd:- "$ORDWELL_XVFB_SHOTS/$case.png" && echo "  screen: $ORDWELL_XVFB_SHOTS/$case.png"
+  fi
+  exit 1
+}
+
+# An image of our own writer: a 320 x 120 ramp.
+ramp() {
+  /usr/bin/python3 -c "
+import sys
+w, h = 320, 120
+sys.stdout.buffer.write(b'P5 %d %d 255\n' % (w, h) + bytes(x * 255 // (w - 1) for y in range(h) for x in range(w)))" > ramp.pgm
+  "$ordwell" convert ramp.pgm "$1" > /dev/null || fail "no fixture $1"
+  rm ramp.pgm
+}
+
+# A server on a free display number.
+start_x() {   # WxH
+  /usr/bin/Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3> display.txt 2> xvfb.log &
+  xpid=$!
+  for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.05; done
+  [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+  export DISPLAY=:$(head -1 display.txt)
+}
+
+# The headless start of the same session: the About box's place and picture.
+reference() {
+  printf 'screenshot ref.png\nwindows\nquit\n' > ref.script
+  "$ordwell" --headless --script ref.script > ref.txt 2>&1 || fail "headless run: $(cat ref.txt)"
+  about=$(grep -m1 '^window BorDlg' ref.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
+  [ -n "$about" ] || fail "no About box in the headless run"
+  rm ref.script
+}
+
+start_desktop() {   # options...
+  # Under the sanitizers, no leak check at the end: SDL's libraries (D-Bus,
+  # Xlib, Mesa) keep what they allocated, and the headless runs check ours.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$ordwell" "$@" > out.txt 2> err.txt &
+  pid=$!
+  win=$(timeout 20 /usr/bin/xdotool search --sync --onlyvisible --name '^Ordwell$' | head -1)
+  [ -n "$win" ] || fail "no window"
+  xdotool windowfocus --sync "$win"
+}
+
+# The About box on the screen at window offset DX DY (scale 1).
+about_shown() {   # [DX DY]
+  read -r ax ay aw ah <<< "$about"
+  xwin match "$win" ref.png "$ax" "$ay" "$aw" "$ah" 20 "${1:-0}" "${2:-0}" || fail "no About box"
+}
+
+ends_within() {   # SECONDS: waits for the desktop's end; its status in $rc
+  local i state
+  for ((i = 0; i < $1 * 50; i++)); do
+    state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.02
+  done
+  [ -z "$state" ] || [ "$state" = Z ] || fail "still running after $1 s"
+  wait "$pid"
+  rc=$?
+  pid=''
+}
+
+wait_file() {   # NAME
+  for _ in $(seq 400); do [ -s "$1" ] && return 0; sleep 0.05; done
+  fail "no file $1"
+}
+
+# Types a file name on the keys of a German layout: "ü" and AltGr+Q ("@") by
+# their key codes, keys that type "[" and nothing on a US layout; the other
+# characters of the names are on the same keys in both.
+type_name() {   # NAME
+  local i c
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case $c in
+      ü) xwin press "$win" 34 ;;
+      @) xwin press "$win" 108 24 ;;
+      .) xdotool key period ;;
+      *) xdotool key "$c" ;;
+    esac
+  done
+}
+
+# Open IN through the picker, save it as OUT, exit: keys only.
+open_save() {   # IN OUT
+  xdotool key Return alt+f o Home shift+End
+  type_name "$1"
+  xdotool key Return alt+f a Home shift+End
+  type_name "$2"
+  xdotool key Return y   # Yes, create the file
+  wait_file "$2"
+  "$ordwell" convert "$1" in.pgm > /dev/null && "$ordwell" convert "$2" out.pgm > /dev/null ||
+    fail "the saved file does not read"
+  cmp -s in.pgm out.pgm || fail "$2 differs from $1"
+}
+
+case $case in
+open_save)
+  start_x 1024x768
+  ramp ramp.pcx
+  reference
+  start_desktop --scale 1
+  about_shown
+  open_save ramp.pcx copy.pcx
+  xdotool key alt+f x y
+  ends_within 20
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  ;;
+german)
+  start_x 1024x768
+  ramp grün.pcx
+  reference
+  # The same keys headless, for the caption that shows the saved name.
+  mkdir headless && cp oxl.ini grün.pcx headless/
+  printf '%s\n' 'key Enter' 'key Alt+F' 'key o' 'key Home' 'key Shift+End' 'type grün.pcx' 'key Enter' \
+    'key Alt+F' 'key a' 'key Home' 'key Shift+End' 'type müde@.pcx' 'key Enter' 'key y' 'key Plus' \
+    'screenshot shown.png' 'windows' 'quit' > headless/keys.script
+  (cd headless && "$ordwell" --headless --script keys.script > keys.txt 2>&1) || fail "headless run failed"
+  image=$(grep -m1 '^window ImageChild' headless/keys.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
+  [ -n "$image" ] || fail "no image window headless: $(cat headless/keys.txt)"
+  read -r ix iy iw _ <<< "$image"
+  start_desktop --scale 1
+  about_shown
+  # The layout of the keyboard XTEST keys come from.
+  device=$(xwin xtest-keyboard) || fail "no XTEST keyboard"
+  setxkbmap -device "$device" -layout de -option lv3:ralt_switch || fail "setxkbmap de failed"
+  open_save grün.pcx müde@.pcx
+  xdotool key KP_Add   # one zoom step, though a text event follows the key
+  xwin match "$win" headless/shown.png "$ix" "$iy" "$iw" 20 20 || fail "the caption differs from the headless run's"
+  xdotool key alt+f x y
+  ends_within 20
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  ;;
+wm_close)
+  start_x 1024x768
+  reference
+  start_desktop --scale 1
+  about_shown
+  xwin close "$win"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended while the About box was open"
+  about_shown
+  xdotool key Return
+  xwin close "$win"
+  xdotool key n
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended although No was answered"
+  xwin close "$win"
+  xdotool key y
+  ends_within 20
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  [ ! -s err.txt ] || fail "standard error is not empty"
+  ;;
+destroyed)
+  start_x 1024x768
+  reference
+  start_desktop --scale 1
+  about_shown
+  xdotool windowclose "$win"
+  ends_within 20
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'closed from outside' err.txt || fail "standard error is not one line saying why"
+  ;;
+scale_fit)
+  start_x 1280x1024
+  reference
+  start_desktop --scale 2
+  about_shown
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" -eq 1024 ] && [ "$HEIGHT" -eq 768 ] || fail "window ${WIDTH}x$HEIGHT, not at scale 1"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
+    fail "window at $X,$Y is not wholly on the 1280x1024 screen"
+  [ "$(wc -l < err.txt)" -eq 1 ] && grep -q -- '--scale 2 does not fit' err.txt || fail "not one line about the scale"
+  ;;
+resize)
+  start_x 2200x1700
+  reference
+  start_desktop
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" -eq 2048 ] && [ "$HEIGHT" -eq 1536 ] || fail "window ${WIDTH}x$HEIGHT, not at scale 2"
+  xdotool windowsize --sync "$win" 1100 800
+  about_shown 38 16   # (1100 - 1024) / 2, (800 - 768) / 2
+  ;;
+*)
+  fail "unknown case"
+  ;;
+esac
+echo "SDL under Xvfb, $case: passed"
