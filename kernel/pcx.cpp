@@ -57,8 +57,8 @@ size_t LiteralSpan(const uint8_t* p, size_t n)
     return i;
 }
 
-// The palette renumbering: new index j holds the j-th darkest file entry,
-// the lowest file index first among equal grays (a stable counting sort).
+}  // namespace
+
 void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t inverse[256])
 {
     int16_t gray[256];
@@ -74,6 +74,8 @@ void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t in
         inverse[i] = (int16_t)j;
     }
 }
+
+namespace {
 
 // The run-length decoder. Rows are bytesPerLine long in the file (0: one row
 // that never ends); the picture's pixels are the first `width` of each row and

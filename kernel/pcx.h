@@ -16,6 +16,11 @@ HIMAGE LoadPCX(const char* path);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
 HIMAGE DecodePCX(const uint8_t* data, size_t size);
 
+// The palette renumbering of colour files: new index j holds the j-th
+// darkest entry of rgb (red, green, blue triples; gray = their mean), the
+// lowest index first among equal grays. inverse is the other direction.
+void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t inverse[256]);
+
 // Tests: decode and encode without the AVX2 paths where the machine has them.
 void PCXUseBaseDecoder(bool on);
 

@@ -14,3 +14,7 @@
 // "Colours reduced to 256". Returns 0 (having reported why) when the image
 // cannot be made.
 HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride);
+
+// The box a reader raises once when it converts what the file holds (caption
+// "WARNING"): "Colours reduced to 256", "16-bit samples reduced to 8 bits".
+void ReaderWarning(const char* text);

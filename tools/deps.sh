@@ -7,6 +7,7 @@ pkgs=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libimagequant-dev
   imagemagick netpbm graphicsmagick python3-astropy python3-pil
   xvfb xauth x11-apps hyperfine
 )
