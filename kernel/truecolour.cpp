@@ -68,31 +68,6 @@ struct ColourSet {
     }
 };
 
-// Pixel values by palette index into the image, with the palette renumbered
-// so values grow with brightness. Entries past count sort last (they are set
-// white for the sort) and are black in the image, as past a short palette.
-void PlacePalette(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int count)
-{
-    uint8_t sorting[768];
-    std::memcpy(sorting, rgb, 768);
-    for (int i = count; i < 256; ++i) sorting[3 * i] = sorting[3 * i + 1] = sorting[3 * i + 2] = 255;
-    int16_t order[256], inverse[256];
-    RenumberByBrightness(sorting, order, inverse);
-    for (int j = 0; j < 256; ++j) {
-        int k = order[j];
-        PALENTRY e{0, 0, 0, 0};
-        if (k < count) e = PALENTRY{rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2], 0};
-        im.palette[j] = im.lut[j] = e;
-    }
-    uint8_t map[256];
-    for (int i = 0; i < 256; ++i) map[i] = (uint8_t)inverse[i];
-    for (int y = 0; y < im.height; ++y) {
-        uint8_t* row = block + PixelOffset(im, 0, y);
-        for (int x = 0; x < im.width; ++x) row[x] = map[row[x]];
-    }
-    im.color = 1;
-}
-
 // Every pixel's index among at most 256 colours; false when there are more.
 bool ExactColours(const uint8_t* rgb, IMAGE& im, uint8_t* block, size_t stride, ColourSet& set)
 {
@@ -267,6 +242,29 @@ bool Quantize(const uint8_t* rgb, IMAGE& im, uint8_t* block, size_t stride, uint
 
 }  // namespace
 
+void RenumberPaletteImage(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int count)
+{
+    // Entries past count are set white for the sort, so they come last.
+    uint8_t sorting[768];
+    std::memcpy(sorting, rgb, 768);
+    for (int i = count; i < 256; ++i) sorting[3 * i] = sorting[3 * i + 1] = sorting[3 * i + 2] = 255;
+    int16_t order[256], inverse[256];
+    RenumberByBrightness(sorting, order, inverse);
+    for (int j = 0; j < 256; ++j) {
+        int k = order[j];
+        PALENTRY e{0, 0, 0, 0};
+        if (k < count) e = PALENTRY{rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2], 0};
+        im.palette[j] = im.lut[j] = e;
+    }
+    uint8_t map[256];
+    for (int i = 0; i < 256; ++i) map[i] = (uint8_t)inverse[i];
+    for (int y = 0; y < im.height; ++y) {
+        uint8_t* row = block + PixelOffset(im, 0, y);
+        for (int x = 0; x < im.width; ++x) row[x] = map[row[x]];
+    }
+    im.color = 1;
+}
+
 HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride)
 {
     if (!rgb || width < 1 || height < 1 || width > IMAGE_MAX_SIZE || height > IMAGE_MAX_SIZE) {
@@ -298,7 +296,7 @@ HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t strid
         KernelError("ERROR", "Unable to reduce the colours to 256!");
         return 0;
     }
-    PlacePalette(*im, block, palette, count);
+    RenumberPaletteImage(*im, block, palette, count);
     UnlockImagePixels(h);
     if (!exact) ReaderWarning("Colours reduced to 256");
     return h;

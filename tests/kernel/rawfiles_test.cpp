@@ -99,7 +99,6 @@ TEST(PGM, ReadsBinaryGraymapsAsTheyStand)
     } cases[] = {
         {"plain", "P5\n3 2\n255\n"},
         {"comments and blanks", "P5 # made by hand\n  3\t# width\n2\r\n255 "},
-        {"smaller maxval keeps values", "P5\n3 2\n100\n"},
     };
     for (const Case& c : cases) {
         Bytes file = Pgm(c.header, samples);
@@ -121,14 +120,18 @@ TEST(PGM, BadFilesAreRefusedWithClearMessages)
         const char* message;
     } cases[] = {
         {"empty", {}, "ERROR: Not a valid PGM file!"},
-        {"ascii graymap", Pgm("P2\n1 1\n255\n0", {}), "ERROR: Not a valid PGM file!"},
-        {"pixmap", Pgm("P6\n1 1\n255\n", {1, 2, 3}), "ERROR: Not a valid PGM file!"},
+        {"plain graymap cut short", Pgm("P2\n2 1\n255\n0", {}), "ERROR: PGM file is truncated!"},
+        {"plain bitmap, not a bit", Pgm("P1\n2 1\n0 2", {}), "ERROR: PBM file is truncated!"},
+        {"P7", Pgm("P7\n1 1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
+        {"pixmap cut short", Pgm("P6\n1 1\n255\n", {1, 2}), "ERROR: PPM file is truncated!"},
+        {"16-bit pixmap cut short", Pgm("P6\n1 1\n256\n", {1, 2, 3, 4, 5}), "ERROR: PPM file is truncated!"},
+        {"bitmap with a maxval's place cut", Pgm("P4\n9 2\n", {1, 2, 3}), "ERROR: PBM file is truncated!"},
         {"zero width", Pgm("P5\n0 1\n255\n", {}), "ERROR: Not a valid PGM file!"},
         {"negative height", Pgm("P5\n1 -1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
         {"huge width", Pgm("P5\n99999999999 1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
         {"no maxval", Pgm("P5\n1 1\n", {}), "ERROR: Not a valid PGM file!"},
-        {"16-bit", Pgm("P5\n1 1\n65535\n", {0, 1}), "ERROR: Not an 8-bit PGM file!"},
-        {"maxval 0", Pgm("P5\n1 1\n0\n", {0}), "ERROR: Not an 8-bit PGM file!"},
+        {"maxval past 16 bits", Pgm("P5\n1 1\n65536\n", {0, 1}), "ERROR: Not a valid PGM file!"},
+        {"maxval 0", Pgm("P5\n1 1\n0\n", {0}), "ERROR: Not a valid PGM file!"},
         {"no blank after maxval", Pgm("P5\n1 1\n255", {}), "ERROR: Not a valid PGM file!"},
         {"truncated samples", Pgm("P5\n3 2\n255\n", {1, 2, 3, 4, 5}), "ERROR: PGM file is truncated!"},
         {"size product past the file", Pgm("P5\n30000 30000\n255\n", {1}), "ERROR: PGM file is truncated!"},
