@@ -599,8 +599,8 @@ uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
 // 24-bit files (three 8-bit planes, a fourth of intensity ignored) and 16-
 // colour files (1, 2 or 4 bits a pixel in one plane, or 1 bit in up to four
 // planes). Each scan line is its planes' rows one after another, run-length
-// encoded as one stream (runs may cross planes and lines); one line is
-// decoded at a time and only the kept columns are kept.
+// encoded as one stream (runs may cross planes and lines) or not encoded at
+// all; one line is decoded at a time and only the kept columns are kept.
 
 namespace {
 
@@ -611,14 +611,17 @@ bool IsPlanarOrLowBit(const uint8_t* header)
            ((bits == 2 || bits == 4) && planes == 1);
 }
 
-// The palette 16-colour files get when their header's table is all black.
-constexpr uint8_t kStandardPalette[48] = {0,   0,   0,   0,   0,   170, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170,
-                                          0,   170, 170, 85,  0,   170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255,
+// The palette 16-colour files get when their header's table is all black:
+// the one netpbm gives them (the EGA colours, white second, so a two-colour
+// file is black and white).
+constexpr uint8_t kStandardPalette[48] = {0,   0,   0,   255, 255, 255, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170,
+                                          0,   170, 170, 170, 0,   170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255,
                                           85,  85,  255, 255, 255, 85,  85,  255, 85,  255, 255, 255, 85,  255, 255, 255};
 
 struct LineReader {
     const uint8_t* p;
     const uint8_t* end;
+    bool encoded;   // run-length encoded, else the bytes as they stand
     int run = 0;
     uint8_t value = 0;
 
@@ -635,7 +638,7 @@ struct LineReader {
             } else if (p >= end) {
                 std::memset(out + i, 0, n - i);
                 return;
-            } else if ((*p & 0xC0) == 0xC0) {
+            } else if (encoded && (*p & 0xC0) == 0xC0) {
                 if (end - p < 2) {
                     p = end;
                     continue;
@@ -663,7 +666,7 @@ HIMAGE DecodePlanar(const uint8_t* data, size_t size)
     const bool rgb = bits == 8;
     std::vector<uint8_t> line(bytesPerLine * (size_t)planes);
     std::vector<uint8_t> kept((size_t)w * (size_t)h * (rgb ? 3 : 1));
-    LineReader reader{data + PCX_HEADER_SIZE, data + size};
+    LineReader reader{data + PCX_HEADER_SIZE, data + size, data[2] != 0};
     for (int y = 0; y < h; ++y) {
         reader.Line(line.data(), line.size());
         uint8_t* out = kept.data() + (size_t)y * (size_t)w * (rgb ? 3 : 1);
@@ -692,13 +695,13 @@ HIMAGE DecodePlanar(const uint8_t* data, size_t size)
     IMAGE* im = ImageRecord(image);
     uint8_t* block = LockImagePixels(image);
     for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
-    // Two-colour single-plane files are black and white whatever the header
-    // holds (writers leave it black, or black twice); the others take the
-    // header's table, or the standard one when that is all black.
+    // The header's table, or the standard one when it is all black; a
+    // two-colour file whose two entries are the same (writers leave them
+    // black) is black and white.
     uint8_t colours[768] = {};
     const int count = 1 << (bits * planes);
     const uint8_t* table = data + 16;
-    if (bits == 1 && planes == 1) {
+    if (count == 2 && std::equal(table, table + 3, table + 3)) {
         colours[3] = colours[4] = colours[5] = 255;
     } else {
         bool black = std::all_of(table, table + 48, [](uint8_t b) { return b == 0; });
@@ -757,7 +760,15 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     // Rows past the image's height are read and dropped: decoding may stop
     // once the last kept row is complete.
     int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
-    if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
+    if (data[2] == 0) {
+        // Not run-length encoded (GraphicsMagick writes these): the rows as they stand.
+        LineReader reader{begin, end, false};
+        std::vector<uint8_t> line(std::max<size_t>(bytesPerLine, 1));
+        for (int32_t y = 0; y < rows; ++y) {
+            reader.Line(line.data(), bytesPerLine);
+            std::memcpy(block + PixelOffset(*im, 0, y), line.data(), std::min<size_t>(bytesPerLine, (size_t)im->width));
+        }
+    } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
         static thread_local std::vector<uint8_t> buffer;
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
         size_t chunk = chunkRows * bytesPerLine;
