@@ -653,7 +653,21 @@ struct LineReader {
     }
 };
 
-HIMAGE DecodePlanar(const uint8_t* data, size_t size)
+// Files that are not run-length encoded (GraphicsMagick writes these): the
+// rows as they stand. Kept out of line, as the planar reader is, so the
+// run-length decoder's code around it stays as it was.
+__attribute__((noinline)) void CopyRows(const uint8_t* begin, const uint8_t* end, size_t bytesPerLine, const IMAGE& im,
+                                        uint8_t* block, int32_t rows)
+{
+    LineReader reader{begin, end, false};
+    std::vector<uint8_t> line(std::max<size_t>(bytesPerLine, 1));
+    for (int32_t y = 0; y < rows; ++y) {
+        reader.Line(line.data(), bytesPerLine);
+        std::memcpy(block + PixelOffset(im, 0, y), line.data(), std::min<size_t>(bytesPerLine, (size_t)im.width));
+    }
+}
+
+__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
 {
     const int bits = data[3], planes = data[65];
     const int xMin = Le16(data + 4), yMin = Le16(data + 6), xMax = Le16(data + 8), yMax = Le16(data + 10);
@@ -761,13 +775,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     // once the last kept row is complete.
     int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
     if (data[2] == 0) {
-        // Not run-length encoded (GraphicsMagick writes these): the rows as they stand.
-        LineReader reader{begin, end, false};
-        std::vector<uint8_t> line(std::max<size_t>(bytesPerLine, 1));
-        for (int32_t y = 0; y < rows; ++y) {
-            reader.Line(line.data(), bytesPerLine);
-            std::memcpy(block + PixelOffset(*im, 0, y), line.data(), std::min<size_t>(bytesPerLine, (size_t)im->width));
-        }
+        CopyRows(begin, end, bytesPerLine, *im, block, rows);
     } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
         static thread_local std::vector<uint8_t> buffer;
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);

@@ -1,6 +1,9 @@
-// PCX: 8-bit, version 5, run-length encoded files with the 256-colour palette
-// at their end. Reading renumbers the palette so pixel values grow with
-// brightness; writing saves the displayed colours (lut).
+// PCX: 8-bit, version 5 files with the 256-colour palette at their end (run-
+// length encoded, or not at all); 24-bit files (three planes) by the true-
+// colour rule (kernel/truecolour.h); 2 to 16-colour files (1, 2 or 4 bits in
+// one plane, 1 bit in up to four) with the header's colour table. Reading
+// renumbers palettes so pixel values grow with brightness; writing saves
+// 8-bit files of the displayed colours (lut).
 #pragma once
 #include "kernel/imageio.h"
 

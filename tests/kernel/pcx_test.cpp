@@ -248,6 +248,27 @@ TEST(LoadPCX, SidesUpTo65536AreCutNotRefused)
     }
 }
 
+// A 24-bit line is its three planes' rows in turn; runs cross planes, and
+// lines the data does not reach stay black.
+TEST(LoadPCX, ThreePlaneRunsCrossPlanesAndShortDataIsBlack)
+{
+    Bytes file = MakePcx(1, 1, 2, {0xC3, 7, 40, 50, 60});
+    file[65] = 3;
+    ReportCapture cap;
+    HIMAGE h = Decode(file);
+    ASSERT_NE(h, 0);
+    EXPECT_TRUE(cap.Lines().empty());
+    auto shown = [&](int x, int y) {
+        const PALENTRY& e = ImageRecord(h)->lut[Px(h, x, y)];
+        return e.red << 16 | e.green << 8 | e.blue;
+    };
+    EXPECT_EQ(shown(0, 0), 0x070732);
+    EXPECT_EQ(shown(1, 0), 0x07283C);
+    EXPECT_EQ(shown(0, 1), 0);
+    EXPECT_EQ(shown(1, 1), 0);
+    DestroyImage(h);
+}
+
 TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
 {
     // Every truncation and many header mutations of a real file: any result, no crash.

@@ -72,6 +72,9 @@ protected:
             std::cout << "skipped " << row.file << ": " << why << "\n";
             return;
         }
+        // Small files seed the fuzzers of their reader.
+        const std::string ext = std::filesystem::path(path).extension().string().substr(1);
+        if (std::filesystem::file_size(path) <= 4096) WriteSeed(ext == "png" || ext == "pcx" ? ext : "pgm", row.file, ReadBytes(path));
         ReportCapture cap;
         const ReaderRow* reader = FindReader(path.c_str(), ReadSettings{});
         ASSERT_NE(reader, nullptr);
@@ -134,6 +137,7 @@ TEST_F(RasterFiles, PNGOfEveryKind)
         {"inter_gray16.png", GRAY, EXACT, {kSixteen}},
         {"inter_tall.png", GRAY, EXACT, {kHeight}},
         {"gray_wide.png", GRAY, EXACT, {kWidth}},
+        {"gray_tall.png", GRAY, EXACT, {kHeight}},
         {"rgb_gray.png", GRAY, EXACT, {}},
         {"rgb_few.png", PALETTE, EXACT, {}},
         {"inter_rgb.png", PALETTE, EXACT, {}},
@@ -141,6 +145,7 @@ TEST_F(RasterFiles, PNGOfEveryKind)
         {"rgba16.png", PALETTE, EXACT, {kSixteen}},
         {"rgb_photo.png", PALETTE, QUANTIZED, {kReduced}},
         {"rgba_photo.png", PALETTE, QUANTIZED, {kReduced}},
+        {"rgb_tiny_photo.png", PALETTE, QUANTIZED, {kReduced}},
         {"inter_wide.png", PALETTE, QUANTIZED, {kWidth, kReduced}},
     };
     for (const Row& row : rows) Check(row);
@@ -184,4 +189,22 @@ TEST_F(RasterFiles, PortableMapsOfEveryKind)
         {"p6_photo.ppm", PALETTE, QUANTIZED, {kReduced}},
     };
     for (const Row& row : rows) Check(row);
+}
+
+TEST_F(RasterFiles, RefusalsSayWhy)
+{
+    const struct {
+        const char* file;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"too_wide.png", {"ERROR: PNG rows too wide to read!"}},
+        {"cut_tall.png", {kHeight, "ERROR: Damaged PNG file: Not enough image data"}},
+        {"maxval.pgm", {"ERROR: Not a valid PGM file!"}},
+    };
+    for (const auto& row : rows) {
+        ReportCapture cap;
+        const std::string path = dir.File(row.file);
+        EXPECT_EQ(FindReader(path.c_str(), ReadSettings{})->read(path.c_str(), ReadSettings{}), 0) << row.file;
+        EXPECT_EQ(cap.Lines(), row.boxes) << row.file;
+    }
 }

@@ -6,11 +6,11 @@
 #   NAME.colours  "W H 3" then the colours each pixel must show (red, green, blue)
 #   NAME.skip     why the row could not be made (a program is missing)
 # Run with Debian's /usr/bin/python3 (Pillow and numpy).
-import math
 import os
-import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 import numpy as np
 from PIL import Image
@@ -143,13 +143,15 @@ def png_pillow():
     Image.fromarray(photo(160, 120), "RGB").save(path("rgb_photo.png"))
     Image.fromarray(np.dstack([photo(64, 48), np.full((48, 64), 128, np.uint8)]), "RGBA").save(path("rgba_photo.png"))
     Image.fromarray(few(31, 9), "RGB").save(path("rgb_few.png"))
+    Image.fromarray(photo(24, 24), "RGB").save(path("rgb_tiny_photo.png"))
     t = Image.fromarray((ramp(12, 3) % 4).astype(np.uint8), "P")
     t.putpalette([10, 20, 30, 200, 0, 0, 0, 200, 0, 5, 5, 250])
     t.save(path("pal_trns.png"), transparency=2)
     Image.fromarray(ramp(14, 3).astype(np.uint8), "L").save(path("gray_trns.png"), transparency=21)
     Image.fromarray(ramp(40000, 3).astype(np.uint8), "L").save(path("gray_wide.png"))
+    Image.fromarray(ramp(3, 40000).astype(np.uint8), "L").save(path("gray_tall.png"))
     for name in ("gray8.png", "pal8.png", "pal1.png", "pal2.png", "pal4.png", "gray1.png", "gray16.png", "graya.png",
-                 "rgb_gray.png", "rgb_photo.png", "rgba_photo.png", "rgb_few.png", "pal_trns.png", "gray_trns.png",
+                 "rgb_gray.png", "rgb_photo.png", "rgb_tiny_photo.png", "gray_tall.png", "rgba_photo.png", "rgb_few.png", "pal_trns.png", "gray_trns.png",
                  "gray_wide.png"):
         pillow_reference(name)
 
@@ -273,7 +275,26 @@ def pnm():
             pam_values(name)
 
 
+# ---- Files no reader can take ---------------------------------------------------
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def refusals():
+    signature = b"\x89PNG\r\n\x1a\n"
+    # A valid header for rows of 2^31 - 1 bytes: more than any reader should allocate.
+    wide = chunk(b"IHDR", struct.pack(">IIBBBBB", 0x7FFFFFFF, 2, 8, 0, 0, 0, 0))
+    open(path("too_wide.png"), "wb").write(signature + wide + chunk(b"IDAT", zlib.compress(bytes(8))) + chunk(b"IEND", b""))
+    # 40000 rows announced, two given.
+    tall = chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 40000, 8, 0, 0, 0, 0))
+    data = chunk(b"IDAT", zlib.compress(bytes(8)))
+    open(path("cut_tall.png"), "wb").write(signature + tall + data + chunk(b"IEND", b""))
+    open(path("maxval.pgm"), "wb").write(b"P5\n2 2\n70000\n" + bytes(8))
+
+
 png_pillow()
+refusals()
 png_netpbm()
 png_magick()
 pcx()

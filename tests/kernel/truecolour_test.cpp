@@ -67,6 +67,9 @@ TEST(TrueColour, GrayFewAndManyColours)
                 EXPECT_EQ(used, 4) << r.what;
             }
         }
+        Bytes seed(r.rgb, r.rgb + (size_t)r.width * r.height * 3);
+        seed.insert(seed.begin(), (uint8_t)(r.width - 1));   // the fuzzer's form: width - 1, then the samples
+        WriteSeed("truecolour", r.what, seed);
         if (r.rgb == gray.data()) {
             EXPECT_EQ(Px(im, 5, 3), 23);
         }
