@@ -161,6 +161,7 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
             for (size_t i = 0; i < (size_t)w * channels; ++i) out[i] = scaled(row[2 * i] << 8 | row[2 * i + 1]);
         }
     }
+    if (sampleBytes == 2) ReaderWarning("16-bit samples reduced to 8 bits");
     if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
     HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
     if (!image) return 0;

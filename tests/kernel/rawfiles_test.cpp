@@ -112,6 +112,32 @@ TEST(PGM, ReadsBinaryGraymapsAsTheyStand)
     WriteSeed("pgm", "small.pgm", Pgm("P5\n# seed\n3 2\n255\n", samples));
 }
 
+// Every other portable map, one row of three pixels and one of its gray values.
+TEST(PGM, PlainBitmapAndScaledMaps)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<int> want;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"plain bitmap, digits touching", Pgm("P1\n3 1\n01\n0", {}), {255, 0, 255}, {}},
+        {"binary bitmap", Pgm("P4 3 1\n", {0x40}), {255, 0, 255}, {}},
+        {"plain graymap, maxval 4, rounded", Pgm("P2 3 1 4\n0 1 # one\n 3", {}), {0, 64, 191}, {}},
+        {"16-bit, values past maxval held at white", Pgm("P5 3 1 1000\n", {0, 0, 1, 244, 0x13, 0x88}), {0, 128, 255},
+         {"WARNING: 16-bit samples reduced to 8 bits"}},
+    };
+    for (const Case& c : cases) {
+        ReportCapture cap;
+        HIMAGE h = DecodePGM(c.file.data(), c.file.size());
+        ASSERT_NE(h, 0) << c.what;
+        EXPECT_EQ(cap.Lines(), c.boxes) << c.what;
+        EXPECT_EQ(ImageRecord(h)->color, 0) << c.what;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Px(h, x, 0), c.want[x]) << c.what << " " << x;
+        DestroyImage(h);
+    }
+}
+
 TEST(PGM, BadFilesAreRefusedWithClearMessages)
 {
     struct Case {
