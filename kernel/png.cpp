@@ -167,6 +167,8 @@ HIMAGE Decode(ReadContext& ctx)
         std::string text = std::string("Damaged PNG file: ") + ctx.error;
         return Refuse(text.c_str());
     }
+    // The transforms leave one sample a pixel or three; anything else is not placed.
+    if (layout.channels != 1 && layout.channels != 3) return Refuse("Damaged PNG file: unexpected samples");
     if (layout.sixteen) ReaderWarning("16-bit samples reduced to 8 bits");
     const int w = (int)layout.width, h = (int)layout.height;
     const size_t line = (size_t)w * (size_t)layout.channels;
