@@ -26,6 +26,8 @@ const ReaderRow _readers[] = {
     {".sbi", [](const char* path, const ReadSettings& s) { return LoadSBI(path, s.pshift); }, 6},
     {".png", [](const char* path, const ReadSettings&) { return LoadPNG(path); }, 8},
     {".pgm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
+    {".ppm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 0},
+    {".pbm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 0},
     {nullptr,
      [](const char* path, const ReadSettings& s) { return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift); },
      0},

@@ -242,6 +242,21 @@ void ImageMessage(const char* text)
 
 IMAGE* ImageRecord(HIMAGE image) { return image ? (IMAGE*)g_images.Get(image) : nullptr; }
 
+void CutToImageSize(int64_t& width, int64_t& height)
+{
+    char text[96];
+    if (width > IMAGE_MAX_SIZE) {
+        std::snprintf(text, sizeof text, "Width exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
+        ImageMessage(text);
+        width = IMAGE_MAX_SIZE;
+    }
+    if (height > IMAGE_MAX_SIZE) {
+        std::snprintf(text, sizeof text, "Height exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
+        ImageMessage(text);
+        height = IMAGE_MAX_SIZE;
+    }
+}
+
 HIMAGE CreateImage(int16_t width, int16_t height)
 {
     IMAGE* im = AllocRecord();
@@ -258,17 +273,10 @@ HIMAGE CreateImage(int16_t width, int16_t height)
         g_allocator->release(HEAP_LOCAL, im);
         return 0;
     }
-    char text[96];
-    if (width > IMAGE_MAX_SIZE) {
-        std::snprintf(text, sizeof text, "Width exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
-        ImageMessage(text);
-        width = IMAGE_MAX_SIZE;
-    }
-    if (height > IMAGE_MAX_SIZE) {
-        std::snprintf(text, sizeof text, "Height exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
-        ImageMessage(text);
-        height = IMAGE_MAX_SIZE;
-    }
+    int64_t cutWidth = width, cutHeight = height;
+    CutToImageSize(cutWidth, cutHeight);
+    width = (int16_t)cutWidth;
+    height = (int16_t)cutHeight;
     std::strcpy(im->text, "No Comments");
     std::strcpy(im->name, "Untitled");
     im->color = 0;

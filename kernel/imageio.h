@@ -56,6 +56,9 @@ const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator);
 
 // ---- Record and lifetime
 HIMAGE CreateImage(int16_t width, int16_t height);
+// Sides above IMAGE_MAX_SIZE cut to it, each with CreateImage's warning: for
+// readers whose files state sizes past 16 bits, before they create the image.
+void CutToImageSize(int64_t& width, int64_t& height);
 HIMAGE DestroyImage(HIMAGE image);          // 0 on success; see the routine for failures
 HIMAGE DuplicateImage(HIMAGE source);
 void CopyImagePal(HIMAGE source, HIMAGE destination);

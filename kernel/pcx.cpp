@@ -9,6 +9,7 @@
 #include "kernel/bread.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
+#include "kernel/truecolour.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,8 +61,8 @@ size_t LiteralSpan(const uint8_t* p, size_t n)
     return i;
 }
 
-// The palette renumbering: new index j holds the j-th darkest file entry,
-// the lowest file index first among equal grays (a stable counting sort).
+}  // namespace
+
 void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t inverse[256])
 {
     int16_t gray[256];
@@ -77,6 +78,8 @@ void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t in
         inverse[i] = (int16_t)j;
     }
 }
+
+namespace {
 
 // The run-length decoder. Rows are bytesPerLine long in the file (0: one row
 // that never ends); the picture's pixels are the first `width` of each row and
@@ -594,9 +597,144 @@ uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
 
 }  // namespace
 
+// ---- Planar and low-bit files ----------------------------------------------------
+//
+// 24-bit files (three 8-bit planes, a fourth of intensity ignored) and 16-
+// colour files (1, 2 or 4 bits a pixel in one plane, or 1 bit in up to four
+// planes). Each scan line is its planes' rows one after another, run-length
+// encoded as one stream (runs may cross planes and lines) or not encoded at
+// all; one line is decoded at a time and only the kept columns are kept.
+
+namespace {
+
+bool IsPlanarOrLowBit(const uint8_t* header)
+{
+    const int bits = header[3], planes = header[65];
+    return (bits == 8 && (planes == 3 || planes == 4)) || (bits == 1 && planes >= 1 && planes <= 4) ||
+           ((bits == 2 || bits == 4) && planes == 1);
+}
+
+// The palette 16-colour files get when their header's table is all black:
+// the one netpbm gives them (the EGA colours, white second, so a two-colour
+// file is black and white).
+constexpr uint8_t kStandardPalette[48] = {0,   0,   0,   255, 255, 255, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170,
+                                          0,   170, 170, 170, 0,   170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255,
+                                          85,  85,  255, 255, 255, 85,  85,  255, 85,  255, 255, 255, 85,  255, 255, 255};
+
+struct LineReader {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool encoded;   // run-length encoded, else the bytes as they stand
+    int run = 0;
+    uint8_t value = 0;
+
+    // Fills n bytes; past the end of the data they are 0.
+    void Line(uint8_t* out, size_t n)
+    {
+        size_t i = 0;
+        while (i < n) {
+            if (run > 0) {
+                size_t k = std::min<size_t>((size_t)run, n - i);
+                std::memset(out + i, value, k);
+                i += k;
+                run -= (int)k;
+            } else if (p >= end) {
+                std::memset(out + i, 0, n - i);
+                return;
+            } else if (encoded && (*p & 0xC0) == 0xC0) {
+                if (end - p < 2) {
+                    p = end;
+                    continue;
+                }
+                run = *p & 0x3F;
+                value = p[1];
+                p += 2;
+            } else {
+                out[i++] = *p++;
+            }
+        }
+    }
+};
+
+// Files that are not run-length encoded (GraphicsMagick writes these): the
+// rows as they stand. Kept out of line, as the planar reader is, so the
+// run-length decoder's code around it stays as it was.
+__attribute__((noinline)) void CopyRows(const uint8_t* begin, const uint8_t* end, size_t bytesPerLine, const IMAGE& im,
+                                        uint8_t* block, int32_t rows)
+{
+    LineReader reader{begin, end, false};
+    std::vector<uint8_t> line(std::max<size_t>(bytesPerLine, 1));
+    for (int32_t y = 0; y < rows; ++y) {
+        reader.Line(line.data(), bytesPerLine);
+        std::memcpy(block + PixelOffset(im, 0, y), line.data(), std::min<size_t>(bytesPerLine, (size_t)im.width));
+    }
+}
+
+__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
+{
+    const int bits = data[3], planes = data[65];
+    const int xMin = Le16(data + 4), yMin = Le16(data + 6), xMax = Le16(data + 8), yMax = Le16(data + 10);
+    const size_t bytesPerLine = Le16(data + 66);
+    if (xMax < xMin || yMax < yMin) return Refuse("Not a valid PCX file!");
+    int64_t width = xMax - xMin + 1, height = yMax - yMin + 1;
+    if (bytesPerLine * 8 < (size_t)width * (size_t)bits) return Refuse("Not a valid PCX file!");
+    CutToImageSize(width, height);
+    const int w = (int)width, h = (int)height;
+    const bool rgb = bits == 8;
+    std::vector<uint8_t> line(bytesPerLine * (size_t)planes);
+    std::vector<uint8_t> kept((size_t)w * (size_t)h * (rgb ? 3 : 1));
+    LineReader reader{data + PCX_HEADER_SIZE, data + size, data[2] != 0};
+    for (int y = 0; y < h; ++y) {
+        reader.Line(line.data(), line.size());
+        uint8_t* out = kept.data() + (size_t)y * (size_t)w * (rgb ? 3 : 1);
+        if (rgb) {
+            for (int x = 0; x < w; ++x) {
+                out[3 * x] = line[(size_t)x];
+                out[3 * x + 1] = line[bytesPerLine + (size_t)x];
+                out[3 * x + 2] = line[2 * bytesPerLine + (size_t)x];
+            }
+        } else if (bits == 1) {
+            for (int x = 0; x < w; ++x) {
+                int v = 0;
+                for (int k = 0; k < planes; ++k) v |= ((line[k * bytesPerLine + (size_t)(x >> 3)] >> (7 - (x & 7))) & 1) << k;
+                out[x] = (uint8_t)v;
+            }
+        } else {
+            const int perByte = 8 / bits, mask = (1 << bits) - 1;
+            for (int x = 0; x < w; ++x)
+                out[x] = (uint8_t)((line[(size_t)(x / perByte)] >> (8 - bits * (x % perByte + 1))) & mask);
+        }
+    }
+    if (rgb) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
+
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    if (!image) return 0;
+    IMAGE* im = ImageRecord(image);
+    uint8_t* block = LockImagePixels(image);
+    for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
+    // The header's table, or the standard one when it is all black; a
+    // two-colour file whose two entries are the same (writers leave them
+    // black) is black and white.
+    uint8_t colours[768] = {};
+    const int count = 1 << (bits * planes);
+    const uint8_t* table = data + 16;
+    if (count == 2 && std::equal(table, table + 3, table + 3)) {
+        colours[3] = colours[4] = colours[5] = 255;
+    } else {
+        bool black = std::all_of(table, table + 48, [](uint8_t b) { return b == 0; });
+        std::memcpy(colours, black ? kStandardPalette : table, 48);
+    }
+    RenumberPaletteImage(*im, block, colours, count);
+    UnlockImagePixels(image);
+    return image;
+}
+
+}  // namespace
+
 HIMAGE DecodePCX(const uint8_t* data, size_t size)
 {
     if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse("Not a valid PCX file!");
+    if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size);
     if (size < 2 || data[1] != PCX_VERSION) return Refuse("Not a ver 3.0 PCX file!");
     if (size < 4 || data[3] != 8) return Refuse("Not a 256 clr PCX file!");
     // A header cut short would make the sizes up from nothing.
@@ -607,7 +745,10 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     uint16_t xMax = Le16(data + 8), yMax = Le16(data + 10);
     uint16_t bytesPerLine = Le16(data + 66), paletteInfo = Le16(data + 68);
 
-    HIMAGE h = CreateImage((int16_t)(uint16_t)(xMax + 1), (int16_t)(uint16_t)(yMax + 1));
+    // Sides up to 65536 are valid: cut to the image's limit, never refused.
+    int64_t width = (int64_t)xMax + 1, height = (int64_t)yMax + 1;
+    CutToImageSize(width, height);
+    HIMAGE h = CreateImage((int16_t)width, (int16_t)height);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     im->color = paletteInfo == 1 ? 1 : 0;
@@ -636,7 +777,9 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     // Rows past the image's height are read and dropped: decoding may stop
     // once the last kept row is complete.
     int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
-    if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
+    if (data[2] == 0) {
+        CopyRows(begin, end, bytesPerLine, *im, block, rows);
+    } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
         static thread_local std::vector<uint8_t> buffer;
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
         size_t chunk = chunkRows * bytesPerLine;
@@ -667,7 +810,10 @@ HIMAGE LoadPCX(const char* path)
     size_t got = 0;
     bool ok = ReadFileAt(fd, header, sizeof header, 0, got);
     uint64_t rows = std::min<uint64_t>((uint64_t)Le16(header + 10) + 1, 32767);
-    uint64_t need = PCX_HEADER_SIZE + 2 * rows * std::max<uint64_t>(Le16(header + 66), 1);
+    // Every plane of a row is coded on its own (three for true colour, up to
+    // four for the 16-colour files).
+    uint64_t planes = std::max<uint64_t>(header[65], 1);
+    uint64_t need = PCX_HEADER_SIZE + 2 * rows * planes * std::max<uint64_t>(Le16(header + 66), 1);
     std::vector<uint8_t> bytes;
     if (ok && size <= need + PCX_TRAILER_SIZE) {
         bytes.resize((size_t)size);

@@ -1,6 +1,9 @@
-// PCX: 8-bit, version 5, run-length encoded files with the 256-colour palette
-// at their end. Reading renumbers the palette so pixel values grow with
-// brightness; writing saves the displayed colours (lut).
+// PCX: 8-bit, version 5 files with the 256-colour palette at their end (run-
+// length encoded, or not at all); 24-bit files (three planes) by the true-
+// colour rule (kernel/truecolour.h); 2 to 16-colour files (1, 2 or 4 bits in
+// one plane, 1 bit in up to four) with the header's colour table. Reading
+// renumbers palettes so pixel values grow with brightness; writing saves
+// 8-bit files of the displayed colours (lut).
 #pragma once
 #include "kernel/imageio.h"
 
@@ -15,6 +18,11 @@ constexpr size_t PCX_TRAILER_SIZE = 769;   // marker 12, then 256 x (red, green,
 HIMAGE LoadPCX(const char* path);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
 HIMAGE DecodePCX(const uint8_t* data, size_t size);
+
+// The palette renumbering of colour files: new index j holds the j-th
+// darkest entry of rgb (red, green, blue triples; gray = their mean), the
+// lowest index first among equal grays. inverse is the other direction.
+void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t inverse[256]);
 
 // Tests: decode and encode without the AVX2 paths where the machine has them.
 void PCXUseBaseDecoder(bool on);

@@ -4,6 +4,10 @@
 #include "kernel/bread.h"
 #include "kernel/refuse.h"
 #include "kernel/pnm.h"
+#include "kernel/truecolour.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +18,8 @@ namespace {
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Skips blanks and comments, then reads a decimal number below 10^9; false
-// when there is none or it is larger.
-bool HeaderNumber(BoundedReader& r, int32_t& value)
+// Skips blanks and comments; false at the end of the data.
+bool SkipBlanks(BoundedReader& r)
 {
     for (;;) {
         if (r.AtEnd()) return false;
@@ -26,9 +29,16 @@ bool HeaderNumber(BoundedReader& r, int32_t& value)
         } else if (c == '#') {
             while (!r.AtEnd() && r.data[r.pos] != '\n' && r.data[r.pos] != '\r') r.pos++;
         } else {
-            break;
+            return true;
         }
     }
+}
+
+// Skips blanks and comments, then reads a decimal number below 10^9; false
+// when there is none or it is larger.
+bool HeaderNumber(BoundedReader& r, int32_t& value)
+{
+    if (!SkipBlanks(r)) return false;
     value = 0;
     size_t digits = 0;
     while (!r.AtEnd() && r.data[r.pos] >= '0' && r.data[r.pos] <= '9') {
@@ -46,30 +56,123 @@ constexpr PNMFORMAT kPGM{'5', 1, GrayRow};
 
 }  // namespace
 
+namespace {
+
+// What a portable map's magic digit says.
+struct PnmKind {
+    const char* name;   // for the messages
+    int channels;
+    bool plain, bitmap;
+};
+
+bool Kind(uint8_t digit, PnmKind& kind)
+{
+    switch (digit) {
+    case '1': kind = {"PBM", 1, true, true}; return true;
+    case '2': kind = {"PGM", 1, true, false}; return true;
+    case '3': kind = {"PPM", 3, true, false}; return true;
+    case '4': kind = {"PBM", 1, false, true}; return true;
+    case '5': kind = {"PGM", 1, false, false}; return true;
+    case '6': kind = {"PPM", 3, false, false}; return true;
+    default: return false;
+    }
+}
+
+HIMAGE Refused(const char* format, const PnmKind& kind)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, kind.name);
+    return Refuse(text);
+}
+
+// The next sample of a plain map: a number (a single digit in a plain
+// bitmap, where digits may touch), false when there is none.
+bool PlainSample(BoundedReader& r, bool bitmap, int32_t& value)
+{
+    if (!bitmap) return HeaderNumber(r, value);
+    if (!SkipBlanks(r) || (r.data[r.pos] != '0' && r.data[r.pos] != '1')) return false;
+    value = r.data[r.pos++] - '0';
+    return true;
+}
+
+}  // namespace
+
 HIMAGE DecodePGM(const uint8_t* data, size_t size)
 {
     BoundedReader r(data, size);
-    if (r.Byte() != 'P' || r.Byte() != '5' || r.overrun) return Refuse("Not a valid PGM file!");
-    int32_t width, height, maxval;
-    if (!HeaderNumber(r, width) || !HeaderNumber(r, height) || width < 1 || height < 1 ||
-        width > 32767 || height > 32767)
-        return Refuse("Not a valid PGM file!");
-    if (!HeaderNumber(r, maxval)) return Refuse("Not a valid PGM file!");
-    if (maxval < 1 || maxval > 255) return Refuse("Not an 8-bit PGM file!");
+    PnmKind kind{};
+    if (r.Byte() != 'P' || r.overrun || !Kind(r.Byte(), kind) || r.overrun) return Refuse("Not a valid PGM file!");
+    int32_t width, height, maxval = 1;
+    if (!HeaderNumber(r, width) || !HeaderNumber(r, height) || width < 1 || height < 1)
+        return Refused("Not a valid %s file!", kind);
+    if (!kind.bitmap && (!HeaderNumber(r, maxval) || maxval < 1 || maxval > 65535))
+        return Refused("Not a valid %s file!", kind);
     // One blank ends the header; the samples follow.
-    if (r.AtEnd() || !IsBlank(r.data[r.pos])) return Refuse("Not a valid PGM file!");
+    if (r.AtEnd() || !IsBlank(r.data[r.pos])) return Refused("Not a valid %s file!", kind);
     r.pos++;
-    if ((uint64_t)width * (uint64_t)height > r.Remaining()) return Refuse("PGM file is truncated!");
 
-    HIMAGE h = CreateImage((int16_t)width, (int16_t)height);
-    if (!h) return 0;
-    IMAGE* im = ImageRecord(h);
-    uint8_t* block = LockImagePixels(h);
-    const uint8_t* samples = data + r.pos;
-    for (int32_t y = 0; y < im->height; ++y)
-        std::memcpy(block + PixelOffset(*im, 0, y), samples + (size_t)y * width, (size_t)im->width);
-    UnlockImagePixels(h);
-    return h;
+    if (kind.name[1] == 'G' && !kind.plain && maxval == 255) {
+        // 8-bit binary graymaps: the samples are the pixels.
+        if ((uint64_t)width * (uint64_t)height > r.Remaining()) return Refuse("PGM file is truncated!");
+        int64_t keptWidth = width, keptHeight = height;
+        CutToImageSize(keptWidth, keptHeight);
+        HIMAGE h = CreateImage((int16_t)keptWidth, (int16_t)keptHeight);
+        if (!h) return 0;
+        IMAGE* im = ImageRecord(h);
+        uint8_t* block = LockImagePixels(h);
+        const uint8_t* samples = data + r.pos;
+        for (int32_t y = 0; y < im->height; ++y)
+            std::memcpy(block + PixelOffset(*im, 0, y), samples + (size_t)y * width, (size_t)im->width);
+        UnlockImagePixels(h);
+        return h;
+    }
+
+    // Every other kind: the kept samples, scaled to 0-255, then gray pixels
+    // or true colour.
+    const int sampleBytes = maxval > 255 ? 2 : 1;
+    const uint64_t rowBytes =
+        kind.bitmap ? ((uint64_t)width + 7) / 8 : (uint64_t)width * (uint64_t)kind.channels * (uint64_t)sampleBytes;
+    if (!kind.plain && rowBytes * (uint64_t)height > r.Remaining()) return Refused("%s file is truncated!", kind);
+    int64_t keptWidth = width, keptHeight = height;
+    CutToImageSize(keptWidth, keptHeight);
+    const int w = (int)keptWidth, h = (int)keptHeight, channels = kind.channels;
+    uint8_t scale[256];   // 8-bit samples to 0-255
+    for (int v = 0; v < 256; ++v) scale[v] = (uint8_t)((std::min(v, maxval) * 255 + maxval / 2) / maxval);
+    auto scaled = [&](int32_t v) {
+        if (kind.bitmap) return (uint8_t)(v ? 0 : 255);   // 1 is black
+        if (maxval <= 255) return scale[std::min(v, 255)];
+        return (uint8_t)(((int64_t)std::min(v, maxval) * 255 + maxval / 2) / maxval);
+    };
+    std::vector<uint8_t> kept((size_t)w * (size_t)h * (size_t)channels);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = kept.data() + (size_t)y * (size_t)w * (size_t)channels;
+        if (kind.plain) {
+            // Every sample of the row is read; those past the kept columns are dropped.
+            for (int64_t i = 0; i < (int64_t)width * channels; ++i) {
+                int32_t v;
+                if (!PlainSample(r, kind.bitmap, v)) return Refused("%s file is truncated!", kind);
+                if (i < (int64_t)w * channels) out[i] = scaled(v);
+            }
+            continue;
+        }
+        const uint8_t* row = data + r.pos + (size_t)y * rowBytes;
+        if (kind.bitmap) {
+            for (int x = 0; x < w; ++x) out[x] = scaled((row[x >> 3] >> (7 - (x & 7))) & 1);
+        } else if (sampleBytes == 1) {
+            for (size_t i = 0; i < (size_t)w * channels; ++i) out[i] = scale[row[i]];
+        } else {
+            for (size_t i = 0; i < (size_t)w * channels; ++i) out[i] = scaled(row[2 * i] << 8 | row[2 * i + 1]);
+        }
+    }
+    if (sampleBytes == 2) ReaderWarning("16-bit samples reduced to 8 bits");
+    if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    if (!image) return 0;
+    IMAGE* im = ImageRecord(image);
+    uint8_t* block = LockImagePixels(image);
+    for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
+    UnlockImagePixels(image);
+    return image;
 }
 
 namespace {

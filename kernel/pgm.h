@@ -1,5 +1,9 @@
-// PGM: binary (P5) portable graymaps with maxval at most 255. Pixel values
-// are kept as they stand, under gray ramps.
+// The portable maps, read by one reader whatever their extension: PBM, PGM
+// and PPM, binary and plain, maxval up to 65535. 8-bit binary graymaps keep
+// their samples as pixel values; other samples are scaled to 0-255
+// (rounded; maxval past 255 announced as "16-bit samples reduced to 8
+// bits"), bitmaps give 0 (black) and 255, pixmaps follow the true-colour
+// rule. Gray images come under gray ramps. Writing makes 8-bit P5 files.
 #pragma once
 #include "kernel/imageio.h"
 

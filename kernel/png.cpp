@@ -8,11 +8,11 @@
 #include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
+#include "kernel/truecolour.h"
 
 #include <png.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,17 +20,21 @@
 
 namespace {
 
-constexpr uint32_t PNG_MAX_SIDE = 32767;   // beyond any 16-bit image size: refused as unsound
+// One decoded row, at the file's width, may take at most this much: the
+// widest row any image needs is far below, and a wider one is refused
+// rather than allocated.
+constexpr uint64_t PNG_MAX_ROW_BYTES = 256u << 20;
 
 // The bytes come from memory (data, size) or, when file is set, straight
 // from the file, so a huge file is read only as far as the kept rows need.
+// Everything the decode allocates lives here, made before setjmp.
 struct ReadContext {
     const uint8_t* data;
     size_t size, pos;
     FILE* file;
     char error[160];
-    HIMAGE image;
-    std::vector<uint8_t> rows;   // the kept rows at full file width
+    std::vector<uint8_t> row;    // one decoded row at the file's width
+    std::vector<uint8_t> kept;   // the kept rows' kept samples, top first
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t n)
@@ -54,80 +58,139 @@ void OnError(png_structp png, png_const_charp message)
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// What the file's rows become: gray values or palette indices (1 sample a
+// pixel) or red, green, blue (3), all 8-bit, alpha dropped.
+struct Layout {
+    int64_t width, height;   // cut to the image's limit
+    int channels;
+    int type;
+    bool sixteen;
+    bool tooWide;
+};
+
 }  // namespace
 
 namespace {
 
-HIMAGE Decode(ReadContext& ctx)
+// libpng's transforms bring every kind of PNG to 8-bit samples: palette
+// indices unpacked to a byte each (kept), low-bit gray expanded to 0-255,
+// 16-bit samples cut to their high byte, alpha stripped; transparency
+// (tRNS) is not expanded, so it is dropped with the alpha. Only the kept
+// rows' first columns are stored; an interlaced file's passes are merged
+// into them pixel by pixel.
+bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& paletteCount)
 {
     ReadContext* volatile c = &ctx;
+    Layout* volatile l = &layout;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, OnError, OnWarning);
-    if (!png) return Refuse("Unable to read PNG file!");
+    if (!png) {
+        std::snprintf(c->error, sizeof c->error, "out of memory");
+        return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return Refuse("Unable to read PNG file!");
+        std::snprintf(c->error, sizeof c->error, "out of memory");
+        return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        if (c->image) DestroyImage(c->image);
-        std::string text = std::string("Damaged PNG file: ") + c->error;
-        return Refuse(text.c_str());
+        return false;
     }
     png_set_read_fn(png, c, ReadData);
-    png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
-    if (depth != 8 || (type != PNG_COLOR_TYPE_PALETTE && type != PNG_COLOR_TYPE_GRAY)) {
+    const int fileChannels = png_get_channels(png, info);
+    // libpng's row buffers hold the wider of the file's pixels and 8 bits a sample.
+    const uint64_t pixelBits = std::max<uint64_t>((uint64_t)fileChannels * depth, 8u * fileChannels);
+    if ((uint64_t)width * pixelBits / 8 > PNG_MAX_ROW_BYTES) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return Refuse("Only 8-bit palette and 8-bit gray PNG files can be read!");
+        l->tooWide = true;
+        return false;
     }
-    if (width < 1 || height < 1 || width > PNG_MAX_SIDE || height > PNG_MAX_SIDE) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Refuse("Invalid image size in PNG file!");
-    }
-    HIMAGE h = CreateImage((int16_t)width, (int16_t)height);
-    if (!h) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return 0;
-    }
-    c->image = h;
-    IMAGE* im = ImageRecord(h);
+    l->type = type;
+    l->sixteen = depth == 16;
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_colorp colours = nullptr;
         int count = 0;
         png_get_PLTE(png, info, &colours, &count);
+        paletteCount = std::min(count, IMAGE_COLORS);
+        for (int i = 0; i < paletteCount; ++i) palette[i] = colours[i];
+    }
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) {
+        if (type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+        else png_set_packing(png);
+    }
+    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    int64_t keptWidth = width, keptHeight = height;
+    CutToImageSize(keptWidth, keptHeight);
+    l->width = keptWidth;
+    l->height = keptHeight;
+    l->channels = channels;
+    c->row.assign(png_get_rowbytes(png, info), 0);
+    const size_t line = (size_t)keptWidth * (size_t)channels;
+    c->kept.assign(line * (size_t)keptHeight, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        // The last pass (or the only one) can stop after the kept rows.
+        const png_uint_32 rows = pass == passes - 1 ? (png_uint_32)keptHeight : height;
+        for (png_uint_32 y = 0; y < rows; ++y) {
+            png_read_row(png, c->row.data(), nullptr);
+            if (y >= (png_uint_32)keptHeight) continue;
+            uint8_t* to = c->kept.data() + (size_t)y * line;
+            if (passes == 1) {
+                std::memcpy(to, c->row.data(), line);
+            } else if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                // The pass wrote only its own pixels into the row.
+                for (int64_t x = PNG_PASS_START_COL(pass); x < keptWidth; x += (int64_t)1 << PNG_PASS_COL_SHIFT(pass))
+                    std::memcpy(to + x * channels, c->row.data() + x * channels, (size_t)channels);
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+HIMAGE Decode(ReadContext& ctx)
+{
+    Layout layout{};
+    png_color palette[IMAGE_COLORS];
+    int paletteCount = 0;
+    if (!DecodeRows(ctx, layout, palette, paletteCount)) {
+        if (layout.tooWide) return Refuse("PNG rows too wide to read!");
+        std::string text = std::string("Damaged PNG file: ") + ctx.error;
+        return Refuse(text.c_str());
+    }
+    // The transforms leave one sample a pixel or three; anything else is not placed.
+    if (layout.channels != 1 && layout.channels != 3) return Refuse("Damaged PNG file: unexpected samples");
+    if (layout.sixteen) ReaderWarning("16-bit samples reduced to 8 bits");
+    const int w = (int)layout.width, h = (int)layout.height;
+    const size_t line = (size_t)w * (size_t)layout.channels;
+    if (layout.channels == 3) return TrueColourToImage(ctx.kept.data(), w, h, line);
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    if (!image) return 0;
+    IMAGE* im = ImageRecord(image);
+    if (layout.type == PNG_COLOR_TYPE_PALETTE) {
         // Entries the file does not define are black, as in a short PCX palette.
         for (int i = 0; i < IMAGE_COLORS; ++i) {
             PALENTRY e{0, 0, 0, 0};
-            if (i < count) e = PALENTRY{colours[i].red, colours[i].green, colours[i].blue, 0};
+            if (i < paletteCount) e = PALENTRY{palette[i].red, palette[i].green, palette[i].blue, 0};
             im->palette[i] = im->lut[i] = e;
         }
         im->color = 1;
     }
-    // Rows past the image's clamped height are decoded into a scratch row;
-    // each kept row is read at the file's width and cut to the image's.
-    const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
-    png_read_update_info(png, info);
-    const size_t kept = (size_t)im->height;
-    c->rows.assign((kept + 1) * (size_t)width, 0);
-    // Without interlacing the rows past the kept ones are not needed at all.
-    const png_uint_32 rows = passes == 1 ? (png_uint_32)kept : height;
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < rows; ++y) {
-            uint8_t* row = c->rows.data() + (y < kept ? y : kept) * (size_t)width;
-            png_read_row(png, row, nullptr);
-        }
-    png_destroy_read_struct(&png, &info, nullptr);
-    uint8_t* block = LockImagePixels(h);
+    uint8_t* block = LockImagePixels(image);
     if (block) {
-        for (int y = 0; y < im->height; ++y)
-            std::memcpy(block + PixelOffset(*im, 0, y), c->rows.data() + (size_t)y * width, (size_t)im->width);
-        UnlockImagePixels(h);
+        for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), ctx.kept.data() + (size_t)y * line, line);
+        UnlockImagePixels(image);
     }
-    return h;
+    return image;
 }
 
 }  // namespace
@@ -135,7 +198,7 @@ HIMAGE Decode(ReadContext& ctx)
 HIMAGE DecodePNG(const uint8_t* data, size_t size)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse("Not a valid PNG file!");
-    ReadContext ctx{data, size, 0, nullptr, {}, 0, {}};
+    ReadContext ctx{data, size, 0, nullptr, {}, {}, {}};
     return Decode(ctx);
 }
 
@@ -151,7 +214,7 @@ HIMAGE LoadPNG(const char* path)
         return Refuse("Not a valid PNG file!");
     }
     std::rewind(f);
-    ReadContext ctx{nullptr, 0, 0, f, {}, 0, {}};
+    ReadContext ctx{nullptr, 0, 0, f, {}, {}, {}};
     HIMAGE h = Decode(ctx);
     std::fclose(f);
     return h;

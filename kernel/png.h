@@ -1,7 +1,11 @@
-// PNG through libpng. Reading takes 8-bit palette files (the palette into
-// palette and lut, color set, pixel values kept) and 8-bit gray files (gray
-// ramps); anything else is refused. Writing makes an 8-bit palette file of
-// the pixel values with lut as its palette, so a round trip keeps both.
+// PNG through libpng. Reading takes every kind: palette files keep their
+// indices (1 to 8 bits; the palette into palette and lut, color set), gray
+// files are gray values (1, 2 and 4 bits expanded to 0-255), 16-bit samples
+// keep their high byte ("16-bit samples reduced to 8 bits"), alpha and
+// transparency are dropped, RGB follows the true-colour rule
+// (kernel/truecolour.h). Sides above 1024 are cut, up to PNG's own limit.
+// Writing makes an 8-bit palette file of the pixel values with lut as its
+// palette, so a round trip keeps both.
 #pragma once
 #include "kernel/imageio.h"
 

@@ -14,3 +14,13 @@
 // "Colours reduced to 256". Returns 0 (having reported why) when the image
 // cannot be made.
 HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride);
+
+// An image whose pixel values index the first count colours of rgb (red,
+// green, blue triples) made a palette image whose values grow with
+// brightness, as a colour PCX's are: palette and lut hold the colours in
+// that order, entries past count black, and color is set.
+void RenumberPaletteImage(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int count);
+
+// The box a reader raises once when it converts what the file holds (caption
+// "WARNING"): "Colours reduced to 256", "16-bit samples reduced to 8 bits".
+void ReaderWarning(const char* text);

@@ -18,7 +18,8 @@ TEST(Formats, ReadersAndWritersByExtension)
         {"/data/PIC1.PCX", ".pcx", 3, ".pcx"},
         {"a.Mtx", ".mtx", 2, ".mtx"},
         {"x.pgm", ".pgm", 9, ".pgm"},
-        {"x.ppm", nullptr, 0, ".ppm"},
+        {"x.ppm", ".ppm", 0, ".ppm"},
+        {"x.pbm", ".pbm", 0, nullptr},
         {"x.tif", nullptr, 0, nullptr},
         {"Untitled", nullptr, 0, nullptr},
         {"dir.pcx/file", nullptr, 0, nullptr},   // a dot in a directory is no extension

@@ -91,13 +91,13 @@ TEST(LoadPCX, BadHeadersAreRefusedWithTheirMessages)
         {"empty", {}, "ERROR: Not a valid PCX file!"},
         {"manufacturer", [&] { Bytes b = good; b[0] = 11; return b; }(), "ERROR: Not a valid PCX file!"},
         {"version 2", [&] { Bytes b = good; b[1] = 2; return b; }(), "ERROR: Not a ver 3.0 PCX file!"},
-        {"1 bit", [&] { Bytes b = good; b[3] = 1; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"only two bytes", {10, 5}, "ERROR: Not a 256 clr PCX file!"},
         {"header cut short", Bytes(good.begin(), good.begin() + 70), "ERROR: Not a valid PCX file!"},
-        {"three planes", [&] { Bytes b = good; b[65] = 3; return b; }(), "ERROR: Not a 256 clr PCX file!"},
         {"no planes", [&] { Bytes b = good; b[65] = 0; return b; }(), "ERROR: Not a 256 clr PCX file!"},
-        {"width 0", MakePcx(0xFFFF, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size 0 x 2"},
-        {"width negative", MakePcx(0x9000, 1, 4, {}), "KERNEL ERROR (FBIO): Invalid image size -28671 x 2"},
+        {"five planes", [&] { Bytes b = good; b[65] = 5; return b; }(), "ERROR: Not a 256 clr PCX file!"},
+        {"3 bits", [&] { Bytes b = good; b[3] = 3; return b; }(), "ERROR: Not a 256 clr PCX file!"},
+        {"low-bit, no room for the width", [&] { Bytes b = good; b[3] = 1; b[8] = 40; return b; }(), "ERROR: Not a valid PCX file!"},
+        {"planar, left past right", [&] { Bytes b = good; b[65] = 3; b[4] = 9; return b; }(), "ERROR: Not a valid PCX file!"},
     };
     for (const Case& c : cases) {
         ReportCapture cap;
@@ -230,6 +230,42 @@ TEST(LoadPCX, WiderAndTallerThan1024AreTruncatedWithWarnings)
     EXPECT_EQ(Px(h, 1023, 1023), 1023 % 192);
     EXPECT_EQ(Px(h, 500, 700), 700 % 192);
     EXPECT_EQ(LockImagePixels(h)[1023], 1023 % 192);   // bottom row, no wrap into the next
+    DestroyImage(h);
+}
+
+// Sides are 16-bit maxima plus one: every one of them is a valid size, cut
+// to the image's limit.
+TEST(LoadPCX, SidesUpTo65536AreCutNotRefused)
+{
+    for (int xMax : {0x9000, 0xFFFF}) {
+        ReportCapture cap;
+        HIMAGE h = Decode(MakePcx(xMax, 1, 4, {0xC2, 7}));
+        ASSERT_NE(h, 0) << xMax;
+        EXPECT_EQ(cap.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
+        EXPECT_EQ(ImageRecord(h)->width, 1024);
+        EXPECT_EQ(Px(h, 1, 0), 7);
+        DestroyImage(h);
+    }
+}
+
+// A 24-bit line is its three planes' rows in turn; runs cross planes, and
+// lines the data does not reach stay black.
+TEST(LoadPCX, ThreePlaneRunsCrossPlanesAndShortDataIsBlack)
+{
+    Bytes file = MakePcx(1, 1, 2, {0xC3, 7, 40, 50, 60});
+    file[65] = 3;
+    ReportCapture cap;
+    HIMAGE h = Decode(file);
+    ASSERT_NE(h, 0);
+    EXPECT_TRUE(cap.Lines().empty());
+    auto shown = [&](int x, int y) {
+        const PALENTRY& e = ImageRecord(h)->lut[Px(h, x, y)];
+        return e.red << 16 | e.green << 8 | e.blue;
+    };
+    EXPECT_EQ(shown(0, 0), 0x070732);
+    EXPECT_EQ(shown(1, 0), 0x07283C);
+    EXPECT_EQ(shown(0, 1), 0);
+    EXPECT_EQ(shown(1, 1), 0);
     DestroyImage(h);
 }
 
@@ -506,24 +542,6 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
         DestroyImage(raw);
         DestroyImage(h);
     }
-}
-
-// ImageMagick writes true-colour pictures as three 8-bit planes; read as one
-// plane they would open with the wrong pixels, so they are refused.
-TEST(PCXImageMagick, ItsTrueColourFilesAreRefused)
-{
-    if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
-    ScratchDir dir;
-    std::string pcx = dir.File("rgb.pcx");
-    Shell(kConvert + "-size 37x5 gradient:red-blue -type TrueColor '" + pcx + "'");
-    Bytes file = ReadBytes(pcx);
-    ASSERT_GE(file.size(), 128u);
-    ASSERT_EQ(file[3], 8);
-    ASSERT_EQ(file[65], 3) << "ImageMagick no longer writes three planes";
-    ReportCapture cap;
-    EXPECT_EQ(LoadPCX(pcx.c_str()), 0);
-    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Not a 256 clr PCX file!"});
-    EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_ICONEXCLAMATION});
 }
 
 // Files we write are read back by ImageMagick with the displayed colours.

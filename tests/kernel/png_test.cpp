@@ -137,10 +137,14 @@ TEST(PNG, PillowFilesLoadAsWrittenAndReadOursTheSame)
         EXPECT_EQ(pim->lut[k].green, 255 - k * 16);
         EXPECT_EQ(pim->palette[k].blue, k * 7);
     }
-    for (const char* refused : {"rgb.png", "one.png", "sixteen.png"}) {
+    // Black RGB, 1-bit and 16-bit files open as black gray images.
+    for (const char* black : {"rgb.png", "one.png", "sixteen.png"}) {
         ReportCapture cap;
-        EXPECT_EQ(LoadPNG(dir.File(refused).c_str()), 0) << refused;
-        EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Only 8-bit palette and 8-bit gray PNG files can be read!"});
+        HIMAGE b = LoadPNG(dir.File(black).c_str());
+        ASSERT_NE(b, 0) << black;
+        EXPECT_EQ(ImageRecord(b)->color, 0) << black;
+        EXPECT_EQ(Px(b, 2, 2), 0) << black;
+        DestroyImage(b);
     }
     WriteSeed("png", "gray.png", ReadBytes(dir.File("gray.png")));
     WriteSeed("png", "interlaced.png", ReadBytes(dir.File("inter.png")));

@@ -99,7 +99,6 @@ TEST(PGM, ReadsBinaryGraymapsAsTheyStand)
     } cases[] = {
         {"plain", "P5\n3 2\n255\n"},
         {"comments and blanks", "P5 # made by hand\n  3\t# width\n2\r\n255 "},
-        {"smaller maxval keeps values", "P5\n3 2\n100\n"},
     };
     for (const Case& c : cases) {
         Bytes file = Pgm(c.header, samples);
@@ -113,6 +112,32 @@ TEST(PGM, ReadsBinaryGraymapsAsTheyStand)
     WriteSeed("pgm", "small.pgm", Pgm("P5\n# seed\n3 2\n255\n", samples));
 }
 
+// Every other portable map, one row of three pixels and one of its gray values.
+TEST(PGM, PlainBitmapAndScaledMaps)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<int> want;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"plain bitmap, digits touching", Pgm("P1\n3 1\n01\n0", {}), {255, 0, 255}, {}},
+        {"binary bitmap", Pgm("P4 3 1\n", {0x40}), {255, 0, 255}, {}},
+        {"plain graymap, maxval 4, rounded", Pgm("P2 3 1 4\n0 1 # one\n 3", {}), {0, 64, 191}, {}},
+        {"16-bit, values past maxval held at white", Pgm("P5 3 1 1000\n", {0, 0, 1, 244, 0x13, 0x88}), {0, 128, 255},
+         {"WARNING: 16-bit samples reduced to 8 bits"}},
+    };
+    for (const Case& c : cases) {
+        ReportCapture cap;
+        HIMAGE h = DecodePGM(c.file.data(), c.file.size());
+        ASSERT_NE(h, 0) << c.what;
+        EXPECT_EQ(cap.Lines(), c.boxes) << c.what;
+        EXPECT_EQ(ImageRecord(h)->color, 0) << c.what;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Px(h, x, 0), c.want[x]) << c.what << " " << x;
+        DestroyImage(h);
+    }
+}
+
 TEST(PGM, BadFilesAreRefusedWithClearMessages)
 {
     struct Case {
@@ -121,14 +146,18 @@ TEST(PGM, BadFilesAreRefusedWithClearMessages)
         const char* message;
     } cases[] = {
         {"empty", {}, "ERROR: Not a valid PGM file!"},
-        {"ascii graymap", Pgm("P2\n1 1\n255\n0", {}), "ERROR: Not a valid PGM file!"},
-        {"pixmap", Pgm("P6\n1 1\n255\n", {1, 2, 3}), "ERROR: Not a valid PGM file!"},
+        {"plain graymap cut short", Pgm("P2\n2 1\n255\n0", {}), "ERROR: PGM file is truncated!"},
+        {"plain bitmap, not a bit", Pgm("P1\n2 1\n0 2", {}), "ERROR: PBM file is truncated!"},
+        {"P7", Pgm("P7\n1 1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
+        {"pixmap cut short", Pgm("P6\n1 1\n255\n", {1, 2}), "ERROR: PPM file is truncated!"},
+        {"16-bit pixmap cut short", Pgm("P6\n1 1\n256\n", {1, 2, 3, 4, 5}), "ERROR: PPM file is truncated!"},
+        {"bitmap with a maxval's place cut", Pgm("P4\n9 2\n", {1, 2, 3}), "ERROR: PBM file is truncated!"},
         {"zero width", Pgm("P5\n0 1\n255\n", {}), "ERROR: Not a valid PGM file!"},
         {"negative height", Pgm("P5\n1 -1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
         {"huge width", Pgm("P5\n99999999999 1\n255\n", {1}), "ERROR: Not a valid PGM file!"},
         {"no maxval", Pgm("P5\n1 1\n", {}), "ERROR: Not a valid PGM file!"},
-        {"16-bit", Pgm("P5\n1 1\n65535\n", {0, 1}), "ERROR: Not an 8-bit PGM file!"},
-        {"maxval 0", Pgm("P5\n1 1\n0\n", {0}), "ERROR: Not an 8-bit PGM file!"},
+        {"maxval past 16 bits", Pgm("P5\n1 1\n65536\n", {0, 1}), "ERROR: Not a valid PGM file!"},
+        {"maxval 0", Pgm("P5\n1 1\n0\n", {0}), "ERROR: Not a valid PGM file!"},
         {"no blank after maxval", Pgm("P5\n1 1\n255", {}), "ERROR: Not a valid PGM file!"},
         {"truncated samples", Pgm("P5\n3 2\n255\n", {1, 2, 3, 4, 5}), "ERROR: PGM file is truncated!"},
         {"size product past the file", Pgm("P5\n30000 30000\n255\n", {1}), "ERROR: PGM file is truncated!"},
