@@ -269,6 +269,43 @@ TEST(LoadPCX, ThreePlaneRunsCrossPlanesAndShortDataIsBlack)
     DestroyImage(h);
 }
 
+// Reading from a file takes only what the rows can need, and every plane of
+// a row counts: a true-colour picture of noise (each byte coded as a run
+// pair) followed by a long tail reads as the whole bytes decode.
+TEST(LoadPCX, AFileReadsAsItsBytesDecodeForEveryPlaneCount)
+{
+    ScratchDir dir;
+    for (int planes : {1, 3}) {
+        const int width = 64, height = 48;
+        Bytes data;
+        uint32_t seed = 12345;
+        for (int i = 0; i < width * height * planes; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data.insert(data.end(), {0xC1, (unsigned char)(seed >> 16)});
+        }
+        Bytes rgb = GrayRgb();
+        Bytes file = MakePcx(width - 1, height - 1, width, data, planes == 1 ? &rgb : nullptr);
+        file[65] = (unsigned char)planes;
+        file.resize(file.size() + 100000, 0);
+        const std::string path = dir.File("noise.pcx");
+        WriteBytes(path, file);
+        ReportCapture cap;
+        HIMAGE fromFile = LoadPCX(path.c_str());
+        HIMAGE fromBytes = Decode(file);
+        ASSERT_NE(fromFile, 0) << planes;
+        ASSERT_NE(fromBytes, 0) << planes;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const PALENTRY& a = ImageRecord(fromFile)->lut[Px(fromFile, x, y)];
+                const PALENTRY& b = ImageRecord(fromBytes)->lut[Px(fromBytes, x, y)];
+                ASSERT_EQ(a.red << 16 | a.green << 8 | a.blue, b.red << 16 | b.green << 8 | b.blue)
+                    << planes << " planes at " << x << "," << y;
+            }
+        DestroyImage(fromFile);
+        DestroyImage(fromBytes);
+    }
+}
+
 TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
 {
     // Every truncation and many header mutations of a real file: any result, no crash.
