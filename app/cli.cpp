@@ -5,7 +5,7 @@
 #include "app/cli_render.h"
 
 #include "kernel/area.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/filehead.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"

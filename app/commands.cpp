@@ -7,7 +7,7 @@
 #include "control/frame.h"
 #include "control/geom.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/winext.h"
 #include "modules/convolve.h"
 #include "modules/histo.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include "app/oxl.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "control/image.h"
 #include "kernel/report.h"
 #include "platform/win16.h"

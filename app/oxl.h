@@ -2,7 +2,7 @@
 // modeless-dialog filters.
 #pragma once
 #include "platform/win16.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 
 extern HINSTANCE hInst;
 extern char _name[MODULE_BUTTONS][MODULE_NAME_LEN];

@@ -2,7 +2,7 @@
 // image, timed beside a memcpy of the same image in the same run. The pixels
 // are noise, the worst case for a histogram (no run of equal values helps).
 // Wall time throughout: the histogram counts half the image on a helper thread.
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "control/oxl.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
+#include "control/desktop_state.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include "app/oxl.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "kernel/pcx.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "control/geom.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "kernel/geo.h"
 #include "kernel/report.h"
 #include "platform/win16.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/winext.h"
 
 const char* const InfoLabels[INFO_ROWS] = {

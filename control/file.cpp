@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/winext.h"
 #include "kernel/imageio.h"
 #include "kernel/formats.h"

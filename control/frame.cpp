@@ -4,7 +4,7 @@
 
 #include "control/file.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "kernel/frameop.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "kernel/geo.h"
 

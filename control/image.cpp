@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "control/file.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/status.h"
 #include "control/winext.h"
 

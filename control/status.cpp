@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/winext.h"
 
 // ============================================================ pure rules

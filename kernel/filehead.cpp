@@ -1,6 +1,6 @@
 // Bounded prefix reading.
 #include "kernel/filehead.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include <algorithm>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Reading the start of a file, for readers whose largest possible image needs
 // only a bounded prefix: a huge file costs no more memory than that prefix.
 #pragma once
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include <cstddef>
 #include <cstdint>

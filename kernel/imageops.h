@@ -5,7 +5,7 @@
 // None changes its source image unless it says so.
 #pragma once
 #include "kernel/area.h"
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 #include "kernel/imageio.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Imaging Technology IMG reader.
 #include "kernel/img.h"
 
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/filehead.h"
 #include "kernel/refuse.h"
 #include "kernel/report.h"

@@ -1,6 +1,6 @@
 // MTX reader and writer: rows straight between the file and the pixel block.
 #include "kernel/mtx.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include "kernel/report.h"
 #include "kernel/safesave.h"

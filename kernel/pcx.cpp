@@ -6,7 +6,7 @@
 // through SafeFile, so a failed save leaves the old file.
 #include "kernel/pcx.h"
 
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 #include "kernel/truecolour.h"

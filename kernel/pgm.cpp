@@ -1,7 +1,7 @@
 // PGM reader and writer.
 #include "kernel/pgm.h"
 
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/refuse.h"
 #include "kernel/pnm.h"
 #include "kernel/truecolour.h"

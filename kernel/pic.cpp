@@ -4,7 +4,7 @@
 // c literal pixels, 129..255 by one pixel repeated c - 128 times, and 0 or
 // 128 ends the block. Pixels fill 512-pixel lines, top line first.
 #include "kernel/pic.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/refuse.h"
 
 #include <cstdio>

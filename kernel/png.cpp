@@ -4,7 +4,7 @@
 // context made before setjmp, so no object with a destructor is skipped.
 #include "kernel/png.h"
 
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"

@@ -1,8 +1,8 @@
 // The user raw type: its settings, reader and writer.
 #include "kernel/usr.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/filehead.h"
 #include "kernel/loaditem.h"
 #include "kernel/refuse.h"

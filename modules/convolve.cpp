@@ -3,7 +3,7 @@
 #include "modules/convolve.h"
 
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "kernel/area.h"

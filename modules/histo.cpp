@@ -1,13 +1,13 @@
 // The gray palette manager: its level rules, panel geometry and box texts,
-// and the "PALMGR" dialog that drives the gray tables of kernel/histo.
+// and the "PALMGR" dialog that drives the gray tables of kernel/graytables.
 #include "modules/histo.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 
 #include <sys/stat.h>
 #include <cstdio>

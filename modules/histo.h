@@ -2,7 +2,7 @@
 // image's histogram, with two level markers, a bar of the 256 display
 // colours, and the commands that build the gray tables and finally write
 // the mapping into the pixels. The tables and their algorithms live in
-// kernel/histo; this module is the dialog and its rules.
+// kernel/graytables; this module is the dialog and its rules.
 //
 // The rules (level commands, the level strip, the panel geometry, the box
 // texts) are plain routines so the tests call them without a window.

@@ -3,7 +3,7 @@
 // line and the curves.
 #include "modules/profiler.h"
 
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "modules/module.h"
 #include "control/winext.h"
 #include "kernel/report.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/winext.h"
 #include "modules/module.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "modules/module.h"
 
 HWND hWndSampWin = 0;

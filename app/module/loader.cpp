@@ -5,7 +5,7 @@
 #include "app/cli.h"
 #include "app/cli_render.h"
 #include "app/desktop.h"
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The command line's histogram, map and profile commands, the user-type
 // options and the settings file, and info/convert across the formats: build/ordwell
 // run in a scratch directory.
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"
 #include "kernel/report.h"

@@ -11,7 +11,7 @@
 #include "app/oxl.h"
 #include "control/file.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/status.h"
 #include "control/winext.h"

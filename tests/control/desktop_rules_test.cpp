@@ -5,7 +5,7 @@
 #include "control/about.h"
 #include "control/file.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/status.h"
 

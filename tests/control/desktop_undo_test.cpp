@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "control/status.h"
 #include "kernel/report.h"
 

@@ -14,7 +14,7 @@
 #include "app/oxl.h"
 #include "control/geom.h"
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "kernel/report.h"
 #include "platform/win16.h"
 

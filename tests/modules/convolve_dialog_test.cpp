@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "modules/convolve.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"

@@ -5,7 +5,7 @@
 // the real ones; the test sets hWndSrc as focusing an image window would.
 #pragma once
 #include "kernel/imageio.h"
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
-#include "control/oxl.h"
-#include "kernel/histo.h"
+#include "control/desktop_state.h"
+#include "kernel/graytables.h"
 #include "modules/histo.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"

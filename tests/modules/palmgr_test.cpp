@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 #include "modules/histo.h"
 
 namespace {

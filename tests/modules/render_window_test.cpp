@@ -1,7 +1,7 @@
 // The render window and its settings dialog on a desk: where the popup
 // opens, the module role, the Render command's picture on screen, and the
 // settings that stay after Cancel.
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include "modules/render.h"
 #include "tests/modules/module_fixture.h"
 

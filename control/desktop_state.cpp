@@ -1,6 +1,6 @@
 // The desktop's shared state and its pure rules: palette formulas, placement
 // by screen width, zoom steps and the undo slot.
-#include "control/oxl.h"
+#include "control/desktop_state.h"
 #include <cstring>
 #include "kernel/report.h"
 

@@ -1,5 +1,5 @@
 // Whole-file loading for the bounded readers.
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 
 #include <cerrno>
 #include <cstdint>

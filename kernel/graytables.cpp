@@ -1,6 +1,6 @@
 // Histogram and gray-table algorithms, with the module state they share.
-#include "kernel/histo.h"
-#include "kernel/bread.h"
+#include "kernel/graytables.h"
+#include "kernel/inputfile.h"
 
 #include "kernel/safesave.h"
 #include "kernel/report.h"

@@ -1,5 +1,5 @@
 // Histogram and gray-table algorithms, LUT files.
-#include "kernel/histo.h"
+#include "kernel/graytables.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
 

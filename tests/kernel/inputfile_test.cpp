@@ -1,6 +1,6 @@
 // Whole-file input: the bytes a reader gets stay its own whatever another
 // process does to the file meanwhile, and what cannot be read is refused.
-#include "kernel/bread.h"
+#include "kernel/inputfile.h"
 #include "kernel/pcx.h"
 #include "tests/kernel/capture.h"
 
