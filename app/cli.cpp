@@ -272,10 +272,10 @@ int CliWrite(HIMAGE image, const std::string& given)
         if (!temp.empty()) unlink(temp.c_str());
         return CLI_FAILED;
     }
-    std::vector<uint8_t> bytes;
-    const bool read = LoadWholeFile(temp.c_str(), bytes) == FileLoad::Ok;
+    InputFile bytes;
+    const bool read = bytes.Open(temp.c_str()) == FileLoad::Ok;
     unlink(temp.c_str());
-    if (!read || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    if (!read || std::fwrite(bytes.Data(), 1, bytes.Size(), stdout) != bytes.Size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "ordwell: -: cannot write standard output\n");
         return CLI_FAILED;
     }

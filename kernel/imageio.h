@@ -51,7 +51,8 @@ struct KernelAllocator {
     void* (*alloc)(KernelHeap heap, size_t bytes);   // zero-filled, or nullptr
     bool (*release)(KernelHeap heap, void* block);   // false: the release failed
 };
-// nullptr restores the default (calloc and free). Returns the previous one.
+// nullptr restores the default (kernel/allocator.h: the C heap for records and
+// small blocks, 2 MiB-aligned mappings for large ones). Returns the previous one.
 const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator);
 
 // ---- Record and lifetime

@@ -1,6 +1,8 @@
 // Whole-file loading for the bounded readers.
 #include "kernel/inputfile.h"
 
+#include "kernel/allocator.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -61,48 +63,11 @@ bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got)
     return true;
 }
 
-FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    bytes.clear();
-    if (!path) return FileLoad::OpenFailed;
-    FILE* f = OpenRegularStream(path);
-    if (!f) return FileLoad::OpenFailed;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0) {
-        std::fclose(f);
-        return FileLoad::OpenFailed;
-    }
-    if (st.st_size > 0) bytes.reserve((size_t)st.st_size);
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? FileLoad::ReadFailed : FileLoad::Ok;
-}
-
 namespace {
 
-// Buffers of a quarter megabyte and more come straight from the system, in
-// 2 MiB-aligned mappings the kernel may back with huge pages: filling a fresh
-// 1 MiB buffer page by page costs more than reading the file into it.
+// Buffers of a quarter megabyte and more are huge-page mappings: filling a
+// fresh 1 MiB buffer page by page costs more than reading the file into it.
 constexpr size_t LARGE_BUFFER = 256 * 1024;
-constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
-
-uint8_t* MapBuffer(size_t length)
-{
-    size_t span = length + HUGE_PAGE;
-    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    uintptr_t start = ((uintptr_t)m + HUGE_PAGE - 1) & ~(uintptr_t)(HUGE_PAGE - 1);
-    if (start > (uintptr_t)m) munmap(m, start - (uintptr_t)m);
-    uintptr_t end = (uintptr_t)m + span;
-    if (end > start + length) munmap((void*)(start + length), end - (start + length));
-#ifdef MADV_HUGEPAGE
-    madvise((void*)start, length, MADV_HUGEPAGE);
-#endif
-    return (uint8_t*)start;
-}
 
 }  // namespace
 
@@ -124,7 +89,7 @@ bool InputFile::Reserve(size_t capacity)
 {
     bool large = capacity >= LARGE_BUFFER;
     if (large) capacity = (capacity + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    uint8_t* fresh = large ? MapBuffer(capacity) : (uint8_t*)std::malloc(capacity);
+    uint8_t* fresh = large ? MapHugeAligned(capacity) : (uint8_t*)std::malloc(capacity);
     if (!fresh) return false;
     if (size_) std::memcpy(fresh, data_, size_);
     size_t keep = size_;

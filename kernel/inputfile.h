@@ -25,10 +25,6 @@ FILE* OpenRegularStream(const char* path, const char* mode = "rb");
 // (got); false on a read error.
 bool ReadFileAt(int fd, uint8_t* out, size_t n, uint64_t offset, size_t& got);
 
-// Reads the whole file, opened for reading only. A directory or any other
-// non-regular file is OpenFailed.
-FileLoad LoadWholeFile(const char* path, std::vector<uint8_t>& bytes);
-
 // The directory of the running executable ("" when the system does not say),
 // where the program finds what is installed beside it.
 std::string ExecutableDir();
@@ -57,8 +53,6 @@ private:
     void Release();
     bool Reserve(size_t capacity);
 };
-// The name the readers knew it by when it mapped the file.
-using MappedFile = InputFile;
 
 struct BoundedReader {
     const uint8_t* data = nullptr;
