@@ -86,7 +86,7 @@ void Create(HWND hWnd)
                                     hWnd, (HMENU)(intptr_t)(1000 + i), hInst, nullptr);
     _undo = 0;
     Status(hWnd);
-    hPalMain = CreateLogPalette(IMAGE_COLORS);
+    hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
     std::memset(lastRealized, 0, sizeof lastRealized);
     FillColors();
     DragAcceptFiles(hWnd, TRUE);
@@ -122,15 +122,6 @@ void QueueOpen(const char* path)
 {
     pendingOpens.push_back(path);
     if (IsWindow(hWndMain)) PostMessage(hWndMain, WM_OPENNEXT, 0, 0);
-}
-
-HPALETTE CreateLogPalette(int n)
-{
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * n);
-    LOGPALETTE* lp = (LOGPALETTE*)block.data();
-    lp->palVersion = 0x300;
-    lp->palNumEntries = (WORD)n;
-    return CreatePalette(lp);
 }
 
 BOOL ToolDlgMessage(MSG* msg)

@@ -16,7 +16,6 @@ int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
 LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL ToolDlgMessage(MSG* msg);
 BOOL UserDlgMessage(MSG* msg);
-HPALETTE CreateLogPalette(int n);
 // The shortcuts the menus print (Ctrl+Z, + and -), while an image window or
 // the desktop has the focus. Non-zero when the message became a command.
 BOOL DesktopShortcut(const MSG* msg);

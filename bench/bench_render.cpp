@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "control/desktop_state.h"
-#include "control/desktop_state.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"
@@ -109,15 +108,7 @@ void BM_RenderCell1(benchmark::State& state)
 
     // The Render command's work on a window-sized memory bitmap.
     FillColors();
-    PALENTRY entries[IMAGE_COLORS];
-    ImagePaletteEntries(*ImageRecord(image), entries);
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
-    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = 0x300;
-    log->palNumEntries = IMAGE_COLORS;
-    for (int i = 0; i < IMAGE_COLORS; ++i)
-        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
-    HPALETTE palette = CreatePalette(log);
+    HPALETTE palette = CreateImagePalette(*ImageRecord(image));
     HDC hdc = CreateCompatibleDC(0);
     HBITMAP bitmap = CreateCompatibleBitmap(hdc, w, h);
     HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
@@ -152,15 +143,7 @@ BENCHMARK(BM_RenderCell1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 HPALETTE ImagePalette(HIMAGE image)
 {
     FillColors();
-    PALENTRY entries[IMAGE_COLORS];
-    ImagePaletteEntries(*ImageRecord(image), entries);
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
-    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = 0x300;
-    log->palNumEntries = IMAGE_COLORS;
-    for (int i = 0; i < IMAGE_COLORS; ++i)
-        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
-    return CreatePalette(log);
+    return CreateImagePalette(*ImageRecord(image));
 }
 
 LRESULT CALLBACK SourceProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,6 +2,7 @@
 // by screen width, zoom steps and the undo slot.
 #include "control/desktop_state.h"
 #include <cstring>
+#include <vector>
 #include "kernel/report.h"
 
 PALENTRY peGray[GRAY_ENTRIES];
@@ -58,6 +59,27 @@ void ImagePaletteEntries(const IMAGE& image, PALENTRY out[IMAGE_COLORS])
     std::memcpy(out, peGray, sizeof peGray);
     std::memcpy(out + GRAY_ENTRIES, pePseudo, sizeof pePseudo);
     std::memcpy(out + GRAY_ENTRIES + PSEUDO_ENTRIES, peUser, sizeof peUser);
+}
+
+HPALETTE CreatePaletteOf(const PALETTEENTRY* entries, int n)
+{
+    if (n <= 0 || n > IMAGE_COLORS) return 0;
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * n);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = (WORD)n;
+    if (entries) std::memcpy(log->palPalEntry, entries, sizeof(PALETTEENTRY) * n);
+    return CreatePalette(log);
+}
+
+HPALETTE CreateImagePalette(const IMAGE& image)
+{
+    PALENTRY entries[IMAGE_COLORS];
+    ImagePaletteEntries(image, entries);
+    PALETTEENTRY logical[IMAGE_COLORS];
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        logical[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
+    return CreatePaletteOf(logical, IMAGE_COLORS);
 }
 
 // ============================================================ placement

@@ -23,6 +23,12 @@ void FillColors();
 // The 256 entries hPalMain takes for an image: its own palette when `color`
 // is set, the three sections otherwise.
 void ImagePaletteEntries(const IMAGE& image, PALENTRY out[IMAGE_COLORS]);
+// A logical palette of n entries (1 ... 256), all black when entries is
+// null; 0 for any other n or when the window system has no room.
+HPALETTE CreatePaletteOf(const PALETTEENTRY* entries, int n);
+// The palette of ImagePaletteEntries, the one the source window loads into
+// hPalMain when it paints (after FillColors).
+HPALETTE CreateImagePalette(const IMAGE& image);
 
 // ---- Desktop placement by screen width
 struct DESKTOPPLACE {

@@ -1,5 +1,6 @@
 // Window and drawing utilities.
 #include "control/winext.h"
+#include "control/desktop_state.h"
 #include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
@@ -195,11 +196,7 @@ int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap)
 HPALETTE CreateCustomPalette(int n, const uint8_t* table)
 {
     if (n <= 0 || n > 256) return 0;
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * n);
-    LOGPALETTE* lp = (LOGPALETTE*)block.data();
-    lp->palVersion = 0x300;
-    lp->palNumEntries = (WORD)n;
-    for (int i = 0; i < n; ++i)
-        lp->palPalEntry[i] = PALETTEENTRY{table[4 * i + 2], table[4 * i + 1], table[4 * i], 0};
-    return CreatePalette(lp);
+    PALETTEENTRY entries[256];
+    for (int i = 0; i < n; ++i) entries[i] = PALETTEENTRY{table[4 * i + 2], table[4 * i + 1], table[4 * i], 0};
+    return CreatePaletteOf(entries, n);
 }

@@ -145,15 +145,7 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     if (size.cx <= 0 || size.cy <= 0) return false;
     // The palette the source window loads into hPalMain when it paints.
     FillColors();
-    PALENTRY entries[IMAGE_COLORS];
-    ImagePaletteEntries(*im, entries);
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
-    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = 0x300;
-    log->palNumEntries = IMAGE_COLORS;
-    for (int i = 0; i < IMAGE_COLORS; ++i)
-        log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
-    HPALETTE palette = CreatePalette(log);
+    HPALETTE palette = CreateImagePalette(*im);
     HDC hdc = CreateCompatibleDC(0);
     HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, size.cx, size.cy) : 0;
     if (!palette || !hdc || !bitmap) {

@@ -28,15 +28,7 @@ protected:
     void LoadPalette()
     {
         FillColors();
-        PALENTRY entries[IMAGE_COLORS];
-        ImagePaletteEntries(*ImageRecord(im), entries);
-        std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * IMAGE_COLORS);
-        auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-        log->palVersion = 0x300;
-        log->palNumEntries = IMAGE_COLORS;
-        for (int i = 0; i < IMAGE_COLORS; ++i)
-            log->palPalEntry[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
-        hPalMain = CreatePalette(log);
+        hPalMain = CreateImagePalette(*ImageRecord(im));
     }
 };
 
