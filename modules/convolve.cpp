@@ -6,6 +6,7 @@
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
+#include "modules/module.h"
 #include "kernel/area.h"
 
 CONVKERNEL _convKernel[KERNEL_COUNT] = {
@@ -399,11 +400,7 @@ void Convolver(HWND main)
         DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_CONVOLVER, instance);
         hDlgConvolver = CreateDialog(instance, "CONVOLVE", main, proc);
         if (!hDlgConvolver) return;
-        RECT m, d;
-        GetWindowRect(main, &m);
-        GetWindowRect(hDlgConvolver, &d);
-        const int w = d.right - d.left, h = d.bottom - d.top;
-        MoveWindow(hDlgConvolver, m.right - 10 - w, m.top + 45, w, h, FALSE);
+        PlaceModuleDialog(main, hDlgConvolver);
     } else {
         SetFocus(hDlgConvolver);
     }

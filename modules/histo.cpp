@@ -7,6 +7,7 @@
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
+#include "modules/module.h"
 #include "kernel/graytables.h"
 
 #include <sys/stat.h>
@@ -666,11 +667,7 @@ void Histogram(HWND main)
     DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_HISTOGRAM, instance);
     hDlgPalMgr = CreateDialog(instance, "PALMGR", main, proc);
     if (!hDlgPalMgr) return;
-    RECT m, d;
-    GetWindowRect(main, &m);
-    GetWindowRect(hDlgPalMgr, &d);
-    const int w = d.right - d.left, h = d.bottom - d.top;
-    MoveWindow(hDlgPalMgr, m.right - 10 - w, m.top + 45, w, h, FALSE);
+    PlaceModuleDialog(main, hDlgPalMgr);
     ShowWindow(hDlgPalMgr, SW_SHOW);
 }
 
