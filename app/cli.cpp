@@ -254,7 +254,7 @@ bool CliCanWrite(const std::string& given)
     const std::string path = OutPath(given);
     if (FindWriter(path.c_str())) return true;
     std::string known;
-    for (size_t i = 0; i < _writerCount; ++i) known += std::string(i ? " " : "") + _writers[i].ext;
+    for (size_t i = 0; i < writerCount; ++i) known += std::string(i ? " " : "") + g_writers[i].ext;
     std::fprintf(stderr, "ordwell: %s: no format writes this extension (%s)\n", path.c_str(), known.c_str());
     return false;
 }
@@ -420,7 +420,7 @@ bool SetBits(ReadSettings& s, const char* value)
 
 }  // namespace
 
-const CliCommand _cliCommands[] = {
+const CliCommand cliCommands[] = {
     {"info", "IN", 1, "", Info},
     {"convert", "IN OUT", 2, "", Convert},
     {"mirror", "IN OUT", 2, "", Mirror},
@@ -437,9 +437,9 @@ const CliCommand _cliCommands[] = {
     {"profile", "IN X0,Y0 X1,Y1", 3, "", ProfileCommand},
     {"render", "IN OUT.png [--cell 1|2|5|10]", 2, "--cell=", RenderCliCommand},
 };
-const size_t _cliCommandCount = sizeof _cliCommands / sizeof _cliCommands[0];
+const size_t cliCommandCount = sizeof cliCommands / sizeof cliCommands[0];
 
-const CliReadOption _cliReadOptions[] = {
+const CliReadOption cliReadOptions[] = {
     {"--ext", SetExt},
     {"--header", SetNumber<&ReadSettings::hsize, 0, INT16_MAX>},
     {"--width", SetNumber<&ReadSettings::width, 1, INT16_MAX>},
@@ -447,15 +447,15 @@ const CliReadOption _cliReadOptions[] = {
     {"--bits", SetBits},
     {"--shift", SetNumber<&ReadSettings::pshift, INT16_MIN, INT16_MAX>},
 };
-const size_t _cliReadOptionCount = sizeof _cliReadOptions / sizeof _cliReadOptions[0];
+const size_t cliReadOptionCount = sizeof cliReadOptions / sizeof cliReadOptions[0];
 
 // ---- Dispatch --------------------------------------------------------------------
 
 const CliCommand* FindCliCommand(const char* name)
 {
     if (!name) return nullptr;
-    for (size_t i = 0; i < _cliCommandCount; ++i)
-        if (std::strcmp(_cliCommands[i].name, name) == 0) return &_cliCommands[i];
+    for (size_t i = 0; i < cliCommandCount; ++i)
+        if (std::strcmp(cliCommands[i].name, name) == 0) return &cliCommands[i];
     return nullptr;
 }
 
@@ -490,8 +490,8 @@ int CommandOption(const CliCommand& c, const std::string& name)
 
 const CliReadOption* ReadOption(const std::string& name)
 {
-    for (size_t i = 0; i < _cliReadOptionCount; ++i)
-        if (name == _cliReadOptions[i].name) return &_cliReadOptions[i];
+    for (size_t i = 0; i < cliReadOptionCount; ++i)
+        if (name == cliReadOptions[i].name) return &cliReadOptions[i];
     return nullptr;
 }
 
@@ -505,8 +505,8 @@ void PrintUsage(FILE* out)
     std::fputs("usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
                "       ordwell --headless [--screen WxH] --script S [FILE...]\n",
                out);
-    for (size_t i = 0; i < _cliCommandCount; ++i)
-        std::fprintf(out, "       ordwell %s %s\n", _cliCommands[i].name, _cliCommands[i].synopsis);
+    for (size_t i = 0; i < cliCommandCount; ++i)
+        std::fprintf(out, "       ordwell %s %s\n", cliCommands[i].name, cliCommands[i].synopsis);
     std::fputs("       ordwell batch OPERATION ARGS... --out DIR FILE...\n", out);
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
     std::fprintf(out, "streams: %s\n", kStreamSynopsis);

@@ -1,4 +1,4 @@
-// The command line: one row per command in _cliCommands, each running the
+// The command line: one row per command in cliCommands, each running the
 // kernel routines with the desktop's rules. Reading and writing go through
 // the kernel's reader and writer tables, so a new format needs nothing here.
 //
@@ -46,10 +46,10 @@ struct CliReadOption {
     bool (*apply)(ReadSettings& settings, const char* value);
 };
 
-extern const CliCommand _cliCommands[];
-extern const size_t _cliCommandCount;
-extern const CliReadOption _cliReadOptions[];
-extern const size_t _cliReadOptionCount;
+extern const CliCommand cliCommands[];
+extern const size_t cliCommandCount;
+extern const CliReadOption cliReadOptions[];
+extern const size_t cliReadOptionCount;
 
 const CliCommand* FindCliCommand(const char* name);
 void PrintUsage(FILE* out);

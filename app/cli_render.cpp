@@ -12,7 +12,7 @@
 
 bool RenderCellAllowed(long n)
 {
-    for (int16_t size : _cellSizes)
+    for (int16_t size : cellSizes)
         if (size == n) return true;
     return false;
 }

@@ -101,9 +101,9 @@ void OpenNext(HWND hWnd)
     if (pendingOpens.empty()) return;
     openAnswer = pendingOpens.front();
     pendingOpens.erase(pendingOpens.begin());
-    _openAnswer = openAnswer.c_str();
+    g_openAnswer = openAnswer.c_str();
     FileOpen(hWnd);
-    _openAnswer = nullptr;
+    g_openAnswer = nullptr;
 }
 
 void DropFiles(HDROP drop)

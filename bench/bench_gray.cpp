@@ -43,7 +43,7 @@ void BM_GetHistogram(benchmark::State& state)
     HIMAGE h = NoiseImage();
     for (auto _ : state) {
         GetHistogram(h);
-        benchmark::DoNotOptimize(_histogram);
+        benchmark::DoNotOptimize(g_histogram);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE);
     DestroyImage(h);
@@ -54,7 +54,7 @@ void BM_ApplyPalette(benchmark::State& state)
 {
     HIMAGE h = NoiseImage();
     ResetHistoState();
-    SetUsage(_usage, 255, 0);
+    SetUsage(g_usage, 255, 0);
     for (auto _ : state) {
         ApplyPalette(h);
         benchmark::ClobberMemory();
@@ -73,7 +73,7 @@ void BM_EqualizeGrayPlusApplyPalette(benchmark::State& state)
     ResetHistoState();
     GetHistogram(h);
     for (auto _ : state) {
-        EqualizeGray(_histogram);
+        EqualizeGray(g_histogram);
         ApplyPalette(h);
         benchmark::ClobberMemory();
     }

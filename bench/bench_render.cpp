@@ -172,11 +172,11 @@ void BM_RenderCommandCell1(benchmark::State& state)
     SetWindowWord(main, 2, image);
     hWndSrc = main;
     hPalMain = ImagePalette(image);
-    int16_t savedChoice = _cellChoice;
-    _cellChoice = 0;   // 1 pixel
+    int16_t savedChoice = cellChoice;
+    cellChoice = 0;   // 1 pixel
     Render(main);
     for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
-    _cellChoice = savedChoice;
+    cellChoice = savedChoice;
     DestroyWindow(hWndRender);
     DestroyWindow(main);
     DeleteObject(hPalMain);

@@ -14,7 +14,7 @@
 #include "kernel/formats.h"
 #include "kernel/usr.h"
 
-int16_t _filterIndex = 1;
+int16_t g_filterIndex = 1;
 char _cwdImage[CWD_IMAGE_LEN];
 
 // ============================================================ pure rules
@@ -120,7 +120,7 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     if (!im) return false;
     std::vector<char> file(IMAGE_NAME_MAX, 0);
     std::snprintf(file.data(), file.size(), "%s", im->name);
-    std::string filter = FilterString(_saveFilter, _saveFilterCount);
+    std::string filter = FilterString(saveFilter, saveFilterCount);
     DIRKEEP keep;
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -190,7 +190,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
 {
     SetCursor(LoadCursor(0, IDC_WAIT));
     HIMAGE image = 0;
-    if (!ReadByExtension(path, &image, &_filterIndex)) {
+    if (!ReadByExtension(path, &image, &g_filterIndex)) {
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(0, "Unsupported file type.", nullptr, MB_OK | MB_ICONEXCLAMATION);
         SetCursor(LoadCursor(0, IDC_ARROW));
@@ -212,7 +212,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
     return 0;
 }
 
-const char* _openAnswer = nullptr;
+const char* g_openAnswer = nullptr;
 
 int FileOpen(HWND hWnd)
 {
@@ -226,12 +226,12 @@ int FileOpen(HWND hWnd)
     std::vector<char> file(IMAGE_NAME_MAX, 0);
     DIRKEEP keep;
     BOOL ok;
-    if (_openAnswer) {
+    if (g_openAnswer) {
         // An answer given for the dialog (a file named at start, dropped, or
         // scripted) becomes the whole path the dialog would return, and the
         // directory it would end in is the file's.
-        std::string answer = _openAnswer;
-        _openAnswer = nullptr;
+        std::string answer = g_openAnswer;
+        g_openAnswer = nullptr;
         std::error_code ec;
         std::filesystem::path path = std::filesystem::absolute(answer, ec);
         if (ec) path = answer;
@@ -239,12 +239,12 @@ int FileOpen(HWND hWnd)
         if (chdir(path.parent_path().c_str()) != 0) { /* no such directory: the reader says so */ }
         ok = TRUE;
     } else {
-        std::string filter = FilterString(_openFilter, _openFilterCount);
+        std::string filter = FilterString(openFilter, openFilterCount);
         OPENFILENAME ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = hWnd;
         ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = (DWORD)_filterIndex;
+        ofn.nFilterIndex = (DWORD)g_filterIndex;
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = (DWORD)file.size();
         ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;

@@ -8,7 +8,7 @@
 
 // The remembered Open filter index (1-based) and the directory both file
 // dialogs start in; a whole path, never cut.
-extern int16_t _filterIndex;
+extern int16_t g_filterIndex;
 extern char _cwdImage[];
 constexpr size_t CWD_IMAGE_LEN = 4096;
 
@@ -48,5 +48,5 @@ int OpenImageFile(HWND hWnd, const char* path, int slot);
 // A path that answers the next Open dialog instead of the user (the script's
 // `open`, files named at start, dropped files); the checks before and after
 // the dialog run as usual.
-extern const char* _openAnswer;
+extern const char* g_openAnswer;
 INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -8,7 +8,7 @@
 #include "control/statbar.h"
 #include "kernel/frameop.h"
 
-int16_t _frameOp = FRAME_ADD;
+int16_t frameOp = FRAME_ADD;
 
 namespace {
 HWND hWndFrameBar = 0;
@@ -98,7 +98,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(hDlg, 0);
             return 1;
         }
-        CheckRadioButton(hDlg, IDC_FRAME_ADD, IDC_FRAME_XOR, IDC_FRAME_ADD - 1 + _frameOp);
+        CheckRadioButton(hDlg, IDC_FRAME_ADD, IDC_FRAME_XOR, IDC_FRAME_ADD - 1 + frameOp);
         hWndFrameBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -115,7 +115,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         case CM_FRAME_WORK: {
             char text[STATBAR_TEXT_LEN] = "Processing...";
             BarText(text);
-            oxl_FrameOp(_frameOp);
+            oxl_FrameOp(frameOp);
             PostMessage(hDlg, WM_COMMAND, CM_FRAME_FINISH, 0);
             break;
         }
@@ -125,7 +125,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         // Only the seven buttons choose; the original took 28 and 29 too,
         // operations without a rule or a name.
         if (id >= IDC_FRAME_ADD && id <= IDC_FRAME_XOR) {
-            _frameOp = (int16_t)(id - (IDC_FRAME_ADD - 1));
+            frameOp = (int16_t)(id - (IDC_FRAME_ADD - 1));
             handled = 1;
         }
         return handled;

@@ -14,7 +14,7 @@ constexpr int CM_FRAME_WORK = 110;
 constexpr int CM_FRAME_FINISH = 120;  // a new window stands this far right of its reference
 
 // The operation chosen last (1 Add ... 7 XOR), kept for the whole run.
-extern int16_t _frameOp;
+extern int16_t frameOp;
 
 // Makes a window for `image` beside `reference` (its left edge + 20, the same
 // top edge, in the parent's client area, behind the reference) and sends it

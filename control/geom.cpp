@@ -9,10 +9,10 @@
 #include "control/statbar.h"
 #include "kernel/geo.h"
 
-int16_t _keepAspect = 1;
-int16_t _transform = TRANSFORM_ROTATE_LEFT;
-SCALERUN _scaleRun{};
-TRANSFORMRUN _transformRun{};
+int16_t g_keepAspect = 1;
+int16_t g_transform = TRANSFORM_ROTATE_LEFT;
+SCALERUN scaleRun{};
+TRANSFORMRUN transformRun{};
 
 namespace {
 // The strip of the dialog that is open; one Image-menu dialog runs at a time.
@@ -142,12 +142,12 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     switch (msg) {
     case WM_INITDIALOG: {
         if (NoSource(hDlg)) return 1;
-        ScaleCancel(_scaleRun);
-        _scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-        const IMAGE* s = ImageRecord(_scaleRun.source);
+        ScaleCancel(scaleRun);
+        scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        const IMAGE* s = ImageRecord(scaleRun.source);
         SetDlgItemInt(hDlg, IDC_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
         SetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
-        CheckDlgButton(hDlg, IDC_KEEP_ASPECT, _keepAspect ? 1 : 0);
+        CheckDlgButton(hDlg, IDC_KEEP_ASPECT, g_keepAspect ? 1 : 0);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -157,45 +157,45 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         case IDOK: {
             const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_WIDTH, nullptr, FALSE);
             const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, nullptr, FALSE);
-            _keepAspect = IsDlgButtonChecked(hDlg, IDC_KEEP_ASPECT) ? 1 : 0;
-            const SCALESIZE size = ScaleRequestSize(_scaleRun.source, w, h, _keepAspect);
-            _scaleRun.width = size.width;
-            _scaleRun.height = size.height;
+            g_keepAspect = IsDlgButtonChecked(hDlg, IDC_KEEP_ASPECT) ? 1 : 0;
+            const SCALESIZE size = ScaleRequestSize(scaleRun.source, w, h, g_keepAspect);
+            scaleRun.width = size.width;
+            scaleRun.height = size.height;
             PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0);
             return 1;
         }
         case IDCANCEL:
-            ScaleCancel(_scaleRun);
+            ScaleCancel(scaleRun);
             EndDialog(hDlg, 0);
             return 1;
         case CM_STEP_START: {
             // A second OK during the rows starts over at the new size on the
             // chain already running; a second chain would scale rows twice.
-            const bool running = _scaleRun.target != 0;
+            const bool running = scaleRun.target != 0;
             BarText("Initializing, making target image...");
-            ScaleBegin(_scaleRun, _scaleRun.source, _scaleRun.width, _scaleRun.height);
+            ScaleBegin(scaleRun, scaleRun.source, scaleRun.width, scaleRun.height);
             if (!running) PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
             return 1;
         }
         case CM_STEP_WORK: {
-            const IMAGE* t = ImageRecord(_scaleRun.target);
+            const IMAGE* t = ImageRecord(scaleRun.target);
             if (!t) return 1;
-            BarPercent(ScalePercent(_scaleRun.row, t->height));
-            PostMessage(hDlg, WM_COMMAND, ScaleStep(_scaleRun) ? CM_STEP_WORK : CM_STEP_FINISH, 0);
+            BarPercent(ScalePercent(scaleRun.row, t->height));
+            PostMessage(hDlg, WM_COMMAND, ScaleStep(scaleRun) ? CM_STEP_WORK : CM_STEP_FINISH, 0);
             return 1;
         }
         case CM_STEP_FINISH:
-            if (!_scaleRun.target) return 1;
+            if (!scaleRun.target) return 1;
             BarText("Scaling complete.");
-            ReplaceWindowImage(hWndSrc, _scaleRun.source, _scaleRun.target);
-            _scaleRun.target = 0;
+            ReplaceWindowImage(hWndSrc, scaleRun.source, scaleRun.target);
+            scaleRun.target = 0;
             EndDialog(hDlg, 0);
             return 1;
         }
         return 0;
     case WM_DESTROY:
         // However the dialog goes, a target it did not hand over goes with it.
-        ScaleCancel(_scaleRun);
+        ScaleCancel(scaleRun);
         hWndGeomBar = 0;
         return 0;
     }
@@ -207,16 +207,16 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     switch (msg) {
     case WM_INITDIALOG:
         if (NoSource(hDlg)) return 1;
-        TransformCancel(_transformRun);
-        _transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-        CheckRadioButton(hDlg, IDC_ROTATE_LEFT, IDC_FLIP, IDC_ROTATE_LEFT - 1 + _transform);
+        TransformCancel(transformRun);
+        transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        CheckRadioButton(hDlg, IDC_ROTATE_LEFT, IDC_FLIP, IDC_ROTATE_LEFT - 1 + g_transform);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
     case WM_COMMAND: {
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
         if (id >= IDC_ROTATE_LEFT && id <= IDC_FLIP) {
-            _transform = (int16_t)(id - (IDC_ROTATE_LEFT - 1));
+            g_transform = (int16_t)(id - (IDC_ROTATE_LEFT - 1));
             return 1;
         }
         switch (id) {
@@ -224,7 +224,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0);
             return 1;
         case IDCANCEL:
-            TransformCancel(_transformRun);
+            TransformCancel(transformRun);
             EndDialog(hDlg, 0);
             return 1;
         case CM_STEP_START:
@@ -233,23 +233,23 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             return 1;
         case CM_STEP_WORK:
             BarText("Processing...");
-            TransformCancel(_transformRun);
-            _transformRun.result = TransformImage(_transformRun.source, _transform);
+            TransformCancel(transformRun);
+            transformRun.result = TransformImage(transformRun.source, g_transform);
             // No image (the kernel said why): the source keeps its image and
             // the dialog stays open for Cancel or another try.
-            if (_transformRun.result) PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
+            if (transformRun.result) PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
             return 1;
         case CM_STEP_FINISH:
-            if (!_transformRun.result) return 1;
-            ReplaceWindowImage(hWndSrc, _transformRun.source, _transformRun.result);
-            _transformRun.result = 0;
+            if (!transformRun.result) return 1;
+            ReplaceWindowImage(hWndSrc, transformRun.source, transformRun.result);
+            transformRun.result = 0;
             EndDialog(hDlg, 0);
             return 1;
         }
         return 0;
     }
     case WM_DESTROY:
-        TransformCancel(_transformRun);
+        TransformCancel(transformRun);
         hWndGeomBar = 0;
         return 0;
     }

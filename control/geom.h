@@ -24,14 +24,14 @@ constexpr int CM_STEP_WORK = 110;
 constexpr int CM_STEP_FINISH = 120;
 
 // ---- State that lives for the whole run of the program
-extern int16_t _keepAspect;            // "Keep Aspect Ratio", 1 until the user clears it
+extern int16_t g_keepAspect;            // "Keep Aspect Ratio", 1 until the user clears it
 enum TransformChoice : int16_t {
     TRANSFORM_ROTATE_LEFT = 1,
     TRANSFORM_ROTATE_RIGHT = 2,
     TRANSFORM_MIRROR = 3,
     TRANSFORM_FLIP = 4,
 };
-extern int16_t _transform;             // last chosen transform, 1 until a button is clicked
+extern int16_t g_transform;             // last chosen transform, 1 until a button is clicked
 
 // ---- Scale
 // The size OK asks for: the typed width and height (read unsigned), the
@@ -49,7 +49,7 @@ struct SCALERUN {
     int16_t width, height;   // requested size (the target may be cut to 1024)
     uint16_t row;            // next target row
 };
-extern SCALERUN _scaleRun;
+extern SCALERUN scaleRun;
 // Makes the target (CreateImage says why when it cannot), gives it the
 // source's `color` and `name`, and sets the row counter to 0. A target left
 // from an earlier start of the same run is destroyed first. 0 when nothing
@@ -69,7 +69,7 @@ struct TRANSFORMRUN {
     HIMAGE source;
     HIMAGE result;
 };
-extern TRANSFORMRUN _transformRun;
+extern TRANSFORMRUN transformRun;
 // The chosen routine on the source: 1 RotateImage(-1), 2 RotateImage(+1),
 // 3 MirrorImage, 4 FlipImage. 0 (after the kernel's message) when no image
 // was made; the source is never changed.

@@ -49,10 +49,10 @@ struct Sse2 {
 #include "kernel/area_rows.h"
 #endif
 
-const CONVKERNEL _prewH = {"Prew  H", 3, 3, 1, 0, 0, {1, 1, 1, 0, 0, 0, -1, -1, -1}};
-const CONVKERNEL _prewV = {"Prew  V", 3, 3, 1, 0, 0, {1, 0, -1, 1, 0, -1, 1, 0, -1}};
-const CONVKERNEL _sobelH = {"Sobel H", 3, 3, 1, 0, 0, {1, 2, 1, 0, 0, 0, -1, -2, -1}};
-const CONVKERNEL _sobelV = {"Sobel V", 3, 3, 1, 0, 0, {1, 0, -1, 2, 0, -2, 1, 0, -1}};
+const CONVKERNEL prewH = {"Prew  H", 3, 3, 1, 0, 0, {1, 1, 1, 0, 0, 0, -1, -1, -1}};
+const CONVKERNEL prewV = {"Prew  V", 3, 3, 1, 0, 0, {1, 0, -1, 1, 0, -1, 1, 0, -1}};
+const CONVKERNEL sobelH = {"Sobel H", 3, 3, 1, 0, 0, {1, 2, 1, 0, 0, 0, -1, -2, -1}};
+const CONVKERNEL sobelV = {"Sobel V", 3, 3, 1, 0, 0, {1, 0, -1, 2, 0, -2, 1, 0, -1}};
 
 int ByteCompare(const void* a, const void* b)
 {
@@ -257,12 +257,12 @@ int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int
 
 int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return GradientRow(source, target, x, y, count, _prewH, _prewV, false);
+    return GradientRow(source, target, x, y, count, prewH, prewV, false);
 }
 
 int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return GradientRow(source, target, x, y, count, _sobelH, _sobelV, true);
+    return GradientRow(source, target, x, y, count, sobelH, sobelV, true);
 }
 
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)

@@ -21,10 +21,10 @@ static_assert(sizeof(CONVKERNEL) == 48);
 
 // The gradient operators' fixed records ("Prew  H", "Prew  V", "Sobel H",
 // "Sobel V"); their divisor 1 is not applied.
-extern const CONVKERNEL _prewH;
-extern const CONVKERNEL _prewV;
-extern const CONVKERNEL _sobelH;
-extern const CONVKERNEL _sobelV;
+extern const CONVKERNEL prewH;
+extern const CONVKERNEL prewV;
+extern const CONVKERNEL sobelH;
+extern const CONVKERNEL sobelV;
 
 // Pixels whose 3 x 3 window would leave the source, or that lie outside the
 // target, are left as they are (the original read outside the picture there;

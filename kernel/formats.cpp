@@ -17,7 +17,7 @@
 
 // Fixed extensions first, in the Open command's order; the user raw type is
 // tested last, so a user extension equal to a fixed one is never used.
-const ReaderRow _readers[] = {
+const ReaderRow g_readers[] = {
     {".mtx", [](const char* path, const ReadSettings&) { return LoadMTX(path); }, 2},
     {".pcx", [](const char* path, const ReadSettings&) { return LoadPCX(path); }, 3},
     {".pic", [](const char* path, const ReadSettings&) { return LoadPIC(path); }, 4},
@@ -32,20 +32,20 @@ const ReaderRow _readers[] = {
      [](const char* path, const ReadSettings& s) { return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift); },
      0},
 };
-const size_t _readerCount = sizeof _readers / sizeof _readers[0];
+const size_t readerCount = sizeof g_readers / sizeof g_readers[0];
 
 // Save's order: ".pcx" is tested before ".mtx".
-const WriterRow _writers[] = {
+const WriterRow g_writers[] = {
     {".pcx", PCXSave, 2},
     {".mtx", SaveMTX, 1},
     {".png", SavePNG, 3},
     {".pgm", SavePGM, 4},
     {".ppm", SavePPM, 5},
 };
-const size_t _writerCount = sizeof _writers / sizeof _writers[0];
+const size_t writerCount = sizeof g_writers / sizeof g_writers[0];
 
 // The descriptions are padded to 13 characters, as the dialog lists them.
-const FileFilterRow _openFilter[] = {
+const FileFilterRow openFilter[] = {
     {"All Files    ", "*.*  "},
     {"Matrox Image ", "*.mtx"},
     {"PC Paint     ", "*.pcx"},
@@ -56,16 +56,16 @@ const FileFilterRow _openFilter[] = {
     {"PNG Image    ", "*.png"},
     {"Portable Gray", "*.pgm"},
 };
-const size_t _openFilterCount = sizeof _openFilter / sizeof _openFilter[0];
+const size_t openFilterCount = sizeof openFilter / sizeof openFilter[0];
 
-const FileFilterRow _saveFilter[] = {
+const FileFilterRow saveFilter[] = {
     {"Matrox Format", "*.mtx"},
     {"PC Paint Format", "*.pcx"},
     {"PNG Format", "*.png"},
     {"Portable Gray", "*.pgm"},
     {"Portable Pixmap", "*.ppm"},
 };
-const size_t _saveFilterCount = sizeof _saveFilter / sizeof _saveFilter[0];
+const size_t saveFilterCount = sizeof saveFilter / sizeof saveFilter[0];
 
 const char* FileExtension(const char* path)
 {
@@ -80,9 +80,9 @@ const ReaderRow* FindReader(const char* path, const ReadSettings& settings)
 {
     const char* ext = FileExtension(path);
     if (!*ext) return nullptr;
-    for (size_t i = 0; i < _readerCount; ++i) {
-        const char* want = _readers[i].ext ? _readers[i].ext : settings.ext;
-        if (strcasecmp(ext, want) == 0) return &_readers[i];
+    for (size_t i = 0; i < readerCount; ++i) {
+        const char* want = g_readers[i].ext ? g_readers[i].ext : settings.ext;
+        if (strcasecmp(ext, want) == 0) return &g_readers[i];
     }
     return nullptr;
 }
@@ -91,7 +91,7 @@ const WriterRow* FindWriter(const char* path)
 {
     const char* ext = FileExtension(path);
     if (!*ext) return nullptr;
-    for (size_t i = 0; i < _writerCount; ++i)
-        if (strcasecmp(ext, _writers[i].ext) == 0) return &_writers[i];
+    for (size_t i = 0; i < writerCount; ++i)
+        if (strcasecmp(ext, g_writers[i].ext) == 0) return &g_writers[i];
     return nullptr;
 }

@@ -42,16 +42,16 @@ struct FileFilterRow {
 };
 
 // In the order they are tested; the first match wins.
-extern const ReaderRow _readers[];
-extern const size_t _readerCount;
-extern const WriterRow _writers[];
-extern const size_t _writerCount;
+extern const ReaderRow g_readers[];
+extern const size_t readerCount;
+extern const WriterRow g_writers[];
+extern const size_t writerCount;
 
 // The Open and Save As dialogs' filter lists, row 1 first.
-extern const FileFilterRow _openFilter[];
-extern const size_t _openFilterCount;
-extern const FileFilterRow _saveFilter[];
-extern const size_t _saveFilterCount;
+extern const FileFilterRow openFilter[];
+extern const size_t openFilterCount;
+extern const FileFilterRow saveFilter[];
+extern const size_t saveFilterCount;
 
 // The extension part of path's last component, dot included ("" when none).
 const char* FileExtension(const char* path);

@@ -18,13 +18,13 @@
 #define HISTO_X86 1
 #endif
 
-int32_t _histogram[HISTO_BINS];
-uint8_t _stretch[HISTO_BINS];
-uint8_t _gamma[HISTO_BINS];
-uint8_t _usage[HISTO_BINS];
-RGBENTRY _fileLUT[HISTO_BINS];
-int16_t _smooth;
-int16_t _black, _white = 255;
+int32_t g_histogram[HISTO_BINS];
+uint8_t g_stretch[HISTO_BINS];
+uint8_t g_gamma[HISTO_BINS];
+uint8_t g_usage[HISTO_BINS];
+RGBENTRY fileLUT[HISTO_BINS];
+int16_t g_smooth;
+int16_t g_black, g_white = 255;
 
 namespace {
 
@@ -272,13 +272,13 @@ HistoProgress SetHistoProgress(const HistoProgress& hooks)
 void ResetHistoState()
 {
     for (int i = 0; i < HISTO_BINS; ++i) {
-        _histogram[i] = 0;
-        _stretch[i] = _gamma[i] = _usage[i] = (uint8_t)i;
-        _fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        g_histogram[i] = 0;
+        g_stretch[i] = g_gamma[i] = g_usage[i] = (uint8_t)i;
+        fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
     }
-    _smooth = 0;
-    _black = 0;
-    _white = 255;
+    g_smooth = 0;
+    g_black = 0;
+    g_white = 255;
 }
 
 // ---- Histogram
@@ -286,7 +286,7 @@ void ResetHistoState()
 int16_t GetHistogram(HIMAGE image)
 {
     ShowText("Calculating image histogram...");
-    for (int i = 0; i < HISTO_BINS; ++i) _histogram[i] = 0;
+    for (int i = 0; i < HISTO_BINS; ++i) g_histogram[i] = 0;
     IMAGE* im = ImageRecord(image);
     if (im) {
         Span s = Clip(*im, im->rect);
@@ -303,13 +303,13 @@ int16_t GetHistogram(HIMAGE image)
             }
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)
-                _histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+                g_histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
         }
     }
-    if (_smooth) {
-        SmoothHist(_histogram);
-        SmoothHist(_histogram);
-        SmoothHist(_histogram);
+    if (g_smooth) {
+        SmoothHist(g_histogram);
+        SmoothHist(g_histogram);
+        SmoothHist(g_histogram);
     }
     ShowText("Done.");
     return 0;
@@ -345,8 +345,8 @@ void StretchGray(uint8_t* table, int16_t low, int16_t high)
 void EqualizeGray(const int32_t* histogram)
 {
     ShowText("Calculating gray table for histogram equalization...");
-    _black = 0;
-    _white = 255;
+    g_black = 0;
+    g_white = 255;
     int32_t total = 0;
     for (int i = 0; i < HISTO_BINS; ++i) total += histogram[i];
     int32_t quota = total / 256;
@@ -358,7 +358,7 @@ void EqualizeGray(const int32_t* histogram)
             carry -= quota;
             ++level;
         }
-        _stretch[i] = (uint8_t)((start + level) / 2);
+        g_stretch[i] = (uint8_t)((start + level) / 2);
     }
     ShowText("");
 }
@@ -390,7 +390,7 @@ void SetUsage(uint8_t* table, int16_t black, int16_t white)
 
 void ComposeGray(uint8_t* mapping)
 {
-    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = _usage[_gamma[_stretch[p]]];
+    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = g_usage[g_gamma[g_stretch[p]]];
 }
 
 void ApplyPalette(HIMAGE image)
@@ -499,7 +499,7 @@ int16_t LoadLUT(const char* path)
             ++converted;
         }
         atEnd = std::feof(f) || std::ferror(f);
-        RGBENTRY& e = _fileLUT[attempts];
+        RGBENTRY& e = fileLUT[attempts];
         if (converted > 0) e.red = (uint8_t)(v[0] & 0xFF);
         if (converted > 1) e.green = (uint8_t)(v[1] & 0xFF);
         if (converted > 2) e.blue = (uint8_t)(v[2] & 0xFF);

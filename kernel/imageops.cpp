@@ -122,10 +122,10 @@ void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts
     const IRECT kept = im->rect;
     if (rect) im->rect = *rect;
     ResetHistoState();
-    _smooth = smooth ? 1 : 0;
+    g_smooth = smooth ? 1 : 0;
     GetHistogram(image);
     im->rect = kept;
-    std::copy(_histogram, _histogram + HISTO_BINS, counts);
+    std::copy(g_histogram, g_histogram + HISTO_BINS, counts);
 }
 
 std::string CheckMapRequest(const MapRequest& q)
@@ -147,25 +147,25 @@ std::string MapImage(HIMAGE image, const MapRequest& q)
     if (q.lutFile && LoadLUT(q.lutFile) == 0) return std::string("cannot open LUT file ") + q.lutFile;
     if (q.equalize) {
         GetHistogram(image);
-        EqualizeGray(_histogram);
+        EqualizeGray(g_histogram);
     } else {
-        StretchGray(_stretch, q.low, q.high);
+        StretchGray(g_stretch, q.low, q.high);
     }
-    if (q.gamma) SetGamma(image, _gamma, q.gammaValue);
-    SetUsage(_usage, q.black, q.white);
+    if (q.gamma) SetGamma(image, g_gamma, q.gammaValue);
+    SetUsage(g_usage, q.black, q.white);
     if (q.apply) {
         ApplyPalette(image);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
-            im->lut[i].red = _fileLUT[i].red;
-            im->lut[i].green = _fileLUT[i].green;
-            im->lut[i].blue = _fileLUT[i].blue;
+            im->lut[i].red = fileLUT[i].red;
+            im->lut[i].green = fileLUT[i].green;
+            im->lut[i].blue = fileLUT[i].blue;
         }
         if (q.gamma) im->gamma = q.gammaValue;
     } else {
         uint8_t m[HISTO_BINS];
         ComposeGray(m);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
-            const RGBENTRY& c = _fileLUT[m[i]];
+            const RGBENTRY& c = fileLUT[m[i]];
             im->lut[i].red = c.red;
             im->lut[i].green = c.green;
             im->lut[i].blue = c.blue;

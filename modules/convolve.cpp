@@ -9,27 +9,27 @@
 #include "modules/module.h"
 #include "kernel/area.h"
 
-CONVKERNEL _convKernel[KERNEL_COUNT] = {
+CONVKERNEL convKernel[KERNEL_COUNT] = {
     _kernelTable[0],  _kernelTable[1],  _kernelTable[2],  _kernelTable[3],  _kernelTable[4],
     _kernelTable[5],  _kernelTable[6],  _kernelTable[7],  _kernelTable[8],  _kernelTable[9],
     _kernelTable[10], _kernelTable[11], _kernelTable[12], _kernelTable[13], _kernelTable[14],
     _kernelTable[15], _kernelTable[16], _kernelTable[17], _kernelTable[18], _kernelTable[19],
     _kernelTable[20], _kernelTable[21], _kernelTable[22],
 };
-int16_t _convKernelIndex = 0;
-int16_t _convType = CT_STANDARD;
-CONVRUN _convRun = {};
+int16_t convKernelIndex = 0;
+int16_t convType = CT_STANDARD;
+CONVRUN convRun = {};
 
 // ============================================================ user kernel
 
 void SetUserCoefficient(int i, int16_t value)
 {
-    if (i >= 0 && i < 9) _convKernel[KERNEL_USER].coef[i] = value;
+    if (i >= 0 && i < 9) convKernel[KERNEL_USER].coef[i] = value;
 }
 
 void SetUserDivisor(int16_t value)
 {
-    _convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1;
+    convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1;
 }
 
 // ============================================================ the run
@@ -266,7 +266,7 @@ void StripPercent(int16_t percent)
 // command (Undo, Scale, ...) ends it without a result.
 bool SourceStillShown()
 {
-    return IsWindow(convWindow) && (HIMAGE)GetWindowWord(convWindow, IW_IMAGE) == _convRun.source;
+    return IsWindow(convWindow) && (HIMAGE)GetWindowWord(convWindow, IW_IMAGE) == convRun.source;
 }
 
 void SetStopItem(HWND dialog, bool running)
@@ -281,20 +281,20 @@ void EndRun(HWND dialog, const char* text)
 {
     MessageBeep(0);
     StripText(text, 1);
-    ConvolveDiscard(_convRun);
+    ConvolveDiscard(convRun);
     SetStopItem(dialog, false);
 }
 
 void Process(HWND dialog)
 {
-    if (_convRun.target) return;   // a second Process during a run is ignored
+    if (convRun.target) return;   // a second Process during a run is ignored
     if (!IsWindow(hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
     }
     StripText("Initializing, making target image...", 0);
     convWindow = hWndSrc;
-    switch (ConvolveBegin(_convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
+    switch (ConvolveBegin(convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
     case CS_FAILED: return;   // the kernel has said why
     case CS_NOTHING: StripText("Convolution complete.", 0); return;
     case CS_STARTED: break;
@@ -305,36 +305,36 @@ void Process(HWND dialog)
 
 void Row(HWND dialog)
 {
-    if (!_convRun.target) return;
+    if (!convRun.target) return;
     if (!SourceStillShown()) {
         EndRun(dialog, "Source image changed, No changes written");
         return;
     }
-    StripPercent(ConvolvePercent(_convRun));
-    const int more = ConvolveStep(_convRun, _convType, &_convKernel[_convKernelIndex]);
+    StripPercent(ConvolvePercent(convRun));
+    const int more = ConvolveStep(convRun, convType, &convKernel[convKernelIndex]);
     PostMessage(dialog, WM_COMMAND, more ? CM_ROW : CM_FINISH, 0);
 }
 
 void Finish(HWND dialog)
 {
     // Only a run whose rows are all done finishes; a stray 110 changes nothing.
-    if (!_convRun.target || _convRun.row < _convRun.area.bottom) return;
+    if (!convRun.target || convRun.row < convRun.area.bottom) return;
     if (!SourceStillShown()) {
         EndRun(dialog, "Source image changed, No changes written");
         return;
     }
     StripText("Convolution complete.", 0);
-    if (!SetUndoImage(_convRun.source)) {
+    if (!SetUndoImage(convRun.source)) {
         // The undo slot could not take the old image (it has said so): the
         // window keeps it rather than lose it.
-        ConvolveDiscard(_convRun);
+        ConvolveDiscard(convRun);
         SetStopItem(dialog, false);
         return;
     }
-    SetWindowWord(convWindow, IW_IMAGE, _convRun.target);
+    SetWindowWord(convWindow, IW_IMAGE, convRun.target);
     MarkImageWindow(convWindow, IS_MODIFIED);
-    _convRun.source = _convRun.target;
-    _convRun.target = 0;
+    convRun.source = convRun.target;
+    convRun.target = 0;
     SetStopItem(dialog, false);
     InvalidateRect(convWindow, nullptr, FALSE);
     StripText("Ready", 0);
@@ -343,7 +343,7 @@ void Finish(HWND dialog)
 void Refresh(HWND dialog)
 {
     InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
-    const CONVKERNEL k = _convKernel[_convKernelIndex];   // the boxes write record 0 as they change
+    const CONVKERNEL k = convKernel[convKernelIndex];   // the boxes write record 0 as they change
     for (int i = 0; i < 9; ++i) SetDlgItemInt(dialog, ID_COEF0 + i, (UINT)(int)k.coef[i], TRUE);
     SetDlgItemInt(dialog, ID_DIVISOR, (UINT)(int)k.divisor, TRUE);
 }
@@ -355,7 +355,7 @@ void DrawKernelName(const DRAWITEMSTRUCT* item)
     SetBkColor(item->hDC, GetSysColor(COLOR_BTNFACE));
     MoveTo(item->hDC, 5, 5);
     char name[KERNEL_NAME_LEN + 1] = {};
-    for (int i = 0; i < KERNEL_NAME_LEN; ++i) name[i] = _convKernel[_convKernelIndex].name[i];
+    for (int i = 0; i < KERNEL_NAME_LEN; ++i) name[i] = convKernel[convKernelIndex].name[i];
     wprintf(item->hDC, "%s", name);
     SelectObject(item->hDC, font);
 }
@@ -365,17 +365,17 @@ void Command(HWND dialog, int id)
     switch (id) {
     case CM_PROCESS: Process(dialog); break;
     case CM_ABORT:
-        if (_convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
         break;
     case IDCANCEL:   // Escape stops a run; otherwise it does nothing here
-        if (_convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
         break;
     case CM_ROW: Row(dialog); break;
     case CM_FINISH: Finish(dialog); break;
     case CM_CONVABOUT: CallDialogBox(dialog, DP_CONVOLVEABOUT, "CONVOLVE_ABOUT"); break;
     default: {
         const int k = KernelFromCommand(id);
-        if (k >= 0) _convKernelIndex = (int16_t)k;
+        if (k >= 0) convKernelIndex = (int16_t)k;
         break;
     }
     }
@@ -386,7 +386,7 @@ void Command(HWND dialog, int id)
     else if (id == ID_DIVISOR)
         SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
     else if (id >= 71 && id <= 79)
-        _convType = (int16_t)(id - ID_TYPE0);
+        convType = (int16_t)(id - ID_TYPE0);
     else if (id >= 101 && id <= 199)
         PostMessage(dialog, WM_USER, 0, 0);
 }
@@ -411,11 +411,11 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 {
     switch (message) {
     case WM_INITDIALOG:
-        _convKernelIndex = 0;
-        _convType = CT_STANDARD;
-        ConvolveDiscard(_convRun);
+        convKernelIndex = 0;
+        convType = CT_STANDARD;
+        ConvolveDiscard(convRun);
         convStrip = CreateStatBar(dialog);
-        CheckRadioButton(dialog, 71, 74, ID_TYPE0 + _convType);
+        CheckRadioButton(dialog, 71, 74, ID_TYPE0 + convType);
         PostMessage(dialog, WM_USER, 0, 0);
         break;
     case WM_USER: Refresh(dialog); break;
@@ -425,7 +425,7 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE: DestroyWindow(dialog); break;
     case WM_DESTROY:
         // Closing the dialog during a run drops the run: the image stays.
-        ConvolveDiscard(_convRun);
+        ConvolveDiscard(convRun);
         break;
     case WM_COMMAND: Command(dialog, (int)LOWORD(wParam)); break;
     default: break;

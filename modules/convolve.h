@@ -27,9 +27,9 @@ constexpr int ID_TYPE0 = 70;       // 71..74: the process type radio buttons
 
 // The named kernel table in writable storage for the whole run: record 0 is
 // the user kernel, changed by the dialog's boxes.
-extern CONVKERNEL _convKernel[KERNEL_COUNT];
-extern int16_t _convKernelIndex;   // selected record; 0 on every opening
-extern int16_t _convType;          // ConvolveType; CT_STANDARD on every opening
+extern CONVKERNEL convKernel[KERNEL_COUNT];
+extern int16_t convKernelIndex;   // selected record; 0 on every opening
+extern int16_t convType;          // ConvolveType; CT_STANDARD on every opening
 
 // What a box of the dialog stores into the user kernel: coefficient i from
 // box 51 + i, and the divisor, where 0 (or no number) is stored as 1.
@@ -52,7 +52,7 @@ struct CONVRUN {
     IRECT before;       // the source's rect before the clipping
     int16_t left, row, count;
 };
-extern CONVRUN _convRun;
+extern CONVRUN convRun;
 
 enum ConvolveStart { CS_FAILED = 0, CS_STARTED = 1, CS_NOTHING = 2 };
 // Starts a run on `source`: computes the processing rectangle, stores it

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <string>
 
-int16_t _palB = 0, _palW = 255;
-float _palG = 0.5f;
-int16_t _palLock = 0, _palLimits = 0, _palGrid = 1;
-uint16_t _histScale = 2048;
-COLORREF _blackColor = RGB(0, 0, 255);
-COLORREF _whiteColor = RGB(255, 0, 0);
+int16_t palB = 0, palW = 255;
+float palG = 0.5f;
+int16_t palLock = 0, palLimits = 0, palGrid = 1;
+uint16_t histScale = 2048;
+COLORREF g_blackColor = RGB(0, 0, 255);
+COLORREF g_whiteColor = RGB(255, 0, 0);
 
 // ============================================================ level rules
 
@@ -184,7 +184,7 @@ void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, 
     uint8_t m[HISTO_BINS];
     ComposeGray(m);
     for (int i = 0; i < HISTO_BINS; ++i) {
-        const RGBENTRY& c = _fileLUT[m[i]];
+        const RGBENTRY& c = fileLUT[m[i]];
         out[i] = PALENTRY{c.red, c.green, c.blue, 0};
     }
     if (!limits) return;
@@ -393,19 +393,19 @@ void ShowGamma(HWND dialog, float g)
 void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;
-    const int scale = _histScale;
+    const int scale = histScale;
     FillRect(dc, &item->rcItem, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExt(dc, 256, scale);
     SetViewportExt(dc, item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top);
     HGDIOBJ old = SelectObject(dc, penGrid);
-    if (_palGrid) {
+    if (palGrid) {
         for (int x = 32; x <= 224; x += 32) {
             MoveTo(dc, x, 0);
             LineTo(dc, x, scale);
         }
         int levels[16];
-        const int n = GridLevels(_histScale, levels, 16);
+        const int n = GridLevels(histScale, levels, 16);
         for (int i = 0; i < n; ++i) {
             MoveTo(dc, 0, scale - levels[i]);
             LineTo(dc, 256, scale - levels[i]);
@@ -414,14 +414,14 @@ void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
     SelectObject(dc, GetStockObject(BLACK_PEN));
     for (int x = 0; x < HISTO_BINS; ++x) {
         MoveTo(dc, x, scale);
-        LineTo(dc, x, BarTop(_histogram[x], _histScale));
+        LineTo(dc, x, BarTop(g_histogram[x], histScale));
     }
     SelectObject(dc, penBlack);
-    MoveTo(dc, _black, 0);
-    LineTo(dc, _black, scale);
+    MoveTo(dc, g_black, 0);
+    LineTo(dc, g_black, scale);
     SelectObject(dc, penWhite);
-    MoveTo(dc, _white, 0);
-    LineTo(dc, _white, scale);
+    MoveTo(dc, g_white, 0);
+    LineTo(dc, g_white, scale);
     SelectObject(dc, old);
 }
 
@@ -433,7 +433,7 @@ void KeepTableForUndo(HIMAGE image)
     if (image == palUndoTaken) return;
     const IMAGE* im = ImageRecord(image);
     PALENTRY colours[HISTO_BINS];
-    PaletteBarColours(colours, _palLimits, _black, _white, _blackColor, _whiteColor);
+    PaletteBarColours(colours, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
     bool changes = false;
     for (int i = 0; i < HISTO_BINS && !changes; ++i)
         changes = colours[i].red != im->lut[i].red || colours[i].green != im->lut[i].green ||
@@ -463,10 +463,10 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     const HIMAGE image = SourceImage();
     if (image) {
         KeepTableForUndo(image);
-        WritePaletteBar(image, _palLimits, _black, _white, _blackColor, _whiteColor);
+        WritePaletteBar(image, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
     } else {
-        PaletteBarColours(colours, _palLimits, _black, _white, _blackColor, _whiteColor);
+        PaletteBarColours(colours, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
     }
     HPALETTE oldPalette = 0;
     if (hPalMain) {
@@ -511,41 +511,41 @@ void Command(HWND dialog, int id, int note)
     HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
     BOOL ok = FALSE;
     if (id >= PM_LEVEL_FIRST && id <= PM_LEVEL_LAST) {
-        LevelCommand(id, _black, _white, _palLock);
-        StretchGray(_stretch, _black, _white);
+        LevelCommand(id, g_black, g_white, palLock);
+        StretchGray(g_stretch, g_black, g_white);
         RedrawAll();
     }
     switch (id) {
     case PM_STRETCH:
-        StretchGray(_stretch, _black, _white);
+        StretchGray(g_stretch, g_black, g_white);
         RedrawBar();
         break;
     case PM_INVERT: {
-        const int16_t b = _palB;
-        _palB = _palW;
-        _palW = b;
-        SetUsage(_usage, _palB, _palW);
-        SetDlgItemInt(dialog, PM_BOX_B, (UINT)(uint16_t)_palB, FALSE);
-        SetDlgItemInt(dialog, PM_BOX_W, (UINT)(uint16_t)_palW, FALSE);
+        const int16_t b = palB;
+        palB = palW;
+        palW = b;
+        SetUsage(g_usage, palB, palW);
+        SetDlgItemInt(dialog, PM_BOX_B, (UINT)(uint16_t)palB, FALSE);
+        SetDlgItemInt(dialog, PM_BOX_W, (UINT)(uint16_t)palW, FALSE);
         RedrawBar();
         break;
     }
     case PM_EQUAL:
         GetHistogram(image);
-        EqualizeGray(_histogram);
-        _black = 0;
-        _white = 255;
+        EqualizeGray(g_histogram);
+        g_black = 0;
+        g_white = 255;
         RedrawAll();
         break;
     case PM_APPLY:
         ApplyPalette(image);
         MarkImageWindow(hWndSrc, IS_MODIFIED);
         GetHistogram(image);
-        im->gamma = _palG;
-        SetGamma(image, _gamma, _palG);
-        _black = 0;
-        _white = 255;
-        StretchGray(_stretch, 0, 255);
+        im->gamma = palG;
+        SetGamma(image, g_gamma, palG);
+        g_black = 0;
+        g_white = 255;
+        StretchGray(g_stretch, 0, 255);
         RedrawAll();
         break;
     case PM_LOAD:
@@ -560,55 +560,55 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_REFRESH:
         GetHistogram(image);
-        _palG = im->gamma;
-        ShowGamma(dialog, _palG);
+        palG = im->gamma;
+        ShowGamma(dialog, palG);
         InvalidateRect(palPanel, nullptr, FALSE);
         break;
-    case PM_LOCK: _palLock = (int16_t)IsDlgButtonChecked(dialog, PM_LOCK); break;
+    case PM_LOCK: palLock = (int16_t)IsDlgButtonChecked(dialog, PM_LOCK); break;
     case PM_LIMITS:
-        _palLimits = (int16_t)IsDlgButtonChecked(dialog, PM_LIMITS);
+        palLimits = (int16_t)IsDlgButtonChecked(dialog, PM_LIMITS);
         RedrawBar();
         break;
     case PM_SMOOTH:
-        _smooth = (int16_t)IsDlgButtonChecked(dialog, PM_SMOOTH);
+        g_smooth = (int16_t)IsDlgButtonChecked(dialog, PM_SMOOTH);
         GetHistogram(image);
         InvalidateRect(palPanel, nullptr, FALSE);
         InvalidateSource();
         break;
     case PM_GRID:
-        _palGrid = (int16_t)IsDlgButtonChecked(dialog, PM_GRID);
+        palGrid = (int16_t)IsDlgButtonChecked(dialog, PM_GRID);
         InvalidateRect(palPanel, nullptr, FALSE);
         break;
     case PM_BOX_B:
-        _palB = (int16_t)GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE);
-        SetUsage(_usage, _palB, _palW);
+        palB = (int16_t)GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE);
+        SetUsage(g_usage, palB, palW);
         PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_BOX_W:
-        _palW = (int16_t)GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE);
-        SetUsage(_usage, _palB, _palW);
+        palW = (int16_t)GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE);
+        SetUsage(g_usage, palB, palW);
         PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_BOX_G: {
         char text[5] = {};
         GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
-        _palG = GammaFromText(text);   // kept even when out of range
-        if (_palG >= 0.2 && _palG <= 1.0) {
-            SetGamma(image, _gamma, _palG);
+        palG = GammaFromText(text);   // kept even when out of range
+        if (palG >= 0.2 && palG <= 1.0) {
+            SetGamma(image, g_gamma, palG);
             PostMessage(dialog, WM_USER + 1, 0, 0);
         }
         break;
     }
     case PM_BLACK_COLOR:
-        if (PickColor(dialog, &_blackColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
+        if (PickColor(dialog, &g_blackColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_WHITE_COLOR:
-        if (PickColor(dialog, &_whiteColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
+        if (PickColor(dialog, &g_whiteColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_ABOUT: CallDialogBox(dialog, DP_PALMGRABOUT, "PALMGR_ABOUT"); break;
     default:
         if (const uint16_t scale = ScaleFromCommand(id)) {
-            _histScale = scale;
+            histScale = scale;
             InvalidateRect(palPanel, nullptr, FALSE);
         }
         break;
@@ -618,35 +618,35 @@ void Command(HWND dialog, int id, int note)
 
 void InitDialog(HWND dialog)
 {
-    penBlack = CreatePen(PS_SOLID, 1, _blackColor);
-    penWhite = CreatePen(PS_SOLID, 1, _whiteColor);
+    penBlack = CreatePen(PS_SOLID, 1, g_blackColor);
+    penWhite = CreatePen(PS_SOLID, 1, g_whiteColor);
     penGrid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     for (int i = 0; i < HISTO_BINS; ++i) {
-        _histogram[i] = 0;
-        _fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        g_histogram[i] = 0;
+        fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
     }
-    ShowGamma(dialog, _palG);
-    CheckDlgButton(dialog, PM_LOCK, _palLock);
-    CheckDlgButton(dialog, PM_LIMITS, _palLimits);
-    CheckDlgButton(dialog, PM_SMOOTH, _smooth);
-    CheckDlgButton(dialog, PM_GRID, _palGrid);
+    ShowGamma(dialog, palG);
+    CheckDlgButton(dialog, PM_LOCK, palLock);
+    CheckDlgButton(dialog, PM_LIMITS, palLimits);
+    CheckDlgButton(dialog, PM_SMOOTH, g_smooth);
+    CheckDlgButton(dialog, PM_GRID, palGrid);
     palStrip = CreateStatBar(dialog);
     SetHistoProgress(HistoProgress{ReportText, ReportPercent});
     palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
     palBar = GetDlgItem(dialog, ID_PALETTEBAR);
     palUndoTaken = 0;
-    _black = 0;
-    _white = 255;
-    _palB = 0;
-    _palW = 255;
+    g_black = 0;
+    g_white = 255;
+    palB = 0;
+    palW = 255;
     // The boxes show the values in force (the original showed those of the
     // previous opening until the user edited them).
-    SetDlgItemInt(dialog, PM_BOX_B, (UINT)_palB, FALSE);
-    SetDlgItemInt(dialog, PM_BOX_W, (UINT)_palW, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
     const HIMAGE image = SourceImage();
-    StretchGray(_stretch, 0, 255);
-    SetGamma(image, _gamma, _palG);
-    SetUsage(_usage, 0, 255);
+    StretchGray(g_stretch, 0, 255);
+    SetGamma(image, g_gamma, palG);
+    SetUsage(g_usage, 0, 255);
     GetHistogram(image);
     PostMessage(dialog, WM_USER, 0, 0);
 }
@@ -704,8 +704,8 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         if (left) hWndMod = dialog;
         const POINT p = MAKEPOINT(lParam);
         if (!InLevelStrip(p)) break;
-        LevelStripRelease(left, LevelStripValue(p.x), _black, _white, _palLock);
-        StretchGray(_stretch, _black, _white);
+        LevelStripRelease(left, LevelStripValue(p.x), g_black, g_white, palLock);
+        StretchGray(g_stretch, g_black, g_white);
         RedrawAll();
         break;
     }

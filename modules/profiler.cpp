@@ -64,17 +64,17 @@ void PlotProfile(HWND hWndImage, HIMAGE image, POINT start, POINT end)
     ProfilePlot(profile, (int16_t)end.x, (int16_t)end.y, im->width, im->height, &plot);
     if (!plot.plotted) return;
     HDC hdc = ImageDC(hWndImage, *im);
-    HPEN brightnessPen = CreatePen(PS_SOLID, 1, _brightnessColour);
-    HPEN gradientPen = CreatePen(PS_SOLID, 1, _gradientColour);
-    HPEN scanPen = CreatePen(PS_SOLID, 1, _scanColour);
+    HPEN brightnessPen = CreatePen(PS_SOLID, 1, brightnessColour);
+    HPEN gradientPen = CreatePen(PS_SOLID, 1, gradientColour);
+    HPEN scanPen = CreatePen(PS_SOLID, 1, scanColour);
     SelectObject(hdc, scanPen);
     MoveTo(hdc, plot.scan[0].x, plot.scan[0].y);
     LineTo(hdc, plot.scan[1].x, plot.scan[1].y);
-    if (_profileBrightness) {
+    if (profileBrightness) {
         SelectObject(hdc, brightnessPen);
         DrawCurve(hdc, plot.brightness, plot.brightnessCount);
     }
-    if (_profileGradient) {
+    if (profileGradient) {
         SelectObject(hdc, gradientPen);
         DrawCurve(hdc, plot.gradient, plot.gradientCount);
     }
@@ -88,7 +88,7 @@ void PlotProfile(HWND hWndImage, HIMAGE image, POINT start, POINT end)
 POINT HeldPoint(LPARAM lParam)
 {
     int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
-    HoldProfileAxis((int16_t)_profileStart.x, (int16_t)_profileStart.y, &x, &y);
+    HoldProfileAxis((int16_t)profileStart.x, (int16_t)profileStart.y, &x, &y);
     return POINT{x, y};
 }
 
@@ -98,33 +98,33 @@ void ForwardedClick(HWND hWndImage, LPARAM lParam)
 {
     HIMAGE image = (HIMAGE)GetWindowWord(hWndImage, 2);
     IMAGE* im = ImageRecord(image);
-    if (!_profileLine) {
+    if (!profileLine) {
         SetCapture(hWndImage);
-        _profileLine = 1;
-        _profileStart = _profileEnd = POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
-        ShowCoordinates(_profileStart);
-        if (_profileRefresh) {
+        profileLine = 1;
+        profileStart = profileEnd = POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+        ShowCoordinates(profileStart);
+        if (profileRefresh) {
             InvalidateRect(hWndImage, 0, FALSE);
             UpdateWindow(hWndImage);
         }
         return;
     }
-    _profileEnd = HeldPoint(lParam);
-    if (im) InvertLine(hWndImage, *im, _profileStart, _profileEnd);
-    ShowCoordinates(_profileEnd);
+    profileEnd = HeldPoint(lParam);
+    if (im) InvertLine(hWndImage, *im, profileStart, profileEnd);
+    ShowCoordinates(profileEnd);
     ReleaseCapture();
-    _profileLine = 0;
-    PlotProfile(hWndImage, image, _profileStart, _profileEnd);
+    profileLine = 0;
+    PlotProfile(hWndImage, image, profileStart, profileEnd);
 }
 
 void ForwardedMove(HWND hWndImage, LPARAM lParam)
 {
-    if (!_profileLine) return;
+    if (!profileLine) return;
     IMAGE* im = ImageRecord((HIMAGE)GetWindowWord(hWndImage, 2));
     if (!im) return;
-    InvertLine(hWndImage, *im, _profileStart, _profileEnd);
-    _profileEnd = HeldPoint(lParam);
-    InvertLine(hWndImage, *im, _profileStart, _profileEnd);
+    InvertLine(hWndImage, *im, profileStart, profileEnd);
+    profileEnd = HeldPoint(lParam);
+    InvertLine(hWndImage, *im, profileStart, profileEnd);
 }
 
 void PickLineColour(HWND hDlg, COLORREF* colour)
@@ -153,20 +153,20 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
 {
     switch (message) {
     case WM_INITDIALOG:
-        CheckDlgButton(hDlg, 51, _profileRefresh);
-        CheckDlgButton(hDlg, 52, _profileBrightness);
-        CheckDlgButton(hDlg, 53, _profileGradient);
+        CheckDlgButton(hDlg, 51, profileRefresh);
+        CheckDlgButton(hDlg, 52, profileBrightness);
+        CheckDlgButton(hDlg, 53, profileGradient);
         hStatBar = CreateStatBar(hDlg);
         PostMessage(hDlg, WM_USER, 0, 0);
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case 51: _profileRefresh = IsDlgButtonChecked(hDlg, 51) ? 1 : 0; break;
-        case 52: _profileBrightness = IsDlgButtonChecked(hDlg, 52) ? 1 : 0; break;
-        case 53: _profileGradient = IsDlgButtonChecked(hDlg, 53) ? 1 : 0; break;
-        case 111: PickLineColour(hDlg, &_brightnessColour); break;
-        case 112: PickLineColour(hDlg, &_gradientColour); break;
-        case 113: PickLineColour(hDlg, &_scanColour); break;
+        case 51: profileRefresh = IsDlgButtonChecked(hDlg, 51) ? 1 : 0; break;
+        case 52: profileBrightness = IsDlgButtonChecked(hDlg, 52) ? 1 : 0; break;
+        case 53: profileGradient = IsDlgButtonChecked(hDlg, 53) ? 1 : 0; break;
+        case 111: PickLineColour(hDlg, &brightnessColour); break;
+        case 112: PickLineColour(hDlg, &gradientColour); break;
+        case 113: PickLineColour(hDlg, &scanColour); break;
         case 999: CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT"); break;
         }
         return FALSE;

@@ -3,14 +3,14 @@
 
 #include <cstdio>
 
-int16_t _profileLine = 0;
-int16_t _profileRefresh = 1;
-int16_t _profileBrightness = 1;
-int16_t _profileGradient = 1;
-COLORREF _brightnessColour = RGB(255, 255, 0);
-COLORREF _gradientColour = RGB(0, 255, 0);
-COLORREF _scanColour = RGB(255, 0, 0);
-POINT _profileStart = {0, 0}, _profileEnd = {0, 0};
+int16_t profileLine = 0;
+int16_t profileRefresh = 1;
+int16_t profileBrightness = 1;
+int16_t profileGradient = 1;
+COLORREF brightnessColour = RGB(255, 255, 0);
+COLORREF gradientColour = RGB(0, 255, 0);
+COLORREF scanColour = RGB(255, 0, 0);
+POINT profileStart = {0, 0}, profileEnd = {0, 0};
 
 void ProfilePlot(const PROFILE& p, int16_t x1, int16_t y1, int16_t width, int16_t height,
                  PROFILEPLOT* plot)

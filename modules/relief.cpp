@@ -5,17 +5,17 @@
 
 #include <cstring>
 
-const int16_t _cellSizes[RENDER_CELL_CHOICES] = {1, 2, 5, 10};
-int16_t _cellChoice = 3;
-int16_t _paletteChoice = 1;
-int16_t _gridLines = 1;
+const int16_t cellSizes[RENDER_CELL_CHOICES] = {1, 2, 5, 10};
+int16_t cellChoice = 3;
+int16_t paletteChoice = 1;
+int16_t gridLines = 1;
 HWND hWndRender = 0;
 
 int16_t RenderCellSize()
 {
-    int16_t i = _cellChoice;
+    int16_t i = cellChoice;
     if (i < 0 || i >= RENDER_CELL_CHOICES) i = RENDER_CELL_CHOICES - 1;
-    return _cellSizes[i];
+    return cellSizes[i];
 }
 
 // ============================================================ projection

@@ -328,10 +328,10 @@ INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        CheckRadioButton(hDlg, 101, 104, 101 + _cellChoice);
-        CheckRadioButton(hDlg, 106, 107, 106 + _paletteChoice);
-        CheckDlgButton(hDlg, 109, _gridLines ? 1 : 0);
-        SetFocus(GetDlgItem(hDlg, 106 + _paletteChoice));
+        CheckRadioButton(hDlg, 101, 104, 101 + cellChoice);
+        CheckRadioButton(hDlg, 106, 107, 106 + paletteChoice);
+        CheckDlgButton(hDlg, 109, gridLines ? 1 : 0);
+        SetFocus(GetDlgItem(hDlg, 106 + paletteChoice));
         return FALSE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -345,23 +345,23 @@ INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
     case WM_COMMAND: {
         int id = (int)LOWORD(wParam);
         if (id >= 101 && id <= 104) {
-            _cellChoice = (int16_t)(id - 101);
+            cellChoice = (int16_t)(id - 101);
             CheckRadioButton(hDlg, 101, 104, id);
             return TRUE;
         }
         if (id == 106 || id == 107) {
-            _paletteChoice = (int16_t)(id - 106);
+            paletteChoice = (int16_t)(id - 106);
             CheckRadioButton(hDlg, 106, 107, id);
             return TRUE;
         }
         if (id == IDOK) {
-            _gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
             EndDialog(hDlg, 1);
             return TRUE;
         }
         if (id == IDCANCEL) {
             // Choices made before Cancel stay in force.
-            _gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
             EndDialog(hDlg, 0);
             return FALSE;
         }

@@ -230,8 +230,8 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         if (item.second.is_none()) continue;   // as not given
         std::string name = "--" + item.first.cast<std::string>();
         const CliReadOption* option = nullptr;
-        for (size_t i = 0; i < _cliReadOptionCount; ++i)
-            if (name == _cliReadOptions[i].name) option = &_cliReadOptions[i];
+        for (size_t i = 0; i < cliReadOptionCount; ++i)
+            if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
         if (!option) throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
         std::string value = py::str(item.second).cast<std::string>();
         if (!option->apply(call.settings, value.c_str()))
@@ -247,7 +247,7 @@ const WriterRow& WriterFor(const std::string& path)
     const WriterRow* row = FindWriter(path.c_str());
     if (!row) {
         std::string known;
-        for (size_t i = 0; i < _writerCount; ++i) known += std::string(i ? " " : "") + _writers[i].ext;
+        for (size_t i = 0; i < writerCount; ++i) known += std::string(i ? " " : "") + g_writers[i].ext;
         throw py::value_error(path + ": no format writes this extension (" + known + ")");
     }
     return *row;
@@ -547,7 +547,7 @@ PYBIND11_MODULE(_kernel, m)
     m.def("render", &RenderPicture, py::arg("image"), py::arg("cell") = py::none());
     m.def("writer_extensions", [] {
         std::vector<std::string> e;
-        for (size_t i = 0; i < _writerCount; ++i) e.push_back(_writers[i].ext);
+        for (size_t i = 0; i < writerCount; ++i) e.push_back(g_writers[i].ext);
         return e;
     });
 }

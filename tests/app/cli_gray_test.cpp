@@ -87,9 +87,9 @@ TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
         std::vector<long> got = Counts(r.out);
         ASSERT_EQ(got.size(), 256u);
         ImageRecord(im)->rect = c.rect;
-        _smooth = c.smooth;
+        g_smooth = c.smooth;
         GetHistogram(im);
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], _histogram[i]) << i;
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], g_histogram[i]) << i;
     }
     EXPECT_EQ(Ordwell({"histogram", "in.pgm", "--rect", "1,2,3"}).status, 2);
     EXPECT_EQ(Ordwell({"histogram", "missing.pgm"}).status, 1);
@@ -125,8 +125,8 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
     ASSERT_EQ(r.status, 0) << r.err;
     out = LoadPGM(File("eq.pgm").c_str());
     GetHistogram(im);
-    EqualizeGray(_histogram);
-    SetGamma(im, _gamma, 0.8f);
+    EqualizeGray(g_histogram);
+    SetGamma(im, g_gamma, 0.8f);
     ApplyPalette(im);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;

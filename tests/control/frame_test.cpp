@@ -176,11 +176,11 @@ TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
     const HWND b = OpenImage(8, 2, [](int x, int) { return B[x % 4]; });
     hWndDst = b;
     const HWND a = OpenImage(8, 2, [](int x, int) { return A[x % 4]; });
-    _frameOp = FRAME_ADD;
+    frameOp = FRAME_ADD;
     HWND d = OpenDialog("FRAME", DP_FRAME);
     for (int id = 21; id <= 27; ++id) EXPECT_EQ(IsDlgButtonChecked(d, id), id == 21 ? 1u : 0u) << id;
     Click(GetDlgItem(d, 27));
-    EXPECT_EQ(_frameOp, FRAME_XOR);
+    EXPECT_EQ(frameOp, FRAME_XOR);
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // the choice stays after Cancel
     DestroyWindow(d);
     EXPECT_EQ(ImageWindows(), 2);
@@ -197,7 +197,7 @@ TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
     EXPECT_STREQ(Im(Shown(hWndSrc)).name, "sub.pcx");
     EXPECT_EQ(Px(Shown(hWndSrc), 1, 0), 246);
     DestroyWindow(d);
-    _frameOp = FRAME_ADD;
+    frameOp = FRAME_ADD;
 }
 
 }  // namespace

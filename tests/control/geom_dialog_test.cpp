@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
 {
     const HWND w = OpenImage(640, 480);
-    _keepAspect = 1;
+    g_keepAspect = 1;
     HWND d = OpenDialog("SCALE", DP_SCALE);
     ASSERT_TRUE(IsWindow(d));
     EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_WIDTH, nullptr, FALSE), 640u);
@@ -24,7 +24,7 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // Cancel does not store the box
     DestroyWindow(d);
-    EXPECT_EQ(_keepAspect, 1);
+    EXPECT_EQ(g_keepAspect, 1);
     d = OpenDialog("SCALE", DP_SCALE);
     CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
     SetDlgItemInt(d, IDC_SCALE_WIDTH, 100, FALSE);
@@ -32,14 +32,14 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
     DestroyWindow(d);
-    EXPECT_EQ(_keepAspect, 0);
+    EXPECT_EQ(g_keepAspect, 0);
     EXPECT_EQ(Im(Shown(w)).width, 100);
     EXPECT_EQ(Im(Shown(w)).height, 50);
     d = OpenDialog("SCALE", DP_SCALE);
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_KEEP_ASPECT), 0u);
     EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_WIDTH, nullptr, FALSE), 100u);
     DestroyWindow(d);
-    _keepAspect = 1;
+    g_keepAspect = 1;
 }
 
 TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
@@ -97,9 +97,9 @@ TEST_F(ImageMenu, CancelOrEscapeBetweenRowsDestroysThePartialTarget)
         const HWND d = OpenDialog("SCALE", DP_SCALE);
         SendMessage(d, WM_COMMAND, IDOK, 0);
         Pump(8, d);
-        const HIMAGE partial = _scaleRun.target;
+        const HIMAGE partial = scaleRun.target;
         ASSERT_NE(ImageRecord(partial), nullptr);
-        ASSERT_GT(_scaleRun.row, 0);
+        ASSERT_GT(scaleRun.row, 0);
         if (escape) {
             SetFocus(GetDlgItem(d, IDC_SCALE_WIDTH));
             PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -121,14 +121,14 @@ TEST_F(ImageMenu, ASecondOkDuringTheRowsStartsOverAtTheNewSize)
 {
     const HWND w = OpenImage(64, 64);
     const HIMAGE old = Shown(w);
-    _keepAspect = 0;
+    g_keepAspect = 0;
     const HWND d = OpenDialog("SCALE", DP_SCALE);
     CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
     SetDlgItemInt(d, IDC_SCALE_WIDTH, 32, FALSE);
     SetDlgItemInt(d, IDC_SCALE_HEIGHT, 16, FALSE);
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(6, d);
-    const HIMAGE first = _scaleRun.target;
+    const HIMAGE first = scaleRun.target;
     ASSERT_NE(ImageRecord(first), nullptr);
     SetDlgItemInt(d, IDC_SCALE_WIDTH, 20, FALSE);
     SetDlgItemInt(d, IDC_SCALE_HEIGHT, 10, FALSE);
@@ -145,7 +145,7 @@ TEST_F(ImageMenu, ASecondOkDuringTheRowsStartsOverAtTheNewSize)
     // add more.
     EXPECT_EQ(stripPercents, (std::vector<int>{31, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
     DestroyWindow(d);
-    _keepAspect = 1;
+    g_keepAspect = 1;
 }
 
 TEST_F(ImageMenu, ClosingTheDialogMidRunDestroysThePartialTarget)
@@ -154,7 +154,7 @@ TEST_F(ImageMenu, ClosingTheDialogMidRunDestroysThePartialTarget)
     const HWND d = OpenDialog("SCALE", DP_SCALE);
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(8, d);
-    const HIMAGE partial = _scaleRun.target;
+    const HIMAGE partial = scaleRun.target;
     ASSERT_NE(ImageRecord(partial), nullptr);
     DestroyWindow(d);
     EXPECT_EQ(ImageRecord(partial), nullptr);
@@ -173,7 +173,7 @@ TEST_F(ImageMenu, SizeZeroIsRefusedAndTheDialogWaitsForCancel)
     for (const Typed& t : typed) {
         kernelBoxes.clear();
         stripTexts.clear();
-        _keepAspect = t.keep;
+        g_keepAspect = t.keep;
         const HWND d = OpenDialog("SCALE", DP_SCALE);
         SetDlgItemText(d, IDC_SCALE_WIDTH, t.width);
         SetDlgItemText(d, IDC_SCALE_HEIGHT, t.height);
@@ -189,7 +189,7 @@ TEST_F(ImageMenu, SizeZeroIsRefusedAndTheDialogWaitsForCancel)
         EXPECT_TRUE(Ended(d));
         DestroyWindow(d);
     }
-    _keepAspect = 1;
+    g_keepAspect = 1;
 }
 
 TEST_F(ImageMenu, BothDialogsRefuseToOpenWithoutASource)
@@ -213,7 +213,7 @@ TEST_F(ImageMenu, BothDialogsRefuseToOpenWithoutASource)
 TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
 {
     const HWND w = OpenImage(640, 480);
-    _transform = TRANSFORM_ROTATE_LEFT;
+    g_transform = TRANSFORM_ROTATE_LEFT;
     // Each result is the next case's source. A result pixel and where it
     // comes from in a W x H source.
     struct Case {
@@ -236,7 +236,7 @@ TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
         const HWND d = OpenDialog("TRANSFORM", DP_TRANSFORM);
         for (int b = 21; b <= 24; ++b) EXPECT_EQ(IsDlgButtonChecked(d, b), b == expectChecked ? 1u : 0u) << b;
         Click(GetDlgItem(d, c.button));
-        EXPECT_EQ(_transform, c.button - 20);
+        EXPECT_EQ(g_transform, c.button - 20);
         SendMessage(d, WM_COMMAND, IDOK, 0);
         Pump(-1, d);
         EXPECT_TRUE(Ended(d));
@@ -255,8 +255,8 @@ TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
     Click(GetDlgItem(d, 22));
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);
     DestroyWindow(d);
-    EXPECT_EQ(_transform, TRANSFORM_ROTATE_RIGHT);
-    _transform = TRANSFORM_ROTATE_LEFT;
+    EXPECT_EQ(g_transform, TRANSFORM_ROTATE_RIGHT);
+    g_transform = TRANSFORM_ROTATE_LEFT;
 }
 
 // The kernel's own allocator, with the global heap's allocations failing

@@ -62,8 +62,8 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     Pump(-1);
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
     // Row 512 is the one that shows 50%.
-    while (IsWindowVisible(dialog) && _scaleRun.row <= 512) Pump(1);
-    EXPECT_EQ(_scaleRun.row, 513);
+    while (IsWindowVisible(dialog) && scaleRun.row <= 512) Pump(1);
+    EXPECT_EQ(scaleRun.row, 513);
 
     // The strip: raised up to half its width, "50%" in dark blue at its centre.
     HWND strip = GetWindow(dialog, GW_CHILD);

@@ -50,8 +50,8 @@ void ReferenceRow(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONV
             qsort(w, 9, 1, ByteCompare);
             v = w[4];
         } else {
-            const CONVKERNEL& h = op == PREWITT ? _prewH : _sobelH;
-            const CONVKERNEL& kk = op == PREWITT ? _prewV : _sobelV;
+            const CONVKERNEL& h = op == PREWITT ? prewH : sobelH;
+            const CONVKERNEL& kk = op == PREWITT ? prewV : sobelV;
             double g1 = 0, g2 = 0;
             for (int i = 0; i < 9; ++i) {
                 g1 += (int16_t)(h.coef[i] * w[i]);
@@ -341,11 +341,11 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
 
 TEST(AreaRun, GradientRecordsAndByteCompare)
 {
-    EXPECT_STREQ(_prewH.name, "Prew  H");
-    EXPECT_STREQ(_prewV.name, "Prew  V");
-    EXPECT_STREQ(_sobelH.name, "Sobel H");
-    EXPECT_STREQ(_sobelV.name, "Sobel V");
-    for (const CONVKERNEL* k : {&_prewH, &_prewV, &_sobelH, &_sobelV}) {
+    EXPECT_STREQ(prewH.name, "Prew  H");
+    EXPECT_STREQ(prewV.name, "Prew  V");
+    EXPECT_STREQ(sobelH.name, "Sobel H");
+    EXPECT_STREQ(sobelV.name, "Sobel V");
+    for (const CONVKERNEL* k : {&prewH, &prewV, &sobelH, &sobelV}) {
         EXPECT_EQ(k->divisor, 1);
         EXPECT_EQ(k->width, 3);
         EXPECT_EQ(k->height, 3);

@@ -49,20 +49,20 @@ TEST(Formats, ReadersAndWritersByExtension)
 
 TEST(Formats, DialogRowsAndIndices)
 {
-    ASSERT_GE(_openFilterCount, 9u);
-    EXPECT_STREQ(_openFilter[2].description, "PC Paint     ");
-    EXPECT_STREQ(_openFilter[0].pattern, "*.*  ");
-    EXPECT_STREQ(_openFilter[7].description, "PNG Image    ");
-    EXPECT_STREQ(_openFilter[8].description, "Portable Gray");
-    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(std::strlen(_openFilter[i].description), 13u) << i;
+    ASSERT_GE(openFilterCount, 9u);
+    EXPECT_STREQ(openFilter[2].description, "PC Paint     ");
+    EXPECT_STREQ(openFilter[0].pattern, "*.*  ");
+    EXPECT_STREQ(openFilter[7].description, "PNG Image    ");
+    EXPECT_STREQ(openFilter[8].description, "Portable Gray");
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(std::strlen(openFilter[i].description), 13u) << i;
     // Every row's index names the dialog row of its own pattern.
-    for (size_t i = 0; i < _readerCount; ++i) {
-        if (_readers[i].ext && _readers[i].filterIndex) {
-            EXPECT_EQ(std::string("*") + _readers[i].ext, _openFilter[_readers[i].filterIndex - 1].pattern);
+    for (size_t i = 0; i < readerCount; ++i) {
+        if (g_readers[i].ext && g_readers[i].filterIndex) {
+            EXPECT_EQ(std::string("*") + g_readers[i].ext, openFilter[g_readers[i].filterIndex - 1].pattern);
         }
     }
-    for (size_t i = 0; i < _writerCount; ++i)
-        EXPECT_EQ(std::string("*") + _writers[i].ext, _saveFilter[_writers[i].filterIndex - 1].pattern);
-    EXPECT_STREQ(_saveFilter[0].description, "Matrox Format");
-    EXPECT_STREQ(_saveFilter[1].description, "PC Paint Format");
+    for (size_t i = 0; i < writerCount; ++i)
+        EXPECT_EQ(std::string("*") + g_writers[i].ext, saveFilter[g_writers[i].filterIndex - 1].pattern);
+    EXPECT_STREQ(saveFilter[0].description, "Matrox Format");
+    EXPECT_STREQ(saveFilter[1].description, "PC Paint Format");
 }

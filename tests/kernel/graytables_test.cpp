@@ -57,11 +57,11 @@ TEST(Histogram, CountsTheRectOnlyAndReports)
     GetHistogram(h);   // the initial rect leaves the last column and row out
     EXPECT_EQ(g_texts, (std::vector<std::string>{"Calculating image histogram...", "Done."}));
     int32_t total = 0;
-    for (int i = 0; i < 256; ++i) total += _histogram[i];
+    for (int i = 0; i < 256; ++i) total += g_histogram[i];
     EXPECT_EQ(total, 9 * 5);
-    EXPECT_EQ(_histogram[0], 1);
-    EXPECT_EQ(_histogram[9], 0);
-    EXPECT_EQ(_histogram[50], 0);
+    EXPECT_EQ(g_histogram[0], 1);
+    EXPECT_EQ(g_histogram[9], 0);
+    EXPECT_EQ(g_histogram[50], 0);
     struct Case {
         IRECT rect;
         int32_t total;
@@ -71,15 +71,15 @@ TEST(Histogram, CountsTheRectOnlyAndReports)
         ImageRecord(h)->rect = c.rect;
         GetHistogram(h);
         total = 0;
-        for (int i = 0; i < 256; ++i) total += _histogram[i];
+        for (int i = 0; i < 256; ++i) total += g_histogram[i];
         EXPECT_EQ(total, c.total) << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
     }
     // A whole-image rect over rows padded to the stride counts only the pixels.
     HIMAGE odd = Filled(1023, 3, [](int, int) { return (uint8_t)7; });
     ImageRecord(odd)->rect = IRECT{0, 0, 1023, 3};
     GetHistogram(odd);
-    EXPECT_EQ(_histogram[7], 3069);
-    EXPECT_EQ(_histogram[0], 0);
+    EXPECT_EQ(g_histogram[7], 3069);
+    EXPECT_EQ(g_histogram[0], 0);
     DestroyImage(odd);
     DestroyImage(h);
 }
@@ -105,12 +105,12 @@ TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
     // GetHistogram smooths three times when the flag is on.
     HIMAGE im = Filled(4, 4, [](int, int) { return (uint8_t)100; });
     ImageRecord(im)->rect = IRECT{0, 0, 3, 3};
-    _smooth = 1;
+    g_smooth = 1;
     GetHistogram(im);   // 9 pixels at 100
     int32_t expect[256] = {};
     expect[100] = 9;
     for (int k = 0; k < 3; ++k) SmoothHist(expect);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], expect[i]) << i;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], expect[i]) << i;
     DestroyImage(im);
 }
 
@@ -124,13 +124,13 @@ TEST(Histogram, LargeImagesCountTheSameByRowsOrWhole)
         int32_t expect[256] = {};
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) expect[(uint8_t)((x * 31 + y * 17 + x * y) >> 2)]++;
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], expect[i]) << i;
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], expect[i]) << i;
     }
     DestroyImage(h);
     HIMAGE whole = Filled(1024, 600, [](int x, int y) { return (uint8_t)(x ^ y); });
     ImageRecord(whole)->rect = IRECT{0, 0, 1024, 600};
     GetHistogram(whole);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(_histogram[i], 1024 * 600 / 256) << i;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], 1024 * 600 / 256) << i;
     DestroyImage(whole);
 }
 
@@ -166,27 +166,27 @@ TEST(GrayTables, StretchAndUsage)
 TEST(GrayTables, EqualizeEvenAndQuotaZero)
 {
     StateGuard guard;
-    _black = 30;
-    _white = 40;
+    g_black = 30;
+    g_white = 40;
     int32_t even[256];
     for (int i = 0; i < 256; ++i) even[i] = 256;
     EqualizeGray(even);
-    EXPECT_EQ(_stretch[0], 0);
-    for (int i = 1; i < 256; ++i) ASSERT_EQ(_stretch[i], i - 1) << i;
-    EXPECT_EQ(_black, 0);
-    EXPECT_EQ(_white, 255);
+    EXPECT_EQ(g_stretch[0], 0);
+    for (int i = 1; i < 256; ++i) ASSERT_EQ(g_stretch[i], i - 1) << i;
+    EXPECT_EQ(g_black, 0);
+    EXPECT_EQ(g_white, 255);
 
     int32_t few[256] = {};   // fewer than 256 pixels: quota 0
     few[10] = 3;
     few[200] = 5;
     EqualizeGray(few);
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(_stretch[i], 0);
-    EXPECT_EQ(_stretch[10], 127);
-    for (int i = 11; i < 256; ++i) ASSERT_EQ(_stretch[i], 255);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(g_stretch[i], 0);
+    EXPECT_EQ(g_stretch[10], 127);
+    for (int i = 11; i < 256; ++i) ASSERT_EQ(g_stretch[i], 255);
 
     int32_t none[256] = {};
     EqualizeGray(none);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(_stretch[i], 0);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_stretch[i], 0);
 }
 
 TEST(GrayTables, GammaInFloatSteps)
@@ -231,9 +231,9 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
     StateGuard guard;
     ProgressRecorder rec;
     HIMAGE h = Filled(6, 4, [](int x, int y) { return (uint8_t)(x * 40 + y); });
-    StretchGray(_stretch, 0, 255);
-    SetUsage(_usage, 255, 0);   // invert
-    for (int i = 0; i < 256; ++i) _gamma[i] = (uint8_t)(i / 2);
+    StretchGray(g_stretch, 0, 255);
+    SetUsage(g_usage, 255, 0);   // invert
+    for (int i = 0; i < 256; ++i) g_gamma[i] = (uint8_t)(i / 2);
     g_texts.clear();
     ApplyPalette(h);   // initial rect: columns 0..4, rows 0..2
     EXPECT_EQ(g_texts, (std::vector<std::string>{"Applying LUT transform to the pixel data...", "Done."}));
@@ -324,22 +324,22 @@ TEST(LUTFile, LoadCountsAttempts)
     ResetHistoState();
     WriteText(path, triples(10, 50));
     LoadLUT(path.c_str());
-    EXPECT_EQ(_fileLUT[9].red, 59);
-    EXPECT_EQ(_fileLUT[9].blue, 2);
-    EXPECT_EQ(_fileLUT[10].red, 10);   // untouched
+    EXPECT_EQ(fileLUT[9].red, 59);
+    EXPECT_EQ(fileLUT[9].blue, 2);
+    EXPECT_EQ(fileLUT[10].red, 10);   // untouched
     // Low 8 bits; a short triple and a token that is not a number.
     ResetHistoState();
     WriteText(path, "300 -1 256\n7 8\n1 2 x 4 5 6\n");
     EXPECT_EQ(LoadLUT(path.c_str()), 256);
-    EXPECT_EQ(_fileLUT[0].red, 44);
-    EXPECT_EQ(_fileLUT[0].green, 255);
-    EXPECT_EQ(_fileLUT[0].blue, 0);
+    EXPECT_EQ(fileLUT[0].red, 44);
+    EXPECT_EQ(fileLUT[0].green, 255);
+    EXPECT_EQ(fileLUT[0].blue, 0);
     // "7 8 1" is entry 1 (line breaks are blanks), "2" alone then stops at x.
-    EXPECT_EQ(_fileLUT[1].red, 7);
-    EXPECT_EQ(_fileLUT[1].blue, 1);
-    EXPECT_EQ(_fileLUT[2].red, 2);
-    EXPECT_EQ(_fileLUT[2].green, 2);   // kept from before
-    EXPECT_EQ(_fileLUT[3].red, 3);     // nothing stored after the x
+    EXPECT_EQ(fileLUT[1].red, 7);
+    EXPECT_EQ(fileLUT[1].blue, 1);
+    EXPECT_EQ(fileLUT[2].red, 2);
+    EXPECT_EQ(fileLUT[2].green, 2);   // kept from before
+    EXPECT_EQ(fileLUT[3].red, 3);     // nothing stored after the x
     EXPECT_EQ(LoadLUT(dir.File("none.lut").c_str()), 0);
     EXPECT_EQ(LoadLUT(dir.Path().c_str()), 0);
 }
@@ -359,9 +359,9 @@ TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
     EXPECT_EQ(LoadLUT(path.c_str()), 256);
     for (int i = 0; i < 256; ++i) {
         COLORVALUE c = GetLUT(h, (int16_t)i);
-        ASSERT_EQ(_fileLUT[i].red, c & 0xFF);
-        ASSERT_EQ(_fileLUT[i].green, (c >> 8) & 0xFF);
-        ASSERT_EQ(_fileLUT[i].blue, (c >> 16) & 0xFF);
+        ASSERT_EQ(fileLUT[i].red, c & 0xFF);
+        ASSERT_EQ(fileLUT[i].green, (c >> 8) & 0xFF);
+        ASSERT_EQ(fileLUT[i].blue, (c >> 16) & 0xFF);
     }
     EXPECT_EQ(SaveLUT(h, dir.File("missing/dir.lut").c_str()), 0);
     DestroyImage(h);

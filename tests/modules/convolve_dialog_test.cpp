@@ -58,10 +58,10 @@ struct ConvolveDialog : tooldialog::ToolDialog {
     void StartAndRunSomeRows()
     {
         SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
-        ASSERT_NE(_convRun.target, 0);
+        ASSERT_NE(convRun.target, 0);
         Pump(5);
-        ASSERT_NE(_convRun.target, 0);   // still running
-        ASSERT_GT(_convRun.row, 1);
+        ASSERT_NE(convRun.target, 0);   // still running
+        ASSERT_GT(convRun.row, 1);
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(ConvolveDialog, FinishedRunGoesThroughTheUndoSlot)
 {
     SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
     Pump(-1);
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     EXPECT_NE(Shown(), image);
     EXPECT_EQ(GetUndoImage(), image);
     const IRECT r = ImageRecord(image)->rect;   // the undo image carries the clipped rect
@@ -86,10 +86,10 @@ TEST_F(ConvolveDialog, CommandElevenStopsTheRunAndLeavesTheImage)
     SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);                           // ... and harmless when idle
     StartAndRunSomeRows();
     EXPECT_FALSE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
-    const HIMAGE target = _convRun.target;
+    const HIMAGE target = convRun.target;
     SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);
     EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     EXPECT_EQ(ImageRecord(target), nullptr);   // freed
     Pump(-1);
     EXPECT_EQ(Shown(), image);
@@ -102,7 +102,7 @@ TEST_F(ConvolveDialog, EscapeInTheDialogStopsTheRun)
     StartAndRunSomeRows();
     MSG key{GetDlgItem(dialog, ID_COEF0), WM_KEYDOWN, VK_ESCAPE, 1, 0, {0, 0}};
     EXPECT_TRUE(IsDialogMessage(dialog, &key));
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     Pump(-1);
     EXPECT_EQ(Shown(), image);
     EXPECT_TRUE(Untouched(image));
@@ -111,12 +111,12 @@ TEST_F(ConvolveDialog, EscapeInTheDialogStopsTheRun)
 TEST_F(ConvolveDialog, ClosedSourceWindowEndsTheRunWithoutAResult)
 {
     StartAndRunSomeRows();
-    const HIMAGE target = _convRun.target;
+    const HIMAGE target = convRun.target;
     SetWindowWord(picture, IW_IMAGE, 0);
     DestroyWindow(picture);   // its image goes with it, as an image window's does
     DestroyImage(image);
     Pump(-1);
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     EXPECT_EQ(ImageRecord(target), nullptr);
     EXPECT_EQ(GetUndoImage(), 0);
 }
@@ -127,7 +127,7 @@ TEST_F(ConvolveDialog, ReplacedImageEndsTheRunWithoutAResult)
     const HIMAGE other = CreateImage(8, 8);
     SetWindowWord(picture, IW_IMAGE, other);   // as Undo or Scale would
     Pump(-1);
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     EXPECT_EQ(Shown(), other);
     EXPECT_TRUE(Untouched(image));
     DestroyImage(other);
@@ -136,7 +136,7 @@ TEST_F(ConvolveDialog, ReplacedImageEndsTheRunWithoutAResult)
 TEST_F(ConvolveDialog, ClosingTheDialogDropsTheRun)
 {
     StartAndRunSomeRows();
-    const HIMAGE target = _convRun.target;
+    const HIMAGE target = convRun.target;
     SendMessage(dialog, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(ImageRecord(target), nullptr);
@@ -149,7 +149,7 @@ TEST_F(ConvolveDialog, RectangleWithoutRowsChangesNothing)
 {
     ImageRecord(image)->rect = IRECT{0, 0, 64, 1};   // the top frame row only
     SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
-    EXPECT_EQ(_convRun.target, 0);
+    EXPECT_EQ(convRun.target, 0);
     Pump(-1);
     EXPECT_EQ(Shown(), image);
     EXPECT_EQ(GetUndoImage(), 0);
@@ -159,22 +159,22 @@ TEST_F(ConvolveDialog, RectangleWithoutRowsChangesNothing)
 
 TEST_F(ConvolveDialog, KernelChoiceFillsTheBoxesAndTheUserKernel)
 {
-    const CONVKERNEL saved = _convKernel[KERNEL_USER];
+    const CONVKERNEL saved = convKernel[KERNEL_USER];
     SendMessage(dialog, WM_COMMAND, 113, 0);   // High Pass 3
     Pump(-1);
     const int want[9] = {0, -1, 0, -1, 20, -1, 0, -1, 0};
     BOOL ok = FALSE;
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ((int16_t)GetDlgItemInt(dialog, ID_COEF0 + i, &ok, TRUE), want[i]) << i;
-        EXPECT_EQ(_convKernel[KERNEL_USER].coef[i], want[i]) << i;
+        EXPECT_EQ(convKernel[KERNEL_USER].coef[i], want[i]) << i;
     }
     EXPECT_EQ((int16_t)GetDlgItemInt(dialog, ID_DIVISOR, &ok, TRUE), 16);
-    EXPECT_EQ(_convKernel[KERNEL_USER].divisor, 16);
+    EXPECT_EQ(convKernel[KERNEL_USER].divisor, 16);
     SendMessage(dialog, WM_COMMAND, 125, 0);   // Gaussian, reached by command only
     Pump(-1);
-    EXPECT_EQ(_convKernelIndex, 9);
+    EXPECT_EQ(convKernelIndex, 9);
     SendMessage(dialog, WM_COMMAND, 124, 0);   // the menu's "Gaussian": Low Pass 3
     Pump(-1);
-    EXPECT_EQ(_convKernelIndex, 8);
-    _convKernel[KERNEL_USER] = saved;
+    EXPECT_EQ(convKernelIndex, 8);
+    convKernel[KERNEL_USER] = saved;
 }

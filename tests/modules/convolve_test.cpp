@@ -190,14 +190,14 @@ TEST(ConvolveRun, NoMemoryForTheTargetStartsNothing)
 
 TEST(ConvolveUserKernel, BoxesStoreIntoRecordZero)
 {
-    const CONVKERNEL saved = _convKernel[KERNEL_USER];
+    const CONVKERNEL saved = convKernel[KERNEL_USER];
     SetUserDivisor(0);
-    EXPECT_EQ(_convKernel[KERNEL_USER].divisor, 1);
+    EXPECT_EQ(convKernel[KERNEL_USER].divisor, 1);
     SetUserDivisor(-3);
-    EXPECT_EQ(_convKernel[KERNEL_USER].divisor, -3);
+    EXPECT_EQ(convKernel[KERNEL_USER].divisor, -3);
     SetUserCoefficient(4, 20);
     SetUserCoefficient(9, 77);   // no tenth box
-    EXPECT_EQ(_convKernel[KERNEL_USER].coef[4], 20);
-    EXPECT_EQ(_convKernel[3].coef[4], 20);   // High Pass 3 is untouched by its own value
-    _convKernel[KERNEL_USER] = saved;
+    EXPECT_EQ(convKernel[KERNEL_USER].coef[4], 20);
+    EXPECT_EQ(convKernel[3].coef[4], 20);   // High Pass 3 is untouched by its own value
+    convKernel[KERNEL_USER] = saved;
 }

@@ -24,8 +24,8 @@ struct PalMgrDialog : tooldialog::ToolDialog {
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
         SetWindowWord(picture, IW_IMAGE, image);
         hWndSrc = picture;
-        _palLock = _palLimits = 0;
-        _palG = 0.5f;
+        palLock = palLimits = 0;
+        palG = 0.5f;
         Histogram(main);
         dialog = hDlgPalMgr;
         ASSERT_TRUE(IsWindow(dialog));
@@ -57,13 +57,13 @@ bool Is(PALENTRY e, int r, int g, int b) { return e.red == r && e.green == g && 
 
 TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
 {
-    EXPECT_TRUE(Identity(_stretch));
-    EXPECT_TRUE(Identity(_gamma));   // G 0.5 equals a new image's gamma
-    EXPECT_TRUE(Identity(_usage));
-    EXPECT_EQ(_black, 0);
-    EXPECT_EQ(_white, 255);
-    EXPECT_EQ(_histogram[7], 3);     // the rect leaves the last row out
-    EXPECT_EQ(_histogram[255], 0);   // ... and the last column
+    EXPECT_TRUE(Identity(g_stretch));
+    EXPECT_TRUE(Identity(g_gamma));   // G 0.5 equals a new image's gamma
+    EXPECT_TRUE(Identity(g_usage));
+    EXPECT_EQ(g_black, 0);
+    EXPECT_EQ(g_white, 255);
+    EXPECT_EQ(g_histogram[7], 3);     // the rect leaves the last row out
+    EXPECT_EQ(g_histogram[255], 0);   // ... and the last column
     for (int i = 0; i < 256; ++i) ASSERT_TRUE(Is(Lut(i), i, i, i)) << i;
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
@@ -74,8 +74,8 @@ TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
 TEST_F(PalMgrDialog, CollapseThresholdsAtTheMiddle)
 {
     Command(PM_COLLAPSE);
-    EXPECT_EQ(_black, 127);
-    EXPECT_EQ(_white, 128);
+    EXPECT_EQ(g_black, 127);
+    EXPECT_EQ(g_white, 128);
     EXPECT_TRUE(Is(Lut(127), 0, 0, 0));
     EXPECT_TRUE(Is(Lut(128), 255, 255, 255));
 }
@@ -90,13 +90,13 @@ TEST_F(PalMgrDialog, InvertTwiceRestoresTheBoxes)
     Command(PM_INVERT);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE), 255u);
-    EXPECT_TRUE(Identity(_usage));
+    EXPECT_TRUE(Identity(g_usage));
 }
 
 TEST_F(PalMgrDialog, LimitsPaintTheClippedEnds)
 {
-    _black = 10;
-    _white = 240;
+    g_black = 10;
+    g_white = 240;
     SendMessage(GetDlgItem(dialog, PM_LIMITS), BM_SETCHECK, 1, 0);
     Command(PM_LIMITS);
     for (int i : {0, 5, 10}) EXPECT_TRUE(Is(Lut(i), 0, 0, 255)) << i;
@@ -110,11 +110,11 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 {
     SetDlgItemText(dialog, PM_BOX_G, "1.0");
     Pump();
-    EXPECT_EQ(_gamma[128], 64);    // 1.0 over the image's 0.5
+    EXPECT_EQ(g_gamma[128], 64);    // 1.0 over the image's 0.5
     SetDlgItemText(dialog, PM_BOX_G, "1.5");
     Pump();
-    EXPECT_FLOAT_EQ(_palG, 1.5f);
-    EXPECT_EQ(_gamma[128], 64);    // unchanged
+    EXPECT_FLOAT_EQ(palG, 1.5f);
+    EXPECT_EQ(g_gamma[128], 64);    // unchanged
     Command(PM_APPLY);
     EXPECT_FLOAT_EQ(ImageRecord(image)->gamma, 1.5f);
     uint8_t v = 0;
@@ -128,8 +128,8 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 
 TEST_F(PalMgrDialog, ApplyWritesStretchAndUsageIntoThePixels)
 {
-    _black = 100;
-    _white = 200;
+    g_black = 100;
+    g_white = 200;
     Command(PM_STRETCH);
     Command(PM_INVERT);   // B 255, W 0
     Command(PM_APPLY);
@@ -140,8 +140,8 @@ TEST_F(PalMgrDialog, ApplyWritesStretchAndUsageIntoThePixels)
     EXPECT_EQ(v, 255 - 127);
     GetImagePixel(image, 255, 1, &v);
     EXPECT_EQ(v, 255);    // the last column lies outside the rect
-    EXPECT_TRUE(Identity(_stretch));
-    EXPECT_TRUE(Identity(_gamma));
+    EXPECT_TRUE(Identity(g_stretch));
+    EXPECT_TRUE(Identity(g_gamma));
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 255u);   // B and W stay
     Command(PM_INVERT);
@@ -151,17 +151,17 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
 {
     SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 8));
     SendMessage(dialog, WM_RBUTTONUP, 0, MAKELPARAM(11 + 200, 8));
-    EXPECT_EQ(_black, 40);
-    EXPECT_EQ(_white, 200);
+    EXPECT_EQ(g_black, 40);
+    EXPECT_EQ(g_white, 200);
     SendMessage(GetDlgItem(dialog, PM_LOCK), BM_SETCHECK, 1, 0);
     Command(PM_LOCK);
     Command(PM_BLACK_HOME);
-    EXPECT_EQ(_black, 0);
-    EXPECT_EQ(_white, 160);
+    EXPECT_EQ(g_black, 0);
+    EXPECT_EQ(g_white, 160);
     SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 30));   // below the strip
-    EXPECT_EQ(_black, 0);
+    EXPECT_EQ(g_black, 0);
     SendMessage(dialog, WM_LBUTTONUP, (WPARAM)picture, MAKELPARAM(11 + 40, 8));   // forwarded
-    EXPECT_EQ(_black, 0);
+    EXPECT_EQ(g_black, 0);
     SendMessage(GetDlgItem(dialog, PM_LOCK), BM_SETCHECK, 0, 0);
     Command(PM_LOCK);
 }
@@ -175,16 +175,16 @@ TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
         for (int x = 0; x < 30; ++x) SetImagePixel(spike, (int16_t)x, (int16_t)y, 100);
     SetWindowWord(picture, IW_IMAGE, spike);
     Command(PM_REFRESH);
-    EXPECT_EQ(_histogram[100], 300);
+    EXPECT_EQ(g_histogram[100], 300);
     SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 1, 0);
     Command(PM_SMOOTH);
-    EXPECT_EQ(_smooth, 1);
-    EXPECT_LT(_histogram[100], 300);
-    EXPECT_GT(_histogram[97], 0);   // three passes spread it three bins each way
-    EXPECT_EQ(_histogram[96], 0);
+    EXPECT_EQ(g_smooth, 1);
+    EXPECT_LT(g_histogram[100], 300);
+    EXPECT_GT(g_histogram[97], 0);   // three passes spread it three bins each way
+    EXPECT_EQ(g_histogram[96], 0);
     SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 0, 0);
     Command(PM_SMOOTH);
-    EXPECT_EQ(_histogram[100], 300);
+    EXPECT_EQ(g_histogram[100], 300);
     SetWindowWord(picture, IW_IMAGE, image);
     DestroyImage(spike);
 }

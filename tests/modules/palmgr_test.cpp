@@ -167,13 +167,13 @@ TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
     ResetHistoState();
     HIMAGE im = CreateImage(4, 4);
     for (int i = 0; i < 256; ++i) ImageRecord(im)->lut[i] = PALENTRY{9, 9, 9, (uint8_t)i};
-    WritePaletteBar(im, 0, 10, 240, _blackColor, _whiteColor);
+    WritePaletteBar(im, 0, 10, 240, g_blackColor, g_whiteColor);
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];
         ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;   // the gray ramp
     }
-    SetUsage(_usage, 255, 0);   // inverted, through a red-only file LUT
-    for (int i = 0; i < 256; ++i) _fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
+    SetUsage(g_usage, 255, 0);   // inverted, through a red-only file LUT
+    for (int i = 0; i < 256; ++i) fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
     WritePaletteBar(im, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];

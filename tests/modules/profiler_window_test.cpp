@@ -13,8 +13,8 @@ protected:
     {
         ModuleDesk::SetUp();
         RegisterProfilerResources(PlatformInstance());
-        _profileLine = 0;
-        _profileRefresh = _profileBrightness = _profileGradient = 1;
+        profileLine = 0;
+        profileRefresh = profileBrightness = profileGradient = 1;
         // Brightness rises by one a pixel along each row up to 255.
         OpenImage(640, 480, [](int x, int) { return x < 255 ? x : 255; });
         Profiler(main);
@@ -62,22 +62,22 @@ TEST_F(ProfilerWindow, OpensAtTheDesktopsRightAndClaimsTheModuleRole)
 TEST_F(ProfilerWindow, FirstClickCapturesSecondPlotsAndReleases)
 {
     Forward(hDlgProfiler, WM_MOUSEMOVE, 50, 50);   // no line yet: ignored
-    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(profileLine, 0);
     Forward(hDlgProfiler, WM_LBUTTONUP, 100, 100);
-    EXPECT_EQ(_profileLine, 1);
+    EXPECT_EQ(profileLine, 1);
     EXPECT_EQ(GetCapture(), image);
     // The rubber band is held to one axis: 30 across and 10 down is horizontal.
     Forward(hDlgProfiler, WM_MOUSEMOVE, 130, 110);
-    EXPECT_EQ(_profileEnd.x, 130);
-    EXPECT_EQ(_profileEnd.y, 100);
+    EXPECT_EQ(profileEnd.x, 130);
+    EXPECT_EQ(profileEnd.y, 100);
     EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);   // inverted black
     Forward(hDlgProfiler, WM_MOUSEMOVE, 110, 130);   // 10 across, 30 down: vertical
-    EXPECT_EQ(_profileEnd.x, 100);
-    EXPECT_EQ(_profileEnd.y, 130);
+    EXPECT_EQ(profileEnd.x, 100);
+    EXPECT_EQ(profileEnd.y, 130);
     EXPECT_EQ(Client(image, 115, 100), BLACK);        // the old band is gone
     EXPECT_EQ(Client(image, 100, 115), 0xFFFFFFu);
     Forward(hDlgProfiler, WM_LBUTTONUP, 110, 130);
-    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(profileLine, 0);
     EXPECT_EQ(GetCapture(), (HWND)0);
     // The band is gone; the column is flat, so the gradient covers the scan line.
     EXPECT_EQ(Client(image, 100, 115), GREEN);
@@ -93,12 +93,12 @@ TEST_F(ProfilerWindow, HorizontalCurveBelowNearTheTopAboveNearTheBottom)
     EXPECT_EQ(Client(image, 100, 10), RED);
     EXPECT_EQ(Client(image, 100, 9), GREEN);
     EXPECT_EQ(Client(image, 100, 200), BLACK);
-    _profileRefresh = 0;
+    profileRefresh = 0;
     Line(0, 400, 300, 400);
     EXPECT_EQ(Client(image, 100, 350), YELLOW);       // 400 - 50
     EXPECT_EQ(Client(image, 100, 400), RED);
     EXPECT_EQ(Client(image, 100, 88), YELLOW);        // Refresh off: the first plot stays
-    _profileRefresh = 1;
+    profileRefresh = 1;
     Line(0, 200, 300, 200);
     EXPECT_EQ(Client(image, 100, 88), BLACK);         // Refresh on: repainted first
     EXPECT_EQ(Client(image, 100, 350), BLACK);
@@ -120,14 +120,14 @@ TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
 {
     CheckDlgButton(hDlgProfiler, 52, 0);
     SendMessage(hDlgProfiler, WM_COMMAND, 52, 0);
-    EXPECT_EQ(_profileBrightness, 0);
+    EXPECT_EQ(profileBrightness, 0);
     Line(0, 10, 300, 10);
     EXPECT_EQ(Client(image, 100, 88), BLACK);
     EXPECT_EQ(Client(image, 100, 10), RED);
-    _profileBrightness = 1;
+    profileBrightness = 1;
     Line(300, 50, 100, 50);                           // to the left: nothing plotted
     EXPECT_EQ(Client(image, 200, 50), BLACK);
-    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(profileLine, 0);
 
     // Closing the dialog leaves the line open; the next click after
     // opening it again ends the line.
@@ -136,11 +136,11 @@ TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
     Pump();
     EXPECT_FALSE(IsWindow(hDlgProfiler));
     EXPECT_EQ(hDlgProfiler, (HWND)0);
-    EXPECT_EQ(_profileLine, 1);
+    EXPECT_EQ(profileLine, 1);
     EXPECT_EQ(GetCapture(), image);
     Profiler(main);
     Pump();
     Forward(hDlgProfiler, WM_LBUTTONUP, 200, 302);
-    EXPECT_EQ(_profileLine, 0);
+    EXPECT_EQ(profileLine, 0);
     EXPECT_EQ(Client(image, 100, 300), RED);
 }

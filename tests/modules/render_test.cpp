@@ -172,13 +172,13 @@ TEST(RenderCells, CornersTakeTheirOwnPixelsAndTheColourTheirMean)
 
 TEST(RenderSettings, CellSizeFollowsTheChoice)
 {
-    int16_t saved = _cellChoice;
+    int16_t saved = cellChoice;
     const int16_t want[] = {1, 2, 5, 10};
     for (int16_t i = 0; i < 4; ++i) {
-        _cellChoice = i;
+        cellChoice = i;
         EXPECT_EQ(RenderCellSize(), want[i]);
     }
-    _cellChoice = saved;
+    cellChoice = saved;
 }
 
 TEST(RenderPalette, SetPaletteEntriesCopiesIntoLutAndStopsAtItsEnd)

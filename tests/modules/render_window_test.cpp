@@ -15,7 +15,7 @@ protected:
     {
         ModuleDesk::SetUp();
         RegisterRenderResources(PlatformInstance());
-        _cellChoice = 3;
+        cellChoice = 3;
     }
     void TearDown() override
     {
@@ -118,21 +118,21 @@ TEST_F(RenderWindow, SettingsTakeEffectAtOnceAndStayAfterCancel)
     EXPECT_TRUE(IsDlgButtonChecked(dialog, 109));
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 107));   // the palette button that is on
     SendMessage(dialog, WM_COMMAND, 102, 0);
-    EXPECT_EQ(_cellChoice, 1);
+    EXPECT_EQ(cellChoice, 1);
     EXPECT_TRUE(IsDlgButtonChecked(dialog, 102));
     EXPECT_FALSE(IsDlgButtonChecked(dialog, 104));
     SendMessage(dialog, WM_COMMAND, 106, 0);
-    EXPECT_EQ(_paletteChoice, 0);
+    EXPECT_EQ(paletteChoice, 0);
     CheckDlgButton(dialog, 109, 0);
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(RenderCellSize(), 2);
-    EXPECT_EQ(_gridLines, 0);
+    EXPECT_EQ(gridLines, 0);
     // The palette and grid controls lie left of the client area.
     RECT frame, grid;
     GetWindowRect(dialog, &frame);
     GetWindowRect(GetDlgItem(dialog, 109), &grid);
     EXPECT_LT(grid.right, frame.left);
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    _paletteChoice = 1;
-    _gridLines = 1;
+    paletteChoice = 1;
+    gridLines = 1;
 }
