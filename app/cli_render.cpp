@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include "kernel/png.h"
 #include "kernel/report.h"
 #include "modules/render.h"
 #include "platform/win16.h"

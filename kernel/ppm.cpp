@@ -21,6 +21,4 @@ constexpr PNMFORMAT kPPM{'6', 3, ColourRow};
 
 }  // namespace
 
-bool EncodePPM(HIMAGE image, std::vector<uint8_t>& out) { return EncodePNM(image, kPPM, out); }
-
 int16_t SavePPM(HIMAGE image, const char* path) { return SavePNM(image, kPPM, path); }

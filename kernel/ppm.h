@@ -6,4 +6,3 @@
 #include <vector>
 
 int16_t SavePPM(HIMAGE image, const char* path);
-bool EncodePPM(HIMAGE image, std::vector<uint8_t>& out);

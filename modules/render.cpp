@@ -190,17 +190,6 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     return true;
 }
 
-int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path)
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    if (!RenderToPixels(image, s, &width, &height, pixels)) {
-        KernelError("ERROR", "Unable to draw the rendering!");
-        return -1;
-    }
-    return SaveRGBPNG(width, height, pixels.data(), path);
-}
-
 // ============================================================ window
 
 namespace {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "kernel/imageio.h"
-#include "kernel/png.h"   // SaveRGBPNG writes the rendering
 #include "platform/win16.h"
 
 // ---- Settings, in static storage for the whole run
@@ -90,9 +89,6 @@ SIZE RenderClientSize();
 // first; false when the bitmap cannot be made.
 bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels,
                     void (*draw)(HDC, HIMAGE, int16_t) = DrawRendering);
-// The same written as an RGB PNG file (replaced only when written whole);
-// 0, or -1 after the "ERROR" box.
-int16_t RenderToPNG(HIMAGE image, int16_t s, const char* path);
 
 // Opens the render window, or shows it and gives it the focus.
 void Render(HWND hWndMain);

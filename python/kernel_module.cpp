@@ -16,6 +16,7 @@
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/imageops.h"
+#include "kernel/png.h"
 #include "kernel/report.h"
 #include "modules/render.h"
 
