@@ -69,13 +69,13 @@ void BM_Memcpy(benchmark::State& state)
 
 void BM_ConvolveGaussian(benchmark::State& state)
 {
-    const CONVKERNEL* k = &_kernelTable[FindNamedKernel("gaussian")];
+    const CONVKERNEL* k = &kernelTable[FindNamedKernel("gaussian")];
     WholeImage(state, [k](HIMAGE s, HIMAGE t, int16_t y) { ConvolveImageRow(s, t, 1, y, kSide - 2, k); });
 }
 
 void BM_ConvolveMeanRemoval(benchmark::State& state)
 {
-    const CONVKERNEL* k = &_kernelTable[FindNamedKernel("mean removal")];
+    const CONVKERNEL* k = &kernelTable[FindNamedKernel("mean removal")];
     WholeImage(state, [k](HIMAGE s, HIMAGE t, int16_t y) { ConvolveImageRow(s, t, 1, y, kSide - 2, k); });
 }
 

@@ -60,21 +60,21 @@ bool ParseImageFilter(const std::string& text, ImageFilter& filter)
                 return false;
             start = end + 1;
         }
-        filter.kernel = _kernelTable[KERNEL_USER];
+        filter.kernel = kernelTable[KERNEL_USER];
         for (int i = 0; i < 9; ++i) filter.kernel.coef[i] = (int16_t)c[i];
         filter.kernel.divisor = (int16_t)(divisor == 0 ? 1 : divisor);
         return true;
     }
     int index = FindNamedKernel(text.c_str());
     if (index < 0) return false;
-    filter.kernel = _kernelTable[(size_t)index];
+    filter.kernel = kernelTable[(size_t)index];
     return true;
 }
 
 std::string FilterOperatorHelp()
 {
     std::string names;
-    for (const CONVKERNEL& k : _kernelTable) {
+    for (const CONVKERNEL& k : kernelTable) {
         std::string folded;   // as it may be typed: lower case, blanks folded
         for (const char* p = k.name; *p; ++p) {
             if (*p == ' ' && (folded.empty() || folded.back() == ' ')) continue;

@@ -33,7 +33,7 @@ int FindNamedKernel(const char* text)
         return -1;
     const std::string wanted = Canonical(text);
     for (int i = 0; i < KERNEL_COUNT; ++i)
-        if (Canonical(_kernelTable[i].name) == wanted)
+        if (Canonical(kernelTable[i].name) == wanted)
             return i;
     return -1;
 }

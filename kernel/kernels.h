@@ -28,7 +28,7 @@ constexpr CONVKERNEL K(const char* name, int16_t divisor, int16_t c0, int16_t c1
 }  // namespace kernels_detail
 
 // Names exactly as the dialog shows them, trailing and inner blanks included.
-constexpr std::array<CONVKERNEL, KERNEL_COUNT> _kernelTable = {{
+constexpr std::array<CONVKERNEL, KERNEL_COUNT> kernelTable = {{
     kernels_detail::K("User Type",        1,   0,  0,  0,   0,  1,  0,   0,  0,  0),
     kernels_detail::K("High Pass 1",      1,   0, -1,  0,  -1,  5, -1,   0, -1,  0),
     kernels_detail::K("High Pass 2",      1,   1, -2,  1,  -2,  5, -2,   1, -2,  1),
@@ -56,7 +56,7 @@ constexpr std::array<CONVKERNEL, KERNEL_COUNT> _kernelTable = {{
 
 // The dialog command that selects each record. Command 125 ("Gaussian   ")
 // is sent by no menu item: the menu's "Gaussian" sends 124, "Low Pass 3 ".
-constexpr std::array<int16_t, KERNEL_COUNT> _kernelCommand = {
+constexpr std::array<int16_t, KERNEL_COUNT> kernelCommand = {
     170, 111, 112, 113, 114, 121, 122, 123, 124, 125, 141, 142,
     131, 132, 133, 151, 152, 153, 154, 161, 162, 163, 164,
 };
@@ -65,7 +65,7 @@ constexpr std::array<int16_t, KERNEL_COUNT> _kernelCommand = {
 constexpr int KernelFromCommand(int command)
 {
     for (int i = 0; i < KERNEL_COUNT; ++i)
-        if (_kernelCommand[i] == command)
+        if (kernelCommand[i] == command)
             return i;
     return -1;
 }

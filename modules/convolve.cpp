@@ -10,11 +10,11 @@
 #include "kernel/area.h"
 
 CONVKERNEL convKernel[KERNEL_COUNT] = {
-    _kernelTable[0],  _kernelTable[1],  _kernelTable[2],  _kernelTable[3],  _kernelTable[4],
-    _kernelTable[5],  _kernelTable[6],  _kernelTable[7],  _kernelTable[8],  _kernelTable[9],
-    _kernelTable[10], _kernelTable[11], _kernelTable[12], _kernelTable[13], _kernelTable[14],
-    _kernelTable[15], _kernelTable[16], _kernelTable[17], _kernelTable[18], _kernelTable[19],
-    _kernelTable[20], _kernelTable[21], _kernelTable[22],
+    kernelTable[0],  kernelTable[1],  kernelTable[2],  kernelTable[3],  kernelTable[4],
+    kernelTable[5],  kernelTable[6],  kernelTable[7],  kernelTable[8],  kernelTable[9],
+    kernelTable[10], kernelTable[11], kernelTable[12], kernelTable[13], kernelTable[14],
+    kernelTable[15], kernelTable[16], kernelTable[17], kernelTable[18], kernelTable[19],
+    kernelTable[20], kernelTable[21], kernelTable[22],
 };
 int16_t convKernelIndex = 0;
 int16_t convType = CT_STANDARD;

@@ -312,7 +312,7 @@ TEST_F(Cli, FilterIsTheToolsProcess)
 {
     HIMAGE im = Sample("in.pcx");
     IMAGE* s = ImageRecord(im);
-    CONVKERNEL user = _kernelTable[KERNEL_USER];
+    CONVKERNEL user = kernelTable[KERNEL_USER];
     const int16_t c[9] = {1, -2, 3, 0, 7, 0, -1, 2, -1};
     std::memcpy(user.coef, c, sizeof c);
     user.divisor = 1;   // the typed 0
@@ -324,9 +324,9 @@ TEST_F(Cli, FilterIsTheToolsProcess)
         const CONVKERNEL* kernel;
         IRECT rect;
     } cases[] = {
-        {{"  HIGH   pass 3 "}, 1, &_kernelTable[3], s->rect},
-        {{"gaussian"}, 1, &_kernelTable[9], s->rect},
-        {{"Emboss North"}, 1, &_kernelTable[21], s->rect},
+        {{"  HIGH   pass 3 "}, 1, &kernelTable[3], s->rect},
+        {{"gaussian"}, 1, &kernelTable[9], s->rect},
+        {{"Emboss North"}, 1, &kernelTable[21], s->rect},
         {{"prewitt"}, 2, nullptr, s->rect},
         {{"Sobel"}, 3, nullptr, s->rect},
         {{"median"}, 4, nullptr, s->rect},

@@ -93,7 +93,7 @@ const CONVKERNEL& Named(const char* name)
 {
     const int i = FindNamedKernel(name);
     EXPECT_GE(i, 0) << name;
-    return _kernelTable[i < 0 ? 0 : i];
+    return kernelTable[i < 0 ? 0 : i];
 }
 
 std::vector<uint8_t> Same(size_t n, uint8_t v)
@@ -114,7 +114,7 @@ TEST(AreaFixture, FlatAreaGivesItsValueOrNoGradient)
     EXPECT_EQ(RowOf(PREWITT, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(SOBEL, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(MEDIAN, flat, 2), Same(38, 77));
-    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &_kernelTable[KERNEL_USER]), Same(38, 77));   // the identity
+    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &kernelTable[KERNEL_USER]), Same(38, 77));   // the identity
     DestroyImage(flat);
 }
 
@@ -206,18 +206,18 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
     for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
         HIMAGE t = Filled(37, 9, [](int, int) { return 0xAB; });
         const std::vector<uint8_t> before = Block(t);
-        EXPECT_EQ(Apply(op, src, t, 3, 4, 0, &_kernelTable[1]), 0);
-        EXPECT_EQ(Apply(op, src, t, 3, 4, -5, &_kernelTable[1]), 0);
+        EXPECT_EQ(Apply(op, src, t, 3, 4, 0, &kernelTable[1]), 0);
+        EXPECT_EQ(Apply(op, src, t, 3, 4, -5, &kernelTable[1]), 0);
         EXPECT_EQ(Block(t), before) << "a run of 0 or less writes nothing";
         // Rows and columns whose window leaves the picture are left alone.
         for (int y : {0, 8, -3, 9, 200})
-            Apply(op, src, t, 1, y, 35, &_kernelTable[1]);
-        Apply(op, src, t, -20, 4, 21, &_kernelTable[1]);   // columns -20 ... 0
-        Apply(op, src, t, 36, 4, 30, &_kernelTable[1]);    // columns 36 ... 65
-        Apply(op, src, t, 30000, 4, 30000, &_kernelTable[1]);
+            Apply(op, src, t, 1, y, 35, &kernelTable[1]);
+        Apply(op, src, t, -20, 4, 21, &kernelTable[1]);   // columns -20 ... 0
+        Apply(op, src, t, 36, 4, 30, &kernelTable[1]);    // columns 36 ... 65
+        Apply(op, src, t, 30000, 4, 30000, &kernelTable[1]);
         EXPECT_EQ(Block(t), before);
         // Columns 5 ... 9 of row 4 and nothing else.
-        Apply(op, src, t, 5, 4, 5, &_kernelTable[1]);
+        Apply(op, src, t, 5, 4, 5, &kernelTable[1]);
         const std::vector<uint8_t> after = Block(t);
         const IMAGE* r = ImageRecord(t);
         for (int y = 0; y < 9; ++y) {
@@ -229,9 +229,9 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
         }
         // A run clipped on both sides computes exactly its inside pixels.
         HIMAGE u = Filled(37, 9, [](int, int) { return 0xAB; });
-        Apply(op, src, u, -4, 4, 100, &_kernelTable[1]);
+        Apply(op, src, u, -4, 4, 100, &kernelTable[1]);
         HIMAGE ref = Filled(37, 9, [](int, int) { return 0xAB; });
-        ReferenceRow(op, src, ref, 1, 4, 35, &_kernelTable[1]);
+        ReferenceRow(op, src, ref, 1, 4, 35, &kernelTable[1]);
         EXPECT_EQ(Block(u), Block(ref));
         for (HIMAGE im : {t, u, ref})
             DestroyImage(im);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Vector, AreaPaths, testing::Values(true, false),
 
 TEST_P(AreaPaths, EveryOperatorEqualsTheRuleOnRandomImages)
 {
-    std::vector<CONVKERNEL> kernels(_kernelTable.begin(), _kernelTable.end());
+    std::vector<CONVKERNEL> kernels(kernelTable.begin(), kernelTable.end());
     kernels.push_back(Kernel(-7, {3, -90, 41, 127, -128, 300, -1000, 5, 2}));
     kernels.push_back(Kernel(13, {32767, -32768, 129, 255, 256, -255, 1, 2, 3}));
     kernels.push_back(Kernel(1, {200, 200, 200, 200, 200, 200, 200, 200, 200}));
@@ -291,8 +291,8 @@ TEST_P(AreaPaths, WholeLargeImageEqualsTheRule)
     for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
         HIMAGE a = CreateImage(1024, 12), b = CreateImage(1024, 12);
         for (int y = 1; y < 11; ++y) {
-            Apply(op, src, a, 1, y, 1022, &_kernelTable[9]);
-            ReferenceRow(op, src, b, 1, y, 1022, &_kernelTable[9]);
+            Apply(op, src, a, 1, y, 1022, &kernelTable[9]);
+            ReferenceRow(op, src, b, 1, y, 1022, &kernelTable[9]);
         }
         EXPECT_EQ(Block(a), Block(b)) << op;
         DestroyImage(a);

@@ -18,7 +18,7 @@ TEST(KernelTable, NamesAreByteExactAndZeroPadded)
     for (int i = 0; i < KERNEL_COUNT; ++i) {
         char want[KERNEL_NAME_LEN] = {};
         memcpy(want, names[i], strlen(names[i]));
-        EXPECT_EQ(memcmp(_kernelTable[i].name, want, KERNEL_NAME_LEN), 0) << i << " \"" << names[i] << "\"";
+        EXPECT_EQ(memcmp(kernelTable[i].name, want, KERNEL_NAME_LEN), 0) << i << " \"" << names[i] << "\"";
     }
 }
 
@@ -26,7 +26,7 @@ TEST(KernelTable, RecordsAreThreeByThreeWithTheirDivisors)
 {
     const int16_t divisors[KERNEL_COUNT] = {1, 1, 1, 16, 1, 9, 10, 12, 20, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int i = 0; i < KERNEL_COUNT; ++i) {
-        const CONVKERNEL& k = _kernelTable[i];
+        const CONVKERNEL& k = kernelTable[i];
         EXPECT_EQ(k.width, 3);
         EXPECT_EQ(k.height, 3);
         EXPECT_EQ(k.reserved1, 0);
@@ -38,10 +38,10 @@ TEST(KernelTable, RecordsAreThreeByThreeWithTheirDivisors)
     const int16_t gradientEast[9] = {-1, 1, 1, -1, -2, 1, -1, 1, 1};
     const int16_t embossSouth[9] = {-1, -1, -1, 0, 1, 0, 1, 1, 1};
     const int16_t identity[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
-    EXPECT_EQ(memcmp(_kernelTable[3].coef, highPass3, sizeof highPass3), 0);
-    EXPECT_EQ(memcmp(_kernelTable[15].coef, gradientEast, sizeof gradientEast), 0);
-    EXPECT_EQ(memcmp(_kernelTable[22].coef, embossSouth, sizeof embossSouth), 0);
-    EXPECT_EQ(memcmp(_kernelTable[KERNEL_USER].coef, identity, sizeof identity), 0);
+    EXPECT_EQ(memcmp(kernelTable[3].coef, highPass3, sizeof highPass3), 0);
+    EXPECT_EQ(memcmp(kernelTable[15].coef, gradientEast, sizeof gradientEast), 0);
+    EXPECT_EQ(memcmp(kernelTable[22].coef, embossSouth, sizeof embossSouth), 0);
+    EXPECT_EQ(memcmp(kernelTable[KERNEL_USER].coef, identity, sizeof identity), 0);
 }
 
 TEST(KernelTable, DialogCommandsSelectTheirRecords)

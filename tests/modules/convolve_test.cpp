@@ -105,7 +105,7 @@ TEST(ConvolveRun, IdentityUserKernelCopiesTheSourceAndItsTables)
     HIMAGE src = Random(12, 9, 3);
     ImageRecord(src)->lut[17] = PALENTRY{1, 2, 3, 0};
     ImageRecord(src)->palette[200] = PALENTRY{9, 8, 7, 0};
-    HIMAGE out = ConvolveImage(src, CT_STANDARD, &_kernelTable[KERNEL_USER]);
+    HIMAGE out = ConvolveImage(src, CT_STANDARD, &kernelTable[KERNEL_USER]);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 12; ++x) ASSERT_EQ(Px(out, x, y), Px(src, x, y));
     EXPECT_EQ(ImageRecord(out)->lut[17].blue, 3);
