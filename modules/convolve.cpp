@@ -395,16 +395,9 @@ void Command(HWND dialog, int id)
 
 void Convolver(HWND main)
 {
-    if (!IsWindow(hDlgConvolver)) {
-        const HINSTANCE instance = GetWindowInstance(main);
-        DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_CONVOLVER, instance);
-        hDlgConvolver = CreateDialog(instance, "CONVOLVE", main, proc);
-        if (!hDlgConvolver) return;
-        PlaceModuleDialog(main, hDlgConvolver);
-    } else {
-        SetFocus(hDlgConvolver);
-    }
-    ShowWindow(hDlgConvolver, SW_SHOW);
+    // Unlike the other tools, an open convolution dialog is shown again as well as focused.
+    if (!OpenModuleDialog(main, hDlgConvolver, "CONVOLVE", DP_CONVOLVER) && IsWindow(hDlgConvolver))
+        ShowWindow(hDlgConvolver, SW_SHOW);
 }
 
 INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

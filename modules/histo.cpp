@@ -659,16 +659,7 @@ void Histogram(HWND main)
         MessageBox(0, "There are no images to process.", "Palette Manager", MB_OK);
         return;
     }
-    if (IsWindow(hDlgPalMgr)) {
-        SetFocus(hDlgPalMgr);
-        return;
-    }
-    const HINSTANCE instance = GetWindowInstance(main);
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_HISTOGRAM, instance);
-    hDlgPalMgr = CreateDialog(instance, "PALMGR", main, proc);
-    if (!hDlgPalMgr) return;
-    PlaceModuleDialog(main, hDlgPalMgr);
-    ShowWindow(hDlgPalMgr, SW_SHOW);
+    OpenModuleDialog(main, hDlgPalMgr, "PALMGR", DP_HISTOGRAM);
 }
 
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -12,6 +12,20 @@ void PlaceModuleDialog(HWND hWndMain, HWND dialog)
     MoveWindow(dialog, main.right - MODULE_RIGHT_INSET - cx, main.top + MODULE_TOP_OFFSET, cx, cy, TRUE);
 }
 
+bool OpenModuleDialog(HWND hWndMain, HWND& dialog, const char* templ, DLGPROC proc, bool show)
+{
+    if (IsWindow(dialog)) {
+        SetFocus(dialog);
+        return false;
+    }
+    HINSTANCE instance = GetWindowInstance(hWndMain);
+    dialog = CreateDialog(instance, templ, hWndMain, (DLGPROC)MakeProcInstance((FARPROC)proc, instance));
+    if (!dialog) return false;
+    PlaceModuleDialog(hWndMain, dialog);
+    if (show) ShowWindow(dialog, SW_SHOW);
+    return true;
+}
+
 void PaintModuleDialog(HWND hDlg, const char* icon)
 {
     PAINTSTRUCT ps;

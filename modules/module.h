@@ -8,6 +8,10 @@ constexpr int MODULE_RIGHT_INSET = 10;
 constexpr int MODULE_TOP_OFFSET = 45;
 
 void PlaceModuleDialog(HWND hWndMain, HWND dialog);
+// A tool's modeless dialog, made once and owned by the desktop: when it is
+// open already it takes the focus; otherwise it is made from `templ`,
+// placed, and shown unless `show` is false. True when it was made here.
+bool OpenModuleDialog(HWND hWndMain, HWND& dialog, const char* templ, DLGPROC proc, bool show = true);
 
 // A module dialog's WM_PAINT: its icon while minimized, else the light gray
 // client area.

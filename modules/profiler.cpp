@@ -137,16 +137,7 @@ void PickLineColour(HWND hDlg, COLORREF* colour)
 
 void Profiler(HWND hWndMain)
 {
-    if (IsWindow(hDlgProfiler)) {
-        SetFocus(hDlgProfiler);
-        return;
-    }
-    HINSTANCE instance = GetWindowInstance(hWndMain);
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_PROFILER, instance);
-    hDlgProfiler = CreateDialog(instance, "PROFILER", hWndMain, proc);
-    if (!hDlgProfiler) return;
-    PlaceModuleDialog(hWndMain, hDlgProfiler);
-    ShowWindow(hDlgProfiler, SW_SHOW);
+    OpenModuleDialog(hWndMain, hDlgProfiler, "PROFILER", DP_PROFILER);
 }
 
 INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)

@@ -30,16 +30,8 @@ void DrawSampleReport(HWND hWnd, WPARAM from)
 
 void SampDlg(HWND hWndMain)
 {
-    if (IsWindow(hDlgSampDlg)) {
-        SetFocus(hDlgSampDlg);
-        return;
-    }
-    HINSTANCE instance = GetWindowInstance(hWndMain);
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)DP_SAMPDLG, instance);
-    hDlgSampDlg = CreateDialog(instance, "SAMPDLG", hWndMain, proc);
-    if (!hDlgSampDlg) return;
     // Not shown here: the dialog shows itself on its own WM_USER.
-    PlaceModuleDialog(hWndMain, hDlgSampDlg);
+    OpenModuleDialog(hWndMain, hDlgSampDlg, "SAMPDLG", DP_SAMPDLG, false);
 }
 
 INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
