@@ -322,15 +322,9 @@ INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
         CheckDlgButton(hDlg, 109, gridLines ? 1 : 0);
         SetFocus(GetDlgItem(hDlg, 106 + paletteChoice));
         return FALSE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hDlg, &ps);
-        RECT client;
-        GetClientRect(hDlg, &client);
-        FillRect(hdc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        EndPaint(hDlg, &ps);
+    case WM_PAINT:
+        PaintGray(hDlg);
         return TRUE;
-    }
     case WM_COMMAND: {
         int id = (int)LOWORD(wParam);
         if (id >= 101 && id <= 104) {
