@@ -173,7 +173,7 @@ void BM_RenderCommandCell1(benchmark::State& state)
     hWndSrc = main;
     hPalMain = ImagePalette(image);
     int16_t savedChoice = cellChoice;
-    cellChoice = 0;   // 1 pixel
+    cellChoice = 0;    // 1 pixel
     Render(main);
     for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
     cellChoice = savedChoice;

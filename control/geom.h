@@ -24,14 +24,14 @@ constexpr int CM_STEP_WORK = 110;
 constexpr int CM_STEP_FINISH = 120;
 
 // ---- State that lives for the whole run of the program
-extern int16_t g_keepAspect;            // "Keep Aspect Ratio", 1 until the user clears it
+extern int16_t g_keepAspect;           // "Keep Aspect Ratio", 1 until the user clears it
 enum TransformChoice : int16_t {
     TRANSFORM_ROTATE_LEFT = 1,
     TRANSFORM_ROTATE_RIGHT = 2,
     TRANSFORM_MIRROR = 3,
     TRANSFORM_FLIP = 4,
 };
-extern int16_t g_transform;             // last chosen transform, 1 until a button is clicked
+extern int16_t g_transform;            // last chosen transform, 1 until a button is clicked
 
 // ---- Scale
 // The size OK asks for: the typed width and height (read unsigned), the

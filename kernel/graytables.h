@@ -16,13 +16,13 @@ struct RGBENTRY {
 constexpr int HISTO_BINS = 256;
 
 // ---- Module state
-extern int32_t g_histogram[HISTO_BINS];   // counts over the area of interest, possibly smoothed
-extern uint8_t g_stretch[HISTO_BINS];     // first stage of the mapping
-extern uint8_t g_gamma[HISTO_BINS];       // second stage
-extern uint8_t g_usage[HISTO_BINS];       // third stage
-extern RGBENTRY fileLUT[HISTO_BINS];    // display colour of each mapped gray
-extern int16_t g_smooth;                  // 1: GetHistogram smooths three times
-extern int16_t g_black, g_white;           // the stretch levels
+extern int32_t g_histogram[HISTO_BINS];  // counts over the area of interest, possibly smoothed
+extern uint8_t g_stretch[HISTO_BINS];    // first stage of the mapping
+extern uint8_t g_gamma[HISTO_BINS];      // second stage
+extern uint8_t g_usage[HISTO_BINS];      // third stage
+extern RGBENTRY fileLUT[HISTO_BINS];     // display colour of each mapped gray
+extern int16_t g_smooth;                 // 1: GetHistogram smooths three times
+extern int16_t g_black, g_white;         // the stretch levels
 
 // Where the operations report: a text (style 0) and a percentage. The palette
 // manager routes both to its progress strip; without hooks nothing is shown.

@@ -287,7 +287,7 @@ void EndRun(HWND dialog, const char* text)
 
 void Process(HWND dialog)
 {
-    if (convRun.target) return;   // a second Process during a run is ignored
+    if (convRun.target) return;    // a second Process during a run is ignored
     if (!IsWindow(hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
@@ -343,7 +343,7 @@ void Finish(HWND dialog)
 void Refresh(HWND dialog)
 {
     InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
-    const CONVKERNEL k = convKernel[convKernelIndex];   // the boxes write record 0 as they change
+    const CONVKERNEL k = convKernel[convKernelIndex];     // the boxes write record 0 as they change
     for (int i = 0; i < 9; ++i) SetDlgItemInt(dialog, ID_COEF0 + i, (UINT)(int)k.coef[i], TRUE);
     SetDlgItemInt(dialog, ID_DIVISOR, (UINT)(int)k.divisor, TRUE);
 }

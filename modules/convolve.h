@@ -28,8 +28,8 @@ constexpr int ID_TYPE0 = 70;       // 71..74: the process type radio buttons
 // The named kernel table in writable storage for the whole run: record 0 is
 // the user kernel, changed by the dialog's boxes.
 extern CONVKERNEL convKernel[KERNEL_COUNT];
-extern int16_t convKernelIndex;   // selected record; 0 on every opening
-extern int16_t convType;          // ConvolveType; CT_STANDARD on every opening
+extern int16_t convKernelIndex;    // selected record; 0 on every opening
+extern int16_t convType;           // ConvolveType; CT_STANDARD on every opening
 
 // What a box of the dialog stores into the user kernel: coefficient i from
 // box 51 + i, and the divisor, where 0 (or no number) is stored as 1.

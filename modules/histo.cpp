@@ -592,7 +592,7 @@ void Command(HWND dialog, int id, int note)
     case PM_BOX_G: {
         char text[5] = {};
         GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
-        palG = GammaFromText(text);   // kept even when out of range
+        palG = GammaFromText(text);    // kept even when out of range
         if (palG >= 0.2 && palG <= 1.0) {
             SetGamma(image, g_gamma, palG);
             PostMessage(dialog, WM_USER + 1, 0, 0);

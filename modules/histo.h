@@ -31,11 +31,11 @@ constexpr int ID_PALETTEBAR = 51;
 
 // ---- Dialog state, for the whole run (values at program start); the
 // dialog's handle is hDlgPalMgr, with the desktop's globals
-extern int16_t palB, palW;         // the usage ramp's ends [0, 255]; reset on opening
-extern float palG;                  // the gamma asked for [0.5]
-extern int16_t palLock, palLimits, palGrid;   // [0, 0, 1]; Smooth is the kernel's flag
-extern uint16_t histScale;          // pixel count filling the panel's height [2048]
-extern COLORREF g_blackColor, g_whiteColor;        // [blue, red]
+extern int16_t palB, palW;           // the usage ramp's ends [0, 255]; reset on opening
+extern float palG;                   // the gamma asked for [0.5]
+extern int16_t palLock, palLimits, palGrid;      // [0, 0, 1]; Smooth is the kernel's flag
+extern uint16_t histScale;           // pixel count filling the panel's height [2048]
+extern COLORREF g_blackColor, g_whiteColor;      // [blue, red]
 
 // ---- Level rules. Every one keeps 0 <= black < white <= 255 when it held before.
 // One of the level buttons 10..18; other commands change nothing.

@@ -13,14 +13,14 @@
 #include "platform/win16.h"
 
 // ---- State for the whole run (nothing is reset when the dialog opens)
-extern int16_t profileLine;        // 1 between the first and the second click
-extern int16_t profileRefresh;     // repaint the image window when a new line starts [1]
-extern int16_t profileBrightness;  // plot the brightness curve [1]
-extern int16_t profileGradient;    // plot the gradient curve [1]
-extern COLORREF brightnessColour;  // [yellow]
-extern COLORREF gradientColour;    // [green]
-extern COLORREF scanColour;        // [red]
-extern POINT profileStart, profileEnd;   // image pixel coordinates
+extern int16_t profileLine;         // 1 between the first and the second click
+extern int16_t profileRefresh;      // repaint the image window when a new line starts [1]
+extern int16_t profileBrightness;   // plot the brightness curve [1]
+extern int16_t profileGradient;     // plot the gradient curve [1]
+extern COLORREF brightnessColour;   // [yellow]
+extern COLORREF gradientColour;     // [green]
+extern COLORREF scanColour;         // [red]
+extern POINT profileStart, profileEnd;     // image pixel coordinates
 
 // The three curves of one profile, in image pixel coordinates: each list
 // starts with the point moved to and goes on with the points drawn to.

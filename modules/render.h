@@ -17,10 +17,10 @@
 
 // ---- Settings, in static storage for the whole run
 constexpr int RENDER_CELL_CHOICES = 4;
-extern const int16_t cellSizes[RENDER_CELL_CHOICES];   // 1, 2, 5, 10 image pixels
-extern int16_t cellChoice;      // index into cellSizes [3: 10 pixels]
-extern int16_t paletteChoice;   // 0 Grey, 1 Color [1]; stored, not consulted
-extern int16_t gridLines;       // [1]; stored, not consulted
+extern const int16_t cellSizes[RENDER_CELL_CHOICES];    // 1, 2, 5, 10 image pixels
+extern int16_t cellChoice;       // index into cellSizes [3: 10 pixels]
+extern int16_t paletteChoice;    // 0 Grey, 1 Color [1]; stored, not consulted
+extern int16_t gridLines;        // [1]; stored, not consulted
 extern HWND hWndRender;          // the popup, or a handle that is no longer a window
 int16_t RenderCellSize();        // cellSizes[cellChoice]
 

@@ -114,7 +114,7 @@ TEST(AreaFixture, FlatAreaGivesItsValueOrNoGradient)
     EXPECT_EQ(RowOf(PREWITT, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(SOBEL, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(MEDIAN, flat, 2), Same(38, 77));
-    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &kernelTable[KERNEL_USER]), Same(38, 77));   // the identity
+    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &kernelTable[KERNEL_USER]), Same(38, 77));    // the identity
     DestroyImage(flat);
 }
 
@@ -212,8 +212,8 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
         // Rows and columns whose window leaves the picture are left alone.
         for (int y : {0, 8, -3, 9, 200})
             Apply(op, src, t, 1, y, 35, &kernelTable[1]);
-        Apply(op, src, t, -20, 4, 21, &kernelTable[1]);   // columns -20 ... 0
-        Apply(op, src, t, 36, 4, 30, &kernelTable[1]);    // columns 36 ... 65
+        Apply(op, src, t, -20, 4, 21, &kernelTable[1]);    // columns -20 ... 0
+        Apply(op, src, t, 36, 4, 30, &kernelTable[1]);     // columns 36 ... 65
         Apply(op, src, t, 30000, 4, 30000, &kernelTable[1]);
         EXPECT_EQ(Block(t), before);
         // Columns 5 ... 9 of row 4 and nothing else.

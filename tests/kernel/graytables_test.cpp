@@ -232,7 +232,7 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
     ProgressRecorder rec;
     HIMAGE h = Filled(6, 4, [](int x, int y) { return (uint8_t)(x * 40 + y); });
     StretchGray(g_stretch, 0, 255);
-    SetUsage(g_usage, 255, 0);   // invert
+    SetUsage(g_usage, 255, 0);  // invert
     for (int i = 0; i < 256; ++i) g_gamma[i] = (uint8_t)(i / 2);
     g_texts.clear();
     ApplyPalette(h);   // initial rect: columns 0..4, rows 0..2
@@ -326,7 +326,7 @@ TEST(LUTFile, LoadCountsAttempts)
     LoadLUT(path.c_str());
     EXPECT_EQ(fileLUT[9].red, 59);
     EXPECT_EQ(fileLUT[9].blue, 2);
-    EXPECT_EQ(fileLUT[10].red, 10);   // untouched
+    EXPECT_EQ(fileLUT[10].red, 10);    // untouched
     // Low 8 bits; a short triple and a token that is not a number.
     ResetHistoState();
     WriteText(path, "300 -1 256\n7 8\n1 2 x 4 5 6\n");
@@ -338,8 +338,8 @@ TEST(LUTFile, LoadCountsAttempts)
     EXPECT_EQ(fileLUT[1].red, 7);
     EXPECT_EQ(fileLUT[1].blue, 1);
     EXPECT_EQ(fileLUT[2].red, 2);
-    EXPECT_EQ(fileLUT[2].green, 2);   // kept from before
-    EXPECT_EQ(fileLUT[3].red, 3);     // nothing stored after the x
+    EXPECT_EQ(fileLUT[2].green, 2);    // kept from before
+    EXPECT_EQ(fileLUT[3].red, 3);      // nothing stored after the x
     EXPECT_EQ(LoadLUT(dir.File("none.lut").c_str()), 0);
     EXPECT_EQ(LoadLUT(dir.Path().c_str()), 0);
 }

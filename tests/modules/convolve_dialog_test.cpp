@@ -60,7 +60,7 @@ struct ConvolveDialog : tooldialog::ToolDialog {
         SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
         ASSERT_NE(convRun.target, 0);
         Pump(5);
-        ASSERT_NE(convRun.target, 0);   // still running
+        ASSERT_NE(convRun.target, 0);    // still running
         ASSERT_GT(convRun.row, 1);
     }
 };

@@ -198,6 +198,6 @@ TEST(ConvolveUserKernel, BoxesStoreIntoRecordZero)
     SetUserCoefficient(4, 20);
     SetUserCoefficient(9, 77);   // no tenth box
     EXPECT_EQ(convKernel[KERNEL_USER].coef[4], 20);
-    EXPECT_EQ(convKernel[3].coef[4], 20);   // High Pass 3 is untouched by its own value
+    EXPECT_EQ(convKernel[3].coef[4], 20);    // High Pass 3 is untouched by its own value
     convKernel[KERNEL_USER] = saved;
 }

@@ -58,12 +58,12 @@ bool Is(PALENTRY e, int r, int g, int b) { return e.red == r && e.green == g && 
 TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
 {
     EXPECT_TRUE(Identity(g_stretch));
-    EXPECT_TRUE(Identity(g_gamma));   // G 0.5 equals a new image's gamma
+    EXPECT_TRUE(Identity(g_gamma));  // G 0.5 equals a new image's gamma
     EXPECT_TRUE(Identity(g_usage));
     EXPECT_EQ(g_black, 0);
     EXPECT_EQ(g_white, 255);
-    EXPECT_EQ(g_histogram[7], 3);     // the rect leaves the last row out
-    EXPECT_EQ(g_histogram[255], 0);   // ... and the last column
+    EXPECT_EQ(g_histogram[7], 3);    // the rect leaves the last row out
+    EXPECT_EQ(g_histogram[255], 0);  // ... and the last column
     for (int i = 0; i < 256; ++i) ASSERT_TRUE(Is(Lut(i), i, i, i)) << i;
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
@@ -110,11 +110,11 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 {
     SetDlgItemText(dialog, PM_BOX_G, "1.0");
     Pump();
-    EXPECT_EQ(g_gamma[128], 64);    // 1.0 over the image's 0.5
+    EXPECT_EQ(g_gamma[128], 64);   // 1.0 over the image's 0.5
     SetDlgItemText(dialog, PM_BOX_G, "1.5");
     Pump();
     EXPECT_FLOAT_EQ(palG, 1.5f);
-    EXPECT_EQ(g_gamma[128], 64);    // unchanged
+    EXPECT_EQ(g_gamma[128], 64);   // unchanged
     Command(PM_APPLY);
     EXPECT_FLOAT_EQ(ImageRecord(image)->gamma, 1.5f);
     uint8_t v = 0;
@@ -180,7 +180,7 @@ TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
     Command(PM_SMOOTH);
     EXPECT_EQ(g_smooth, 1);
     EXPECT_LT(g_histogram[100], 300);
-    EXPECT_GT(g_histogram[97], 0);   // three passes spread it three bins each way
+    EXPECT_GT(g_histogram[97], 0);  // three passes spread it three bins each way
     EXPECT_EQ(g_histogram[96], 0);
     SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 0, 0);
     Command(PM_SMOOTH);

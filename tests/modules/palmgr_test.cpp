@@ -172,7 +172,7 @@ TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
         const PALENTRY e = ImageRecord(im)->lut[i];
         ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;   // the gray ramp
     }
-    SetUsage(g_usage, 255, 0);   // inverted, through a red-only file LUT
+    SetUsage(g_usage, 255, 0);  // inverted, through a red-only file LUT
     for (int i = 0; i < 256; ++i) fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
     WritePaletteBar(im, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
     for (int i = 0; i < 256; ++i) {
