@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,37 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
     std::memset(im->text, 0, IMAGE_TEXT_MAX);
     const size_t at = headerStart + 5 * FITS_CARD + 9;
     if (at + FITS_TEXT_LENGTH <= size) std::memcpy(im->text, data + at, FITS_TEXT_LENGTH);
+}
+
+// cfitsio divides by some tile-compression values (tile sides, the Rice
+// block size and sample width) as it moves to a compressed HDU, before any
+// check: a zero there stops the program. Every card of the file that stands
+// where a card can (80 bytes apart) is looked at before cfitsio is.
+bool CompressionCardsSound(const uint8_t* data, size_t size)
+{
+    char names[10][FLEN_VALUE] = {};   // ZNAMEn of the current header
+    for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
+        const char* c = (const char*)data + at;
+        if (std::memcmp(c, "XTENSION= ", 10) == 0) std::memset(names, 0, sizeof names);
+        if (c[0] != 'Z' || c[8] != '=') continue;
+        char card[FITS_CARD + 1];
+        Card(data, at, card);
+        const int n = card[5] >= '1' && card[5] <= '9' ? card[5] - '0' : 0;
+        if (std::strncmp(card, "ZNAME", 5) == 0 && n) {
+            const char* q = std::strchr(card + 9, '\'');
+            std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
+            continue;
+        }
+        const bool tile = std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5]);
+        const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
+                           (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
+                            std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
+        if (!tile && !sized) continue;
+        char* end = nullptr;
+        const double v = std::strtod(card + 10, &end);
+        if (end != card + 10 && !(v >= 1)) return false;
+    }
+    return true;
 }
 
 // The first FITS reader's rule, by card position: a header cfitsio cannot
@@ -89,6 +121,54 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
+// cfitsio copies some header values into fields one byte too short for the
+// longest a card can hold (an unquoted 70-character TTYPE overruns its
+// column name). In our copy every header card is brought within the
+// standard before cfitsio parses it: a byte that is not printable text
+// becomes '?', and an unquoted value without a comment gets an empty one
+// at column 79. Conforming headers keep their meaning; data units are never
+// touched.
+void MendHeaders(uint8_t* bytes, size_t size)
+{
+    size_t at = 0;
+    while (at < size) {
+        long long bitpix = 0, naxis = 0, pcount = 0, gcount = 1, product = 1;
+        bool end = false;
+        size_t h = at;
+        for (; h + FITS_RECORD <= size && !end; h += FITS_RECORD)
+            for (size_t c = h; c < h + FITS_RECORD && !end; c += FITS_CARD) {
+                char* card = (char*)bytes + c;
+                for (size_t k = 0; k < FITS_CARD; ++k)
+                    if (card[k] < 0x20 || card[k] > 0x7E) card[k] = '?';
+                if (std::memcmp(card, "END     ", 8) == 0) {
+                    end = true;
+                    break;
+                }
+                if (card[8] != '=') continue;
+                const char* v = card + 9;
+                while (v < card + FITS_CARD && *v == ' ') ++v;
+                if (v < card + FITS_CARD && *v != '\'' && !std::memchr(card + 9, '/', 69)) card[78] = '/';
+                char text[FITS_CARD + 1];
+                Card(bytes, c, text);
+                const long long n = std::strtoll(text + 10, nullptr, 10);
+                if (std::strncmp(text, "BITPIX  ", 8) == 0) bitpix = n;
+                else if (std::strncmp(text, "NAXIS   ", 8) == 0) naxis = n;
+                else if (std::strncmp(text, "PCOUNT  ", 8) == 0) pcount = n;
+                else if (std::strncmp(text, "GCOUNT  ", 8) == 0) gcount = n;
+                else if (std::strncmp(text, "NAXIS", 5) == 0 && std::isdigit((unsigned char)text[5])) {
+                    if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return;
+                    product *= n;
+                }
+            }
+        if (!end || bitpix == 0 || pcount < 0 || gcount < 0 || pcount > (1LL << 50) || gcount > (1LL << 20)) return;
+        // A random-groups primary counts from NAXIS2; no such file reaches here as an image.
+        const long long units = naxis > 0 ? (product + pcount) * gcount : 0;
+        const long double bytesOfData = (long double)units * (std::llabs(bitpix) / 8);
+        if (bytesOfData > (long double)size) return;
+        at = h + ((size_t)bytesOfData + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
+    }
+}
+
 // An open cfitsio file over memory, closed (and its messages dropped) on
 // every way out.
 class FitsMemory {
@@ -104,15 +184,14 @@ public:
     bool Open(const uint8_t* data, size_t size)
     {
         // cfitsio reads whole 2880-byte records: a file cut inside its last
-        // record is read from a copy padded with zeros to the record's end.
-        const uint8_t* bytes = data;
-        size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
-        if (padded != size) {
-            copy_.assign(padded, 0);
-            std::memcpy(copy_.data(), data, size);
-            bytes = copy_.data();
-        }
-        mem_ = (void*)bytes;
+        // record is read padded with zeros to the record's end. One more
+        // record of zeros lies past the end cfitsio is told of: on some
+        // damaged tables it reads the record that starts at that end.
+        const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
+        copy_.assign(padded + FITS_RECORD, 0);
+        std::memcpy(copy_.data(), data, size);
+        MendHeaders(copy_.data(), padded);
+        mem_ = copy_.data();
         memSize_ = padded;
         int status = 0;
         if (fits_open_memfile(&f_, "ordwell.fits", READONLY, &mem_, &memSize_, 0, nullptr, &status)) {
@@ -370,6 +449,7 @@ bool SizeCardsInPlace(const uint8_t* data, size_t size)
 HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
 {
     if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift);
+    if (!CompressionCardsSound(data, size)) return Refuse("Damaged FITS file: unsound tile compression keywords");
     FitsMemory file;
     if (!file.Open(data, size)) return DecodeByPosition(data, size, shift);
     int status = 0, naxis = 0;

@@ -87,7 +87,12 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
               "b = bytearray(open(d + '/gzip32.fits', 'rb').read())\n"
               "with fits.open(d + '/gzip32.fits') as f: at = f[1]._data_offset\n"
               "b[at:at + 4] = (int.from_bytes(b[at:at + 4], 'big') // 2).to_bytes(4, 'big')\n"
-              "open(d + '/cut-tile.fits', 'wb').write(bytes(b))\n";
+              "open(d + '/cut-tile.fits', 'wb').write(bytes(b))\n"
+              // A Rice block size of 0, which cfitsio divides by on reaching the HDU.
+              "b = open(d + '/rice16.fits', 'rb').read()\n"
+              "at = b.index(b\"ZNAME1  = 'BLOCKSIZE'\")\n"
+              "v = b.index(b'ZVAL1   =', at)\n"
+              "open(d + '/block0.fits', 'wb').write(b[:v] + b'ZVAL1   =                    0'.ljust(80) + b[v + 80:])\n";
     std::ofstream(dir.File("make.py")) << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("make.py") + "' '" + dir.Path().string() + "'").c_str()), 0);
 
@@ -124,6 +129,7 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
     } refusals[] = {
         {"table.fits", "ERROR: No image in this FITS file: it holds only tables or empty headers!"},
         {"cut-tile.fits", "ERROR: Damaged FITS file: a compressed tile is cut or larger than its size"},
+        {"block0.fits", "ERROR: Damaged FITS file: unsound tile compression keywords"},
     };
     for (const Refusal& r : refusals) {
         ReportCapture cap;
