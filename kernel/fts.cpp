@@ -1,8 +1,8 @@
 // FITS reader and writer.
 //
-// cfitsio reads the file, but always from our own copy in memory: handed a
-// path it would open it itself (and wait on a FIFO) and read compressed or
-// remote files by name. It reports into its own message stack, never to the
+// cfitsio reads the file, but always from our own copy in memory through a
+// driver of ours: handed a path it would open it itself (and wait on a FIFO)
+// and read compressed or remote files by name. It reports into its own message stack, never to the
 // terminal unless asked, and that stack is cleared after every call here.
 #include "kernel/fts.h"
 
@@ -14,6 +14,16 @@
 
 #include <fitsio.h>
 #include <zlib.h>
+
+// cfitsio's driver registration, exported by the library but declared only in
+// its internal header.
+extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutdown)(void), int (*setoptions)(int),
+                                    int (*getoptions)(int*), int (*getversion)(int*),
+                                    int (*checkfile)(char*, char*, char*), int (*open)(char*, int, int*),
+                                    int (*create)(char*, int*), int (*truncate)(int, LONGLONG), int (*close)(int),
+                                    int (*remove)(char*), int (*size)(int, LONGLONG*), int (*flush)(int),
+                                    int (*seek)(int, LONGLONG), int (*read)(int, void*, long),
+                                    int (*write)(int, void*, long));
 
 #include <algorithm>
 #include <cctype>
@@ -169,8 +179,66 @@ void MendHeaders(uint8_t* bytes, size_t size)
     }
 }
 
-// An open cfitsio file over memory, closed (and its messages dropped) on
-// every way out.
+// cfitsio's own memory driver trusts the offsets it computes: a damaged
+// table (a negative heap offset) makes it read before or past the buffer.
+// Files are handed to it through a driver of ours instead, whose every seek
+// and read is checked against the buffer.
+struct Region {
+    const uint8_t* data = nullptr;
+    LONGLONG size = 0, pos = 0;
+    bool used = false;
+};
+Region g_regions[8];
+const uint8_t* g_nextData = nullptr;   // what the next open is to read
+LONGLONG g_nextSize = 0;
+
+int RegionOpen(char*, int, int* handle)
+{
+    for (int i = 0; i < 8; ++i)
+        if (!g_regions[i].used) {
+            g_regions[i] = Region{g_nextData, g_nextSize, 0, true};
+            *handle = i;
+            return 0;
+        }
+    return TOO_MANY_FILES;
+}
+int RegionClose(int handle)
+{
+    g_regions[handle] = Region{};
+    return 0;
+}
+int RegionSize(int handle, LONGLONG* size)
+{
+    *size = g_regions[handle].size;
+    return 0;
+}
+int RegionSeek(int handle, LONGLONG offset)
+{
+    if (offset < 0 || offset > g_regions[handle].size) return END_OF_FILE;
+    g_regions[handle].pos = offset;
+    return 0;
+}
+int RegionRead(int handle, void* buffer, long n)
+{
+    Region& r = g_regions[handle];
+    if (n < 0 || n > r.size - r.pos) return END_OF_FILE;
+    std::memcpy(buffer, r.data + r.pos, (size_t)n);
+    r.pos += n;
+    return 0;
+}
+int RegionWrite(int, void*, long) { return WRITE_ERROR; }
+int RegionFlush(int) { return 0; }
+
+bool RegisterRegions()
+{
+    static const bool registered =
+        fits_register_driver((char*)"ordwell://", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RegionOpen, nullptr,
+                             nullptr, RegionClose, nullptr, RegionSize, RegionFlush, RegionSeek, RegionRead, RegionWrite) == 0;
+    return registered;
+}
+
+// An open cfitsio file over our copy of the bytes, closed (and its messages
+// dropped) on every way out.
 class FitsMemory {
 public:
     ~FitsMemory()
@@ -184,29 +252,29 @@ public:
     bool Open(const uint8_t* data, size_t size)
     {
         // cfitsio reads whole 2880-byte records: a file cut inside its last
-        // record is read padded with zeros to the record's end. One more
-        // record of zeros lies past the end cfitsio is told of: on some
-        // damaged tables it reads the record that starts at that end.
+        // record is read padded with zeros to the record's end.
         const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
-        copy_.assign(padded + FITS_RECORD, 0);
+        copy_.assign(padded, 0);
         std::memcpy(copy_.data(), data, size);
         MendHeaders(copy_.data(), padded);
-        mem_ = copy_.data();
-        memSize_ = padded;
+        if (!RegisterRegions()) return false;
+        g_nextData = copy_.data();
+        g_nextSize = (LONGLONG)padded;
+        // A name of its own each time: cfitsio shares the state of files opened under one name.
+        static unsigned opened = 0;
+        char name[40];
+        std::snprintf(name, sizeof name, "ordwell://%u", ++opened);
         int status = 0;
-        if (fits_open_memfile(&f_, "ordwell.fits", READONLY, &mem_, &memSize_, 0, nullptr, &status)) {
-            f_ = nullptr;
-            return false;
-        }
-        return true;
+        if (fits_open_file(&f_, name, READONLY, &status)) f_ = nullptr;
+        g_nextData = nullptr;
+        g_nextSize = 0;
+        return f_ != nullptr;
     }
     fitsfile* Get() const { return f_; }
 
 private:
     fitsfile* f_ = nullptr;
     std::vector<uint8_t> copy_;
-    void* mem_ = nullptr;
-    size_t memSize_ = 0;
 };
 
 std::string FitsMessage(int status)
