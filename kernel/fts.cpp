@@ -82,7 +82,7 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
         if (!tile && !sized) continue;
         char* end = nullptr;
         const double v = std::strtod(card + 10, &end);
-        if (end != card + 10 && !(v >= 1)) return false;
+        if (end == card + 10 || !(v >= 1)) return false;   // a text or a zero divides just the same
     }
     return true;
 }
