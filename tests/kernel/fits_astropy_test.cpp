@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -136,4 +137,20 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
         EXPECT_EQ(LoadFTS(dir.File(r.file).c_str(), 8), 0) << r.file;
         EXPECT_EQ(cap.Lines(), std::vector<std::string>{r.line}) << r.file;
     }
+}
+
+// Damaged files that once stopped cfitsio (a division by zero, a field
+// overrun, reads outside the buffer, a stream waited on forever): each is
+// now refused or read, within bounds and at once.
+TEST(FITS, DamagedFilesTheFuzzerFoundAreRefusedCleanly)
+{
+    const std::filesystem::path seeds = std::filesystem::path(ORDWELL_SOURCE_DIR) / "fuzz" / "seeds" / "fts";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        Bytes bytes = ReadBytes(entry.path().string());
+        ReportCapture quiet;
+        DestroyImage(DecodeFTS(bytes.data(), bytes.size(), 8));
+        ++files;
+    }
+    EXPECT_GE(files, 8);
 }
