@@ -80,9 +80,14 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
                            (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
                             std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
         if (!tile && !sized) continue;
+        // The value as cfitsio takes it, from just after the '=': one number
+        // and nothing but blanks before the comment. A text or a zero
+        // divides just the same.
         char* end = nullptr;
-        const double v = std::strtod(card + 10, &end);
-        if (end == card + 10 || !(v >= 1)) return false;   // a text or a zero divides just the same
+        const double v = std::strtod(card + 9, &end);
+        if (end == card + 9 || !(v >= 1)) return false;
+        while (*end == ' ') ++end;
+        if (*end && *end != '/') return false;
     }
     return true;
 }
