@@ -56,8 +56,8 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
     if (at + FITS_TEXT_LENGTH <= size) std::memcpy(im->text, data + at, FITS_TEXT_LENGTH);
 }
 
-// cfitsio divides by some tile-compression values (tile sides, the Rice
-// block size and sample width) as it moves to a compressed HDU, before any
+// cfitsio divides by some tile-compression values (tile sides, image sides,
+// the Rice block size and sample width) as it moves to a compressed HDU, before any
 // check: a zero there stops the program. Every card of the file that stands
 // where a card can (80 bytes apart) is looked at before cfitsio is.
 bool CompressionCardsSound(const uint8_t* data, size_t size)
@@ -75,7 +75,9 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
             std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
             continue;
         }
-        const bool tile = std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5]);
+        // A side without its ZTILE card is a tile side too.
+        const bool tile = (std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5])) ||
+                          (std::strncmp(card, "ZNAXIS", 6) == 0 && std::isdigit((unsigned char)card[6]));
         const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
                            (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
                             std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
