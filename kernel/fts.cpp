@@ -389,7 +389,7 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
         if (!gzip && std::strcmp(name, "COMPRESSED_DATA") == 0) continue;
         int column = 0;
         status = 0;
-        if (fits_get_colnum(f, CASESEN, (char*)name, &column, &status)) continue;
+        if (fits_get_colnum(f, CASEINSEN, (char*)name, &column, &status)) continue;
         LONGLONG rows = 0;
         if (fits_get_num_rowsll(f, &rows, &status)) return true;
         std::vector<uint8_t> bytes;
