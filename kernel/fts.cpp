@@ -138,13 +138,34 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
-// cfitsio copies some header values into fields one byte too short for the
-// longest a card can hold (an unquoted 70-character TTYPE overruns its
-// column name). In our copy every header card is brought within the
+// cfitsio copies some header values into fields too short for the longest
+// a card can hold (an unquoted 70-character TTYPE overruns its column name,
+// a long value that is no number its own error message). In our copy every header card is brought within the
 // standard before cfitsio parses it: a byte that is not printable text
-// becomes '?', and an unquoted value without a comment gets an empty one
-// at column 79. Conforming headers keep their meaning; data units are never
-// touched.
+// becomes '?', and an unquoted value that is no number, logical or complex
+// pair becomes a single '?'. Conforming headers keep every value; data
+// units are never touched.
+// True when the unquoted value of a card (from just after its '=' to its
+// comment) looks like a number, a logical or a complex pair, as a header's
+// values do.
+bool PlainValue(const char* card)
+{
+    char value[FITS_CARD + 1];
+    size_t n = 0;
+    for (size_t k = 9; k < FITS_CARD && card[k] != '/'; ++k) value[n++] = card[k];
+    value[n] = 0;
+    char* v = value;
+    while (*v == ' ') ++v;
+    char* end = v + std::strlen(v);
+    while (end > v && end[-1] == ' ') *--end = 0;
+    if (!*v) return true;   // no value at all
+    if ((v[0] == 'T' || v[0] == 'F') && !v[1]) return true;
+    if (v[0] == '(' && end[-1] == ')') return true;
+    // Digits, signs, a point and an exponent (E or Fortran's D), of a length
+    // any number can have; cfitsio quotes longer junk into its own messages.
+    return end - v <= 40 && std::strspn(v, "0123456789+-.EeDd") == (size_t)(end - v);
+}
+
 void MendHeaders(uint8_t* bytes, size_t size)
 {
     size_t at = 0;
@@ -164,7 +185,14 @@ void MendHeaders(uint8_t* bytes, size_t size)
                 if (card[8] != '=') continue;
                 const char* v = card + 9;
                 while (v < card + FITS_CARD && *v == ' ') ++v;
-                if (v < card + FITS_CARD && *v != '\'' && !std::memchr(card + 9, '/', 69)) card[78] = '/';
+                if (v < card + FITS_CARD && *v != '\'' && !PlainValue(card)) {
+                    // Neither text nor a number: the value is replaced by one
+                    // character that is neither, so cfitsio still says so.
+                    char* slash = (char*)std::memchr(card + 9, '/', FITS_CARD - 9);
+                    char* stop = slash ? slash : card + FITS_CARD;
+                    std::memset(card + 9, ' ', (size_t)(stop - (card + 9)));
+                    card[10] = '?';
+                }
                 char text[FITS_CARD + 1];
                 Card(bytes, c, text);
                 const long long n = std::strtoll(text + 10, nullptr, 10);
