@@ -143,7 +143,7 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
 // a long value that is no number its own error message). In our copy every header card is brought within the
 // standard before cfitsio parses it: a byte that is not printable text
 // becomes '?', and an unquoted value that is no number, logical or complex
-// pair becomes a single '?'. Conforming headers keep every value; data
+// pair, or a quoted one where a number belongs, becomes a single '?'. Conforming headers keep every value; data
 // units are never touched.
 // True when the unquoted value of a card (from just after its '=' to its
 // comment) looks like a number, a logical or a complex pair, as a header's
@@ -166,6 +166,20 @@ bool PlainValue(const char* card)
     return end - v <= 40 && std::strspn(v, "0123456789+-.EeDd") == (size_t)(end - v);
 }
 
+// Keywords cfitsio reads as numbers on its way to an image: a quoted value
+// there is converted all the same, and quoted in full into the message of
+// its failure.
+bool NumericKey(const char* card)
+{
+    static const char* const numeric[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BLANK", "BZERO",
+                                          "BSCALE", "TBCOL", "TNULL", "TSCAL", "TZERO", "EXTVER", "EXTLEVEL", "ZBITPIX",
+                                          "ZNAXIS", "ZTILE", "ZPCOUNT", "ZGCOUNT", "ZBLANK", "ZVAL", "ZDITHER", "ZTHEAP",
+                                          "ZSCALE", "ZZERO"};
+    for (const char* key : numeric)
+        if (std::strncmp(card, key, std::strlen(key)) == 0) return true;
+    return false;
+}
+
 void MendHeaders(uint8_t* bytes, size_t size)
 {
     size_t at = 0;
@@ -185,7 +199,8 @@ void MendHeaders(uint8_t* bytes, size_t size)
                 if (card[8] != '=') continue;
                 const char* v = card + 9;
                 while (v < card + FITS_CARD && *v == ' ') ++v;
-                if (v < card + FITS_CARD && *v != '\'' && !PlainValue(card)) {
+                const bool quoted = v < card + FITS_CARD && *v == '\'';
+                if (v < card + FITS_CARD && (quoted ? NumericKey(card) : !PlainValue(card))) {
                     // Neither text nor a number: the value is replaced by one
                     // character that is neither, so cfitsio still says so.
                     char* slash = (char*)std::memchr(card + 9, '/', FITS_CARD - 9);
