@@ -13,7 +13,7 @@ section "packages the tests need"
 bash tools/deps.sh test
 
 section "plain build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDWELL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
 # The Python package's tests, on the plain build only (a sanitized module
@@ -25,7 +25,7 @@ if [ -f build/python/ordwell/__init__.py ]; then
 fi
 
 section "AddressSanitizer and UBSan"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 # The monkey: random desktop sessions under the sanitizers; its seeds are printed for replay.
@@ -33,7 +33,7 @@ cmake --build build/asan -j "$jobs"
 
 section "fuzz targets, ${fuzz_seconds}s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
+  -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 shopt -s nullglob
 # The targets run side by side, at most $jobs at a time; any finding fails the run.
