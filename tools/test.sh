@@ -43,21 +43,23 @@ for f in build/fuzz/fuzz_*; do
   name=$(basename "$f")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  # Seeds: small valid files the plain test run wrote (build/seeds/FORMAT).
+  # Seeds: small valid files the plain test run wrote (build/seeds/FORMAT),
+  # and the committed seeds and found inputs (fuzz/seeds/FORMAT, which the
+  # plain build's fuzz_replay tests run).
   for seeds in build/seeds/${name#fuzz_} fuzz/seeds/${name#fuzz_}; do
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   done
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
   echo "fuzzing $name for ${fuzz_seconds}s"
   max_len=$(awk -v n="$name" '$1 == n { print $2 }' fuzz/max_len)
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${max_len:+-max_len="$max_len"} "$corpus" \
+  "$f" -artifact_prefix="build/fuzz/$name-" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${max_len:+-max_len="$max_len"} "$corpus" \
     >"build/fuzz/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done
 failed=0
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} found a fault:"
+    echo "fuzz: ${names[$i]} found a fault (the input: build/fuzz/${names[$i]}-*; once mended, commit it to fuzz/seeds/${names[$i]#fuzz_}/):"
     tail -n 40 "build/fuzz/${names[$i]}.log"
     failed=1
   fi
