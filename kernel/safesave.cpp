@@ -168,3 +168,13 @@ int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), v
     return 0;
 }
 
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    return SaveThrough(
+        path,
+        [](FILE* out, void* context) {
+            auto* v = (const std::vector<uint8_t>*)context;
+            return std::fwrite(v->data(), 1, v->size(), out) == v->size();
+        },
+        (void*)&bytes);
+}

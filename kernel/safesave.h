@@ -42,8 +42,10 @@ private:
 // "Unable to write output file!", exclamation.
 void ReportWriteFailure();
 
-// A file written piece by piece through SafeFile with the writers' boxes
-// ("Unable to open output file!", "Unable to write output file!"): write
-// returns false when a write failed. 0, or -1 with the old file left as it
-// was.
+// A whole file built in memory, written through SafeFile with the writers'
+// boxes ("Unable to open output file!", "Unable to write output file!").
+// 0, or -1 with the old file left as it was.
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes);
+// The same for a file written piece by piece: write returns false when a
+// write failed.
 int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context);
