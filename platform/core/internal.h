@@ -2,8 +2,7 @@
 // The desktop never includes it. Two sides:
 //   - calls the core offers to platform/user/ (dialogs, controls, menus,
 //     message boxes) and to the back ends;
-//   - calls platform/user/ supplies to the core (the User* entries below),
-//     with stand-ins in platform/user/stubs.cpp until the real ones land.
+//   - calls platform/user/ supplies to the core (the User* entries below).
 #pragma once
 #include "platform/win16.h"
 
@@ -71,7 +70,7 @@ void GetNonClientLayout(HWND hwnd, NCLAYOUT* layout);
 void RedrawNonClient(HWND hwnd);
 
 // ---------------------------------------------------------------------------
-// Supplied by platform/user/ to the core (stand-ins: platform/user/stubs.cpp)
+// Supplied by platform/user/ to the core
 // ---------------------------------------------------------------------------
 
 // Called once by PlatformStart after the core and the GDI are up: registers

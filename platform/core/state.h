@@ -115,8 +115,20 @@ struct DC {
 };
 
 // ---- The window system's state ----------------------------------------------
-struct QueuedMessage {
-    MSG msg;
+// Input as a back end reports it, waiting in the queue for its turn.
+struct RawInput {
+    UINT message;       // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DROPFILES, WM_CLOSE
+    POINT pt;
+    WPARAM keys;
+    UINT vk, ch;
+    std::string path;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT id;
+    UINT elapse;
+    DWORD due;
 };
 
 // The pixels under a CS_SAVEBITS window, kept while nothing beneath changes.
@@ -143,10 +155,17 @@ struct Platform {
     std::vector<Window*> byId;              // 65536 slots; index is the handle value
     WORD nextId = kFirstWindowId;
     Window* root = nullptr;                 // the screen: top-level windows are its children
+    WindowClass rootClass;
+    int cascade = 0;                        // CW_USEDEFAULT windows placed so far
 
     std::deque<MSG> posted;                 // posted messages and input, in order
     bool quitPosted = false;
     int quitCode = 0;
+    std::deque<RawInput> raw;               // input behind the markers in `posted`
+    std::vector<Timer> timers;
+    bool altAlone = false;                  // Alt went down and no other key since: its release opens the menu bar
+    DWORD lastKeepAlive = 0;                // when a busy queue last presented the screen
+    bool reportingOutOfMemory = false;      // the box is up: a paint failing again under it is dropped
 
     Window* focus = nullptr;
     Window* active = nullptr;
@@ -246,7 +265,6 @@ Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
 // Queue internals.
-void QueueReset(void);
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);
