@@ -141,7 +141,7 @@ static void DefaultPlacement(Window* w, int& x, int& y, int& cx, int& cy)
         y = 0;
     }
     if (cx == CW_USEDEFAULT) {
-        RECT area = w->parent == g.root ? RECT{0, 0, g.screenW, g.screenH} : ClientRectScreen(w->parent);
+        RECT area = ParentArea(w);
         cx = (area.right - area.left) * 3 / 4;
         cy = (area.bottom - area.top) * 3 / 4;
     }

@@ -20,8 +20,13 @@ void RaiseInList(Window* w);
 // The screen position of the client area's origin of a window's parent
 // ((0, 0) for top-level windows).
 POINT ParentClientOrigin(const Window* w);
+// The area a window's parent gives it, screen coordinates: the screen for a
+// top-level window, else the parent's client area.
+RECT ParentArea(const Window* w);
 // Moves a window and everything below it, update regions included.
 void OffsetTree(Window* w, int dx, int dy);
+// Marks all that shows of a window and its children for painting, with erasing.
+void RepaintWhole(Window* w);
 
 // ---- Input (input.cpp)
 // Input takes its place in the queue when it arrives, merged with posted

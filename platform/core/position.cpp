@@ -25,6 +25,11 @@ bool IsVisibleNow(const Window* w)
     return true;
 }
 
+RECT ParentArea(const Window* w)
+{
+    return (!w->parent || w->parent == g.root) ? RECT{0, 0, g.screenW, g.screenH} : ClientRectScreen(w->parent);
+}
+
 POINT ParentClientOrigin(const Window* w)
 {
     if (!w->parent || w->parent == g.root) return POINT{0, 0};
@@ -103,6 +108,18 @@ void AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { AdjustWindowRectEx(rect, style, menu, 0); }
 
 // ---- Moving and sizing
+// Draws the frames of a window and of its children now and marks `area` of
+// it (screen coordinates) for painting, with erasing.
+static void Redraw(Window* w, const Region& area)
+{
+    NcPaint(w);
+    InvalidateWindowRegion(w, area, true, true);
+    for (Window* c : w->children)
+        if (IsVisibleNow(c)) NcPaint(c);
+}
+
+void RepaintWhole(Window* w) { InvalidateWindowRegion(w, VisibleRegion(w, false, false), true, true); }
+
 void OffsetTree(Window* w, int dx, int dy)
 {
     OffsetRect(&w->rect, dx, dy);
@@ -181,10 +198,7 @@ static void Reposition(Window* w, RECT nr, bool redraw)
         ExposeArea(beneath, w);
         Region fresh = after;
         fresh.Subtract(kept);
-        NcPaint(w);
-        InvalidateWindowRegion(w, fresh, true, true);
-        for (Window* c : w->children)
-            if (IsVisibleNow(c)) NcPaint(c);
+        Redraw(w, fresh);
     }
 }
 
@@ -275,10 +289,7 @@ void BringWindowToTop(HWND hwnd)
         Region fresh = VisibleRegion(x, false, false);
         fresh.Subtract(before);
         if (fresh.Empty()) continue;
-        NcPaint(x);
-        InvalidateWindowRegion(x, fresh, true, true);
-        for (Window* c : x->children)
-            if (IsVisibleNow(c)) NcPaint(c);
+        Redraw(x, fresh);
     }
 }
 
@@ -286,8 +297,7 @@ void BringWindowToTop(HWND hwnd)
 // (the screen for top-level windows).
 RECT IconSlotRect(const Window* w, int slot)
 {
-    RECT area = (!w->parent || w->parent == g.root) ? RECT{0, 0, g.screenW, g.screenH}
-                                                    : ClientRectScreen(w->parent);
+    RECT area = ParentArea(w);
     // A bar docked along the bottom of the parent's client area (the
     // desktop's status bar) is no place for icons: they sit above it, their
     // titles never over it.
@@ -317,144 +327,142 @@ static int FreeIconSlot(const Window* w)
     }
 }
 
+// ---- Showing and hiding
+// Hides a shown window: what it covered is repainted (or restored from the
+// pixels saved under it), the focus leaves it and the activation passes on.
+static void Hide(Window* w)
+{
+    SendTo(w, WM_SHOWWINDOW, FALSE, 0);
+    bool vis = IsVisibleNow(w);
+    Region area = vis ? VisibleRegion(w, false, false) : Region();
+    w->style &= ~WS_VISIBLE;
+    if (vis) {
+        SaveUnderRestore(w, area);
+        ExposeArea(area, w);
+    }
+    if (InSubtree(g.focus, w)) SetFocus(IsTopLevel(w) ? 0 : H(w->parent));
+    if (g.active == w) {
+        g.active = nullptr;
+        for (Window* t : g.root->children)
+            if (t != w && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
+                ActivateWindow(t, false);
+                break;
+            }
+    }
+}
+
+// A hidden window becomes visible and hears of it.
+static void Reveal(Window* w)
+{
+    w->style |= WS_VISIBLE;
+    SendTo(w, WM_SHOWWINDOW, TRUE, 0);
+}
+
+// The windows a top-level window owns go away with it when it is minimized
+// and come back when it is restored.
+static void OwnedFollow(Window* w, bool hide)
+{
+    std::vector<Window*> owned;
+    for (Window* o : g.root->children)
+        if (o != w && IsOwnedBy(o, w) && (hide ? (o->style & WS_VISIBLE) != 0 : o->hiddenWithOwner)) owned.push_back(o);
+    for (Window* o : owned) {
+        o->hiddenWithOwner = hide;
+        ShowWindow(H(o), hide ? SW_HIDE : SW_SHOWNA);
+    }
+}
+
+// Gives a window a new state (WS_MINIMIZE, WS_MAXIMIZE or 0 for the normal
+// one) and the rectangle that goes with it: its icon's slot, its parent's
+// whole area, or the rectangle it had before.
+static void Place(Window* w, DWORD state, bool wasVisible)
+{
+    POINT o = ParentClientOrigin(w);
+    if (state && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        w->normal = w->rect;
+        OffsetRect(&w->normal, -o.x, -o.y);
+    }
+    // Minimized, a maximized window keeps WS_MAXIMIZE.
+    if (state != WS_MINIMIZE) w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    w->style |= state;
+    RECT r;
+    if (state == WS_MINIMIZE) {
+        w->iconSlot = FreeIconSlot(w);
+        if (IsTopLevel(w)) OwnedFollow(w, true);
+        r = IconSlotRect(w, w->iconSlot);
+    } else if (state == WS_MAXIMIZE) {
+        r = ParentArea(w);
+    } else {
+        w->iconSlot = -1;
+        r = w->normal;
+        OffsetRect(&r, o.x, o.y);
+    }
+    RECT old = w->rect;
+    if (wasVisible) {
+        Reposition(w, r, true);
+        if (!state) RepaintWhole(w);
+    } else if (state == WS_MINIMIZE) {
+        w->rect = r;
+        Reveal(w);
+        ExposeArea(Region(r), nullptr);
+    } else if (state == WS_MAXIMIZE) {
+        // Shown before it grows, so it paints at its new size.
+        Reveal(w);
+        old = w->rect;
+        Reposition(w, r, true);
+        RepaintWhole(w);
+        NcPaint(w);
+    } else {
+        w->rect = r;   // restored while hidden: ShowWindow shows it
+    }
+    // The focus in a child of a window minimized moves to the window itself.
+    if (state == WS_MINIMIZE && g.focus != w && InSubtree(g.focus, w)) SetFocus(H(w));
+    // Minimizing and restoring always report the move.
+    SendMoveSize(w, state != WS_MAXIMIZE || old.left != r.left || old.top != r.top, true);
+}
+
 BOOL ShowWindow(HWND hwnd, int show)
 {
     Window* w = W(hwnd);
     if (!w) return FALSE;
     BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
-    POINT o = ParentClientOrigin(w);
-    switch (show) {
-    case SW_HIDE: {
-        if (!wasVisible) return FALSE;
-        SendTo(w, WM_SHOWWINDOW, FALSE, 0);
-        bool vis = IsVisibleNow(w);
-        Region area = vis ? VisibleRegion(w, false, false) : Region();
-        w->style &= ~WS_VISIBLE;
-        if (vis) {
-            SaveUnderRestore(w, area);
-            ExposeArea(area, w);
-        }
-        for (Window* f = g.focus; f; f = f->parent)
-            if (f == w) {
-                SetFocus(IsTopLevel(w) ? 0 : H(w->parent));
-                break;
-            }
-        if (g.active == w) {
-            g.active = nullptr;
-            for (Window* t : g.root->children)
-                if (t != w && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
-                    ActivateWindow(t, false);
-                    break;
-                }
-        }
+    if (show == SW_HIDE) {
+        if (wasVisible) Hide(w);
         return wasVisible;
     }
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: {
-        if (!(w->style & WS_MINIMIZE)) {
-            if (!(w->style & WS_MAXIMIZE)) {
-                w->normal = w->rect;
-                OffsetRect(&w->normal, -o.x, -o.y);
-            }
-            w->style |= WS_MINIMIZE;
-            w->iconSlot = FreeIconSlot(w);
-            // The windows it owns go away with it and come back when it is restored.
-            if (IsTopLevel(w)) {
-                std::vector<Window*> owned;
-                for (Window* o : g.root->children)
-                    if (o != w && IsOwnedBy(o, w) && (o->style & WS_VISIBLE)) owned.push_back(o);
-                for (Window* o : owned) {
-                    o->hiddenWithOwner = true;
-                    ShowWindow(H(o), SW_HIDE);
-                }
-            }
-            RECT r = IconSlotRect(w, w->iconSlot);
-            if (!wasVisible) {
-                w->rect = r;
-                w->style |= WS_VISIBLE;
-                SendTo(w, WM_SHOWWINDOW, TRUE, 0);
-                ExposeArea(Region(r), nullptr);
-            } else {
-                Reposition(w, r, true);
-            }
-            for (Window* f = g.focus; f; f = f->parent)
-                if (f == w && f != g.focus) {
-                    SetFocus(hwnd);
-                    break;
-                }
-            SendMoveSize(w, true, true);
-            if (IsWindow(hwnd)) InvalidateWindowRegion(w, Region(w->rect), true, false);
+    // The state the command asks for; showing alone keeps the one there is.
+    bool minimize = show == SW_MINIMIZE || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE;
+    bool maximize = show == SW_MAXIMIZE;
+    DWORD now = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
+    DWORD state = minimize ? WS_MINIMIZE : maximize ? WS_MAXIMIZE : (show == SW_RESTORE || show == SW_SHOWNORMAL) ? 0 : now;
+    // Maximizing fits the window to its parent again when maximized already;
+    // a window minimized while maximized is minimized already.
+    bool place = minimize ? !(now & WS_MINIMIZE) : maximize || state != now;
+    if (place) {
+        Place(w, state, wasVisible);
+        if (!IsWindow(hwnd)) return wasVisible;
+    }
+    if (minimize) {
+        // The icon paints whole; one minimized already shows where it is.
+        if (place) {
+            InvalidateWindowRegion(w, Region(w->rect), true, false);
         } else if (!wasVisible) {
             w->style |= WS_VISIBLE;
             ExposeArea(Region(w->rect), nullptr);
         }
         return wasVisible;
     }
-    case SW_MAXIMIZE: {
-        RECT area = IsTopLevel(w) ? RECT{0, 0, g.screenW, g.screenH} : ClientRectScreen(w->parent);
-        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
-            w->normal = w->rect;
-            OffsetRect(&w->normal, -o.x, -o.y);
-        }
-        w->style &= ~WS_MINIMIZE;
-        w->style |= WS_MAXIMIZE;
-        if (!wasVisible) {
-            w->style |= WS_VISIBLE;
-            SendTo(w, WM_SHOWWINDOW, TRUE, 0);
-        }
-        RECT old = w->rect;
-        Reposition(w, area, true);
-        if (!wasVisible) InvalidateWindowRegion(w, VisibleRegion(w, false, false), true, true), NcPaint(w);
-        SendMoveSize(w, old.left != area.left || old.top != area.top, true);
-        if (IsWindow(hwnd) && IsTopLevel(w)) ActivateWindow(w, false);
-        return wasVisible;
-    }
-    case SW_RESTORE:
-    case SW_SHOWNORMAL: {
-        if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
-            w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-            w->iconSlot = -1;
-            RECT r = w->normal;
-            OffsetRect(&r, o.x, o.y);
-            if (!wasVisible) {
-                w->rect = r;
-            } else {
-                Reposition(w, r, true);
-                InvalidateWindowRegion(w, VisibleRegion(w, false, false), true, true);
-            }
-            SendMoveSize(w, true, true);
-            if (!IsWindow(hwnd)) return wasVisible;
-            if (IsTopLevel(w)) {
-                std::vector<Window*> owned;
-                for (Window* o : g.root->children)
-                    if (o->hiddenWithOwner && IsOwnedBy(o, w)) owned.push_back(o);
-                for (Window* o : owned) {
-                    o->hiddenWithOwner = false;
-                    ShowWindow(H(o), SW_SHOWNA);
-                }
-            }
-        }
-        [[fallthrough]];
-    }
-    default: {   // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE
+    if (!maximize) {
+        if (place && IsTopLevel(w)) OwnedFollow(w, false);
         if (!wasVisible) {
             SendTo(w, WM_SHOWWINDOW, TRUE, 0);
             SaveUnderBegin(w);
             w->style |= WS_VISIBLE;
-            if (IsVisibleNow(w)) {
-                NcPaint(w);
-                InvalidateWindowRegion(w, VisibleRegion(w, false, false), true, true);
-                for (Window* c : w->children)
-                    if (IsVisibleNow(c)) NcPaint(c);
-            }
+            if (IsVisibleNow(w)) Redraw(w, VisibleRegion(w, false, false));
         }
-        if (IsTopLevel(w) && show != SW_SHOWNA && show != SW_SHOWNOACTIVATE &&
-            !(w->style & WS_DISABLED))
-            ActivateWindow(w, false);
-        return wasVisible;
     }
-    }
+    if (IsWindow(hwnd) && IsTopLevel(w) && (maximize || (show != SW_SHOWNA && show != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED))))
+        ActivateWindow(w, false);
+    return wasVisible;
 }
 
 BOOL CloseWindow(HWND hwnd) { return ShowWindow(hwnd, SW_MINIMIZE), TRUE; }

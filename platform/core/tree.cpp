@@ -78,7 +78,7 @@ HWND SetParent(HWND hwnd, HWND parent)
     POINT o2 = ParentClientOrigin(w);
     OffsetTree(w, o2.x - o1.x, o2.y - o1.y);
     ExposeArea(before, w);
-    InvalidateWindowRegion(w, VisibleRegion(w, false, false), true, true);
+    RepaintWhole(w);
     return old;
 }
 
