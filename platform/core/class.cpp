@@ -2,6 +2,7 @@
 #include "platform/core/core.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -26,6 +27,14 @@ static WORD AllocateId()
 }
 
 // ---- Classes
+std::string ResourceKey(LPCSTR name)
+{
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string((unsigned)(UINT_PTR)name);
+    std::string key = name;
+    for (char& ch : key) ch = (char)std::tolower((unsigned char)ch);
+    return key;
+}
+
 static WindowClass* FindClass(LPCSTR name, HINSTANCE instance)
 {
     if (!name) return nullptr;

@@ -6,6 +6,8 @@
 #pragma once
 #include "platform/win16.h"
 
+#include <string>
+
 // ---------------------------------------------------------------------------
 // Offered by the core to platform/user/
 // ---------------------------------------------------------------------------
@@ -25,6 +27,15 @@ void SetWindowSystemData(HWND hwnd, void* data, void (*release)(void* data));
 
 // A window's class name compared without case ("BorDlg" == "bordlg").
 BOOL IsWindowClass(HWND hwnd, LPCSTR className);
+
+// The key a resource (menu, dialog template, cursor, icon, bitmap) is filed
+// and found under: "#N" for a number, else the name without regard to case
+// ("Render" is "RENDER").
+std::string ResourceKey(LPCSTR name);
+
+// The top-level window a window belongs to (itself when top-level; 0 for a
+// handle that names no window).
+HWND TopLevelOf(HWND hwnd);
 
 // Runs one step of a message loop the way GetMessage does (the headless back
 // end feeds the next script line when nothing is pending); FALSE on WM_QUIT,

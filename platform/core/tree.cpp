@@ -13,6 +13,12 @@ Window* TopLevelOf(Window* w)
     return w;
 }
 
+HWND TopLevelOf(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w ? H(TopLevelOf(w)) : 0;
+}
+
 bool InSubtree(const Window* x, const Window* top)
 {
     for (; x; x = x->parent)

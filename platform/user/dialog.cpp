@@ -46,17 +46,6 @@ std::vector<HWND>& LiveDialogs()
     return dialogs;
 }
 
-std::string ResourceKey(LPCSTR name)
-{
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string((unsigned)(UINT_PTR)name);
-    std::string key = name;
-    // Resource names are found without regard to case ("Render" is "RENDER").
-    for (char& c : key)
-        c = (char)std::tolower((unsigned char)c);
-    return key;
-}
-
 DIALOG* Dialog(HWND hwnd)
 {
     if (!IsWindow(hwnd) || !IsDialog(hwnd))
@@ -75,13 +64,6 @@ int Scale(int v, int base, int div)
 {
     long long p = (long long)v * base;
     return (int)(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
-}
-
-HWND TopLevelOf(HWND hwnd)
-{
-    while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
-        hwnd = GetParent(hwnd);
-    return hwnd;
 }
 
 BOOL IsTabCandidate(HWND c)

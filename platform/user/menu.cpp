@@ -63,16 +63,6 @@ std::map<std::string, MENURES>& MenuResources()
     return res;
 }
 
-std::string Key(LPCSTR name)
-{
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string((unsigned)(UINT_PTR)name);
-    std::string k = name;
-    for (char& c : k)
-        c = (char)std::tolower((unsigned char)c);
-    return k;
-}
-
 // Finds an item by command (searching submenus) or by position.
 MITEM* FindItem(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr)
 {
@@ -1036,7 +1026,7 @@ BOOL AddMenuResource(HINSTANCE, LPCSTR name, const MENUITEMTEMPLATE* items, int 
 {
     if (!name || !items || count <= 0)
         return FALSE;
-    MenuResources()[Key(name)] = MENURES{items, count};
+    MenuResources()[ResourceKey(name)] = MENURES{items, count};
     return TRUE;
 }
 
@@ -1044,7 +1034,7 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name)
 {
     if (!name)
         return 0;
-    auto it = MenuResources().find(Key(name));
+    auto it = MenuResources().find(ResourceKey(name));
     if (it == MenuResources().end())
         return 0;
     return LoadMenuIndirect(it->second.items, it->second.count);
