@@ -53,8 +53,6 @@ void ScriptReportBox(LPCSTR caption, LPCSTR text);
 // The answer the script queued for the next message box (IDOK, IDCANCEL,
 // IDYES, IDNO), or 0 when none is queued; taking it removes it.
 int ScriptTakeAnswer(void);
-// The name a key line uses for a virtual key, for messages ("Enter", "Tab").
-LPCSTR ScriptKeyName(UINT virtualKey);
 
 // The clipboard's text as the back end holds it (SDL: the user's desktop
 // clipboard; headless: a private store). The returned text stays valid until

@@ -93,8 +93,6 @@ struct DC {
     Bitmap* bitmap = nullptr;       // memory DCs: the selected bitmap (1x1 monochrome default)
     int originX = 0, originY = 0;   // device (0, 0) on the surface
     Region clip;                    // surface coordinates
-    Region userClip;                // IntersectClipRect, surface coordinates
-    bool hasUserClip = false;
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Font* font = nullptr;
@@ -258,7 +256,6 @@ void ResetDCObjects(DC* dc);
 void GdiInitialize(void);
 void GdiShutdown(void);
 void TextShutdown(void);
-void ScreenInitialize(void);
 
 // Painting internals.
 Window* NextWindowToPaint(void);

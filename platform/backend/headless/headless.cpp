@@ -404,13 +404,6 @@ int ScriptTakeAnswer(void)
     return a;
 }
 
-LPCSTR ScriptKeyName(UINT vk)
-{
-    for (const KeyName& k : keyNames)
-        if (k.vk == vk) return k.name;
-    return "";
-}
-
 void RegisterScriptCommand(LPCSTR name, SCRIPTCOMMANDPROC handler)
 {
     if (!name) return;
