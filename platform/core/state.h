@@ -13,7 +13,7 @@
 
 struct Backend;
 
-// ---- Classes and windows ---------------------------------------------------
+// ---- Classes and windows
 struct WindowClass {
     std::string name;
     WNDCLASS wc{};
@@ -46,7 +46,7 @@ struct Window {
     void (*releaseSystemData)(void*) = nullptr;
 };
 
-// ---- GDI objects ------------------------------------------------------------
+// ---- GDI objects
 enum class GdiType : uint8_t { Pen, Brush, Font, Palette, Bitmap };
 
 struct GdiObject {
@@ -112,7 +112,7 @@ struct DC {
     Surface surface() const;
 };
 
-// ---- The window system's state ----------------------------------------------
+// ---- The window system's state
 // Input as a back end reports it, waiting in the queue for its turn.
 struct RawInput {
     UINT message;       // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DROPFILES, WM_CLOSE
@@ -202,7 +202,7 @@ struct Platform {
 };
 extern Platform g;
 
-// ---- Shared helpers -----------------------------------------------------------
+// ---- Shared helpers
 Window* W(HWND hwnd);                       // the live window of a handle, or null
 inline HWND H(const Window* w) { return w ? (HWND)(UINT_PTR)w->id : (HWND)0; }
 DC* D(HDC hdc);                             // a live DC, or null
@@ -228,7 +228,7 @@ inline uint32_t PixelFromRGB(BYTE r, BYTE g, BYTE b) { return (uint32_t)r << 16 
 void FillScreenRegion(const Region& area, uint32_t pixel);
 void MarkDirty(const RECT& screenRect);     // tells the back end what to present
 
-// Save-under of CS_SAVEBITS windows (paint.cpp).
+// Save-under of CS_SAVEBITS windows (core/paint.cpp).
 void SaveUnderBegin(Window* w);
 void SaveUnderSpoil(const RECT& area, const Window* by);
 void SaveUnderRestore(Window* w, Region& area);   // restores what it can and cuts it from `area`
@@ -243,6 +243,8 @@ void NcPaint(Window* w, const Region* area = nullptr);
 int NcHitTest(Window* w, POINT screen);
 bool CaptionActive(const Window* w);
 void DrawIconic(Window* w);                 // an iconic window's picture and label
+
+// Where the icon in slot `slot` of a window's parent goes (core/position.cpp).
 RECT IconSlotRect(const Window* w, int slot);
 
 // Cursors (screen/cursor.cpp).
@@ -261,10 +263,13 @@ void TextShutdown(void);
 Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
-// Queue internals.
+// Messages (core/queue.cpp), windows going (core/class.cpp), activation
+// (core/focus.cpp).
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);
+
+// Input as the back ends report it (core/input.cpp).
 void MouseInput(UINT message, POINT screen, WPARAM keys);
 void KeyInput(UINT message, UINT vk, UINT ch);
 void DropFiles(const std::vector<std::string>& paths);

@@ -133,6 +133,11 @@ void SetControlFont(HWND hwnd, HFONT font)
         Fonts().erase(hwnd);
 }
 
+void ShutdownControlFonts(void)
+{
+    Fonts().clear();
+}
+
 // Edit boxes and lists stand on the window colour, everything else on the
 // button face (a deliberate look of ours: the original's statics were white
 // unless the dialog answered WM_CTLCOLOR, which every dialog here does).

@@ -37,6 +37,13 @@ std::map<UINT_PTR, MENU>& Menus()
     return menus;
 }
 
+// The system menus GetSystemMenu has handed out, by window.
+std::map<HWND, HMENU>& SystemMenus()
+{
+    static std::map<HWND, HMENU> menus;
+    return menus;
+}
+
 UINT_PTR nextMenu = 0x4000;
 
 MENU* Menu(HMENU h)
@@ -887,6 +894,7 @@ void RegisterMenuClasses(void)
 void ShutdownMenus(void)
 {
     Menus().clear();
+    SystemMenus().clear();
     track = TRACK{};
 }
 
@@ -1160,7 +1168,7 @@ HMENU GetSubMenu(HMENU menu, int position)
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
-    static std::map<HWND, HMENU> menus;
+    std::map<HWND, HMENU>& menus = SystemMenus();
     auto it = menus.find(hwnd);
     if (it != menus.end() && Menu(it->second) && !revert)
         return it->second;

@@ -41,6 +41,8 @@ void DialogSetFocus(HWND control);
 // The font a control draws with (WM_SETFONT's, else the dialog's).
 HFONT ControlFont(HWND hwnd);
 void SetControlFont(HWND hwnd, HFONT font);
+// Forgets every control's font (the handles of the next run start afresh).
+void ShutdownControlFonts(void);
 // The brush the parent answers to WM_CTLCOLOR (the button face when it
 // answers nothing); the DC's colours are set as the answer left them.
 HBRUSH ParentControlBrush(HWND hwnd, HDC hdc, int type);

@@ -144,7 +144,9 @@ void UserShutdown(void)
 {
     ShutdownMenus();
     ShutdownDialogs();
+    ShutdownControlFonts();
     PendingTexts().clear();
+    nextText = 1;
 }
 
 // ---------------------------------------------------------------------------
