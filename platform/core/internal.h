@@ -8,9 +8,7 @@
 
 #include <string>
 
-// ---------------------------------------------------------------------------
-// Offered by the core to platform/user/
-// ---------------------------------------------------------------------------
+// ---- Offered by the core to platform/user/
 
 // The system's window classes ("button", "edit", "static", "BorBtn", "BorDlg",
 // the standard dialog class ...) are registered by UserInitialize with
@@ -78,9 +76,7 @@ void GetNonClientLayout(HWND hwnd, NCLAYOUT* layout);
 // Repaints the frame (caption, boxes, menu bar) of a window now.
 void RedrawNonClient(HWND hwnd);
 
-// ---------------------------------------------------------------------------
-// Supplied by platform/user/ to the core
-// ---------------------------------------------------------------------------
+// ---- Supplied by platform/user/ to the core
 
 // Called once by PlatformStart after the core and the GDI are up: registers
 // the system classes and the script commands `item`, `setitem`, `command`.

@@ -1,5 +1,10 @@
 // position.cpp: where windows are (rectangles and coordinate mapping) and
 // changing it: moving, sizing, raising, minimizing, maximizing, showing, hiding.
+//
+// Sections:
+//   Geometry
+//   Moving and sizing
+//   Showing and hiding
 #include "platform/core/core.h"
 
 #include <algorithm>

@@ -4,6 +4,11 @@
 // modeless one (CreateDialog), DefDlgProc with WM_INITDIALOG's focus rule,
 // and the Dlg* calls. The custom library's "BorDlg" and the standard dialog
 // class are one mechanism here.
+//
+// Sections:
+//   Registration and lookup
+//   Running dialogs
+//   Dialog items
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -276,9 +281,7 @@ void DialogSetFocus(HWND control)
         SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
 
-// ---------------------------------------------------------------------------
-// Registration and lookup
-// ---------------------------------------------------------------------------
+// ---- Registration and lookup
 
 void RegisterDialogClasses(void)
 {
@@ -377,9 +380,7 @@ BOOL AddDialogResource(HINSTANCE instance, LPCSTR name, const DLGTEMPLATE* dialo
     return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Running dialogs
-// ---------------------------------------------------------------------------
+// ---- Running dialogs
 
 int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
 {
@@ -575,9 +576,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(dialog, message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------------------
-// Dialog items
-// ---------------------------------------------------------------------------
+// ---- Dialog items
 
 void MapDialogRect(HWND dialog, RECT* rect)
 {

@@ -4,6 +4,13 @@
 // pull-downs and nested submenus, and are driven by mouse and keyboard (Alt or
 // F10, the arrows, Enter, Escape, '&' letters). A grayed or disabled item
 // cannot be chosen; a chosen item posts WM_COMMAND with its id to the window.
+//
+// Sections:
+//   The menu records
+//   Layout and drawing
+//   The loop
+//   The core's entries
+//   The menu calls
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -15,9 +22,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The menu records
-// ---------------------------------------------------------------------------
+// ---- The menu records
 
 struct MITEM {
     UINT flags = 0;       // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_HILITE
@@ -119,9 +124,7 @@ int Parse(HMENU menu, const MENUITEMTEMPLATE* items, int count, int at)
     return at;
 }
 
-// ---------------------------------------------------------------------------
-// Layout and drawing
-// ---------------------------------------------------------------------------
+// ---- Layout and drawing
 
 constexpr int BAR_PAD = 7;
 constexpr int POPUP_LEFT = 20;     // room for the check mark
@@ -335,9 +338,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------------------
-// The loop
-// ---------------------------------------------------------------------------
+// ---- The loop
 
 RECT BarRectScreen(HWND hwnd)
 {
@@ -877,9 +878,7 @@ void EndTrack()
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The core's entries
-// ---------------------------------------------------------------------------
+// ---- The core's entries
 
 void RegisterMenuClasses(void)
 {
@@ -1026,9 +1025,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// The menu calls
-// ---------------------------------------------------------------------------
+// ---- The menu calls
 
 BOOL AddMenuResource(HINSTANCE, LPCSTR name, const MENUITEMTEMPLATE* items, int count)
 {

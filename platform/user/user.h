@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Class registration (one per file, called by UserInitialize)
-// ---------------------------------------------------------------------------
+// ---- Class registration (one per file, called by UserInitialize)
 void RegisterButtonClasses(void);
 void RegisterStaticClasses(void);
 void RegisterEditClass(void);
@@ -20,9 +18,8 @@ void RegisterUserScriptCommands(void);
 void ShutdownMenus(void);
 void ShutdownDialogs(void);
 
-// ---------------------------------------------------------------------------
-// Drawing helpers: the clean 3-D look shared by every control
-// ---------------------------------------------------------------------------
+// ---- Drawing helpers
+// The clean 3-D look shared by every control.
 void FillSys(HDC hdc, const RECT* rect, int sysColor);
 void FillColor(HDC hdc, const RECT* rect, COLORREF color);
 // Light on the top and left, dark on the bottom and right, one pixel wide.
@@ -49,9 +46,7 @@ HBRUSH ParentControlBrush(HWND hwnd, HDC hdc, int type);
 // WM_COMMAND to the parent with the control's id and a notification.
 void NotifyParent(HWND hwnd, UINT code);
 
-// ---------------------------------------------------------------------------
-// Controls
-// ---------------------------------------------------------------------------
+// ---- Controls
 enum CONTROLKIND {
     CK_OTHER, CK_PUSH, CK_DEFPUSH, CK_CHECK, CK_RADIO, CK_GROUPBOX, CK_PANEL,
     CK_BITMAP, CK_EDIT, CK_STATIC, CK_LISTBOX, CK_FRAME
@@ -78,9 +73,7 @@ std::vector<HWND> RadioGroup(HWND radio);
 // notification, run from the queue like any other input.
 #define UM_SCRIPTTEXT       0x03F1
 
-// ---------------------------------------------------------------------------
-// Dialogs
-// ---------------------------------------------------------------------------
+// ---- Dialogs
 BOOL IsDialog(HWND hwnd);
 // The dialog a window belongs to (itself when it is a dialog), or 0.
 HWND OwningDialog(HWND hwnd);

@@ -149,10 +149,9 @@ void UserShutdown(void)
     nextText = 1;
 }
 
-// ---------------------------------------------------------------------------
-// Clipboard: text only, held by the back end (the user's desktop clipboard
-// under SDL, a private store headless).
-// ---------------------------------------------------------------------------
+// ---- Clipboard
+// Text only, held by the back end (the user's desktop clipboard under SDL, a
+// private store headless).
 
 static HGLOBAL clipboardBlock;
 
