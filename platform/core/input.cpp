@@ -128,11 +128,7 @@ static void TrackMove(POINT p)
         r.bottom = std::max(r.bottom + dy, r.top + minH);
         break;
     }
-    POINT o{0, 0};
-    if (!IsTopLevel(w)) {
-        RECT pc = ClientRectScreen(w->parent);
-        o = POINT{pc.left, pc.top};
-    }
+    POINT o = ParentClientOrigin(w);
     SetWindowPos(H(w), 0, r.left - o.x, r.top - o.y, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

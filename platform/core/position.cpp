@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 // ---- Geometry
 RECT ClientRectScreen(const Window* w)
 {
