@@ -332,6 +332,9 @@ void SetPressed(HWND hwnd, BOOL pressed)
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BUTTON* b = Button(hwnd);
+    LRESULT fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
+        return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         b = new BUTTON;
@@ -339,16 +342,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         b->kind = KindOf(hwnd, GetWindowLong(hwnd, GWL_STYLE), &b->autoState, &b->bitmap);
         return 0;
     }
-    case WM_NCDESTROY:
-        SetControlFont(hwnd, 0);
-        break;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case WM_ERASEBKGND:
         return 1;   // everything is drawn in WM_PAINT; a group box leaves its inside alone
     case WM_PAINT:

@@ -307,6 +307,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     EDIT* e = Edit(hwnd);
     if (!e && message != WM_CREATE)
         return DefWindowProc(hwnd, message, wParam, lParam);
+    LRESULT fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
+        return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         e = new EDIT;
@@ -317,16 +320,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         e->buf.text = text;
         return 0;
     }
-    case WM_NCDESTROY:
-        SetControlFont(hwnd, 0);
-        break;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

@@ -38,6 +38,11 @@ void DialogSetFocus(HWND control);
 // The font a control draws with (WM_SETFONT's, else the dialog's).
 HFONT ControlFont(HWND hwnd);
 void SetControlFont(HWND hwnd, HFONT font);
+// The font messages a control answers alike: WM_SETFONT (repainting when
+// lParam asks), WM_GETFONT, and WM_NCDESTROY forgetting the font. TRUE when
+// answered, with the answer in `*result`; WM_NCDESTROY still goes on to the
+// control's own handling.
+BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Forgets every control's font (the handles of the next run start afresh).
 void ShutdownControlFonts(void);
 // The brush the parent answers to WM_CTLCOLOR (the button face when it
