@@ -20,13 +20,35 @@
 //     WM_CTLCOLOR handler returns survives the return.
 //   - RECT, POINT and SIZE hold int fields: every value the system stores fits
 //     16 bits, and int lets `RECT r = {0, 0, w, h}` compile from int arithmetic.
+//
+// Sections:
+//   Basic types
+//   Messages
+//   Window styles, class styles, show and position flags
+//   Structures
+//   Windows, classes, words [core]
+//   Messages, queue, focus, capture, input [core]
+//   Painting [core]
+//   System metrics, colours, sound, cursors, icons [screen]
+//   Device contexts and objects [gdi]
+//   Lines, shapes, rectangles [gdi]
+//   Palettes [gdi]
+//   Bitmaps [gdi]
+//   Text [gdi]
+//   Memory and files (thin wrappers) [core]
+//   Resources
+//   Dialogs [user]
+//   Menus [user]
+//   Message boxes [user]
+//   Common dialogs [user]
+//   List boxes (the file picker's lists) [user additions]
+//   Clipboard (text only) [user]
+//   Ordwell's own: starting the window system, the back ends, tests [core]
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// ============================================================================
-// Basic types
-// ============================================================================
+// ---- Basic types
 typedef int BOOL;
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -111,9 +133,7 @@ inline POINT MAKEPOINT(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)
 #define MAKEINTRESOURCE(i) ((LPCSTR)(UINT_PTR)(WORD)(i))
 #define IS_INTRESOURCE(p) (((UINT_PTR)(p) >> 16) == 0)
 
-// ============================================================================
-// Messages
-// ============================================================================
+// ---- Messages
 #define WM_NULL             0x0000
 #define WM_CREATE           0x0001
 #define WM_DESTROY          0x0002
@@ -360,9 +380,7 @@ inline POINT MAKEPOINT(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)
 #define KF_REPEAT           0x4000
 #define KF_UP               0x8000
 
-// ============================================================================
-// Window styles, class styles, show and position flags
-// ============================================================================
+// ---- Window styles, class styles, show and position flags
 #define WS_OVERLAPPED       0x00000000L
 #define WS_POPUP            0x80000000L
 #define WS_CHILD            0x40000000L
@@ -458,9 +476,7 @@ inline POINT MAKEPOINT(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)
 // class meant to serve as a dialog class may ask for DLGWINDOWEXTRA and more.
 #define DLGWINDOWEXTRA      0
 
-// ============================================================================
-// Structures
-// ============================================================================
+// ---- Structures
 typedef LRESULT (CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 // Dialog procedures return INT_PTR: TRUE/FALSE, or a brush for WM_CTLCOLOR.
 typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -542,9 +558,7 @@ typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 #define ODS_CHECKED         0x0008
 #define ODS_FOCUS           0x0010
 
-// ============================================================================
-// Windows, classes, words                                          [core]
-// ============================================================================
+// ---- Windows, classes, words [core]
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
@@ -610,9 +624,7 @@ BOOL DragAcceptFiles(HWND hwnd, BOOL accept);   // WM_DROPFILES for dropped file
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);  // index 0xFFFF: the count
 void DragFinish(HDROP drop);
 
-// ============================================================================
-// Messages, queue, focus, capture, input                            [core]
-// ============================================================================
+// ---- Messages, queue, focus, capture, input [core]
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
@@ -648,9 +660,7 @@ short GetAsyncKeyState(int virtualKey);
 void GetCursorPos(POINT* point);
 void SetCursorPos(int x, int y);
 
-// ============================================================================
-// Painting                                                          [core]
-// ============================================================================
+// ---- Painting [core]
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);  // rect 0: the whole client area
 void ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
@@ -662,9 +672,7 @@ HDC GetWindowDC(HWND hwnd);                     // the whole window, frame inclu
 int ReleaseDC(HWND hwnd, HDC hdc);
 BOOL LockWindowUpdate(HWND hwnd);
 
-// ============================================================================
-// System metrics, colours, sound, cursors, icons                   [screen]
-// ============================================================================
+// ---- System metrics, colours, sound, cursors, icons [screen]
 #define SM_CXSCREEN         0
 #define SM_CYSCREEN         1
 #define SM_CXVSCROLL        2
@@ -762,9 +770,7 @@ BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);              // 0 hides it
 int ShowCursor(BOOL show);                      // display counter; shown while >= 0
 
-// ============================================================================
-// Device contexts and objects                                        [gdi]
-// ============================================================================
+// ---- Device contexts and objects [gdi]
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define PALETTERGB(r, g, b) (0x02000000UL | RGB(r, g, b))
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000UL | (DWORD)(WORD)(i)))
@@ -868,9 +874,7 @@ DWORD GetViewportOrg(HDC hdc);
 BOOL DPtoLP(HDC hdc, POINT* points, int count);
 BOOL LPtoDP(HDC hdc, POINT* points, int count);
 
-// ============================================================================
-// Lines, shapes, rectangles                                          [gdi]
-// ============================================================================
+// ---- Lines, shapes, rectangles [gdi]
 // Lines exclude their end point; filled shapes exclude their right and bottom
 // edges, as on the original.
 DWORD MoveTo(HDC hdc, int x, int y);            // previous position as MAKELONG(x, y)
@@ -905,9 +909,7 @@ BOOL IsRectEmpty(const RECT* rect);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rect, POINT point);
 
-// ============================================================================
-// Palettes                                                           [gdi]
-// ============================================================================
+// ---- Palettes [gdi]
 #define PC_RESERVED         0x01
 #define PC_EXPLICIT         0x02
 #define PC_NOCOLLAPSE       0x04
@@ -927,9 +929,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
 // window's realisation still sends WM_PALETTECHANGED to every top-level window.
 UINT RealizePalette(HDC hdc);
 
-// ============================================================================
-// Bitmaps                                                             [gdi]
-// ============================================================================
+// ---- Bitmaps [gdi]
 #define BI_RGB              0L
 #define DIB_RGB_COLORS      0
 #define DIB_PAL_COLORS      1
@@ -1010,9 +1010,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int 
                       int ySource, UINT startScan, UINT scanLines, const void* bits,
                       const BITMAPINFO* info, UINT usage);
 
-// ============================================================================
-// Text                                                               [gdi]
-// ============================================================================
+// ---- Text [gdi]
 #define LF_FACESIZE         32
 #define FW_DONTCARE         0
 #define FW_THIN             100
@@ -1125,9 +1123,7 @@ int GetTextFace(HDC hdc, int size, LPSTR face);
 int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format);
 LONG GetDialogBaseUnits(void);                  // MAKELONG(x, y) of the system font
 
-// ============================================================================
-// Memory and files (thin wrappers)                                  [core]
-// ============================================================================
+// ---- Memory and files (thin wrappers) [core]
 #define GMEM_FIXED          0x0000
 #define GMEM_MOVEABLE       0x0002
 #define GMEM_NOCOMPACT      0x0010
@@ -1167,10 +1163,9 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
-// ============================================================================
-// Resources: the program's menus, dialogs, icons, cursors and bitmaps are data
-// in code, registered by name at start-up and found by the Load calls.
-// ============================================================================
+// ---- Resources
+// The program's menus, dialogs, icons, cursors and bitmaps are data in code,
+// registered by name at start-up and found by the Load calls.
 // An icon or cursor picture: rows top first, 0xAARRGGBB (alpha 0: transparent).
 struct ICONIMAGE {
     int width, height;
@@ -1192,9 +1187,7 @@ BOOL AddIconArt(HINSTANCE instance, LPCSTR name, const ICONART* art);
 BOOL AddCursorArt(HINSTANCE instance, LPCSTR name, const ICONART* art);
 BOOL AddBitmapArt(HINSTANCE instance, LPCSTR name, const ICONART* art);
 
-// ============================================================================
-// Dialogs                                                           [user]
-// ============================================================================
+// ---- Dialogs [user]
 // Dialog styles
 #define DS_ABSALIGN         0x01L
 #define DS_SYSMODAL         0x02L
@@ -1303,9 +1296,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);   // returns proc
 void FreeProcInstance(FARPROC proc);
 
-// ============================================================================
-// Menus                                                             [user]
-// ============================================================================
+// ---- Menus [user]
 #define MF_INSERT           0x0000
 #define MF_CHANGE           0x0080
 #define MF_APPEND           0x0100
@@ -1374,9 +1365,7 @@ void DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* rect);
 
-// ============================================================================
-// Message boxes                                                     [user]
-// ============================================================================
+// ---- Message boxes [user]
 #define MB_OK               0x0000
 #define MB_OKCANCEL         0x0001
 #define MB_ABORTRETRYIGNORE 0x0002
@@ -1412,9 +1401,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // "box: CAPTION: TEXT" and take the script's next answer, else the default button.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// ============================================================================
-// Common dialogs                                                    [user]
-// ============================================================================
+// ---- Common dialogs [user]
 #define OFN_READONLY            0x00000001L
 #define OFN_OVERWRITEPROMPT     0x00000002L
 #define OFN_HIDEREADONLY        0x00000004L
@@ -1498,9 +1485,7 @@ BOOL ChooseColor(CHOOSECOLOR* cc);
 #define FNERR_BUFFERTOOSMALL    0x3003
 DWORD CommDlgExtendedError(void);               // 0 after Cancel
 
-// ============================================================================
-// List boxes (the file picker's lists)                  [user additions]
-// ============================================================================
+// ---- List boxes (the file picker's lists) [user additions]
 #define LBS_NOTIFY          0x0001L
 #define LBS_SORT            0x0002L
 #define LBS_OWNERDRAWFIXED  0x0010L
@@ -1539,9 +1524,7 @@ DWORD CommDlgExtendedError(void);               // 0 after Cancel
 // it open for the lines that follow.                  [user additions]
 void AnswerNextFileDialog(LPCSTR path);
 
-// ============================================================================
-// Clipboard (text only)                                             [user]
-// ============================================================================
+// ---- Clipboard (text only) [user]
 #define CF_TEXT             1
 BOOL OpenClipboard(HWND hwnd);
 BOOL CloseClipboard(void);
@@ -1550,9 +1533,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data);    // the block becomes the
 HGLOBAL GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 
-// ============================================================================
-// Ordwell's own: starting the window system, the back ends, tests   [core]
-// ============================================================================
+// ---- Ordwell's own: starting the window system, the back ends, tests [core]
 struct PLATFORMOPTIONS {
     int screenWidth = 1024;     // the virtual screen
     int screenHeight = 768;

@@ -6,6 +6,10 @@
 // button asks the desktop to close; dropped files are handed on; the beep is
 // a short tone through SDL audio, opened at the first beep. SDL appears in
 // this file only.
+//
+// Sections:
+//   A window destroyed by another client
+//   Sound without noise
 #include "platform/backend/backend.h"
 
 #include <SDL.h>

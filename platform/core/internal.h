@@ -2,14 +2,13 @@
 // The desktop never includes it. Two sides:
 //   - calls the core offers to platform/user/ (dialogs, controls, menus,
 //     message boxes) and to the back ends;
-//   - calls platform/user/ supplies to the core (the User* entries below),
-//     with stand-ins in platform/user/stubs.cpp until the real ones land.
+//   - calls platform/user/ supplies to the core (the User* entries below).
 #pragma once
 #include "platform/win16.h"
 
-// ---------------------------------------------------------------------------
-// Offered by the core to platform/user/
-// ---------------------------------------------------------------------------
+#include <string>
+
+// ---- Offered by the core to platform/user/
 
 // The system's window classes ("button", "edit", "static", "BorBtn", "BorDlg",
 // the standard dialog class ...) are registered by UserInitialize with
@@ -27,6 +26,15 @@ void SetWindowSystemData(HWND hwnd, void* data, void (*release)(void* data));
 // A window's class name compared without case ("BorDlg" == "bordlg").
 BOOL IsWindowClass(HWND hwnd, LPCSTR className);
 
+// The key a resource (menu, dialog template, cursor, icon, bitmap) is filed
+// and found under: "#N" for a number, else the name without regard to case
+// ("Render" is "RENDER").
+std::string ResourceKey(LPCSTR name);
+
+// The top-level window a window belongs to (itself when top-level; 0 for a
+// handle that names no window).
+HWND TopLevelOf(HWND hwnd);
+
 // Runs one step of a message loop the way GetMessage does (the headless back
 // end feeds the next script line when nothing is pending); FALSE on WM_QUIT,
 // which stays posted for the outer loop. Modal loops of dialogs and message
@@ -43,8 +51,6 @@ void ScriptReportBox(LPCSTR caption, LPCSTR text);
 // The answer the script queued for the next message box (IDOK, IDCANCEL,
 // IDYES, IDNO), or 0 when none is queued; taking it removes it.
 int ScriptTakeAnswer(void);
-// The name a key line uses for a virtual key, for messages ("Enter", "Tab").
-LPCSTR ScriptKeyName(UINT virtualKey);
 
 // The clipboard's text as the back end holds it (SDL: the user's desktop
 // clipboard; headless: a private store). The returned text stays valid until
@@ -70,9 +76,7 @@ void GetNonClientLayout(HWND hwnd, NCLAYOUT* layout);
 // Repaints the frame (caption, boxes, menu bar) of a window now.
 void RedrawNonClient(HWND hwnd);
 
-// ---------------------------------------------------------------------------
-// Supplied by platform/user/ to the core (stand-ins: platform/user/stubs.cpp)
-// ---------------------------------------------------------------------------
+// ---- Supplied by platform/user/ to the core
 
 // Called once by PlatformStart after the core and the GDI are up: registers
 // the system classes and the script commands `item`, `setitem`, `command`.

@@ -56,9 +56,7 @@ Region VisibleRegion(const Window* w, bool client, bool clipChildren)
     return r;
 }
 
-// ============================================================================
-// Save-under
-// ============================================================================
+// ---- Save-under
 static bool InTree(const Window* x, const Window* top);
 
 void SaveUnderBegin(Window* w)
@@ -215,9 +213,7 @@ Window* NextWindowToPaint(void)
     return nullptr;
 }
 
-// ============================================================================
-// The calls
-// ============================================================================
+// ---- The calls
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     if (!hwnd) {

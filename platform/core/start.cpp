@@ -15,6 +15,10 @@
 void ScreenShutdown(void);
 const uint32_t* CursorImage(HCURSOR cursor, int* width, int* height, int* xHot, int* yHot);
 
+// The one state record: starting and stopping reset it whole, so nothing of
+// one run reaches the next.
+Platform g;
+
 namespace {
 
 void* sdlModule = nullptr;
@@ -85,7 +89,6 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
         return FALSE;
     }
     g = Platform{};
-    QueueReset();
     g.screenW = o.screenWidth;
     g.screenH = o.screenHeight;
     g.framebuffer.assign((size_t)g.screenW * g.screenH, 0);
@@ -100,13 +103,11 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
         return FALSE;
     }
     // The screen itself is the root of the window tree.
-    static WindowClass rootClass;
-    rootClass.name = "#32769";
-    rootClass.wc = WNDCLASS{};
-    rootClass.wc.lpfnWndProc = RootProc;
+    g.rootClass.name = "#32769";
+    g.rootClass.wc.lpfnWndProc = RootProc;
     g.root = new Window;
     g.root->id = g.nextId++;
-    g.root->cls = &rootClass;
+    g.root->cls = &g.rootClass;
     g.root->proc = RootProc;
     g.root->style = WS_VISIBLE | WS_CLIPCHILDREN;
     g.root->rect = RECT{0, 0, g.screenW, g.screenH};
@@ -131,7 +132,6 @@ void PlatformStop(void)
     ScreenShutdown();
     delete g.root;
     g = Platform{};
-    QueueReset();
     if (sdlModule) {
         dlclose(sdlModule);
         sdlModule = nullptr;

@@ -13,7 +13,7 @@
 
 struct Backend;
 
-// ---- Classes and windows ---------------------------------------------------
+// ---- Classes and windows
 struct WindowClass {
     std::string name;
     WNDCLASS wc{};
@@ -46,7 +46,7 @@ struct Window {
     void (*releaseSystemData)(void*) = nullptr;
 };
 
-// ---- GDI objects ------------------------------------------------------------
+// ---- GDI objects
 enum class GdiType : uint8_t { Pen, Brush, Font, Palette, Bitmap };
 
 struct GdiObject {
@@ -93,8 +93,6 @@ struct DC {
     Bitmap* bitmap = nullptr;       // memory DCs: the selected bitmap (1x1 monochrome default)
     int originX = 0, originY = 0;   // device (0, 0) on the surface
     Region clip;                    // surface coordinates
-    Region userClip;                // IntersectClipRect, surface coordinates
-    bool hasUserClip = false;
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Font* font = nullptr;
@@ -114,9 +112,21 @@ struct DC {
     Surface surface() const;
 };
 
-// ---- The window system's state ----------------------------------------------
-struct QueuedMessage {
-    MSG msg;
+// ---- The window system's state
+// Input as a back end reports it, waiting in the queue for its turn.
+struct RawInput {
+    UINT message;       // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DROPFILES, WM_CLOSE
+    POINT pt;
+    WPARAM keys;
+    UINT vk, ch;
+    std::string path;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT id;
+    UINT elapse;
+    DWORD due;
 };
 
 // The pixels under a CS_SAVEBITS window, kept while nothing beneath changes.
@@ -143,10 +153,17 @@ struct Platform {
     std::vector<Window*> byId;              // 65536 slots; index is the handle value
     WORD nextId = kFirstWindowId;
     Window* root = nullptr;                 // the screen: top-level windows are its children
+    WindowClass rootClass;
+    int cascade = 0;                        // CW_USEDEFAULT windows placed so far
 
     std::deque<MSG> posted;                 // posted messages and input, in order
     bool quitPosted = false;
     int quitCode = 0;
+    std::deque<RawInput> raw;               // input behind the markers in `posted`
+    std::vector<Timer> timers;
+    bool altAlone = false;                  // Alt went down and no other key since: its release opens the menu bar
+    DWORD lastKeepAlive = 0;                // when a busy queue last presented the screen
+    bool reportingOutOfMemory = false;      // the box is up: a paint failing again under it is dropped
 
     Window* focus = nullptr;
     Window* active = nullptr;
@@ -185,7 +202,7 @@ struct Platform {
 };
 extern Platform g;
 
-// ---- Shared helpers -----------------------------------------------------------
+// ---- Shared helpers
 Window* W(HWND hwnd);                       // the live window of a handle, or null
 inline HWND H(const Window* w) { return w ? (HWND)(UINT_PTR)w->id : (HWND)0; }
 DC* D(HDC hdc);                             // a live DC, or null
@@ -211,7 +228,7 @@ inline uint32_t PixelFromRGB(BYTE r, BYTE g, BYTE b) { return (uint32_t)r << 16 
 void FillScreenRegion(const Region& area, uint32_t pixel);
 void MarkDirty(const RECT& screenRect);     // tells the back end what to present
 
-// Save-under of CS_SAVEBITS windows (paint.cpp).
+// Save-under of CS_SAVEBITS windows (core/paint.cpp).
 void SaveUnderBegin(Window* w);
 void SaveUnderSpoil(const RECT& area, const Window* by);
 void SaveUnderRestore(Window* w, Region& area);   // restores what it can and cuts it from `area`
@@ -226,6 +243,8 @@ void NcPaint(Window* w, const Region* area = nullptr);
 int NcHitTest(Window* w, POINT screen);
 bool CaptionActive(const Window* w);
 void DrawIconic(Window* w);                 // an iconic window's picture and label
+
+// Where the icon in slot `slot` of a window's parent goes (core/position.cpp).
 RECT IconSlotRect(const Window* w, int slot);
 
 // Cursors (screen/cursor.cpp).
@@ -239,17 +258,18 @@ void ResetDCObjects(DC* dc);
 void GdiInitialize(void);
 void GdiShutdown(void);
 void TextShutdown(void);
-void ScreenInitialize(void);
 
 // Painting internals.
 Window* NextWindowToPaint(void);
 void PresentDirty(void);
 
-// Queue internals.
-void QueueReset(void);
+// Messages (core/queue.cpp), windows going (core/class.cpp), activation
+// (core/focus.cpp).
 LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindows(void);
 void ActivateWindow(Window* w, bool click);
+
+// Input as the back ends report it (core/input.cpp).
 void MouseInput(UINT message, POINT screen, WPARAM keys);
 void KeyInput(UINT message, UINT vk, UINT ch);
 void DropFiles(const std::vector<std::string>& paths);

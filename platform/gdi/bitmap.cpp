@@ -2,14 +2,17 @@
 // bits, bottom-up or top-down, with RGB or palette-index colour tables),
 // device bitmaps (true colour like the screen), BitBlt, StretchBlt and
 // StretchDIBits with nearest-neighbour stretching.
+//
+// Sections:
+//   Palettes
+//   DIB decoding
+//   Bitmaps
 #include "platform/gdi/paint.h"
 
 #include <algorithm>
 #include <cstring>
 
-// ============================================================================
-// Palettes
-// ============================================================================
+// ---- Palettes
 HPALETTE CreatePalette(const LOGPALETTE* lp)
 {
     if (!lp || lp->palNumEntries == 0) return nullptr;
@@ -104,9 +107,7 @@ UINT RealizePalette(HDC hdc)
 
 void ResetSystemPalette(void) { systemPalette.clear(); }
 
-// ============================================================================
-// DIB decoding
-// ============================================================================
+// ---- DIB decoding
 namespace {
 
 struct DibView {
@@ -239,9 +240,7 @@ void StretchInto(DC* dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
 
 }  // namespace
 
-// ============================================================================
-// Bitmaps
-// ============================================================================
+// ---- Bitmaps
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
 {
     if (width <= 0 || height <= 0 || (int64_t)width * height > (1 << 26)) return nullptr;

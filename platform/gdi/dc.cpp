@@ -1,6 +1,15 @@
 // dc.cpp: device contexts, GDI objects (pens, brushes, fonts, palettes,
 // bitmaps), stock objects, system colours, colour conversion and the mapping
 // modes, with the resource checks the tests rely on.
+//
+// Sections:
+//   System colours and stock objects
+//   Colours
+//   Device contexts
+//   Objects
+//   Attributes
+//   Mapping modes
+//   Checks
 #include "platform/gdi/paint.h"
 
 #include <algorithm>
@@ -179,9 +188,7 @@ GdiObject* O(HGDIOBJ object)
     return liveObjects.Contains(o) ? o : nullptr;
 }
 
-// ============================================================================
-// System colours and stock objects
-// ============================================================================
+// ---- System colours and stock objects
 COLORREF GetSysColor(int index)
 {
     return index >= 0 && index <= COLOR_MAX ? sysColors[index] : 0;
@@ -251,9 +258,7 @@ void GdiShutdown(void)
     TextShutdown();
 }
 
-// ============================================================================
-// Colours
-// ============================================================================
+// ---- Colours
 uint32_t ColorToPixel(COLORREF c, const Palette* pal)
 {
     if (!pal) pal = (const Palette*)stock[DEFAULT_PALETTE];
@@ -274,9 +279,7 @@ uint32_t ColorToPixel(COLORREF c, const Palette* pal)
     return PixelFromRGB(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// ============================================================================
-// Device contexts
-// ============================================================================
+// ---- Device contexts
 Surface DC::surface() const
 {
     Surface s;
@@ -440,9 +443,7 @@ BOOL RestoreDC(HDC hdc, int saved)
     return TRUE;
 }
 
-// ============================================================================
-// Objects
-// ============================================================================
+// ---- Objects
 HPEN CreatePen(int style, int, COLORREF color)
 {
     if (!stock[0]) return nullptr;
@@ -555,9 +556,7 @@ Bitmap* NewBitmap(int width, int height)
 Palette* NewPalette(void) { return Track(new Palette); }
 void TrackObject(GdiObject* object) { Track(object); }
 
-// ============================================================================
-// Attributes
-// ============================================================================
+// ---- Attributes
 // The attribute setters: the old value, or failed where hdc is no DC.
 template <typename T>
 static T SetAttribute(HDC hdc, T DC::*field, T value, T failed = 0)
@@ -615,9 +614,7 @@ int GetClipBox(HDC hdc, RECT* rect)
     return dc->clip.Empty() ? 1 : 2;
 }
 
-// ============================================================================
-// Mapping modes
-// ============================================================================
+// ---- Mapping modes
 // MulDiv of the original: a*b/c rounded half away from zero.
 static int MulDivRound(int a, int b, int c)
 {
@@ -720,9 +717,7 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count)
     return TRUE;
 }
 
-// ============================================================================
-// Checks
-// ============================================================================
+// ---- Checks
 void PlatformSetStrictChecks(BOOL strict) { g.strict = strict != 0; }
 
 int PlatformTakeFaults(char* buffer, int size)

@@ -1,14 +1,18 @@
 // draw.cpp: lines, polylines, polygons, rectangles, ellipses and fills, with
 // the original pixel rules (a line leaves out its end point; a filled shape
 // leaves out its right and bottom edges) and the sixteen mix modes.
+//
+// Sections:
+//   Pixels
+//   Lines
+//   Filled shapes
+//   Rectangle helpers
 #include "platform/gdi/paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-// ============================================================================
-// Pixels
-// ============================================================================
+// ---- Pixels
 uint32_t Mix(int rop2, uint32_t pen, uint32_t dst)
 {
     // The mix mode's number minus one is the truth table of pen P and
@@ -211,9 +215,7 @@ static void SurfaceLine(const SpanWriter& w, POINT a, POINT b)
     }
 }
 
-// ============================================================================
-// Lines
-// ============================================================================
+// ---- Lines
 DWORD MoveTo(HDC hdc, int x, int y)
 {
     DC* dc = D(hdc);
@@ -263,9 +265,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
     return TRUE;
 }
 
-// ============================================================================
-// Filled shapes
-// ============================================================================
+// ---- Filled shapes
 void FillSurfaceRect(DC* dc, const Surface& s, RECT r, uint32_t color, int rop2)
 {
     for (int y = r.top; y < r.bottom; ++y) DrawSpan(dc, s, y, r.left, r.right, color, rop2);
@@ -647,9 +647,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     return TRUE;
 }
 
-// ============================================================================
-// Rectangle helpers
-// ============================================================================
+// ---- Rectangle helpers
 void SetRect(RECT* r, int left, int top, int right, int bottom)
 {
     if (r) *r = RECT{left, top, right, bottom};

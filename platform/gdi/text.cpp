@@ -2,6 +2,11 @@
 // fontconfig: the face mapping of the original's font names, a glyph cache
 // per face and pixel size, one-bit hinted glyphs (the classic faces were
 // bitmap fonts: no anti-aliasing), metrics and DrawText.
+//
+// Sections:
+//   Fonts
+//   Output and metrics
+//   DrawText
 #include "platform/gdi/paint.h"
 
 #include <ft2build.h>
@@ -313,9 +318,7 @@ void RenderText(DC* dc, FontFace* f, int x, int y, const char* text, int count, 
 
 }  // namespace
 
-// ============================================================================
-// Fonts
-// ============================================================================
+// ---- Fonts
 Font* StockFont(int index)
 {
     auto* f = new Font;
@@ -404,9 +407,7 @@ HFONT PlatformDialogFont(int pointSize, LPCSTR faceName)
     return h;
 }
 
-// ============================================================================
-// Output and metrics
-// ============================================================================
+// ---- Output and metrics
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int*)
 {
     DC* dc = D(hdc);
@@ -528,7 +529,7 @@ LONG GetDialogBaseUnits(void)
     return MAKELONG(face->avgWidth, face->ascent + face->descent);
 }
 
-// ---- DrawText -----------------------------------------------------------------
+// ---- DrawText
 namespace {
 
 struct Line {

@@ -29,13 +29,6 @@ std::map<std::string, std::vector<std::string>, NoCase> bitmapRows;
 std::vector<Icon*> allIcons;
 std::map<unsigned, Icon*> systemIcons, systemCursors;
 
-std::string Key(LPCSTR name)
-{
-    if (!name) return "";
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string((unsigned)(UINT_PTR)name);
-    return name;
-}
-
 Icon* FromArt(const char* const* rows, int w, int h, int hx, int hy, const char* keys, const uint32_t* colors)
 {
     auto* ic = new Icon;
@@ -232,35 +225,35 @@ BOOL AddIconResource(HINSTANCE, LPCSTR name, const ICONIMAGE* image)
     ic->yHot = image->yHotspot;
     ic->argb.assign(image->pixels, image->pixels + (size_t)image->width * image->height);
     allIcons.push_back(ic);
-    icons[Key(name)] = ic;
+    icons[ResourceKey(name)] = ic;
     return TRUE;
 }
 
 BOOL AddIconArt(HINSTANCE, LPCSTR name, const ICONART* a)
 {
     if (!name || !a || !a->rows) return FALSE;
-    icons[Key(name)] = FromArt(a->rows, a->width, a->height, a->xHotspot, a->yHotspot, a->keys, a->colors);
+    icons[ResourceKey(name)] = FromArt(a->rows, a->width, a->height, a->xHotspot, a->yHotspot, a->keys, a->colors);
     return TRUE;
 }
 
 BOOL AddCursorArt(HINSTANCE, LPCSTR name, const ICONART* a)
 {
     if (!name || !a || !a->rows) return FALSE;
-    cursors[Key(name)] = FromArt(a->rows, a->width, a->height, a->xHotspot, a->yHotspot, a->keys, a->colors);
+    cursors[ResourceKey(name)] = FromArt(a->rows, a->width, a->height, a->xHotspot, a->yHotspot, a->keys, a->colors);
     return TRUE;
 }
 
 BOOL AddBitmapArt(HINSTANCE, LPCSTR name, const ICONART* a)
 {
     if (!name || !a || !a->rows) return FALSE;
-    bitmaps[Key(name)] = *a;
+    bitmaps[ResourceKey(name)] = *a;
     return TRUE;
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     if (!instance && IS_INTRESOURCE(name)) return (HICON)SystemIcon((unsigned)(UINT_PTR)name);
-    auto it = icons.find(Key(name));
+    auto it = icons.find(ResourceKey(name));
     if (it != icons.end()) return (HICON)it->second;
     if (IS_INTRESOURCE(name) && (UINT_PTR)name >= 32512) return (HICON)SystemIcon((unsigned)(UINT_PTR)name);
     return nullptr;
@@ -279,7 +272,7 @@ HCURSOR SystemCursor(LPCSTR name)
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
 {
     if (!instance && IS_INTRESOURCE(name)) return SystemCursor(name);
-    auto it = cursors.find(Key(name));
+    auto it = cursors.find(ResourceKey(name));
     if (it != cursors.end()) return (HCURSOR)it->second;
     if (IS_INTRESOURCE(name) && (UINT_PTR)name >= 32512) return SystemCursor(name);
     return nullptr;
@@ -287,7 +280,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
 
 HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
 {
-    auto it = bitmaps.find(Key(name));
+    auto it = bitmaps.find(ResourceKey(name));
     if (it == bitmaps.end()) return nullptr;
     const ICONART& a = it->second;
     Bitmap* b = NewBitmap(a.width, a.height);

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-// ============================================================================
-// Metrics
-// ============================================================================
+// ---- Metrics
 int GetSystemMetrics(int index)
 {
     switch (index) {
@@ -46,9 +44,7 @@ void MessageBeep(UINT kind)
     if (g.backend) g.backend->Beep(kind);
 }
 
-// ============================================================================
-// Layout
-// ============================================================================
+// ---- Layout
 static int BorderOf(const Window* w)
 {
     if (w->style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
@@ -122,9 +118,7 @@ static void CaptionBoxes(const Window* w, const NCLAYOUT& l, RECT* minBox, RECT*
     if (w->style & WS_MINIMIZEBOX) *minBox = RECT{right - h, l.caption.top, right, l.caption.top + h};
 }
 
-// ============================================================================
-// Painting the frame
-// ============================================================================
+// ---- Painting the frame
 namespace {
 
 void Fill(DC* dc, RECT r, COLORREF c)

@@ -3,6 +3,13 @@
 // (owner-drawn panel with BBS_OWNERDRAW, else a picture button showing bitmap
 // 1000 + id), "BorCheck" and "BorRadio". Clicks reach the parent as
 // WM_COMMAND with the id and BN_CLICKED; automatic kinds set their own state.
+//
+// Sections:
+//   The record and its kinds
+//   Radio groups
+//   Clicks and painting
+//   The window procedure
+//   For the dialog manager
 #include "platform/user/user.h"
 
 #include <cstring>
@@ -10,6 +17,7 @@
 
 namespace {
 
+// ---- The record and its kinds
 struct BUTTON {
     CONTROLKIND kind = CK_PUSH;
     BOOL autoState = FALSE;
@@ -74,6 +82,7 @@ CONTROLKIND KindOf(HWND hwnd, DWORD style, BOOL* autoState, HBITMAP* bitmap = nu
     }
 }
 
+// ---- Radio groups
 // The radio buttons that share a group with this one: the run of radio
 // buttons around it in the dialog's order, cut at WS_GROUP.
 }  // namespace
@@ -109,6 +118,7 @@ std::vector<HWND> RadioGroup(HWND hwnd)
 
 namespace {
 
+// ---- Clicks and painting
 void Click(HWND hwnd)
 {
     BUTTON* b = Button(hwnd);
@@ -309,6 +319,7 @@ void Paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+// ---- The window procedure
 void SetPressed(HWND hwnd, BOOL pressed)
 {
     BUTTON* b = Button(hwnd);
@@ -321,6 +332,9 @@ void SetPressed(HWND hwnd, BOOL pressed)
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BUTTON* b = Button(hwnd);
+    LRESULT fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
+        return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         b = new BUTTON;
@@ -328,16 +342,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         b->kind = KindOf(hwnd, GetWindowLong(hwnd, GWL_STYLE), &b->autoState, &b->bitmap);
         return 0;
     }
-    case WM_NCDESTROY:
-        SetControlFont(hwnd, 0);
-        break;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case WM_ERASEBKGND:
         return 1;   // everything is drawn in WM_PAINT; a group box leaves its inside alone
     case WM_PAINT:
@@ -468,6 +472,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// ---- For the dialog manager
 CONTROLKIND ControlKind(HWND hwnd)
 {
     if (!IsWindow(hwnd))

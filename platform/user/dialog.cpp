@@ -4,6 +4,11 @@
 // modeless one (CreateDialog), DefDlgProc with WM_INITDIALOG's focus rule,
 // and the Dlg* calls. The custom library's "BorDlg" and the standard dialog
 // class are one mechanism here.
+//
+// Sections:
+//   Registration and lookup
+//   Running dialogs
+//   Dialog items
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -46,17 +51,6 @@ std::vector<HWND>& LiveDialogs()
     return dialogs;
 }
 
-std::string ResourceKey(LPCSTR name)
-{
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string((unsigned)(UINT_PTR)name);
-    std::string key = name;
-    // Resource names are found without regard to case ("Render" is "RENDER").
-    for (char& c : key)
-        c = (char)std::tolower((unsigned char)c);
-    return key;
-}
-
 DIALOG* Dialog(HWND hwnd)
 {
     if (!IsWindow(hwnd) || !IsDialog(hwnd))
@@ -75,13 +69,6 @@ int Scale(int v, int base, int div)
 {
     long long p = (long long)v * base;
     return (int)(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
-}
-
-HWND TopLevelOf(HWND hwnd)
-{
-    while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
-        hwnd = GetParent(hwnd);
-    return hwnd;
 }
 
 BOOL IsTabCandidate(HWND c)
@@ -294,9 +281,7 @@ void DialogSetFocus(HWND control)
         SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
 
-// ---------------------------------------------------------------------------
-// Registration and lookup
-// ---------------------------------------------------------------------------
+// ---- Registration and lookup
 
 void RegisterDialogClasses(void)
 {
@@ -395,9 +380,7 @@ BOOL AddDialogResource(HINSTANCE instance, LPCSTR name, const DLGTEMPLATE* dialo
     return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// Running dialogs
-// ---------------------------------------------------------------------------
+// ---- Running dialogs
 
 int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
 {
@@ -593,9 +576,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(dialog, message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------------------
-// Dialog items
-// ---------------------------------------------------------------------------
+// ---- Dialog items
 
 void MapDialogRect(HWND dialog, RECT* rect)
 {

@@ -133,6 +133,30 @@ void SetControlFont(HWND hwnd, HFONT font)
         Fonts().erase(hwnd);
 }
 
+BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_NCDESTROY:
+        SetControlFont(hwnd, 0);
+        return FALSE;
+    case WM_SETFONT:
+        SetControlFont(hwnd, (HFONT)wParam);
+        if (lParam)
+            InvalidateRect(hwnd, 0, TRUE);
+        *result = 0;
+        return TRUE;
+    case WM_GETFONT:
+        *result = (LRESULT)ControlFont(hwnd);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ShutdownControlFonts(void)
+{
+    Fonts().clear();
+}
+
 // Edit boxes and lists stand on the window colour, everything else on the
 // button face (a deliberate look of ours: the original's statics were white
 // unless the dialog answered WM_CTLCOLOR, which every dialog here does).

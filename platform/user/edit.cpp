@@ -4,6 +4,14 @@
 // parent's notifications: EN_UPDATE and EN_CHANGE after every change of the
 // text (also one made with WM_SETTEXT, which the desktop's dialogs rely on),
 // EN_SETFOCUS and EN_KILLFOCUS, EN_MAXTEXT when typing meets the limit.
+//
+// Sections:
+//   The record
+//   Layout
+//   Editing and the clipboard
+//   Painting
+//   Keys
+//   The window procedure
 #include "platform/user/user.h"
 
 #include <cstring>
@@ -14,6 +22,7 @@ namespace {
 
 constexpr int EDIT_DEFAULT_LIMIT = 30000;
 
+// ---- The record
 struct EDIT {
     EDITBUFFER buf;
     int scroll = 0;          // pixels of text scrolled off to the left
@@ -31,6 +40,7 @@ void Release(void* p)
     delete static_cast<EDIT*>(p);
 }
 
+// ---- Layout
 BOOL HasWell(HWND hwnd)
 {
     return (GetWindowLong(hwnd, GWL_STYLE) & WS_BORDER) != 0;
@@ -102,6 +112,7 @@ int PositionAt(HWND hwnd, EDIT* e, int clientX)
     return best;
 }
 
+// ---- Editing and the clipboard
 void Changed(HWND hwnd, EDIT* e)
 {
     e->modified = TRUE;
@@ -164,6 +175,7 @@ void Paste(HWND hwnd, EDIT* e)
         Insert(hwnd, e, s);
 }
 
+// ---- Painting
 void Paint(HWND hwnd, EDIT* e)
 {
     PAINTSTRUCT ps;
@@ -214,6 +226,7 @@ void Paint(HWND hwnd, EDIT* e)
     EndPaint(hwnd, &ps);
 }
 
+// ---- Keys
 // The start of the word left of `at`, or the end of the word right of it.
 int WordLeft(const std::string& s, int at)
 {
@@ -288,11 +301,15 @@ LRESULT KeyDown(HWND hwnd, EDIT* e, WPARAM key)
     return 0;
 }
 
+// ---- The window procedure
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     EDIT* e = Edit(hwnd);
     if (!e && message != WM_CREATE)
         return DefWindowProc(hwnd, message, wParam, lParam);
+    LRESULT fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
+        return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         e = new EDIT;
@@ -303,16 +320,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         e->buf.text = text;
         return 0;
     }
-    case WM_NCDESTROY:
-        SetControlFont(hwnd, 0);
-        break;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

@@ -8,6 +8,14 @@
 // path-must-exist, create-prompt and overwrite-prompt ask their questions;
 // the result is never cut: a path longer than the caller's buffer fails with
 // FNERR_BUFFERTOOSMALL instead (the original cut paths at 80 characters).
+//
+// Sections:
+//   The record
+//   Paths
+//   The lists
+//   Accepting a name
+//   The dialog
+//   The calls
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -25,6 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ---- The record
 enum {
     ID_NAMELABEL = 1090, ID_NAME = 1152, ID_FILES = 1120, ID_DIRLABEL = 1091, ID_DIR = 1088,
     ID_DIRS = 1121, ID_TYPELABEL = 1089, ID_TYPES = 1136, ID_READONLY = 1040,
@@ -49,6 +58,7 @@ std::map<HWND, PICKER*>& Pickers()
     return pickers;
 }
 
+// ---- Paths
 std::string Cwd()
 {
     std::error_code ec;
@@ -89,6 +99,7 @@ BOOL Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// ---- The lists
 // A long directory shown by its end: leading components give way to "...".
 std::string FitPath(HWND label, const std::string& path)
 {
@@ -229,6 +240,7 @@ void DrawDirItem(HWND dlg, const DRAWITEMSTRUCT* dis)
     (void)dlg;
 }
 
+// ---- Accepting a name
 int Ask(HWND dlg, PICKER* p, const std::string& text, UINT type)
 {
     const char* title = p->ofn->lpstrTitle ? p->ofn->lpstrTitle : (p->save ? "Save As" : "Open");
@@ -338,6 +350,7 @@ BOOL Accept(HWND dlg, PICKER* p)
     return TRUE;
 }
 
+// ---- The dialog
 void Init(HWND dlg, PICKER* p)
 {
     OPENFILENAME* ofn = p->ofn;
@@ -536,6 +549,7 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
 
 }  // namespace
 
+// ---- The calls
 void AnswerNextFileDialog(LPCSTR path)
 {
     pendingAnswer = path ? path : "";

@@ -3,6 +3,14 @@
 // strings with a value each; LBS_SORT keeps them in order without regard to
 // case; LBS_OWNERDRAWFIXED has the parent draw each item with WM_DRAWITEM.
 // With LBS_NOTIFY the parent hears LBN_SELCHANGE and LBN_DBLCLK.
+//
+// Sections:
+//   The record
+//   Geometry
+//   Selection
+//   Painting
+//   Items and scrolling
+//   The window procedure
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -14,6 +22,7 @@ namespace {
 
 constexpr int SCROLL_WIDTH = 16;
 
+// ---- The record
 struct ITEM {
     std::string text;
     LPARAM data = 0;
@@ -37,6 +46,7 @@ void Release(void* p)
     delete static_cast<LISTBOX*>(p);
 }
 
+// ---- Geometry
 int ItemHeight(HWND hwnd)
 {
     HDC hdc = GetDC(hwnd);
@@ -84,6 +94,7 @@ void ClampTop(HWND hwnd, LISTBOX* l)
         l->top = 0;
 }
 
+// ---- Selection
 void ShowSel(HWND hwnd, LISTBOX* l)
 {
     if (l->sel < 0)
@@ -117,6 +128,7 @@ void Select(HWND hwnd, LISTBOX* l, int index, BOOL notify)
         Notify(hwnd, LBN_SELCHANGE);
 }
 
+// ---- Painting
 // The thumb of the scroll bar: its track between the two arrow boxes.
 void ThumbGeometry(HWND hwnd, LISTBOX* l, int* trackTop, int* trackLen, int* thumbTop, int* thumbLen)
 {
@@ -215,6 +227,7 @@ void Paint(HWND hwnd, LISTBOX* l)
     EndPaint(hwnd, &ps);
 }
 
+// ---- Items and scrolling
 int Insert(LISTBOX* l, HWND hwnd, int at, const char* text)
 {
     ITEM item;
@@ -271,6 +284,7 @@ int IndexAt(HWND hwnd, LISTBOX* l, int y)
     return i;
 }
 
+// ---- The window procedure
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LISTBOX* l = List(hwnd);

@@ -4,6 +4,13 @@
 // pull-downs and nested submenus, and are driven by mouse and keyboard (Alt or
 // F10, the arrows, Enter, Escape, '&' letters). A grayed or disabled item
 // cannot be chosen; a chosen item posts WM_COMMAND with its id to the window.
+//
+// Sections:
+//   The menu records
+//   Layout and drawing
+//   The loop
+//   The core's entries
+//   The menu calls
 #include "platform/user/user.h"
 
 #include <algorithm>
@@ -15,9 +22,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The menu records
-// ---------------------------------------------------------------------------
+// ---- The menu records
 
 struct MITEM {
     UINT flags = 0;       // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_HILITE
@@ -34,6 +39,13 @@ struct MENU {
 std::map<UINT_PTR, MENU>& Menus()
 {
     static std::map<UINT_PTR, MENU> menus;
+    return menus;
+}
+
+// The system menus GetSystemMenu has handed out, by window.
+std::map<HWND, HMENU>& SystemMenus()
+{
+    static std::map<HWND, HMENU> menus;
     return menus;
 }
 
@@ -61,16 +73,6 @@ std::map<std::string, MENURES>& MenuResources()
 {
     static std::map<std::string, MENURES> res;
     return res;
-}
-
-std::string Key(LPCSTR name)
-{
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string((unsigned)(UINT_PTR)name);
-    std::string k = name;
-    for (char& c : k)
-        c = (char)std::tolower((unsigned char)c);
-    return k;
 }
 
 // Finds an item by command (searching submenus) or by position.
@@ -122,9 +124,7 @@ int Parse(HMENU menu, const MENUITEMTEMPLATE* items, int count, int at)
     return at;
 }
 
-// ---------------------------------------------------------------------------
-// Layout and drawing
-// ---------------------------------------------------------------------------
+// ---- Layout and drawing
 
 constexpr int BAR_PAD = 7;
 constexpr int POPUP_LEFT = 20;     // room for the check mark
@@ -338,9 +338,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// ---------------------------------------------------------------------------
-// The loop
-// ---------------------------------------------------------------------------
+// ---- The loop
 
 RECT BarRectScreen(HWND hwnd)
 {
@@ -880,9 +878,7 @@ void EndTrack()
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The core's entries
-// ---------------------------------------------------------------------------
+// ---- The core's entries
 
 void RegisterMenuClasses(void)
 {
@@ -897,6 +893,7 @@ void RegisterMenuClasses(void)
 void ShutdownMenus(void)
 {
     Menus().clear();
+    SystemMenus().clear();
     track = TRACK{};
 }
 
@@ -1028,15 +1025,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return TRUE;
 }
 
-// ---------------------------------------------------------------------------
-// The menu calls
-// ---------------------------------------------------------------------------
+// ---- The menu calls
 
 BOOL AddMenuResource(HINSTANCE, LPCSTR name, const MENUITEMTEMPLATE* items, int count)
 {
     if (!name || !items || count <= 0)
         return FALSE;
-    MenuResources()[Key(name)] = MENURES{items, count};
+    MenuResources()[ResourceKey(name)] = MENURES{items, count};
     return TRUE;
 }
 
@@ -1044,7 +1039,7 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name)
 {
     if (!name)
         return 0;
-    auto it = MenuResources().find(Key(name));
+    auto it = MenuResources().find(ResourceKey(name));
     if (it == MenuResources().end())
         return 0;
     return LoadMenuIndirect(it->second.items, it->second.count);
@@ -1170,7 +1165,7 @@ HMENU GetSubMenu(HMENU menu, int position)
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
-    static std::map<HWND, HMENU> menus;
+    std::map<HWND, HMENU>& menus = SystemMenus();
     auto it = menus.find(hwnd);
     if (it != menus.end() && Menu(it->second) && !revert)
         return it->second;

@@ -116,17 +116,10 @@ void PaintShade(HWND hwnd)
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     BOOL shade = IsWindowClass(hwnd, "BorShade");
+    LRESULT fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
+        return fontAnswer;
     switch (message) {
-    case WM_NCDESTROY:
-        SetControlFont(hwnd, 0);
-        break;
-    case WM_SETFONT:
-        SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return (LRESULT)ControlFont(hwnd);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

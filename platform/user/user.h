@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Class registration (one per file, called by UserInitialize)
-// ---------------------------------------------------------------------------
+// ---- Class registration (one per file, called by UserInitialize)
 void RegisterButtonClasses(void);
 void RegisterStaticClasses(void);
 void RegisterEditClass(void);
@@ -20,9 +18,8 @@ void RegisterUserScriptCommands(void);
 void ShutdownMenus(void);
 void ShutdownDialogs(void);
 
-// ---------------------------------------------------------------------------
-// Drawing helpers: the clean 3-D look shared by every control
-// ---------------------------------------------------------------------------
+// ---- Drawing helpers
+// The clean 3-D look shared by every control.
 void FillSys(HDC hdc, const RECT* rect, int sysColor);
 void FillColor(HDC hdc, const RECT* rect, COLORREF color);
 // Light on the top and left, dark on the bottom and right, one pixel wide.
@@ -41,15 +38,20 @@ void DialogSetFocus(HWND control);
 // The font a control draws with (WM_SETFONT's, else the dialog's).
 HFONT ControlFont(HWND hwnd);
 void SetControlFont(HWND hwnd, HFONT font);
+// The font messages a control answers alike: WM_SETFONT (repainting when
+// lParam asks), WM_GETFONT, and WM_NCDESTROY forgetting the font. TRUE when
+// answered, with the answer in `*result`; WM_NCDESTROY still goes on to the
+// control's own handling.
+BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Forgets every control's font (the handles of the next run start afresh).
+void ShutdownControlFonts(void);
 // The brush the parent answers to WM_CTLCOLOR (the button face when it
 // answers nothing); the DC's colours are set as the answer left them.
 HBRUSH ParentControlBrush(HWND hwnd, HDC hdc, int type);
 // WM_COMMAND to the parent with the control's id and a notification.
 void NotifyParent(HWND hwnd, UINT code);
 
-// ---------------------------------------------------------------------------
-// Controls
-// ---------------------------------------------------------------------------
+// ---- Controls
 enum CONTROLKIND {
     CK_OTHER, CK_PUSH, CK_DEFPUSH, CK_CHECK, CK_RADIO, CK_GROUPBOX, CK_PANEL,
     CK_BITMAP, CK_EDIT, CK_STATIC, CK_LISTBOX, CK_FRAME
@@ -76,9 +78,7 @@ std::vector<HWND> RadioGroup(HWND radio);
 // notification, run from the queue like any other input.
 #define UM_SCRIPTTEXT       0x03F1
 
-// ---------------------------------------------------------------------------
-// Dialogs
-// ---------------------------------------------------------------------------
+// ---- Dialogs
 BOOL IsDialog(HWND hwnd);
 // The dialog a window belongs to (itself when it is a dialog), or 0.
 HWND OwningDialog(HWND hwnd);

@@ -144,13 +144,14 @@ void UserShutdown(void)
 {
     ShutdownMenus();
     ShutdownDialogs();
+    ShutdownControlFonts();
     PendingTexts().clear();
+    nextText = 1;
 }
 
-// ---------------------------------------------------------------------------
-// Clipboard: text only, held by the back end (the user's desktop clipboard
-// under SDL, a private store headless).
-// ---------------------------------------------------------------------------
+// ---- Clipboard
+// Text only, held by the back end (the user's desktop clipboard under SDL, a
+// private store headless).
 
 static HGLOBAL clipboardBlock;
 

@@ -4,6 +4,12 @@
 // and every paint is done, so a modal loop is answered by the lines after
 // the one that opened it. The script's platform lines live here; the dialogs
 // and the desktop add theirs through RegisterScriptCommand.
+//
+// Sections:
+//   The back end
+//   Script lines
+//   The windows listing
+//   The calls
 #include "platform/core/state.h"
 #include "platform/backend/backend.h"
 
@@ -25,6 +31,7 @@
 
 namespace {
 
+// ---- The back end
 // A script line is one step of the clock: more than the double-click time,
 // so two `click` lines are never a double-click and a `dblclick` always is.
 constexpr DWORD kLineStep = 1000;
@@ -110,6 +117,7 @@ struct Headless : Backend {
     void ListWindows();
 };
 
+// ---- Script lines
 // Pairs of x, y, held to the virtual screen as a pointer is: no later
 // arithmetic on them can overflow.
 bool ParseInts(std::istringstream& in, int* v, int n)
@@ -314,6 +322,7 @@ bool Headless::Run(const std::string& rawLine, size_t number)
     return true;
 }
 
+// ---- The windows listing
 void ListOne(Window* w, std::string& out)
 {
     if (!(w->style & WS_VISIBLE)) return;
@@ -344,6 +353,7 @@ void Headless::ListWindows()
 
 }  // namespace
 
+// ---- The calls
 Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* options, char* error, int errorSize)
 {
     auto* h = new Headless;
@@ -402,13 +412,6 @@ int ScriptTakeAnswer(void)
     int a = current->answers.front();
     current->answers.pop_front();
     return a;
-}
-
-LPCSTR ScriptKeyName(UINT vk)
-{
-    for (const KeyName& k : keyNames)
-        if (k.vk == vk) return k.name;
-    return "";
 }
 
 void RegisterScriptCommand(LPCSTR name, SCRIPTCOMMANDPROC handler)
