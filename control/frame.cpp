@@ -15,7 +15,7 @@ HWND hWndFrameBar = 0;
 
 void BarText(const char* text)
 {
-    if (IsWindow(hWndFrameBar)) SendMessage(hWndFrameBar, WM_USER, (WPARAM)text, 0);
+    if (IsWindow(hWndFrameBar)) SendMessage(hWndFrameBar, SBM_SETTEXT, (WPARAM)text, 0);
 }
 }  // namespace
 
@@ -106,20 +106,20 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
         INT_PTR handled = 1;
         switch (id) {
-        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_FRAME_START, 0); break;
+        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0); break;
         case IDCANCEL: EndDialog(hDlg, 0); break;
-        case CM_FRAME_START:
+        case CM_STEP_START:
             BarText("Initializing...");
-            PostMessage(hDlg, WM_COMMAND, CM_FRAME_WORK, 0);
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
             break;
-        case CM_FRAME_WORK: {
+        case CM_STEP_WORK: {
             char text[STATBAR_TEXT_LEN] = "Processing...";
             BarText(text);
             oxl_FrameOp(_frameOp);
-            PostMessage(hDlg, WM_COMMAND, CM_FRAME_FINISH, 0);
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
             break;
         }
-        case CM_FRAME_FINISH: EndDialog(hDlg, 0); break;
+        case CM_STEP_FINISH: EndDialog(hDlg, 0); break;
         default: handled = 0;
         }
         // Only the seven buttons choose; the original took 28 and 29 too,

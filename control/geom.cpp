@@ -20,11 +20,11 @@ HWND hWndGeomBar = 0;
 
 void BarText(const char* text)
 {
-    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER, (WPARAM)text, 0);
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, SBM_SETTEXT, (WPARAM)text, 0);
 }
 void BarPercent(int16_t percent)
 {
-    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 // The original handed typed sizes above 32767 on as negative 16-bit values;
 // saturated, image creation cuts them to 1024 and says so.

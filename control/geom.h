@@ -10,18 +10,16 @@
 // post the next step.
 #pragma once
 #include <cstdint>
+#include "control/ids.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-// ---- Control and step numbers
+// ---- Control numbers (the self-posted steps are CM_STEP_* of control/ids.h)
 constexpr int IDC_SCALE_WIDTH = 111;
 constexpr int IDC_SCALE_HEIGHT = 121;
 constexpr int IDC_KEEP_ASPECT = 130;
 constexpr int IDC_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
 constexpr int IDC_FLIP = 24;
-constexpr int CM_STEP_START = 100;     // the self-posted work steps
-constexpr int CM_STEP_WORK = 110;
-constexpr int CM_STEP_FINISH = 120;
 
 // ---- State that lives for the whole run of the program
 extern int16_t _keepAspect;            // "Keep Aspect Ratio", 1 until the user clears it

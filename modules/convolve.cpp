@@ -133,20 +133,20 @@ const DLGITEMTEMPLATE convolveItems[] = {
     {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
     {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
     {ID_KERNELNAME, "BorBtn", "", 58, 18, 68, 60, BBS_OWNERDRAW},
-    {51, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
-    {52, "edit", "", 27, 18, 12, 12, BOX},
-    {53, "edit", "", 42, 18, 12, 12, BOX},
-    {54, "edit", "", 12, 33, 12, 12, BOX},
-    {55, "edit", "", 27, 33, 12, 12, BOX},
-    {56, "edit", "", 42, 33, 12, 12, BOX},
-    {57, "edit", "", 12, 48, 12, 12, BOX},
-    {58, "edit", "", 27, 48, 12, 12, BOX},
-    {59, "edit", "", 42, 48, 12, 12, BOX},
+    {ID_COEF0 + 0, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
+    {ID_COEF0 + 1, "edit", "", 27, 18, 12, 12, BOX},
+    {ID_COEF0 + 2, "edit", "", 42, 18, 12, 12, BOX},
+    {ID_COEF0 + 3, "edit", "", 12, 33, 12, 12, BOX},
+    {ID_COEF0 + 4, "edit", "", 27, 33, 12, 12, BOX},
+    {ID_COEF0 + 5, "edit", "", 42, 33, 12, 12, BOX},
+    {ID_COEF0 + 6, "edit", "", 12, 48, 12, 12, BOX},
+    {ID_COEF0 + 7, "edit", "", 27, 48, 12, 12, BOX},
+    {ID_COEF0 + 8, "edit", "", 42, 48, 12, 12, BOX},
     {ID_DIVISOR, "edit", "", 25, 65, 16, 12, BOX},
-    {71, "BorRadio", "Standard", 138, 17, 42, 10, RADIO | WS_GROUP},
-    {72, "BorRadio", "Prewitt", 138, 28, 42, 10, RADIO},
-    {73, "BorRadio", "Sobel", 138, 39, 42, 10, RADIO},
-    {74, "BorRadio", "Median", 138, 50, 42, 10, RADIO},
+    {ID_TYPE0 + CT_STANDARD, "BorRadio", "Standard", 138, 17, 42, 10, RADIO | WS_GROUP},
+    {ID_TYPE0 + CT_PREWITT, "BorRadio", "Prewitt", 138, 28, 42, 10, RADIO},
+    {ID_TYPE0 + CT_SOBEL, "BorRadio", "Sobel", 138, 39, 42, 10, RADIO},
+    {ID_TYPE0 + CT_MEDIAN, "BorRadio", "Median", 138, 50, 42, 10, RADIO},
     {-1, "BorShade", "", 134, 14, 50, 50, BSS_GROUP},
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
@@ -252,12 +252,12 @@ HWND convWindow = 0;    // the window the run's source came from
 
 void StripText(const char* text, int style)
 {
-    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER, (WPARAM)text, (LPARAM)style);
+    if (IsWindow(convStrip)) SendMessage(convStrip, SBM_SETTEXT, (WPARAM)text, (LPARAM)style);
 }
 
 void StripPercent(int16_t percent)
 {
-    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(convStrip)) SendMessage(convStrip, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 
 // The run may go on only while the window it came from still shows the
@@ -384,9 +384,9 @@ void Command(HWND dialog, int id)
         SetUserCoefficient(id - ID_COEF0, (int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
     else if (id == ID_DIVISOR)
         SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
-    else if (id >= 71 && id <= 79)
+    else if (id >= CM_TYPE_FIRST && id <= CM_TYPE_LAST)
         _convType = (int16_t)(id - ID_TYPE0);
-    else if (id >= 101 && id <= 199)
+    else if (id >= CM_KERNEL_FIRST && id <= CM_KERNEL_LAST)
         PostMessage(dialog, WM_USER, 0, 0);
 }
 
@@ -418,7 +418,7 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         _convType = CT_STANDARD;
         ConvolveDiscard(_convRun);
         convStrip = CreateStatBar(dialog);
-        CheckRadioButton(dialog, 71, 74, ID_TYPE0 + _convType);
+        CheckRadioButton(dialog, ID_TYPE_FIRST, ID_TYPE_LAST, ID_TYPE0 + _convType);
         PostMessage(dialog, WM_USER, 0, 0);
         break;
     case WM_USER: Refresh(dialog); break;

@@ -357,12 +357,12 @@ void ReportText(const char* text)
     } else {
         shown = before;
     }
-    SendMessage(palStrip, WM_USER, (WPARAM)shown.c_str(), 0);
+    SendMessage(palStrip, SBM_SETTEXT, (WPARAM)shown.c_str(), 0);
 }
 
 void ReportPercent(int16_t percent)
 {
-    if (IsWindow(palStrip)) SendMessage(palStrip, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(palStrip)) SendMessage(palStrip, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 
 void InvalidateSource()

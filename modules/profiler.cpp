@@ -15,7 +15,7 @@ HWND hStatBar = 0;            // the dialog's progress strip
 // A one-line status: text and style to the progress strip.
 void ProfileStatus(const char* text, int16_t style)
 {
-    if (IsWindow(hStatBar)) SendMessage(hStatBar, WM_USER, (WPARAM)text, MAKELPARAM(style, 0));
+    if (IsWindow(hStatBar)) SendMessage(hStatBar, SBM_SETTEXT, (WPARAM)text, MAKELPARAM(style, 0));
 }
 
 void ShowCoordinates(POINT point)

@@ -371,7 +371,7 @@ TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
     RECT r;
     GetWindowRect(sa, &r);
     EXPECT_EQ(r.bottom - r.top, 20);
-    auto percent = [&](int p) { SendMessage(sa, WM_USER + 1, (WPARAM)p, 0); };
+    auto percent = [&](int p) { SendMessage(sa, SBM_SETPERCENT, (WPARAM)p, 0); };
     percent(100);
     EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);   // raised: highlight top left
     percent(0);
@@ -384,14 +384,14 @@ TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
     EXPECT_EQ(Pixel(r.left + half + 10, r.top + 1), 0x808080u);
     // An alert text shows in red on every strip, as they share one text.
     static char text[] = "Processing...";
-    SendMessage(sa, WM_USER, (WPARAM)text, 1);
+    SendMessage(sa, SBM_SETTEXT, (WPARAM)text, 1);
     InvalidateRect(sb, nullptr, TRUE);
     Pump();
     RECT rb;
     GetWindowRect(sb, &rb);
     EXPECT_TRUE(AnyPixel(r, 0xFF0000u));
     EXPECT_TRUE(AnyPixel(rb, 0xFF0000u));
-    SendMessage(sa, WM_USER, (WPARAM) "Ready.", 0);
+    SendMessage(sa, SBM_SETTEXT, (WPARAM) "Ready.", 0);
     Pump();
     EXPECT_FALSE(AnyPixel(r, 0xFF0000u));
     DestroyWindow(a);
