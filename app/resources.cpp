@@ -15,7 +15,7 @@
 
 // ============================================================ menu "OXL"
 
-const MENUITEMTEMPLATE MainMenu[] = {
+const MENUITEMTEMPLATE OxlMenu[] = {
     {MF_POPUP, 0, "&File"},
     {MF_STRING, IDM_NEW, "&New"},
     {MF_STRING, IDM_OPEN, "&Open..."},
@@ -56,7 +56,7 @@ const MENUITEMTEMPLATE MainMenu[] = {
     {MF_STRING | MF_END, IDM_RENDER, "&Render..."},
     {MF_STRING | MF_END, IDM_ABOUT, "A&bout..."},
 };
-const int MainMenuCount = sizeof MainMenu / sizeof MainMenu[0];
+const int OxlMenuCount = sizeof OxlMenu / sizeof OxlMenu[0];
 
 // ============================================================ dialogs
 
@@ -77,7 +77,7 @@ const DLGITEMTEMPLATE AboutItems[] = {
     {ID_ABOUT_PICTURE, "BorBtn", "", 26, 98, 107, 59, 0},
     {1, "button", "OK", 59, 162, 43, 14, BS_DEFPUSHBUTTON | CHILD_TAB},
 };
-const DLGTEMPLATE About = {
+const DLGTEMPLATE AboutDialog = {
     WS_POPUP | WS_CAPTION | DS_MODALFRAME, 64, 40, 161, 179, nullptr, BORDLGCLASS, "", 10,
     "Arial", AboutItems, sizeof AboutItems / sizeof AboutItems[0],
 };
@@ -87,7 +87,7 @@ const DLGITEMTEMPLATE InfoItems[] = {
     {-1, "BorShade", "", 6, 6, 158, 83, BSS_GROUP},
     {ID_INFO_PANEL, "BorBtn", "", 8, 8, 154, 78, BBS_OWNERDRAW},
 };
-const DLGTEMPLATE Info = {
+const DLGTEMPLATE InfoDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 47, 43, 170, 115, nullptr, BORDLGCLASS,
     "Image Info", 8, "MS Sans Serif", InfoItems, sizeof InfoItems / sizeof InfoItems[0],
 };
@@ -121,7 +121,7 @@ const DLGITEMTEMPLATE UserFileItems[] = {
     {1, "button", "OK", 25, 153, 42, 15, BS_DEFPUSHBUTTON | WS_GROUP | CHILD_TAB},
     {2, "button", "Cancel", 82, 153, 42, 15, BS_PUSHBUTTON | CHILD_TAB},
 };
-const DLGTEMPLATE UserFile = {
+const DLGTEMPLATE UserFileDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 94, 36, 149, 174, nullptr, BORDLGCLASS,
     "User File Type", 9, "MS Sans Serif", UserFileItems,
     sizeof UserFileItems / sizeof UserFileItems[0],
@@ -194,7 +194,7 @@ ART GlyphIcon()
 
 // "CROSSHAIR": a thin cross with an open centre, white-edged so it shows on
 // dark and light pixels alike.
-ART Crosshair()
+ART CrosshairCursor()
 {
     ART a;
     a.keys = "kw";
@@ -216,7 +216,7 @@ ART Crosshair()
 
 // Bitmap 1011, the About box's picture: the gray, pseudo-colour and colour
 // sections of the application palette as three bands.
-ART AboutPicture(int w, int h)
+ART AboutBitmap(int w, int h)
 {
     ART a;
     const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -251,18 +251,18 @@ ART AboutPicture(int w, int h)
 
 void RegisterResources()
 {
-    AddMenuResource(hInst, "OXL", MainMenu, MainMenuCount);
-    AddDialogResource(hInst, "ABOUT", &About);
-    AddDialogResource(hInst, "INFO", &Info);
-    AddDialogResource(hInst, "USER_FILE", &UserFile);
+    AddMenuResource(hInst, "OXL", OxlMenu, OxlMenuCount);
+    AddDialogResource(hInst, "ABOUT", &AboutDialog);
+    AddDialogResource(hInst, "INFO", &InfoDialog);
+    AddDialogResource(hInst, "USER_FILE", &UserFileDialog);
     RegisterGeomResources(hInst);
     RegisterFrameResources(hInst);
     RegisterProfilerResources(hInst);
     RegisterRenderResources(hInst);
     RegisterSampleResources(hInst);
     // The pictures live for the whole run.
-    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = Crosshair(),
-               about = AboutPicture(160, 96);
+    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = CrosshairCursor(),
+               about = AboutBitmap(160, 96);
     AddIconArt(hInst, "OXL", oxl.Make(32, 32));
     AddIconArt(hInst, "GLYPH", glyph.Make(32, 32));
     AddCursorArt(hInst, "CROSSHAIR", cross.Make(32, 32, 15, 15));

@@ -154,9 +154,9 @@ const DLGITEMTEMPLATE FrameItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE FrameTemplate = {
+const DLGTEMPLATE FrameDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 189, 56, 153, 81, nullptr, BORDLGCLASS,
     "Image to Image", 8, "MS Sans Serif", FrameItems, sizeof FrameItems / sizeof FrameItems[0],
 };
 
-void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameTemplate); }
+void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameDialog); }

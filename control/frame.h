@@ -33,6 +33,6 @@ void oxl_FrameOp(int16_t operation);
 void DuplicateImageWindow(HWND hWnd);
 
 INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-extern const DLGTEMPLATE FrameTemplate;
+extern const DLGTEMPLATE FrameDialog;
 // Adds "FRAME" to the program's resources.
 void RegisterFrameResources(HINSTANCE instance);

@@ -284,17 +284,17 @@ const DLGITEMTEMPLATE TransformItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE ScaleTemplate = {
+const DLGTEMPLATE ScaleDialog = {
     DIALOG_STYLE, 188, 57, 153, 77, nullptr, BORDLGCLASS, "Scale Image", 8, "MS Sans Serif",
     ScaleItems, sizeof ScaleItems / sizeof ScaleItems[0],
 };
-const DLGTEMPLATE TransformTemplate = {
+const DLGTEMPLATE TransformDialog = {
     DIALOG_STYLE, 189, 56, 153, 81, nullptr, BORDLGCLASS, "Transform Image", 8, "MS Sans Serif",
     TransformItems, sizeof TransformItems / sizeof TransformItems[0],
 };
 
 void RegisterGeomResources(HINSTANCE instance)
 {
-    AddDialogResource(instance, "SCALE", &ScaleTemplate);
-    AddDialogResource(instance, "TRANSFORM", &TransformTemplate);
+    AddDialogResource(instance, "SCALE", &ScaleDialog);
+    AddDialogResource(instance, "TRANSFORM", &TransformDialog);
 }

@@ -86,7 +86,7 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result);
 // ---- Dialogs
 INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-extern const DLGTEMPLATE ScaleTemplate;
-extern const DLGTEMPLATE TransformTemplate;
+extern const DLGTEMPLATE ScaleDialog;
+extern const DLGTEMPLATE TransformDialog;
 // Adds "SCALE" and "TRANSFORM" to the program's resources.
 void RegisterGeomResources(HINSTANCE instance);

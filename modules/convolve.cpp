@@ -129,7 +129,7 @@ constexpr DWORD RADIO = BS_AUTORADIOBUTTON | WS_TABSTOP;
 
 // Process is the standard button class: a "BorBtn" would show the program's
 // bitmap 1000 + id in place of its text.
-const DLGITEMTEMPLATE convolveItems[] = {
+const DLGITEMTEMPLATE ConvolveItems[] = {
     {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
     {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
     {ID_KERNELNAME, "BorBtn", "", 58, 18, 68, 60, BBS_OWNERDRAW},
@@ -151,11 +151,11 @@ const DLGITEMTEMPLATE convolveItems[] = {
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
 };
-const DLGTEMPLATE convolveDialog = {
+const DLGTEMPLATE ConvolveDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE", BORDLGCLASS, "Convolution",
-    8, "MS Sans Serif", convolveItems, (int)(sizeof convolveItems / sizeof convolveItems[0])};
+    8, "MS Sans Serif", ConvolveItems, (int)(sizeof ConvolveItems / sizeof ConvolveItems[0])};
 
-const DLGITEMTEMPLATE aboutItems[] = {
+const DLGITEMTEMPLATE ConvolveAboutItems[] = {
     {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
     {-1, "static", "CONVOLVE", 63, 11, 16, 16, SS_ICON},
     {-1, "static", "Image Convolution Tool", 10, 36, 122, 10, SS_CENTER},
@@ -163,13 +163,13 @@ const DLGITEMTEMPLATE aboutItems[] = {
     {-1, "static", "3 x 3 kernels, gradients, median", 10, 62, 122, 10, SS_CENTER},
     {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE aboutDialog = {
+const DLGTEMPLATE ConvolveAboutDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-    "About Convolve", 8, "MS Sans Serif", aboutItems, (int)(sizeof aboutItems / sizeof aboutItems[0])};
+    "About Convolve", 8, "MS Sans Serif", ConvolveAboutItems, (int)(sizeof ConvolveAboutItems / sizeof ConvolveAboutItems[0])};
 
 // The menu items send the kernel commands; "Gaussian" sends 124 (Low Pass 3),
 // so record 9 is reached by command 125 alone. "&Stop" sends the abort.
-const MENUITEMTEMPLATE convolveMenu[] = {
+const MENUITEMTEMPLATE ConvolveMenu[] = {
     {MF_POPUP, 0, "&Spatial"},
       {MF_POPUP, 0, "High Pass"},
         {MF_STRING, 111, "Type 1"}, {MF_STRING, 112, "Type 2"}, {MF_STRING, 113, "Type 3"},
@@ -194,7 +194,7 @@ const MENUITEMTEMPLATE convolveMenu[] = {
 };
 
 // A 3 x 3 kernel laid over a gray image.
-const char* const convolveIconRows[] = {
+const char* const ConvolveIconRows[] = {
     "################################",
     "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
     "#w............................w#",
@@ -228,19 +228,19 @@ const char* const convolveIconRows[] = {
     "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
     "################################",
 };
-const uint32_t convolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
+const uint32_t ConvolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
                                        0xFF404040, 0xFFE00000, 0xFF000080, 0xFF000000,
                                        0xFF000000, 0xFF000000};
-const ICONART convolveIcon = {32, 32, 0, 0, convolveIconRows, "#w.gdrb124", convolveIconColors};
+const ICONART ConvolveIcon = {32, 32, 0, 0, ConvolveIconRows, "#w.gdrb124", ConvolveIconColors};
 
 }  // namespace
 
 void RegisterConvolveResources(HINSTANCE instance)
 {
-    AddDialogResource(instance, "CONVOLVE", &convolveDialog);
-    AddDialogResource(instance, "CONVOLVE_ABOUT", &aboutDialog);
-    AddMenuResource(instance, "CONVOLVE", convolveMenu, (int)(sizeof convolveMenu / sizeof convolveMenu[0]));
-    AddIconArt(instance, "CONVOLVE", &convolveIcon);
+    AddDialogResource(instance, "CONVOLVE", &ConvolveDialog);
+    AddDialogResource(instance, "CONVOLVE_ABOUT", &ConvolveAboutDialog);
+    AddMenuResource(instance, "CONVOLVE", ConvolveMenu, (int)(sizeof ConvolveMenu / sizeof ConvolveMenu[0]));
+    AddIconArt(instance, "CONVOLVE", &ConvolveIcon);
 }
 
 // ============================================================ the dialog
