@@ -98,7 +98,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(hDlg, 0);
             return 1;
         }
-        CheckRadioButton(hDlg, IDC_FRAME_ADD, IDC_FRAME_XOR, IDC_FRAME_ADD - 1 + _frameOp);
+        CheckRadioButton(hDlg, ID_FRAME_ADD, ID_FRAME_XOR, ID_FRAME_ADD - 1 + _frameOp);
         hWndFrameBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -124,8 +124,8 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         }
         // Only the seven buttons choose; the original took 28 and 29 too,
         // operations without a rule or a name.
-        if (id >= IDC_FRAME_ADD && id <= IDC_FRAME_XOR) {
-            _frameOp = (int16_t)(id - (IDC_FRAME_ADD - 1));
+        if (id >= ID_FRAME_ADD && id <= ID_FRAME_XOR) {
+            _frameOp = (int16_t)(id - (ID_FRAME_ADD - 1));
             handled = 1;
         }
         return handled;

@@ -145,9 +145,9 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         ScaleCancel(_scaleRun);
         _scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
         const IMAGE* s = ImageRecord(_scaleRun.source);
-        SetDlgItemInt(hDlg, IDC_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
-        SetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
-        CheckDlgButton(hDlg, IDC_KEEP_ASPECT, _keepAspect ? 1 : 0);
+        SetDlgItemInt(hDlg, ID_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
+        SetDlgItemInt(hDlg, ID_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
+        CheckDlgButton(hDlg, ID_KEEP_ASPECT, _keepAspect ? 1 : 0);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -155,9 +155,9 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_COMMAND:
         switch (GET_WM_COMMAND_ID(wParam, 0)) {
         case IDOK: {
-            const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_WIDTH, nullptr, FALSE);
-            const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, nullptr, FALSE);
-            _keepAspect = IsDlgButtonChecked(hDlg, IDC_KEEP_ASPECT) ? 1 : 0;
+            const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, ID_SCALE_WIDTH, nullptr, FALSE);
+            const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, ID_SCALE_HEIGHT, nullptr, FALSE);
+            _keepAspect = IsDlgButtonChecked(hDlg, ID_KEEP_ASPECT) ? 1 : 0;
             const SCALESIZE size = ScaleRequestSize(_scaleRun.source, w, h, _keepAspect);
             _scaleRun.width = size.width;
             _scaleRun.height = size.height;
@@ -209,14 +209,14 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         if (NoSource(hDlg)) return 1;
         TransformCancel(_transformRun);
         _transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-        CheckRadioButton(hDlg, IDC_ROTATE_LEFT, IDC_FLIP, IDC_ROTATE_LEFT - 1 + _transform);
+        CheckRadioButton(hDlg, ID_ROTATE_LEFT, ID_FLIP, ID_ROTATE_LEFT - 1 + _transform);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
     case WM_COMMAND: {
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
-        if (id >= IDC_ROTATE_LEFT && id <= IDC_FLIP) {
-            _transform = (int16_t)(id - (IDC_ROTATE_LEFT - 1));
+        if (id >= ID_ROTATE_LEFT && id <= ID_FLIP) {
+            _transform = (int16_t)(id - (ID_ROTATE_LEFT - 1));
             return 1;
         }
         switch (id) {
@@ -263,12 +263,12 @@ constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD EDIT_STYLE = ES_LEFT | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DLGITEMTEMPLATE ScaleItems[] = {
-    {IDC_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
-    {IDC_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
+    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
+    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
     {110, "static", "Horizontal", 19, 12, 38, 8, SS_RIGHT},
     {120, "static", "Vertical", 19, 26, 38, 8, SS_RIGHT},
     {100, "BorShade", "", 6, 6, 96, 36, BSS_GROUP},
-    {IDC_KEEP_ASPECT, "BorCheck", "Keep Aspect Ratio", 6, 44, 95, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ID_KEEP_ASPECT, "BorCheck", "Keep Aspect Ratio", 6, 44, 95, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
     {IDOK, "button", "OK", 112, 6, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
     {IDCANCEL, "button", "Cancel", 112, 26, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
 };

@@ -15,11 +15,11 @@
 #include "platform/win16.h"
 
 // ---- Control numbers (the self-posted steps are CM_STEP_* of control/ids.h)
-constexpr int IDC_SCALE_WIDTH = 111;
-constexpr int IDC_SCALE_HEIGHT = 121;
-constexpr int IDC_KEEP_ASPECT = 130;
-constexpr int IDC_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
-constexpr int IDC_FLIP = 24;
+constexpr int ID_SCALE_WIDTH = 111;
+constexpr int ID_SCALE_HEIGHT = 121;
+constexpr int ID_KEEP_ASPECT = 130;
+constexpr int ID_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
+constexpr int ID_FLIP = 24;
 
 // ---- State that lives for the whole run of the program
 extern int16_t _keepAspect;            // "Keep Aspect Ratio", 1 until the user clears it
