@@ -216,7 +216,7 @@ constexpr DWORD PUSH = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD CHECK = BS_AUTOCHECKBOX | WS_TABSTOP;
 
 // The push buttons are the standard class: a "BorBtn" shows the program's
-// bitmap 1000 + id in place of its text, and 1011 is the About box's.
+// bitmap 1000 + id in place of its text, and 1011 is the About box's (IDB_ABOUT).
 const DLGITEMTEMPLATE PalMgrItems[] = {
     {ID_HISTOPANEL, "BorBtn", "", 6, 14, 147, 80, BBS_OWNERDRAW},
     {15, "BorShade", "", 4, 12, 152, 84, BSS_GROUP},
