@@ -10,6 +10,7 @@
 #include "kernel/png.h"
 #include "kernel/ppm.h"
 #include "kernel/sbi.h"
+#include "kernel/tiff.h"
 #include "kernel/usr.h"
 
 #include <cstring>
@@ -25,9 +26,13 @@ const ReaderRow _readers[] = {
     {".fts", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 5},
     {".sbi", [](const char* path, const ReadSettings& s) { return LoadSBI(path, s.pshift); }, 6},
     {".png", [](const char* path, const ReadSettings&) { return LoadPNG(path); }, 8},
+    {".tif", [](const char* path, const ReadSettings&) { return LoadTIFF(path); }, 10},
+    {".tiff", [](const char* path, const ReadSettings&) { return LoadTIFF(path); }, 10},
+    {".fits", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 11},
+    {".fit", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 11},
     {".pgm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
-    {".ppm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 0},
-    {".pbm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 0},
+    {".ppm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
+    {".pbm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
     {nullptr,
      [](const char* path, const ReadSettings& s) { return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift); },
      0},
@@ -41,6 +46,9 @@ const WriterRow _writers[] = {
     {".png", SavePNG, 3},
     {".pgm", SavePGM, 4},
     {".ppm", SavePPM, 5},
+    {".tif", SaveTIFF, 6},
+    {".fts", SaveFTS, 7},
+    {".fits", SaveFTS, 7},
 };
 const size_t _writerCount = sizeof _writers / sizeof _writers[0];
 
@@ -54,7 +62,9 @@ const FileFilterRow _openFilter[] = {
     {"Santa Barbara", "*.sbi"},
     {"Imaging Tech ", "*.img"},
     {"PNG Image    ", "*.png"},
-    {"Portable Gray", "*.pgm"},
+    {"Portable Map", "*.pgm;*.ppm;*.pbm"},
+    {"TIFF Image", "*.tif;*.tiff"},
+    {"FITS Image", "*.fts;*.fits;*.fit"},
 };
 const size_t _openFilterCount = sizeof _openFilter / sizeof _openFilter[0];
 
@@ -64,6 +74,8 @@ const FileFilterRow _saveFilter[] = {
     {"PNG Format", "*.png"},
     {"Portable Gray", "*.pgm"},
     {"Portable Pixmap", "*.ppm"},
+    {"TIFF Format", "*.tif"},
+    {"FITS Format", "*.fts;*.fits"},
 };
 const size_t _saveFilterCount = sizeof _saveFilter / sizeof _saveFilter[0];
 

@@ -1,13 +1,38 @@
-// FITS reader.
+// FITS reader and writer.
+//
+// cfitsio reads the file, but always from our own copy in memory through a
+// driver of ours: handed a path it would open it itself (and wait on a FIFO)
+// and read compressed or remote files by name. It reports into its own message stack, never to the
+// terminal unless asked, and that stack is cleared after every call here.
 #include "kernel/fts.h"
 
-#include "kernel/filehead.h"
+#include "kernel/bread.h"
 #include "kernel/loaditem.h"
 #include "kernel/refuse.h"
+#include "kernel/safesave.h"
 #include "kernel/usr.h"
 
+#include <fitsio.h>
+#include <zlib.h>
+
+// cfitsio's driver registration, exported by the library but declared only in
+// its internal header.
+extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutdown)(void), int (*setoptions)(int),
+                                    int (*getoptions)(int*), int (*getversion)(int*),
+                                    int (*checkfile)(char*, char*, char*), int (*open)(char*, int, int*),
+                                    int (*create)(char*, int*), int (*truncate)(int, LONGLONG), int (*close)(int),
+                                    int (*remove)(char*), int (*size)(int, LONGLONG*), int (*flush)(int),
+                                    int (*seek)(int, LONGLONG), int (*read)(int, void*, long),
+                                    int (*write)(int, void*, long));
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,23 +43,61 @@ void Card(const uint8_t* data, size_t offset, char* card)
     card[FITS_CARD] = 0;
 }
 
-}  // namespace
-
-bool FitsUnsignedOffset(const uint8_t* data, size_t size)
+void GrayTable(IMAGE* im)
 {
-    char card[FITS_CARD + 1];
-    for (size_t at = 0; at + FITS_CARD <= size && at < FITS_RECORD; at += FITS_CARD) {
-        Card(data, at, card);
-        if (std::strncmp(card, "END     ", 8) == 0) break;
-        if (std::strncmp(card, "BZERO   = ", 10) != 0) continue;
-        char* end = nullptr;
-        double v = std::strtod(card + 10, &end);
-        return end != card + 10 && v == 32768.0;
-    }
-    return false;
+    for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
 }
 
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
+// Card 6 from its byte 9, the image's comment since the first FITS reader.
+void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t headerStart)
+{
+    std::memset(im->text, 0, IMAGE_TEXT_MAX);
+    const size_t at = headerStart + 5 * FITS_CARD + 9;
+    if (at + FITS_TEXT_LENGTH <= size) std::memcpy(im->text, data + at, FITS_TEXT_LENGTH);
+}
+
+// cfitsio divides by some tile-compression values (tile sides, image sides,
+// the Rice block size and sample width) as it moves to a compressed HDU, before any
+// check: a zero there stops the program. Every card of the file that stands
+// where a card can (80 bytes apart) is looked at before cfitsio is.
+bool CompressionCardsSound(const uint8_t* data, size_t size)
+{
+    char names[10][FLEN_VALUE] = {};   // ZNAMEn of the current header
+    for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
+        const char* c = (const char*)data + at;
+        if (std::memcmp(c, "XTENSION= ", 10) == 0) std::memset(names, 0, sizeof names);
+        if (c[0] != 'Z' || c[8] != '=') continue;
+        char card[FITS_CARD + 1];
+        Card(data, at, card);
+        const int n = card[5] >= '1' && card[5] <= '9' ? card[5] - '0' : 0;
+        if (std::strncmp(card, "ZNAME", 5) == 0 && n) {
+            const char* q = std::strchr(card + 9, '\'');
+            std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
+            continue;
+        }
+        // A side without its ZTILE card is a tile side too.
+        const bool tile = (std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5])) ||
+                          (std::strncmp(card, "ZNAXIS", 6) == 0 && std::isdigit((unsigned char)card[6]));
+        const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
+                           (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
+                            std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
+        if (!tile && !sized) continue;
+        // The value as cfitsio takes it, from just after the '=': one number
+        // and nothing but blanks before the comment. A text or a zero
+        // divides just the same.
+        char* end = nullptr;
+        const double v = std::strtod(card + 9, &end);
+        if (end == card + 9 || !(v >= 1)) return false;
+        while (*end == ' ') ++end;
+        if (*end && *end != '/') return false;
+    }
+    return true;
+}
+
+// The first FITS reader's rule, by card position: a header cfitsio cannot
+// parse (cards out of the standard's order, a cut or unsound header) is
+// read as it always was, so such files neither change nor newly fail.
+HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
 {
     char card[FITS_CARD + 1];
     int16_t width = 0, height = 0;
@@ -54,9 +117,8 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
     HIMAGE h = CreateImage(width, height);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
-    std::memset(im->text, 0, IMAGE_TEXT_MAX);
-    std::memcpy(im->text, data + 5 * FITS_CARD + 9, FITS_TEXT_LENGTH);
-    for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+    CommentFromCardSix(im, data, size, 0);
+    GrayTable(im);
 
     // BZERO = 32768 stores unsigned samples as signed ones: adding it back
     // (modulo 2^16) is flipping the top bit, so such files show their true values.
@@ -76,10 +138,501 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
+// cfitsio copies some header values into fields too short for the longest
+// a card can hold (an unquoted 70-character TTYPE overruns its column name,
+// a long value that is no number its own error message). In our copy every header card is brought within the
+// standard before cfitsio parses it: a byte that is not printable text
+// becomes '?', and an unquoted value that is no number, logical or complex
+// pair, or a quoted one where a number belongs, becomes a single '?'. Conforming headers keep every value; data
+// units are never touched.
+// True when the unquoted value of a card (from just after its '=' to its
+// comment) looks like a number, a logical or a complex pair, as a header's
+// values do.
+bool PlainValue(const char* card)
+{
+    char value[FITS_CARD + 1];
+    size_t n = 0;
+    for (size_t k = 9; k < FITS_CARD && card[k] != '/'; ++k) value[n++] = card[k];
+    value[n] = 0;
+    char* v = value;
+    while (*v == ' ') ++v;
+    char* end = v + std::strlen(v);
+    while (end > v && end[-1] == ' ') *--end = 0;
+    if (!*v) return true;   // no value at all
+    if ((v[0] == 'T' || v[0] == 'F') && !v[1]) return true;
+    if (v[0] == '(' && end[-1] == ')') return true;
+    // Digits, signs, a point and an exponent (E or Fortran's D), of a length
+    // any number can have; cfitsio quotes longer junk into its own messages.
+    return end - v <= 40 && std::strspn(v, "0123456789+-.EeDd") == (size_t)(end - v);
+}
+
+// Keywords cfitsio reads as numbers on its way to an image: a quoted value
+// there is converted all the same, and quoted in full into the message of
+// its failure.
+bool NumericKey(const char* card)
+{
+    static const char* const numeric[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BLANK", "BZERO",
+                                          "BSCALE", "TBCOL", "TNULL", "TSCAL", "TZERO", "EXTVER", "EXTLEVEL", "ZBITPIX",
+                                          "ZNAXIS", "ZTILE", "ZPCOUNT", "ZGCOUNT", "ZBLANK", "ZVAL", "ZDITHER", "ZTHEAP",
+                                          "ZSCALE", "ZZERO"};
+    for (const char* key : numeric)
+        if (std::strncmp(card, key, std::strlen(key)) == 0) return true;
+    return false;
+}
+
+void MendHeaders(uint8_t* bytes, size_t size)
+{
+    size_t at = 0;
+    while (at < size) {
+        long long bitpix = 0, naxis = 0, pcount = 0, gcount = 1, product = 1;
+        bool end = false;
+        size_t h = at;
+        for (; h + FITS_RECORD <= size && !end; h += FITS_RECORD)
+            for (size_t c = h; c < h + FITS_RECORD && !end; c += FITS_CARD) {
+                char* card = (char*)bytes + c;
+                for (size_t k = 0; k < FITS_CARD; ++k)
+                    if (card[k] < 0x20 || card[k] > 0x7E) card[k] = '?';
+                if (std::memcmp(card, "END     ", 8) == 0) {
+                    end = true;
+                    break;
+                }
+                if (card[8] != '=') continue;
+                const char* v = card + 9;
+                while (v < card + FITS_CARD && *v == ' ') ++v;
+                const bool quoted = v < card + FITS_CARD && *v == '\'';
+                if (v < card + FITS_CARD && (quoted ? NumericKey(card) : !PlainValue(card))) {
+                    // Neither text nor a number: the value is replaced by one
+                    // character that is neither, so cfitsio still says so.
+                    char* slash = (char*)std::memchr(card + 9, '/', FITS_CARD - 9);
+                    char* stop = slash ? slash : card + FITS_CARD;
+                    std::memset(card + 9, ' ', (size_t)(stop - (card + 9)));
+                    card[10] = '?';
+                }
+                char text[FITS_CARD + 1];
+                Card(bytes, c, text);
+                const long long n = std::strtoll(text + 10, nullptr, 10);
+                if (std::strncmp(text, "BITPIX  ", 8) == 0) bitpix = n;
+                else if (std::strncmp(text, "NAXIS   ", 8) == 0) naxis = n;
+                else if (std::strncmp(text, "PCOUNT  ", 8) == 0) pcount = n;
+                else if (std::strncmp(text, "GCOUNT  ", 8) == 0) gcount = n;
+                else if (std::strncmp(text, "NAXIS", 5) == 0 && std::isdigit((unsigned char)text[5])) {
+                    if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return;
+                    product *= n;
+                }
+            }
+        if (!end || bitpix == 0 || pcount < 0 || gcount < 0 || pcount > (1LL << 50) || gcount > (1LL << 20)) return;
+        // A random-groups primary counts from NAXIS2; no such file reaches here as an image.
+        const long long units = naxis > 0 ? (product + pcount) * gcount : 0;
+        const long double bytesOfData = (long double)units * (std::llabs(bitpix) / 8);
+        if (bytesOfData > (long double)size) return;
+        at = h + ((size_t)bytesOfData + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
+    }
+}
+
+// cfitsio's own memory driver trusts the offsets it computes: a damaged
+// table (a negative heap offset) makes it read before or past the buffer.
+// Files are handed to it through a driver of ours instead, whose every seek
+// and read is checked against the buffer.
+struct Region {
+    const uint8_t* data = nullptr;
+    LONGLONG size = 0, pos = 0;
+    bool used = false;
+};
+Region g_regions[8];
+const uint8_t* g_nextData = nullptr;   // what the next open is to read
+LONGLONG g_nextSize = 0;
+
+int RegionOpen(char*, int, int* handle)
+{
+    for (int i = 0; i < 8; ++i)
+        if (!g_regions[i].used) {
+            g_regions[i] = Region{g_nextData, g_nextSize, 0, true};
+            *handle = i;
+            return 0;
+        }
+    return TOO_MANY_FILES;
+}
+int RegionClose(int handle)
+{
+    g_regions[handle] = Region{};
+    return 0;
+}
+int RegionSize(int handle, LONGLONG* size)
+{
+    *size = g_regions[handle].size;
+    return 0;
+}
+int RegionSeek(int handle, LONGLONG offset)
+{
+    if (offset < 0 || offset > g_regions[handle].size) return END_OF_FILE;
+    g_regions[handle].pos = offset;
+    return 0;
+}
+int RegionRead(int handle, void* buffer, long n)
+{
+    Region& r = g_regions[handle];
+    if (n < 0 || n > r.size - r.pos) return END_OF_FILE;
+    std::memcpy(buffer, r.data + r.pos, (size_t)n);
+    r.pos += n;
+    return 0;
+}
+int RegionWrite(int, void*, long) { return WRITE_ERROR; }
+int RegionFlush(int) { return 0; }
+
+bool RegisterRegions()
+{
+    static const bool registered =
+        fits_register_driver((char*)"ordwell://", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RegionOpen, nullptr,
+                             nullptr, RegionClose, nullptr, RegionSize, RegionFlush, RegionSeek, RegionRead, RegionWrite) == 0;
+    return registered;
+}
+
+// An open cfitsio file over our copy of the bytes, closed (and its messages
+// dropped) on every way out.
+class FitsMemory {
+public:
+    ~FitsMemory()
+    {
+        if (f_) {
+            int status = 0;
+            fits_close_file(f_, &status);
+        }
+        fits_clear_errmsg();
+    }
+    bool Open(const uint8_t* data, size_t size)
+    {
+        // cfitsio reads whole 2880-byte records: a file cut inside its last
+        // record is read padded with zeros to the record's end.
+        const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
+        copy_.assign(padded, 0);
+        std::memcpy(copy_.data(), data, size);
+        MendHeaders(copy_.data(), padded);
+        if (!RegisterRegions()) return false;
+        g_nextData = copy_.data();
+        g_nextSize = (LONGLONG)padded;
+        // A name of its own each time: cfitsio shares the state of files opened under one name.
+        static unsigned opened = 0;
+        char name[40];
+        std::snprintf(name, sizeof name, "ordwell://%u", ++opened);
+        int status = 0;
+        if (fits_open_file(&f_, name, READONLY, &status)) f_ = nullptr;
+        g_nextData = nullptr;
+        g_nextSize = 0;
+        return f_ != nullptr;
+    }
+    fitsfile* Get() const { return f_; }
+
+private:
+    fitsfile* f_ = nullptr;
+    std::vector<uint8_t> copy_;
+};
+
+std::string FitsMessage(int status)
+{
+    char text[FLEN_STATUS] = {0};
+    fits_get_errstatus(status, text);
+    return std::string("Damaged FITS file: ") + text;
+}
+
+// The image HDU the reader shows, as cfitsio describes it.
+struct ImageHdu {
+    int bitpix = 0;
+    int naxis = 0;
+    LONGLONG naxes[9] = {0};
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    bool compressed = false;
+};
+
+enum class Search { Found, NoImage, BadPrimarySize };
+
+// The first HDU holding a 2-D image (or a cube, whose first plane is shown);
+// a damaged HDU ends the search as the end of the file would.
+Search FindImage(fitsfile* f, ImageHdu& hdu)
+{
+    bool badPrimary = false;
+    for (int n = 1;; ++n) {
+        int status = 0, type = 0;
+        if (n > 1 && fits_movabs_hdu(f, n, &type, &status)) break;
+        if (fits_get_hdu_type(f, &type, &status) || type != IMAGE_HDU) continue;
+        ImageHdu h;
+        if (fits_get_img_paramll(f, 9, &h.bitpix, &h.naxis, h.naxes, &status)) continue;
+        bool sound = h.naxis >= 2;
+        for (int k = 0; k < std::min(h.naxis, 9); ++k) sound = sound && h.naxes[k] > 0;
+        if (!sound) {
+            if (n == 1 && h.naxis >= 2) badPrimary = true;
+            continue;
+        }
+        if (fits_get_hduaddrll(f, &h.headStart, &h.dataStart, &h.dataEnd, &status)) continue;
+        h.compressed = fits_is_compressed_image(f, &status) != 0;
+        hdu = h;
+        return Search::Found;
+    }
+    return badPrimary ? Search::BadPrimarySize : Search::NoImage;
+}
+
+// How many of the kept samples of row y an uncompressed data unit holds
+// before the file ends (a cut file shows black past its end).
+LONGLONG SamplesPresent(const ImageHdu& hdu, size_t size, LONGLONG y, LONGLONG wanted, int bytes)
+{
+    if (hdu.compressed) return wanted;
+    const long double at = (long double)hdu.dataStart + (long double)y * (long double)hdu.naxes[0] * bytes;
+    if (at >= (long double)size) return 0;
+    const LONGLONG room = (LONGLONG)(((long double)size - at) / bytes);
+    return std::min(room, wanted);
+}
+
+// True when the gzip stream of n bytes ends within limit bytes of output.
+bool InflatesWithin(const uint8_t* bytes, size_t n, size_t limit)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+    std::vector<uint8_t> out(64 * 1024);
+    z.next_in = (Bytef*)bytes;
+    z.avail_in = (uInt)n;
+    int r = Z_OK;
+    while (r == Z_OK && z.total_out <= limit) {
+        z.next_out = out.data();
+        z.avail_out = (uInt)out.size();
+        r = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool within = r == Z_STREAM_END && z.total_out <= limit;
+    inflateEnd(&z);
+    return within;
+}
+
+// cfitsio inflates a gzip tile into a buffer it grows while the stream goes
+// on: a stream cut before its end makes it grow the buffer without end (a
+// hang, then all memory, for a few bytes of a damaged file). Every such tile
+// the reader will ask for is first inflated here: it must end, within the
+// most a sound tile can hold.
+bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t fileSize)
+{
+    int status = 0;
+    LONGLONG tile[9];
+    LONGLONG pixels = 1;
+    for (int k = 0; k < std::min(hdu.naxis, 9); ++k) {
+        char key[FLEN_KEYWORD];
+        std::snprintf(key, sizeof key, "ZTILE%d", k + 1);
+        tile[k] = k == 0 ? hdu.naxes[0] : 1;
+        LONGLONG v = 0;
+        status = 0;
+        if (!fits_read_key(f, TLONGLONG, key, &v, nullptr, &status) && v > 0) tile[k] = v;
+        pixels = pixels > (1LL << 40) / std::max<LONGLONG>(tile[k], 1) ? (1LL << 40) : pixels * tile[k];
+    }
+    const size_t limit = (size_t)std::min<LONGLONG>(pixels * 8, 1LL << 40);
+    // The tiles of the kept rows of the first plane, x fastest.
+    const LONGLONG across = (hdu.naxes[0] + tile[0] - 1) / tile[0];
+    const LONGLONG count = across * ((rowsKept + tile[1] - 1) / tile[1]);
+    char type[FLEN_VALUE] = {0};
+    status = 0;
+    fits_read_key(f, TSTRING, "ZCMPTYPE", type, nullptr, &status);
+    const bool gzip = std::strncmp(type, "GZIP_", 5) == 0;
+    // Tiles that could not be quantized are gzipped whatever the method.
+    for (const char* name : {"COMPRESSED_DATA", "GZIP_COMPRESSED_DATA"}) {
+        if (!gzip && std::strcmp(name, "COMPRESSED_DATA") == 0) continue;
+        int column = 0;
+        status = 0;
+        if (fits_get_colnum(f, CASEINSEN, (char*)name, &column, &status)) continue;
+        LONGLONG rows = 0;
+        if (fits_get_num_rowsll(f, &rows, &status)) return true;
+        std::vector<uint8_t> bytes;
+        for (LONGLONG r = 1; r <= std::min(count, rows); ++r) {
+            LONGLONG length = 0, offset = 0;
+            status = 0;
+            if (fits_read_descriptll(f, column, r, &length, &offset, &status) || length <= 0) continue;
+            if ((uint64_t)length > fileSize) return true;   // cfitsio refuses it
+            bytes.resize((size_t)length);
+            int anynul = 0;
+            if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) continue;
+            if (!InflatesWithin(bytes.data(), bytes.size(), limit)) return false;
+        }
+    }
+    fits_clear_errmsg();
+    return true;
+}
+
+// Physical values mapped linearly from their minimum to their maximum onto
+// 0-255; not-a-number (and infinities) 0, a constant image 0.
+void MapLinear(const std::vector<double>& values, uint8_t* out)
+{
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (double v : values)
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    double range = hi - lo;
+    // A range wider than a double holds is mapped at half scale.
+    const double half = std::isfinite(range) ? 1.0 : 0.5;
+    if (!std::isfinite(range)) range = hi * 0.5 - lo * 0.5;
+    const double scale = range > 0 ? 255.0 / range : 0.0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        double q = 0;
+        if (std::isfinite(v) && scale > 0) q = std::floor((half == 1.0 ? v - lo : v * 0.5 - lo * 0.5) * scale + 0.5);
+        if (!(q >= 0)) q = 0;
+        if (q > 255) q = 255;
+        out[i] = (uint8_t)q;
+    }
+}
+
+HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, size_t size, int16_t shift)
+{
+    const LONGLONG width = hdu.naxes[0], height = hdu.naxes[1];
+    // A side no 16-bit size field could hold is trusted only when the file
+    // holds its data: a cut file with such a side has a damaged size.
+    if ((width > 32767 || height > 32767) && !hdu.compressed && (LONGLONG)size < hdu.dataEnd)
+        return Refuse("Invalid image size in FITS file!");
+    if (hdu.compressed && !GzipTilesSound(f, hdu, std::min<LONGLONG>(height, IMAGE_MAX_SIZE), size))
+        return Refuse("Damaged FITS file: a compressed tile is cut or larger than its size");
+    HIMAGE h = CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767));
+    if (!h) return 0;
+    IMAGE* im = ImageRecord(h);
+    CommentFromCardSix(im, data, size, (size_t)hdu.headStart);
+    GrayTable(im);
+    const int w = im->width, rows = im->height;
+
+    int status = 0;
+    const bool raw = hdu.bitpix == SHORT_IMG || hdu.bitpix == BYTE_IMG;
+    // The 16-bit rule reads the stored samples and adds back only BZERO 32768;
+    // bytes are kept as stored.
+    if (raw) fits_set_bscale(f, 1.0, 0.0, &status);
+    double bzero = 0;
+    int keyStatus = 0;
+    if (fits_read_key(f, TDOUBLE, "BZERO", &bzero, nullptr, &keyStatus)) bzero = 0;
+    const uint16_t offset = bzero == 32768.0 ? 0x8000u : 0u;
+    const int bytes = std::abs(hdu.bitpix) / 8;
+
+    std::vector<uint8_t> pixels((size_t)w * rows, 0);
+    std::vector<double> values(hdu.bitpix == BYTE_IMG || hdu.bitpix == SHORT_IMG ? 0 : (size_t)w * rows,
+                               std::numeric_limits<double>::quiet_NaN());
+    std::vector<short> shorts(hdu.bitpix == SHORT_IMG ? (size_t)w : 0);
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    LONGLONG first[9];
+    for (int k = 0; k < 9; ++k) first[k] = 1;
+    for (int y = 0; y < rows && !status; ++y) {
+        const LONGLONG n = SamplesPresent(hdu, size, y, w, bytes);
+        if (n <= 0) break;
+        first[1] = y + 1;
+        int anynul = 0;
+        uint8_t* row = pixels.data() + (size_t)y * w;
+        if (hdu.bitpix == BYTE_IMG) {
+            fits_read_pixll(f, TBYTE, first, n, nullptr, row, &anynul, &status);
+        } else if (hdu.bitpix == SHORT_IMG) {
+            fits_read_pixll(f, TSHORT, first, n, nullptr, shorts.data(), &anynul, &status);
+            for (LONGLONG x = 0; x < n && !status; ++x) row[x] = ShiftSample((uint16_t)shorts[x] ^ offset, shift);
+        } else {
+            fits_read_pixll(f, TDOUBLE, first, n, &nan, values.data() + (size_t)y * w, &anynul, &status);
+        }
+    }
+    if (status) {
+        DestroyImage(h);
+        return Refuse(FitsMessage(status).c_str());
+    }
+    if (!values.empty()) MapLinear(values, pixels.data());
+    uint8_t* block = LockImagePixels(h);
+    if (block) {
+        for (int y = 0; y < rows; ++y) std::memcpy(block + PixelOffset(*im, 0, y), pixels.data() + (size_t)y * w, w);
+        UnlockImagePixels(h);
+    }
+    return h;
+}
+
+}  // namespace
+
+bool FitsUnsignedOffset(const uint8_t* data, size_t size)
+{
+    char card[FITS_CARD + 1];
+    for (size_t at = 0; at + FITS_CARD <= size && at < FITS_RECORD; at += FITS_CARD) {
+        Card(data, at, card);
+        if (std::strncmp(card, "END     ", 8) == 0) break;
+        if (std::strncmp(card, "BZERO   = ", 10) != 0) continue;
+        char* end = nullptr;
+        double v = std::strtod(card + 10, &end);
+        return end != card + 10 && v == 32768.0;
+    }
+    return false;
+}
+
+// cfitsio reads the mandatory cards by name; the first reader took the
+// fourth and fifth cards whatever they were. When they are not NAXIS1 and
+// NAXIS2 the file is not one cfitsio and the first reader would agree on,
+// and the first reader's answer stands.
+bool SizeCardsInPlace(const uint8_t* data, size_t size)
+{
+    return size >= 5 * FITS_CARD && std::memcmp(data + 3 * FITS_CARD, "NAXIS1  ", 8) == 0 &&
+           std::memcmp(data + 4 * FITS_CARD, "NAXIS2  ", 8) == 0;
+}
+
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
+{
+    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift);
+    if (!CompressionCardsSound(data, size)) return Refuse("Damaged FITS file: unsound tile compression keywords");
+    FitsMemory file;
+    if (!file.Open(data, size)) return DecodeByPosition(data, size, shift);
+    int status = 0, naxis = 0;
+    // A primary image whose size cards stand elsewhere keeps the first reader's reading.
+    if (!fits_get_img_dim(file.Get(), &naxis, &status) && naxis >= 2 && !SizeCardsInPlace(data, size))
+        return DecodeByPosition(data, size, shift);
+    ImageHdu hdu;
+    switch (FindImage(file.Get(), hdu)) {
+    case Search::Found:
+        return DecodeImageHdu(file.Get(), hdu, data, size, shift);
+    case Search::BadPrimarySize:
+        return Refuse("Invalid image size in FITS file!");
+    case Search::NoImage:
+        break;
+    }
+    return Refuse("No image in this FITS file: it holds only tables or empty headers!");
+}
+
 HIMAGE LoadFTS(const char* path, int16_t shift)
 {
-    std::vector<uint8_t> bytes;
+    InputFile file;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileHead(path, FILEHEAD_LIMIT, bytes) != FileLoad::Ok) return RefuseUnopened();
-    return DecodeFTS(bytes.data(), bytes.size(), shift);
+    if (file.Open(path) != FileLoad::Ok) return RefuseUnopened();
+    return DecodeFTS(file.Data(), file.Size(), shift);
+}
+
+// ---- Writer
+
+bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out)
+{
+    out.clear();
+    IMAGE* im = ImageRecord(image);
+    if (!im) return false;
+    auto card = [&out](const std::string& text) {
+        std::string c = text;
+        c.resize(FITS_CARD, ' ');
+        out.insert(out.end(), c.begin(), c.end());
+    };
+    auto number = [](const char* key, long value) {
+        char c[FITS_CARD + 1];
+        std::snprintf(c, sizeof c, "%-8s= %20ld", key, value);
+        return std::string(c);
+    };
+    card("SIMPLE  =                    T / conforms to the FITS standard");
+    card(number("BITPIX", 8));
+    card(number("NAXIS", 2));
+    card(number("NAXIS1", im->width));
+    card(number("NAXIS2", im->height));
+    card("END");
+    out.resize(FITS_RECORD, ' ');
+    // The first row of a FITS image is its bottom one by convention, but the
+    // reader has always shown the file's first row on top: written the same way,
+    // a saved image reads back as it was.
+    std::vector<uint8_t> row((size_t)im->width);
+    for (int y = 0; y < im->height; ++y) {
+        if (GetImageRow(image, 0, (int16_t)y, row.data(), im->width) < 0) return false;
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    out.resize((out.size() + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD, 0);
+    return true;
+}
+
+int16_t SaveFTS(HIMAGE image, const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeFTS(image, bytes)) return -1;
+    return SaveWholeFile(path, bytes);
 }

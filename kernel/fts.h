@@ -1,22 +1,36 @@
-// FITS, as a plain two-dimensional 16-bit file: the width after the '=' of
-// the fourth 80-character card, the height after that of the fifth, the
-// sixth card from its byte 9 as the comment, and from byte 2880 big-endian
-// samples, first row on top, reduced to 8 bits by a right shift. Read only.
+// FITS through cfitsio. Reading: the first HDU holding a 2-D image (primary
+// or extension, tile-compressed too; of a cube its first plane), the first
+// row in the file on top. BITPIX 16 keeps the first reader's rule (the stored
+// sample, BZERO 32768 added back, a right shift, the low 8 bits); BITPIX 8
+// keeps its bytes; BITPIX 32, 64, -32 and -64 map their finite physical
+// values (BSCALE and BZERO applied) linearly from their minimum to their
+// maximum onto 0-255, not-a-number to 0. The comment is the sixth card of the
+// image's header from its byte 9. A header cfitsio cannot parse is read by
+// the first reader's card positions: the width after the '=' of the fourth
+// card, the height after that of the fifth, samples from byte 2880.
+// Writing: one HDU of BITPIX 8, the pixel values.
 #pragma once
 #include "kernel/imageio.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr size_t FITS_CARD = 80;
 constexpr size_t FITS_RECORD = 2880;
 constexpr size_t FITS_TEXT_LENGTH = 71;
 
 // 0 silently when the file cannot be opened; 0 after a message when its sizes
-// are missing or unsound. Samples a short file does not hold stay black.
+// are missing or unsound, it holds no image, or its data is damaged. Samples
+// a short file does not hold stay black.
 HIMAGE LoadFTS(const char* path, int16_t shift);
 HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift);
 
 // True when the first header record holds BZERO = 32768 before its END card:
 // unsigned samples stored as signed ones.
 bool FitsUnsignedOffset(const uint8_t* data, size_t size);
+
+// 0, or -1 when there is no image or the file cannot be written whole (the
+// old file is left as it was).
+int16_t SaveFTS(HIMAGE image, const char* path);
+bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out);

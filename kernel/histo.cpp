@@ -2,6 +2,8 @@
 #include "kernel/histo.h"
 #include "kernel/bread.h"
 
+#include "kernel/bread.h"
+
 #include "kernel/safesave.h"
 #include "kernel/report.h"
 
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -490,8 +491,12 @@ int16_t LoadLUT(const char* path)
     if (!f) return 0;
     int16_t attempts = 0;
     bool atEnd = false;
+    // The three numbers live across attempts: a triple cut short stores what
+    // it converted, and the rest of its entry takes the numbers of the
+    // attempt before it.
+    int32_t v[3] = {0, 0, 0};
+    bool held[3] = {false, false, false};
     while (attempts < 256 && !atEnd) {
-        int32_t v[3];
         int converted = 0;
         while (converted < 3) {
             int r = ScanNumber(f, &v[converted]);
@@ -499,10 +504,14 @@ int16_t LoadLUT(const char* path)
             ++converted;
         }
         atEnd = std::feof(f) || std::ferror(f);
-        RGBENTRY& e = _fileLUT[attempts];
-        if (converted > 0) e.red = (uint8_t)(v[0] & 0xFF);
-        if (converted > 1) e.green = (uint8_t)(v[1] & 0xFF);
-        if (converted > 2) e.blue = (uint8_t)(v[2] & 0xFF);
+        if (converted > 0) {
+            RGBENTRY& e = _fileLUT[attempts];
+            uint8_t* component[3] = {&e.red, &e.green, &e.blue};
+            for (int k = 0; k < 3; ++k) {
+                held[k] = held[k] || k < converted;
+                if (held[k]) *component[k] = (uint8_t)(v[k] & 0xFF);
+            }
+        }
         ++attempts;
     }
     std::fclose(f);

@@ -13,7 +13,7 @@ section "packages the tests need"
 bash tools/deps.sh test
 
 section "plain build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDWELL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
 # The Python package's tests, on the plain build only (a sanitized module
@@ -25,7 +25,7 @@ if [ -f build/python/ordwell/__init__.py ]; then
 fi
 
 section "AddressSanitizer and UBSan"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 # The monkey: random desktop sessions under the sanitizers; its seeds are printed for replay.
@@ -33,7 +33,7 @@ cmake --build build/asan -j "$jobs"
 
 section "fuzz targets, ${fuzz_seconds}s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF >/dev/null
+  -DORDWELL_FUZZ=ON -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 shopt -s nullglob
 # The targets run side by side, at most $jobs at a time; any finding fails the run.
@@ -43,21 +43,23 @@ for f in build/fuzz/fuzz_*; do
   name=$(basename "$f")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  # Seeds: small valid files the plain test run wrote (build/seeds/FORMAT).
+  # Seeds: small valid files the plain test run wrote (build/seeds/FORMAT),
+  # and the committed seeds and found inputs (fuzz/seeds/FORMAT, which the
+  # plain build's fuzz_replay tests run).
   for seeds in build/seeds/${name#fuzz_} fuzz/seeds/${name#fuzz_}; do
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   done
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
   echo "fuzzing $name for ${fuzz_seconds}s"
   max_len=$(awk -v n="$name" '$1 == n { print $2 }' fuzz/max_len)
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${max_len:+-max_len="$max_len"} "$corpus" \
+  "$f" -artifact_prefix="build/fuzz/$name-" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${max_len:+-max_len="$max_len"} "$corpus" \
     >"build/fuzz/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done
 failed=0
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} found a fault:"
+    echo "fuzz: ${names[$i]} found a fault (the input: build/fuzz/${names[$i]}-*; once mended, commit it to fuzz/seeds/${names[$i]#fuzz_}/):"
     tail -n 40 "build/fuzz/${names[$i]}.log"
     failed=1
   fi

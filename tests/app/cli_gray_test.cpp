@@ -267,5 +267,5 @@ TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
     ASSERT_EQ(r.status, 0) << r.err;
     r = Ordwell({"convert", "a.pcx", "b.ppm"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Ordwell({"info", "a.tif"}).err, "ordwell: Error: Unsupported file type.\n");
+    EXPECT_EQ(Ordwell({"info", "a.bmp"}).err, "ordwell: Error: Unsupported file type.\n");
 }

@@ -197,7 +197,7 @@ TEST_F(Cli, FailuresSayWhyAndExit1)
         {{"info", "missing.raw", "--ext", ".raw", "--width", "4", "--height", "4"},
          "ordwell: ERROR: Unable to open input file!\n"},
         {{"combine", "add", "in.pcx", "missing.img", "o.pcx"}, "ordwell: ERROR: Unable to open input file!\n"},
-        {{"info", "in.tif"}, "ordwell: Error: Unsupported file type.\n"},
+        {{"info", "in.bmp"}, "ordwell: Error: Unsupported file type.\n"},
         {{"convert", "in.pcx", "nodir/out.pcx"}, "ordwell: ERROR: Unable to open output file!\n"},
         {{"convert", "in.pcx", "adir.pcx"}, "ordwell: ERROR: Unable to open output file!\n"},
         {{"scale", "in.pcx", "o.pcx", "0", "10"}, "ordwell: KERNEL ERROR (FBIO): Invalid image size 0 x 10\n"},

@@ -6,6 +6,17 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// True when "*" + ext is one of the ';'-separated patterns of a dialog row.
+bool ListsExtension(const char* patterns, const char* ext)
+{
+    std::string list = std::string(";") + patterns + ";";
+    return list.find(std::string(";*") + ext + ";") != std::string::npos;
+}
+
+}  // namespace
+
 TEST(Formats, ReadersAndWritersByExtension)
 {
     ReadSettings s;
@@ -18,9 +29,13 @@ TEST(Formats, ReadersAndWritersByExtension)
         {"/data/PIC1.PCX", ".pcx", 3, ".pcx"},
         {"a.Mtx", ".mtx", 2, ".mtx"},
         {"x.pgm", ".pgm", 9, ".pgm"},
-        {"x.ppm", ".ppm", 0, ".ppm"},
-        {"x.pbm", ".pbm", 0, nullptr},
-        {"x.tif", nullptr, 0, nullptr},
+        {"x.ppm", ".ppm", 9, ".ppm"},
+        {"x.pbm", ".pbm", 9, nullptr},
+        {"x.tif", ".tif", 10, ".tif"},
+        {"x.TIFF", ".tiff", 10, nullptr},
+        {"m31.FITS", ".fits", 11, ".fits"},
+        {"m31.fit", ".fit", 11, nullptr},
+        {"m31.fts", ".fts", 5, ".fts"},
         {"Untitled", nullptr, 0, nullptr},
         {"dir.pcx/file", nullptr, 0, nullptr},   // a dot in a directory is no extension
         {"archive.pcx.bak", nullptr, 0, nullptr},
@@ -53,16 +68,20 @@ TEST(Formats, DialogRowsAndIndices)
     EXPECT_STREQ(_openFilter[2].description, "PC Paint     ");
     EXPECT_STREQ(_openFilter[0].pattern, "*.*  ");
     EXPECT_STREQ(_openFilter[7].description, "PNG Image    ");
-    EXPECT_STREQ(_openFilter[8].description, "Portable Gray");
+    EXPECT_STREQ(_openFilter[8].description, "Portable Map");
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(std::strlen(_openFilter[i].description), 13u) << i;
     // Every row's index names the dialog row of its own pattern.
     for (size_t i = 0; i < _readerCount; ++i) {
         if (_readers[i].ext && _readers[i].filterIndex) {
-            EXPECT_EQ(std::string("*") + _readers[i].ext, _openFilter[_readers[i].filterIndex - 1].pattern);
+            EXPECT_TRUE(ListsExtension(_openFilter[_readers[i].filterIndex - 1].pattern, _readers[i].ext)) << _readers[i].ext;
         }
     }
     for (size_t i = 0; i < _writerCount; ++i)
-        EXPECT_EQ(std::string("*") + _writers[i].ext, _saveFilter[_writers[i].filterIndex - 1].pattern);
+        EXPECT_TRUE(ListsExtension(_saveFilter[_writers[i].filterIndex - 1].pattern, _writers[i].ext)) << _writers[i].ext;
     EXPECT_STREQ(_saveFilter[0].description, "Matrox Format");
     EXPECT_STREQ(_saveFilter[1].description, "PC Paint Format");
+    // The types beyond the original ones, after its rows.
+    EXPECT_STREQ(_openFilter[9].description, "TIFF Image");
+    EXPECT_STREQ(_openFilter[9].pattern, "*.tif;*.tiff");
+    EXPECT_STREQ(_openFilter[10].pattern, "*.fts;*.fits;*.fit");
 }

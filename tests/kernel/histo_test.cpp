@@ -338,8 +338,15 @@ TEST(LUTFile, LoadCountsAttempts)
     EXPECT_EQ(_fileLUT[1].red, 7);
     EXPECT_EQ(_fileLUT[1].blue, 1);
     EXPECT_EQ(_fileLUT[2].red, 2);
-    EXPECT_EQ(_fileLUT[2].green, 2);   // kept from before
+    EXPECT_EQ(_fileLUT[2].green, 8);   // the numbers of the attempt before
+    EXPECT_EQ(_fileLUT[2].blue, 1);
     EXPECT_EQ(_fileLUT[3].red, 3);     // nothing stored after the x
+    ResetHistoState();
+    WriteText(path, "1 2 3\n4 5 x\n");
+    LoadLUT(path.c_str());
+    EXPECT_EQ(_fileLUT[1].red, 4);
+    EXPECT_EQ(_fileLUT[1].green, 5);
+    EXPECT_EQ(_fileLUT[1].blue, 3);
     EXPECT_EQ(LoadLUT(dir.File("none.lut").c_str()), 0);
     EXPECT_EQ(LoadLUT(dir.Path().c_str()), 0);
 }

@@ -1,0 +1,13 @@
+// libFuzzer target: any bytes through the TIFF reader, messages silenced.
+#include "kernel/tiff.h"
+#include "fuzz/quiet.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SilenceReports();
+    DestroyImage(DecodeTIFF(data, size));
+    return 0;
+}
