@@ -6,6 +6,7 @@
 #include "control/file.h"
 #include "control/frame.h"
 #include "control/geom.h"
+#include "control/ids.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/winext.h"
@@ -75,36 +76,36 @@ void CmdAbout(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_ABOUT, "ABOUT"); }
 
 const COMMAND Commands[] = {
     // File
-    {101, CmdNew},
-    {102, CmdOpen},
-    {103, CmdSave},
-    {104, CmdSaveAs},
-    {108, CmdExit},
-    {109, CmdUserType},
+    {IDM_NEW, CmdNew},
+    {IDM_OPEN, CmdOpen},
+    {IDM_SAVE, CmdSave},
+    {IDM_SAVEAS, CmdSaveAs},
+    {IDM_EXIT, CmdExit},
+    {IDM_USERTYPE, CmdUserType},
     // Edit
-    {210, CmdUndo},
-    {250, CmdDuplicate},
-    {260, CmdSelectAll},
+    {IDM_UNDO, CmdUndo},
+    {IDM_DUPLICATE, CmdDuplicate},
+    {IDM_SELECTALL, CmdSelectAll},
     // View
-    {310, CmdOneToOne},
-    {320, CmdZoomIn},
-    {330, CmdZoomOut},
-    {340, CmdInfo},
+    {IDM_ONETOONE, CmdOneToOne},
+    {IDM_ZOOMIN, CmdZoomIn},
+    {IDM_ZOOMOUT, CmdZoomOut},
+    {IDM_INFO, CmdInfo},
     // Image
-    {410, CmdScale},
-    {420, CmdTransform},
-    {430, CmdFrame},
+    {IDM_SCALE, CmdScale},
+    {IDM_TRANSFORM, CmdTransform},
+    {IDM_FRAME, CmdFrame},
     // Tools
-    {610, CmdHistogram},
-    {620, CmdProfile},
-    {630, CmdConvolver},
-    {640, CmdRender},
+    {IDM_HISTOGRAM, CmdHistogram},
+    {IDM_PROFILE, CmdProfile},
+    {IDM_CONVOLUTION, CmdConvolver},
+    {IDM_RENDER, CmdRender},
     // Desktop
-    {998, CmdNotYet},
-    {999, CmdAbout},
+    {IDM_NOTYET, CmdNotYet},
+    {IDM_ABOUT, CmdAbout},
     // Module buttons
-    {1000, CmdSampWin},
-    {1001, CmdSampDlg},
+    {IDM_SAMPWIN, CmdSampWin},
+    {IDM_SAMPDLG, CmdSampDlg},
 };
 const size_t CommandCount = sizeof Commands / sizeof Commands[0];
 

@@ -5,8 +5,8 @@
 #include "platform/win16.h"
 #include "kernel/imageio.h"
 
-// hWnd: the desktop. image: the source window's image for commands 201-899,
-// 0 for the others.
+// hWnd: the desktop. image: the source window's image for commands
+// IDM_IMAGE_FIRST..IDM_IMAGE_LAST, 0 for the others.
 typedef void (*COMMANDPROC)(HWND hWnd, HIMAGE image);
 
 struct COMMAND {

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/resources.h"
 #include "control/file.h"
+#include "control/ids.h"
 #include "control/image.h"
 #include "control/status.h"
 #include "kernel/usr.h"
@@ -47,18 +48,18 @@ void RefreshMenus(HWND hWnd, WPARAM source)
 void Command(HWND hWnd, int16_t id)
 {
     const COMMAND* c = FindCommand(id);
-    if (id >= 101 && id <= 199) {
+    if (id >= IDM_FILE_FIRST && id <= IDM_FILE_LAST) {
         if (c) c->proc(hWnd, 0);
-    } else if (id >= 201 && id <= 899) {
+    } else if (id >= IDM_IMAGE_FIRST && id <= IDM_IMAGE_LAST) {
         if (!IsWindow(hWndSrc)) return;
         HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
         SetCursor(LoadCursor(0, IDC_WAIT));
         if (c) c->proc(hWnd, image);
         SetCursor(LoadCursor(0, IDC_ARROW));
         if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
-    } else if (id >= 901 && id <= 999) {
+    } else if (id >= IDM_DESKTOP_FIRST && id <= IDM_DESKTOP_LAST) {
         if (c) c->proc(hWnd, 0);
-    } else if (id >= 1000) {
+    } else if (id >= IDM_TOOLBUTTON0) {
         if (c) c->proc(hWnd, 0);
     }
 }
@@ -83,7 +84,7 @@ void Create(HWND hWnd)
     std::strcpy(_name[1], "Dialog");
     for (int i = 0; i < 7 && _name[i][0]; ++i)
         _hWndTool[i] = CreateWindow("button", _name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25,
-                                    hWnd, (HMENU)(intptr_t)(1000 + i), hInst, nullptr);
+                                    hWnd, (HMENU)(intptr_t)(IDM_TOOLBUTTON0 + i), hInst, nullptr);
     _undo = 0;
     Status(hWnd);
     hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
@@ -93,7 +94,7 @@ void Create(HWND hWnd)
     PostMessage(hWnd, WM_USER, 0, 0);
     // Files named at start open before the About box, which then has the focus.
     for (size_t i = 0; i < pendingOpens.size(); ++i) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
-    PostMessage(hWnd, WM_COMMAND, 999, 0);
+    PostMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
 }
 
 void OpenNext(HWND hWnd)
@@ -182,12 +183,12 @@ BOOL DesktopShortcut(const MSG* msg)
             return TRUE;
         }
         // Keypad keys are taken before translation, so no character follows them.
-        if (msg->wParam == VK_ADD && !edit) command = 320;
-        else if (msg->wParam == VK_SUBTRACT && !edit) command = 330;
-        else if (msg->wParam == 'Z' && ctrl) command = 210;
+        if (msg->wParam == VK_ADD && !edit) command = IDM_ZOOMIN;
+        else if (msg->wParam == VK_SUBTRACT && !edit) command = IDM_ZOOMOUT;
+        else if (msg->wParam == 'Z' && ctrl) command = IDM_UNDO;
     } else if (msg->message == WM_CHAR && !edit) {
-        if (msg->wParam == '+') command = 320;
-        else if (msg->wParam == '-') command = 330;
+        if (msg->wParam == '+') command = IDM_ZOOMIN;
+        else if (msg->wParam == '-') command = IDM_ZOOMOUT;
     }
     if (!command) return FALSE;
     SendMessage(hWndMain, WM_COMMAND, (WPARAM)command, 0);

@@ -6,6 +6,7 @@
 #include "app/oxl.h"
 #include "control/frame.h"
 #include "control/geom.h"
+#include "control/ids.h"
 #include "modules/convolve.h"
 #include "modules/histo.h"
 #include "modules/profiler.h"
@@ -14,48 +15,48 @@
 
 // ============================================================ menu "OXL"
 
-const MENUITEMTEMPLATE MainMenu[] = {
+const MENUITEMTEMPLATE OxlMenu[] = {
     {MF_POPUP, 0, "&File"},
-    {MF_STRING, 101, "&New"},
-    {MF_STRING, 102, "&Open..."},
-    {MF_STRING | MF_GRAYED, 103, "&Save"},
-    {MF_STRING | MF_GRAYED, 104, "Save &as..."},
+    {MF_STRING, IDM_NEW, "&New"},
+    {MF_STRING, IDM_OPEN, "&Open..."},
+    {MF_STRING | MF_GRAYED, IDM_SAVE, "&Save"},
+    {MF_STRING | MF_GRAYED, IDM_SAVEAS, "Save &as..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_GRAYED, 105, "&Print..."},
-    {MF_STRING | MF_GRAYED, 106, "Page se&tup..."},
-    {MF_STRING | MF_GRAYED, 107, "P&rinter setup..."},
+    {MF_STRING | MF_GRAYED, IDM_PRINT, "&Print..."},
+    {MF_STRING | MF_GRAYED, IDM_PAGESETUP, "Page se&tup..."},
+    {MF_STRING | MF_GRAYED, IDM_PRINTERSETUP, "P&rinter setup..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, 109, "Define User Type..."},
-    {MF_STRING | MF_END, 108, "E&xit"},
+    {MF_STRING, IDM_USERTYPE, "Define User Type..."},
+    {MF_STRING | MF_END, IDM_EXIT, "E&xit"},
     {MF_POPUP, 0, "&Edit"},
-    {MF_STRING, 210, "&Undo\tCtrl+Z"},
+    {MF_STRING, IDM_UNDO, "&Undo\tCtrl+Z"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_GRAYED, 998, "Cu&t\tCtrl+X"},
-    {MF_STRING | MF_GRAYED, 998, "&Paste\tCtrl+V"},
-    {MF_STRING | MF_GRAYED, 998, "C&lear\tDel"},
-    {MF_STRING, 250, "&Duplicate"},
+    {MF_STRING | MF_GRAYED, IDM_NOTYET, "Cu&t\tCtrl+X"},
+    {MF_STRING | MF_GRAYED, IDM_NOTYET, "&Paste\tCtrl+V"},
+    {MF_STRING | MF_GRAYED, IDM_NOTYET, "C&lear\tDel"},
+    {MF_STRING, IDM_DUPLICATE, "&Duplicate"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_END, 260, "&Select All"},
+    {MF_STRING | MF_END, IDM_SELECTALL, "&Select All"},
     {MF_POPUP, 0, "&View"},
-    {MF_STRING, 310, "O&ne to One"},
-    {MF_STRING, 320, "Zoom &In\t+"},
-    {MF_STRING, 330, "Zoom &Out\t-"},
+    {MF_STRING, IDM_ONETOONE, "O&ne to One"},
+    {MF_STRING, IDM_ZOOMIN, "Zoom &In\t+"},
+    {MF_STRING, IDM_ZOOMOUT, "Zoom &Out\t-"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_END, 340, "&Image Info..."},
+    {MF_STRING | MF_END, IDM_INFO, "&Image Info..."},
     {MF_POPUP, 0, "&Image"},
-    {MF_STRING, 410, "&Scale..."},
-    {MF_STRING, 420, "&Transform..."},
-    {MF_STRING, 430, "&Frame to Frame..."},
+    {MF_STRING, IDM_SCALE, "&Scale..."},
+    {MF_STRING, IDM_TRANSFORM, "&Transform..."},
+    {MF_STRING, IDM_FRAME, "&Frame to Frame..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_GRAYED | MF_END, 450, "&Capture..."},
+    {MF_STRING | MF_GRAYED | MF_END, IDM_CAPTURE, "&Capture..."},
     {MF_POPUP, 0, "&Tools"},
-    {MF_STRING, 610, "&Histogram..."},
-    {MF_STRING, 620, "P&rofile..."},
-    {MF_STRING, 630, "&Convolution..."},
-    {MF_STRING | MF_END, 640, "&Render..."},
-    {MF_STRING | MF_END, 999, "A&bout..."},
+    {MF_STRING, IDM_HISTOGRAM, "&Histogram..."},
+    {MF_STRING, IDM_PROFILE, "P&rofile..."},
+    {MF_STRING, IDM_CONVOLUTION, "&Convolution..."},
+    {MF_STRING | MF_END, IDM_RENDER, "&Render..."},
+    {MF_STRING | MF_END, IDM_ABOUT, "A&bout..."},
 };
-const int MainMenuCount = sizeof MainMenu / sizeof MainMenu[0];
+const int OxlMenuCount = sizeof OxlMenu / sizeof OxlMenu[0];
 
 // ============================================================ dialogs
 
@@ -73,10 +74,10 @@ const DLGITEMTEMPLATE AboutItems[] = {
      SS_CENTER},
     {-1, "static", "Open, view, filter, map and save images.", 10, 76, 141, 10, SS_LEFT},
     {13, "BorShade", "", 24, 96, 112, 64, BSS_GROUP},
-    {11, "BorBtn", "", 26, 98, 107, 59, 0},
+    {ID_ABOUT_PICTURE, "BorBtn", "", 26, 98, 107, 59, 0},
     {1, "button", "OK", 59, 162, 43, 14, BS_DEFPUSHBUTTON | CHILD_TAB},
 };
-const DLGTEMPLATE About = {
+const DLGTEMPLATE AboutDialog = {
     WS_POPUP | WS_CAPTION | DS_MODALFRAME, 64, 40, 161, 179, nullptr, BORDLGCLASS, "", 10,
     "Arial", AboutItems, sizeof AboutItems / sizeof AboutItems[0],
 };
@@ -84,9 +85,9 @@ const DLGTEMPLATE About = {
 const DLGITEMTEMPLATE InfoItems[] = {
     {1, "button", "OK", 62, 94, 50, 14, BS_DEFPUSHBUTTON | CHILD_TAB},
     {-1, "BorShade", "", 6, 6, 158, 83, BSS_GROUP},
-    {100, "BorBtn", "", 8, 8, 154, 78, BBS_OWNERDRAW},
+    {ID_INFO_PANEL, "BorBtn", "", 8, 8, 154, 78, BBS_OWNERDRAW},
 };
-const DLGTEMPLATE Info = {
+const DLGTEMPLATE InfoDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 47, 43, 170, 115, nullptr, BORDLGCLASS,
     "Image Info", 8, "MS Sans Serif", InfoItems, sizeof InfoItems / sizeof InfoItems[0],
 };
@@ -100,27 +101,27 @@ const DLGITEMTEMPLATE UserFileItems[] = {
     {15, "BorRadio", "5", 13, 76, 21, 10, BS_AUTORADIOBUTTON},
     {107, "BorShade", "Parameters", 49, 16, 95, 76, BSS_GROUP},
     {-1, "static", "Extension", 52, 23, 37, 8, SS_RIGHT},
-    {52, "edit", "", 92, 20, 21, 12, EDIT | WS_GROUP},
+    {ID_USER_EXT, "edit", "", 92, 20, 21, 12, EDIT | WS_GROUP},
     {-1, "static", "Header", 52, 37, 37, 8, SS_RIGHT},
-    {51, "edit", "", 92, 34, 21, 12, EDIT},
+    {ID_USER_HEADER, "edit", "", 92, 34, 21, 12, EDIT},
     {22, "BorCheck", "P", 116, 36, 18, 10, BS_AUTOCHECKBOX | CHILD_TAB},
     {-1, "static", "Width", 52, 51, 37, 8, SS_RIGHT},
-    {53, "edit", "", 92, 48, 21, 12, EDIT},
+    {ID_USER_WIDTH, "edit", "", 92, 48, 21, 12, EDIT},
     {23, "BorCheck", "P", 116, 50, 18, 10, BS_AUTOCHECKBOX | CHILD_TAB},
     {-1, "static", "Height", 52, 65, 37, 8, SS_RIGHT},
-    {54, "edit", "", 92, 62, 21, 12, EDIT},
+    {ID_USER_HEIGHT, "edit", "", 92, 62, 21, 12, EDIT},
     {24, "BorCheck", "P", 116, 64, 18, 10, BS_AUTOCHECKBOX | CHILD_TAB},
     {106, "BorShade", "Bits/pixel", 5, 109, 37, 35, BSS_GROUP},
-    {41, "BorRadio", "8", 13, 114, 21, 10, BS_AUTORADIOBUTTON | WS_GROUP | CHILD_TAB},
-    {42, "BorRadio", "16", 13, 127, 21, 10, BS_AUTORADIOBUTTON},
+    {ID_USER_BITS8, "BorRadio", "8", 13, 114, 21, 10, BS_AUTORADIOBUTTON | WS_GROUP | CHILD_TAB},
+    {ID_USER_BITS16, "BorRadio", "16", 13, 127, 21, 10, BS_AUTORADIOBUTTON},
     {107, "BorShade", "16 Bit Options", 49, 109, 95, 35, BSS_GROUP},
     {-1, "static", "Shift Bits", 52, 116, 37, 8, SS_RIGHT},
-    {55, "edit", "", 92, 114, 11, 12, EDIT | WS_GROUP},
+    {ID_USER_SHIFT, "edit", "", 92, 114, 11, 12, EDIT | WS_GROUP},
     {31, "BorCheck", "Swap MSB/LSB", 55, 128, 80, 10, BS_AUTOCHECKBOX | CHILD_TAB},
     {1, "button", "OK", 25, 153, 42, 15, BS_DEFPUSHBUTTON | WS_GROUP | CHILD_TAB},
     {2, "button", "Cancel", 82, 153, 42, 15, BS_PUSHBUTTON | CHILD_TAB},
 };
-const DLGTEMPLATE UserFile = {
+const DLGTEMPLATE UserFileDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 94, 36, 149, 174, nullptr, BORDLGCLASS,
     "User File Type", 9, "MS Sans Serif", UserFileItems,
     sizeof UserFileItems / sizeof UserFileItems[0],
@@ -193,7 +194,7 @@ ART GlyphIcon()
 
 // "CROSSHAIR": a thin cross with an open centre, white-edged so it shows on
 // dark and light pixels alike.
-ART Crosshair()
+ART CrosshairCursor()
 {
     ART a;
     a.keys = "kw";
@@ -215,7 +216,7 @@ ART Crosshair()
 
 // Bitmap 1011, the About box's picture: the gray, pseudo-colour and colour
 // sections of the application palette as three bands.
-ART AboutPicture(int w, int h)
+ART AboutBitmap(int w, int h)
 {
     ART a;
     const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -250,22 +251,22 @@ ART AboutPicture(int w, int h)
 
 void RegisterResources()
 {
-    AddMenuResource(hInst, "OXL", MainMenu, MainMenuCount);
-    AddDialogResource(hInst, "ABOUT", &About);
-    AddDialogResource(hInst, "INFO", &Info);
-    AddDialogResource(hInst, "USER_FILE", &UserFile);
+    AddMenuResource(hInst, "OXL", OxlMenu, OxlMenuCount);
+    AddDialogResource(hInst, "ABOUT", &AboutDialog);
+    AddDialogResource(hInst, "INFO", &InfoDialog);
+    AddDialogResource(hInst, "USER_FILE", &UserFileDialog);
     RegisterGeomResources(hInst);
     RegisterFrameResources(hInst);
     RegisterProfilerResources(hInst);
     RegisterRenderResources(hInst);
     RegisterSampleResources(hInst);
     // The pictures live for the whole run.
-    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = Crosshair(),
-               about = AboutPicture(160, 96);
+    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = CrosshairCursor(),
+               about = AboutBitmap(160, 96);
     AddIconArt(hInst, "OXL", oxl.Make(32, 32));
     AddIconArt(hInst, "GLYPH", glyph.Make(32, 32));
     AddCursorArt(hInst, "CROSSHAIR", cross.Make(32, 32, 15, 15));
-    AddBitmapArt(hInst, MAKEINTRESOURCE(1011), about.Make(160, 96));
+    AddBitmapArt(hInst, MAKEINTRESOURCE(IDB_ABOUT), about.Make(160, 96));
     // The tool modules' dialogs, menus and icons.
     RegisterPalMgrResources(hInst);
     RegisterConvolveResources(hInst);

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/win16.h"
 
-extern const MENUITEMTEMPLATE MainMenu[];
-extern const int MainMenuCount;
+extern const MENUITEMTEMPLATE OxlMenu[];
+extern const int OxlMenuCount;
 // Registers every resource with the program's instance (hInst).
 void RegisterResources();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "control/ids.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/winext.h"
@@ -79,7 +80,7 @@ INT_PTR CALLBACK DP_INFO(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: PaintGray(hDlg); return FALSE;
     case WM_CTLCOLOR: return StaticColor(wParam, lParam);
     case WM_DRAWITEM:
-        if (wParam == 100) DrawImageInfo((const DRAWITEMSTRUCT*)lParam, infoImage);
+        if (wParam == ID_INFO_PANEL) DrawImageInfo((const DRAWITEMSTRUCT*)lParam, infoImage);
         return FALSE;
     case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "control/ids.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/winext.h"
@@ -322,12 +323,12 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        CheckRadioButton(hDlg, 41, 42, 41);
-        SetDlgItemText(hDlg, 52, _ext[0] ? _ext + 1 : _ext);
-        SetDlgItemInt(hDlg, 51, (uint16_t)_hsize, FALSE);
-        SetDlgItemInt(hDlg, 53, (uint16_t)_width, FALSE);
-        SetDlgItemInt(hDlg, 54, (uint16_t)_height, FALSE);
-        SetDlgItemInt(hDlg, 55, (uint16_t)_pshift, FALSE);
+        CheckRadioButton(hDlg, ID_USER_BITS8, ID_USER_BITS16, ID_USER_BITS8);
+        SetDlgItemText(hDlg, ID_USER_EXT, _ext[0] ? _ext + 1 : _ext);
+        SetDlgItemInt(hDlg, ID_USER_HEADER, (uint16_t)_hsize, FALSE);
+        SetDlgItemInt(hDlg, ID_USER_WIDTH, (uint16_t)_width, FALSE);
+        SetDlgItemInt(hDlg, ID_USER_HEIGHT, (uint16_t)_height, FALSE);
+        SetDlgItemInt(hDlg, ID_USER_SHIFT, (uint16_t)_pshift, FALSE);
         return FALSE;
     case WM_PAINT:
         PaintGray(hDlg);
@@ -336,16 +337,16 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK: {
-            if (IsDlgButtonChecked(hDlg, 41)) _psize = 8;
-            if (IsDlgButtonChecked(hDlg, 42)) _psize = 16;
+            if (IsDlgButtonChecked(hDlg, ID_USER_BITS8)) _psize = 8;
+            if (IsDlgButtonChecked(hDlg, ID_USER_BITS16)) _psize = 16;
             char typed[16];
-            GetDlgItemText(hDlg, 52, typed, sizeof typed);
+            GetDlgItemText(hDlg, ID_USER_EXT, typed, sizeof typed);
             SetUserExtension(_ext, sizeof _ext, typed);
             BOOL ok;
-            _hsize = (int16_t)GetDlgItemInt(hDlg, 51, &ok, FALSE);
-            _width = (int16_t)GetDlgItemInt(hDlg, 53, &ok, FALSE);
-            _height = (int16_t)GetDlgItemInt(hDlg, 54, &ok, FALSE);
-            _pshift = (int16_t)GetDlgItemInt(hDlg, 55, &ok, FALSE);
+            _hsize = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEADER, &ok, FALSE);
+            _width = (int16_t)GetDlgItemInt(hDlg, ID_USER_WIDTH, &ok, FALSE);
+            _height = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEIGHT, &ok, FALSE);
+            _pshift = (int16_t)GetDlgItemInt(hDlg, ID_USER_SHIFT, &ok, FALSE);
             EndDialog(hDlg, 1);
             return TRUE;
         }

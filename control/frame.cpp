@@ -15,7 +15,7 @@ HWND hWndFrameBar = 0;
 
 void BarText(const char* text)
 {
-    if (IsWindow(hWndFrameBar)) SendMessage(hWndFrameBar, WM_USER, (WPARAM)text, 0);
+    if (IsWindow(hWndFrameBar)) SendMessage(hWndFrameBar, SBM_SETTEXT, (WPARAM)text, 0);
 }
 }  // namespace
 
@@ -98,7 +98,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(hDlg, 0);
             return 1;
         }
-        CheckRadioButton(hDlg, IDC_FRAME_ADD, IDC_FRAME_XOR, IDC_FRAME_ADD - 1 + frameOp);
+        CheckRadioButton(hDlg, ID_FRAME_ADD, ID_FRAME_XOR, ID_FRAME_ADD - 1 + frameOp);
         hWndFrameBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -106,26 +106,26 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
         INT_PTR handled = 1;
         switch (id) {
-        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_FRAME_START, 0); break;
+        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0); break;
         case IDCANCEL: EndDialog(hDlg, 0); break;
-        case CM_FRAME_START:
+        case CM_STEP_START:
             BarText("Initializing...");
-            PostMessage(hDlg, WM_COMMAND, CM_FRAME_WORK, 0);
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
             break;
-        case CM_FRAME_WORK: {
+        case CM_STEP_WORK: {
             char text[STATBAR_TEXT_LEN] = "Processing...";
             BarText(text);
             oxl_FrameOp(frameOp);
-            PostMessage(hDlg, WM_COMMAND, CM_FRAME_FINISH, 0);
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
             break;
         }
-        case CM_FRAME_FINISH: EndDialog(hDlg, 0); break;
+        case CM_STEP_FINISH: EndDialog(hDlg, 0); break;
         default: handled = 0;
         }
         // Only the seven buttons choose; the original took 28 and 29 too,
         // operations without a rule or a name.
-        if (id >= IDC_FRAME_ADD && id <= IDC_FRAME_XOR) {
-            frameOp = (int16_t)(id - (IDC_FRAME_ADD - 1));
+        if (id >= ID_FRAME_ADD && id <= ID_FRAME_XOR) {
+            frameOp = (int16_t)(id - (ID_FRAME_ADD - 1));
             handled = 1;
         }
         return handled;
@@ -154,9 +154,9 @@ const DLGITEMTEMPLATE FrameItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE FrameTemplate = {
+const DLGTEMPLATE FrameDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 189, 56, 153, 81, nullptr, BORDLGCLASS,
     "Image to Image", 8, "MS Sans Serif", FrameItems, sizeof FrameItems / sizeof FrameItems[0],
 };
 
-void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameTemplate); }
+void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameDialog); }

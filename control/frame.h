@@ -3,15 +3,14 @@
 // start from, and both need one of the ten image-window slots.
 #pragma once
 #include <cstdint>
+#include "control/ids.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-constexpr int IDC_FRAME_ADD = 21;   // radio buttons 21..27 = 20 + operation
-constexpr int IDC_FRAME_XOR = 27;
-constexpr int FRAME_OFFSET_X = 20;
-constexpr int CM_FRAME_START = 100;  // the self-posted steps
-constexpr int CM_FRAME_WORK = 110;
-constexpr int CM_FRAME_FINISH = 120;  // a new window stands this far right of its reference
+constexpr int ID_FRAME_ADD = 21;   // radio buttons 21..27 = 20 + operation
+constexpr int ID_FRAME_XOR = 27;
+constexpr int FRAME_OFFSET_X = 20;  // a new window stands this far right of its reference
+// The self-posted steps are CM_STEP_* of control/ids.h.
 
 // The operation chosen last (1 Add ... 7 XOR), kept for the whole run.
 extern int16_t frameOp;
@@ -34,6 +33,6 @@ void oxl_FrameOp(int16_t operation);
 void DuplicateImageWindow(HWND hWnd);
 
 INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-extern const DLGTEMPLATE FrameTemplate;
+extern const DLGTEMPLATE FrameDialog;
 // Adds "FRAME" to the program's resources.
 void RegisterFrameResources(HINSTANCE instance);

@@ -20,11 +20,11 @@ HWND hWndGeomBar = 0;
 
 void BarText(const char* text)
 {
-    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER, (WPARAM)text, 0);
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, SBM_SETTEXT, (WPARAM)text, 0);
 }
 void BarPercent(int16_t percent)
 {
-    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 // The original handed typed sizes above 32767 on as negative 16-bit values;
 // saturated, image creation cuts them to 1024 and says so.
@@ -145,9 +145,9 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         ScaleCancel(scaleRun);
         scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
         const IMAGE* s = ImageRecord(scaleRun.source);
-        SetDlgItemInt(hDlg, IDC_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
-        SetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
-        CheckDlgButton(hDlg, IDC_KEEP_ASPECT, g_keepAspect ? 1 : 0);
+        SetDlgItemInt(hDlg, ID_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
+        SetDlgItemInt(hDlg, ID_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
+        CheckDlgButton(hDlg, ID_KEEP_ASPECT, g_keepAspect ? 1 : 0);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
@@ -155,9 +155,9 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_COMMAND:
         switch (GET_WM_COMMAND_ID(wParam, 0)) {
         case IDOK: {
-            const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_WIDTH, nullptr, FALSE);
-            const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, IDC_SCALE_HEIGHT, nullptr, FALSE);
-            g_keepAspect = IsDlgButtonChecked(hDlg, IDC_KEEP_ASPECT) ? 1 : 0;
+            const uint16_t w = (uint16_t)GetDlgItemInt(hDlg, ID_SCALE_WIDTH, nullptr, FALSE);
+            const uint16_t h = (uint16_t)GetDlgItemInt(hDlg, ID_SCALE_HEIGHT, nullptr, FALSE);
+            g_keepAspect = IsDlgButtonChecked(hDlg, ID_KEEP_ASPECT) ? 1 : 0;
             const SCALESIZE size = ScaleRequestSize(scaleRun.source, w, h, g_keepAspect);
             scaleRun.width = size.width;
             scaleRun.height = size.height;
@@ -209,14 +209,14 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         if (NoSource(hDlg)) return 1;
         TransformCancel(transformRun);
         transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-        CheckRadioButton(hDlg, IDC_ROTATE_LEFT, IDC_FLIP, IDC_ROTATE_LEFT - 1 + g_transform);
+        CheckRadioButton(hDlg, ID_ROTATE_LEFT, ID_FLIP, ID_ROTATE_LEFT - 1 + g_transform);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
         return 0;
     case WM_COMMAND: {
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
-        if (id >= IDC_ROTATE_LEFT && id <= IDC_FLIP) {
-            g_transform = (int16_t)(id - (IDC_ROTATE_LEFT - 1));
+        if (id >= ID_ROTATE_LEFT && id <= ID_FLIP) {
+            g_transform = (int16_t)(id - (ID_ROTATE_LEFT - 1));
             return 1;
         }
         switch (id) {
@@ -263,12 +263,12 @@ constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD EDIT_STYLE = ES_LEFT | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DLGITEMTEMPLATE ScaleItems[] = {
-    {IDC_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
-    {IDC_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
+    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
+    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
     {110, "static", "Horizontal", 19, 12, 38, 8, SS_RIGHT},
     {120, "static", "Vertical", 19, 26, 38, 8, SS_RIGHT},
     {100, "BorShade", "", 6, 6, 96, 36, BSS_GROUP},
-    {IDC_KEEP_ASPECT, "BorCheck", "Keep Aspect Ratio", 6, 44, 95, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ID_KEEP_ASPECT, "BorCheck", "Keep Aspect Ratio", 6, 44, 95, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
     {IDOK, "button", "OK", 112, 6, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
     {IDCANCEL, "button", "Cancel", 112, 26, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
 };
@@ -284,17 +284,17 @@ const DLGITEMTEMPLATE TransformItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE ScaleTemplate = {
+const DLGTEMPLATE ScaleDialog = {
     DIALOG_STYLE, 188, 57, 153, 77, nullptr, BORDLGCLASS, "Scale Image", 8, "MS Sans Serif",
     ScaleItems, sizeof ScaleItems / sizeof ScaleItems[0],
 };
-const DLGTEMPLATE TransformTemplate = {
+const DLGTEMPLATE TransformDialog = {
     DIALOG_STYLE, 189, 56, 153, 81, nullptr, BORDLGCLASS, "Transform Image", 8, "MS Sans Serif",
     TransformItems, sizeof TransformItems / sizeof TransformItems[0],
 };
 
 void RegisterGeomResources(HINSTANCE instance)
 {
-    AddDialogResource(instance, "SCALE", &ScaleTemplate);
-    AddDialogResource(instance, "TRANSFORM", &TransformTemplate);
+    AddDialogResource(instance, "SCALE", &ScaleDialog);
+    AddDialogResource(instance, "TRANSFORM", &TransformDialog);
 }

@@ -10,18 +10,16 @@
 // post the next step.
 #pragma once
 #include <cstdint>
+#include "control/ids.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-// ---- Control and step numbers
-constexpr int IDC_SCALE_WIDTH = 111;
-constexpr int IDC_SCALE_HEIGHT = 121;
-constexpr int IDC_KEEP_ASPECT = 130;
-constexpr int IDC_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
-constexpr int IDC_FLIP = 24;
-constexpr int CM_STEP_START = 100;     // the self-posted work steps
-constexpr int CM_STEP_WORK = 110;
-constexpr int CM_STEP_FINISH = 120;
+// ---- Control numbers (the self-posted steps are CM_STEP_* of control/ids.h)
+constexpr int ID_SCALE_WIDTH = 111;
+constexpr int ID_SCALE_HEIGHT = 121;
+constexpr int ID_KEEP_ASPECT = 130;
+constexpr int ID_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
+constexpr int ID_FLIP = 24;
 
 // ---- State that lives for the whole run of the program
 extern int16_t g_keepAspect;           // "Keep Aspect Ratio", 1 until the user clears it
@@ -88,7 +86,7 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result);
 // ---- Dialogs
 INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-extern const DLGTEMPLATE ScaleTemplate;
-extern const DLGTEMPLATE TransformTemplate;
+extern const DLGTEMPLATE ScaleDialog;
+extern const DLGTEMPLATE TransformDialog;
 // Adds "SCALE" and "TRANSFORM" to the program's resources.
 void RegisterGeomResources(HINSTANCE instance);

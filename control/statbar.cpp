@@ -72,7 +72,7 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
-        SendMessage(hWnd, WM_USER, (WPARAM) "Hello World!", 0);
+        SendMessage(hWnd, SBM_SETTEXT, (WPARAM) "Hello World!", 0);
         sb.colors[0] = RGB(0, 0, 0);
         sb.colors[1] = RGB(255, 0, 0);
         sb.fonts[0] = (HFONT)GetStockObject(ANSI_VAR_FONT);
@@ -112,14 +112,14 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDOWN: MessageBeep(0xFFFF); return 0;
-    case WM_USER:
+    case SBM_SETTEXT:
         // A text longer than the buffer is cut rather than overrunning it.
         std::snprintf(sb.text, sizeof sb.text, "%s", wParam ? (const char*)wParam : "");
         sb.style = (int16_t)LOWORD(lParam);
         InvalidateRect(hWnd, nullptr, FALSE);
         UpdateWindow(hWnd);
         return 0;
-    case WM_USER + 1: Percent(hWnd, (int16_t)wParam); return 0;
+    case SBM_SETPERCENT: Percent(hWnd, (int16_t)wParam); return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }

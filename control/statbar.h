@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "control/ids.h"
 #include "platform/win16.h"
 
 constexpr int16_t STATBAR_HEIGHT = 20;
@@ -16,7 +17,7 @@ int16_t PercentBarWidth(int16_t clientWidth, int16_t percent);
 void FormatPercent(char* out, size_t size, int16_t percent);
 
 // A strip along the bottom of a window's client area; 0 when the class
-// cannot be registered. Texts: WM_USER (wParam the text, LOWORD(lParam) the
-// style 0 or 1); percentages: WM_USER + 1 (wParam 0..100). Both sent.
+// cannot be registered. Texts: SBM_SETTEXT; percentages: SBM_SETPERCENT
+// (control/ids.h). Both sent.
 HWND CreateStatBar(HWND hWnd);
 LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

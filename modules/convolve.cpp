@@ -130,33 +130,33 @@ constexpr DWORD RADIO = BS_AUTORADIOBUTTON | WS_TABSTOP;
 
 // Process is the standard button class: a "BorBtn" would show the program's
 // bitmap 1000 + id in place of its text.
-const DLGITEMTEMPLATE convolveItems[] = {
+const DLGITEMTEMPLATE ConvolveItems[] = {
     {100, "BorShade", "", 8, 14, 122, 69, BSS_GROUP},
     {CM_PROCESS, "button", "Process", 134, 68, 50, 15, BS_PUSHBUTTON | WS_TABSTOP},
     {ID_KERNELNAME, "BorBtn", "", 58, 18, 68, 60, BBS_OWNERDRAW},
-    {51, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
-    {52, "edit", "", 27, 18, 12, 12, BOX},
-    {53, "edit", "", 42, 18, 12, 12, BOX},
-    {54, "edit", "", 12, 33, 12, 12, BOX},
-    {55, "edit", "", 27, 33, 12, 12, BOX},
-    {56, "edit", "", 42, 33, 12, 12, BOX},
-    {57, "edit", "", 12, 48, 12, 12, BOX},
-    {58, "edit", "", 27, 48, 12, 12, BOX},
-    {59, "edit", "", 42, 48, 12, 12, BOX},
+    {ID_COEF0 + 0, "edit", "", 12, 18, 12, 12, BOX | WS_GROUP},
+    {ID_COEF0 + 1, "edit", "", 27, 18, 12, 12, BOX},
+    {ID_COEF0 + 2, "edit", "", 42, 18, 12, 12, BOX},
+    {ID_COEF0 + 3, "edit", "", 12, 33, 12, 12, BOX},
+    {ID_COEF0 + 4, "edit", "", 27, 33, 12, 12, BOX},
+    {ID_COEF0 + 5, "edit", "", 42, 33, 12, 12, BOX},
+    {ID_COEF0 + 6, "edit", "", 12, 48, 12, 12, BOX},
+    {ID_COEF0 + 7, "edit", "", 27, 48, 12, 12, BOX},
+    {ID_COEF0 + 8, "edit", "", 42, 48, 12, 12, BOX},
     {ID_DIVISOR, "edit", "", 25, 65, 16, 12, BOX},
-    {71, "BorRadio", "Standard", 138, 17, 42, 10, RADIO | WS_GROUP},
-    {72, "BorRadio", "Prewitt", 138, 28, 42, 10, RADIO},
-    {73, "BorRadio", "Sobel", 138, 39, 42, 10, RADIO},
-    {74, "BorRadio", "Median", 138, 50, 42, 10, RADIO},
+    {ID_TYPE0 + CT_STANDARD, "BorRadio", "Standard", 138, 17, 42, 10, RADIO | WS_GROUP},
+    {ID_TYPE0 + CT_PREWITT, "BorRadio", "Prewitt", 138, 28, 42, 10, RADIO},
+    {ID_TYPE0 + CT_SOBEL, "BorRadio", "Sobel", 138, 39, 42, 10, RADIO},
+    {ID_TYPE0 + CT_MEDIAN, "BorRadio", "Median", 138, 50, 42, 10, RADIO},
     {-1, "BorShade", "", 134, 14, 50, 50, BSS_GROUP},
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
 };
-const DLGTEMPLATE convolveDialog = {
+const DLGTEMPLATE ConvolveDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE", BORDLGCLASS, "Convolution",
-    8, "MS Sans Serif", convolveItems, (int)(sizeof convolveItems / sizeof convolveItems[0])};
+    8, "MS Sans Serif", ConvolveItems, (int)(sizeof ConvolveItems / sizeof ConvolveItems[0])};
 
-const DLGITEMTEMPLATE aboutItems[] = {
+const DLGITEMTEMPLATE ConvolveAboutItems[] = {
     {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
     {-1, "static", "CONVOLVE", 63, 11, 16, 16, SS_ICON},
     {-1, "static", "Image Convolution Tool", 10, 36, 122, 10, SS_CENTER},
@@ -164,13 +164,13 @@ const DLGITEMTEMPLATE aboutItems[] = {
     {-1, "static", "3 x 3 kernels, gradients, median", 10, 62, 122, 10, SS_CENTER},
     {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE aboutDialog = {
+const DLGTEMPLATE ConvolveAboutDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-    "About Convolve", 8, "MS Sans Serif", aboutItems, (int)(sizeof aboutItems / sizeof aboutItems[0])};
+    "About Convolve", 8, "MS Sans Serif", ConvolveAboutItems, (int)(sizeof ConvolveAboutItems / sizeof ConvolveAboutItems[0])};
 
 // The menu items send the kernel commands; "Gaussian" sends 124 (Low Pass 3),
 // so record 9 is reached by command 125 alone. "&Stop" sends the abort.
-const MENUITEMTEMPLATE convolveMenu[] = {
+const MENUITEMTEMPLATE ConvolveMenu[] = {
     {MF_POPUP, 0, "&Spatial"},
       {MF_POPUP, 0, "High Pass"},
         {MF_STRING, 111, "Type 1"}, {MF_STRING, 112, "Type 2"}, {MF_STRING, 113, "Type 3"},
@@ -195,7 +195,7 @@ const MENUITEMTEMPLATE convolveMenu[] = {
 };
 
 // A 3 x 3 kernel laid over a gray image.
-const char* const convolveIconRows[] = {
+const char* const ConvolveIconRows[] = {
     "################################",
     "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
     "#w............................w#",
@@ -229,19 +229,19 @@ const char* const convolveIconRows[] = {
     "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
     "################################",
 };
-const uint32_t convolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
+const uint32_t ConvolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
                                        0xFF404040, 0xFFE00000, 0xFF000080, 0xFF000000,
                                        0xFF000000, 0xFF000000};
-const ICONART convolveIcon = {32, 32, 0, 0, convolveIconRows, "#w.gdrb124", convolveIconColors};
+const ICONART ConvolveIcon = {32, 32, 0, 0, ConvolveIconRows, "#w.gdrb124", ConvolveIconColors};
 
 }  // namespace
 
 void RegisterConvolveResources(HINSTANCE instance)
 {
-    AddDialogResource(instance, "CONVOLVE", &convolveDialog);
-    AddDialogResource(instance, "CONVOLVE_ABOUT", &aboutDialog);
-    AddMenuResource(instance, "CONVOLVE", convolveMenu, (int)(sizeof convolveMenu / sizeof convolveMenu[0]));
-    AddIconArt(instance, "CONVOLVE", &convolveIcon);
+    AddDialogResource(instance, "CONVOLVE", &ConvolveDialog);
+    AddDialogResource(instance, "CONVOLVE_ABOUT", &ConvolveAboutDialog);
+    AddMenuResource(instance, "CONVOLVE", ConvolveMenu, (int)(sizeof ConvolveMenu / sizeof ConvolveMenu[0]));
+    AddIconArt(instance, "CONVOLVE", &ConvolveIcon);
 }
 
 // ============================================================ the dialog
@@ -253,12 +253,12 @@ HWND convWindow = 0;    // the window the run's source came from
 
 void StripText(const char* text, int style)
 {
-    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER, (WPARAM)text, (LPARAM)style);
+    if (IsWindow(convStrip)) SendMessage(convStrip, SBM_SETTEXT, (WPARAM)text, (LPARAM)style);
 }
 
 void StripPercent(int16_t percent)
 {
-    if (IsWindow(convStrip)) SendMessage(convStrip, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(convStrip)) SendMessage(convStrip, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 
 // The run may go on only while the window it came from still shows the
@@ -385,9 +385,9 @@ void Command(HWND dialog, int id)
         SetUserCoefficient(id - ID_COEF0, (int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
     else if (id == ID_DIVISOR)
         SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
-    else if (id >= 71 && id <= 79)
+    else if (id >= CM_TYPE_FIRST && id <= CM_TYPE_LAST)
         convType = (int16_t)(id - ID_TYPE0);
-    else if (id >= 101 && id <= 199)
+    else if (id >= CM_KERNEL_FIRST && id <= CM_KERNEL_LAST)
         PostMessage(dialog, WM_USER, 0, 0);
 }
 
@@ -408,7 +408,7 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         convType = CT_STANDARD;
         ConvolveDiscard(convRun);
         convStrip = CreateStatBar(dialog);
-        CheckRadioButton(dialog, 71, 74, ID_TYPE0 + convType);
+        CheckRadioButton(dialog, ID_TYPE_FIRST, ID_TYPE_LAST, ID_TYPE0 + convType);
         PostMessage(dialog, WM_USER, 0, 0);
         break;
     case WM_USER: Refresh(dialog); break;

@@ -24,6 +24,14 @@ constexpr int ID_KERNELNAME = 50;  // the owner-drawn name panel
 constexpr int ID_COEF0 = 51;       // 51..59: the nine coefficient boxes
 constexpr int ID_DIVISOR = 60;
 constexpr int ID_TYPE0 = 70;       // 71..74: the process type radio buttons
+constexpr int ID_TYPE_FIRST = ID_TYPE0 + CT_STANDARD;
+constexpr int ID_TYPE_LAST = ID_TYPE0 + CT_MEDIAN;
+// Commands taken by range: any of 71..79 sets the process type to id - 70;
+// any of 101..199 (the kernel menu's items) refreshes the boxes and the name.
+constexpr int CM_TYPE_FIRST = 71;
+constexpr int CM_TYPE_LAST = 79;
+constexpr int CM_KERNEL_FIRST = 101;
+constexpr int CM_KERNEL_LAST = 199;
 
 // The named kernel table in writable storage for the whole run: record 0 is
 // the user kernel, changed by the dialog's boxes.

@@ -217,8 +217,8 @@ constexpr DWORD PUSH = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD CHECK = BS_AUTOCHECKBOX | WS_TABSTOP;
 
 // The push buttons are the standard class: a "BorBtn" shows the program's
-// bitmap 1000 + id in place of its text, and 1011 is the About box's.
-const DLGITEMTEMPLATE palmgrItems[] = {
+// bitmap 1000 + id in place of its text, and 1011 is the About box's (IDB_ABOUT).
+const DLGITEMTEMPLATE PalMgrItems[] = {
     {ID_HISTOPANEL, "BorBtn", "", 6, 14, 147, 80, BBS_OWNERDRAW},
     {15, "BorShade", "", 4, 12, 152, 84, BSS_GROUP},
     {ID_PALETTEBAR, "BorBtn", "", 6, 99, 147, 11, BBS_OWNERDRAW},
@@ -251,12 +251,12 @@ const DLGITEMTEMPLATE palmgrItems[] = {
     {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
     {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
 };
-const DLGTEMPLATE palmgrDialog = {
+const DLGTEMPLATE PalMgrDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR", BORDLGCLASS,
-    "Gray Palette Manager", 8, "MS Sans Serif", palmgrItems,
-    (int)(sizeof palmgrItems / sizeof palmgrItems[0])};
+    "Gray Palette Manager", 8, "MS Sans Serif", PalMgrItems,
+    (int)(sizeof PalMgrItems / sizeof PalMgrItems[0])};
 
-const DLGITEMTEMPLATE aboutItems[] = {
+const DLGITEMTEMPLATE PalMgrAboutItems[] = {
     {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
     {-1, "static", "PALMGR", 63, 11, 16, 16, SS_ICON},
     {-1, "static", "Image Palette Manager", 10, 36, 122, 10, SS_CENTER},
@@ -264,12 +264,12 @@ const DLGITEMTEMPLATE aboutItems[] = {
     {-1, "static", "Histogram, levels, gamma, LUTs", 10, 62, 122, 10, SS_CENTER},
     {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE aboutDialog = {
+const DLGTEMPLATE PalMgrAboutDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-    "About Palette Manager", 8, "MS Sans Serif", aboutItems,
-    (int)(sizeof aboutItems / sizeof aboutItems[0])};
+    "About Palette Manager", 8, "MS Sans Serif", PalMgrAboutItems,
+    (int)(sizeof PalMgrAboutItems / sizeof PalMgrAboutItems[0])};
 
-const MENUITEMTEMPLATE palmgrMenu[] = {
+const MENUITEMTEMPLATE PalMgrMenu[] = {
     {MF_POPUP, 0, "&Scale"},
       {MF_STRING, 101, "1K"}, {MF_STRING, 102, "2K"}, {MF_STRING, 103, "4K"},
       {MF_STRING, 104, "8K"}, {MF_STRING | MF_END, 105, "16K"},
@@ -280,7 +280,7 @@ const MENUITEMTEMPLATE palmgrMenu[] = {
 };
 
 // A histogram over a gray ramp.
-const char* const palmgrIconRows[] = {
+const char* const PalMgrIconRows[] = {
     "################################",
     "#..............................#",
     "#..............................#",
@@ -314,19 +314,19 @@ const char* const palmgrIconRows[] = {
     "#0000111122223333444455556666WW#",
     "################################",
 };
-const uint32_t palmgrIconColors[] = {0xFF000000, 0xFFC0C0C0, 0xFF000000, 0xFF0000FF, 0xFFFF0000,
+const uint32_t PalMgrIconColors[] = {0xFF000000, 0xFFC0C0C0, 0xFF000000, 0xFF0000FF, 0xFFFF0000,
                                      0xFF000000, 0xFF242424, 0xFF484848, 0xFF6D6D6D, 0xFF919191,
                                      0xFFB6B6B6, 0xFFDADADA, 0xFFFFFFFF};
-const ICONART palmgrIcon = {32, 32, 0, 0, palmgrIconRows, "#.kbr0123456W", palmgrIconColors};
+const ICONART PalMgrIcon = {32, 32, 0, 0, PalMgrIconRows, "#.kbr0123456W", PalMgrIconColors};
 
 }  // namespace
 
 void RegisterPalMgrResources(HINSTANCE instance)
 {
-    AddDialogResource(instance, "PALMGR", &palmgrDialog);
-    AddDialogResource(instance, "PALMGR_ABOUT", &aboutDialog);
-    AddMenuResource(instance, "PALMGR", palmgrMenu, (int)(sizeof palmgrMenu / sizeof palmgrMenu[0]));
-    AddIconArt(instance, "PALMGR", &palmgrIcon);
+    AddDialogResource(instance, "PALMGR", &PalMgrDialog);
+    AddDialogResource(instance, "PALMGR_ABOUT", &PalMgrAboutDialog);
+    AddMenuResource(instance, "PALMGR", PalMgrMenu, (int)(sizeof PalMgrMenu / sizeof PalMgrMenu[0]));
+    AddIconArt(instance, "PALMGR", &PalMgrIcon);
 }
 
 // ============================================================ the dialog
@@ -358,12 +358,12 @@ void ReportText(const char* text)
     } else {
         shown = before;
     }
-    SendMessage(palStrip, WM_USER, (WPARAM)shown.c_str(), 0);
+    SendMessage(palStrip, SBM_SETTEXT, (WPARAM)shown.c_str(), 0);
 }
 
 void ReportPercent(int16_t percent)
 {
-    if (IsWindow(palStrip)) SendMessage(palStrip, WM_USER + 1, (WPARAM)percent, 0);
+    if (IsWindow(palStrip)) SendMessage(palStrip, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 
 void InvalidateSource()

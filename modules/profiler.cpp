@@ -15,7 +15,7 @@ HWND hStatBar = 0;            // the dialog's progress strip
 // A one-line status: text and style to the progress strip.
 void ProfileStatus(const char* text, int16_t style)
 {
-    if (IsWindow(hStatBar)) SendMessage(hStatBar, WM_USER, (WPARAM)text, MAKELPARAM(style, 0));
+    if (IsWindow(hStatBar)) SendMessage(hStatBar, SBM_SETTEXT, (WPARAM)text, MAKELPARAM(style, 0));
 }
 
 void ShowCoordinates(POINT point)
@@ -144,21 +144,21 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
 {
     switch (message) {
     case WM_INITDIALOG:
-        CheckDlgButton(hDlg, 51, profileRefresh);
-        CheckDlgButton(hDlg, 52, profileBrightness);
-        CheckDlgButton(hDlg, 53, profileGradient);
+        CheckDlgButton(hDlg, ID_PROFILE_REFRESH, profileRefresh);
+        CheckDlgButton(hDlg, ID_PROFILE_BRIGHTNESS, profileBrightness);
+        CheckDlgButton(hDlg, ID_PROFILE_GRADIENT, profileGradient);
         hStatBar = CreateStatBar(hDlg);
         PostMessage(hDlg, WM_USER, 0, 0);
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case 51: profileRefresh = IsDlgButtonChecked(hDlg, 51) ? 1 : 0; break;
-        case 52: profileBrightness = IsDlgButtonChecked(hDlg, 52) ? 1 : 0; break;
-        case 53: profileGradient = IsDlgButtonChecked(hDlg, 53) ? 1 : 0; break;
-        case 111: PickLineColour(hDlg, &brightnessColour); break;
-        case 112: PickLineColour(hDlg, &gradientColour); break;
-        case 113: PickLineColour(hDlg, &scanColour); break;
-        case 999: CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT"); break;
+        case ID_PROFILE_REFRESH: profileRefresh = IsDlgButtonChecked(hDlg, ID_PROFILE_REFRESH) ? 1 : 0; break;
+        case ID_PROFILE_BRIGHTNESS: profileBrightness = IsDlgButtonChecked(hDlg, ID_PROFILE_BRIGHTNESS) ? 1 : 0; break;
+        case ID_PROFILE_GRADIENT: profileGradient = IsDlgButtonChecked(hDlg, ID_PROFILE_GRADIENT) ? 1 : 0; break;
+        case CM_BRIGHTNESS_COLOUR: PickLineColour(hDlg, &brightnessColour); break;
+        case CM_GRADIENT_COLOUR: PickLineColour(hDlg, &gradientColour); break;
+        case CM_SCAN_COLOUR: PickLineColour(hDlg, &scanColour); break;
+        case CM_PROFILER_ABOUT: CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT"); break;
         }
         return FALSE;
     case WM_MOUSEMOVE:
@@ -215,18 +215,18 @@ namespace {
 const MENUITEMTEMPLATE ProfilerMenu[] = {
     {MF_POPUP | MF_END, 0, "Options"},
     {MF_POPUP, 0, "&Colours"},
-    {MF_STRING, 111, "&Brightness line"},
-    {MF_STRING, 112, "&Gradient line"},
-    {MF_STRING | MF_END, 113, "&Scan line"},
-    {MF_STRING | MF_END, 999, "&About..."},
+    {MF_STRING, CM_BRIGHTNESS_COLOUR, "&Brightness line"},
+    {MF_STRING, CM_GRADIENT_COLOUR, "&Gradient line"},
+    {MF_STRING | MF_END, CM_SCAN_COLOUR, "&Scan line"},
+    {MF_STRING | MF_END, CM_PROFILER_ABOUT, "&About..."},
 };
 
 const DLGITEMTEMPLATE ProfilerItems[] = {
     {-1, "static", "Display", 7, 13, 38, 8, SS_LEFT},
     {50, "BorShade", "", 7, 23, 56, 41, BSS_GROUP},
-    {51, "BorCheck", "Refresh", 11, 27, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
-    {52, "BorCheck", "Brightness", 11, 38, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-    {53, "BorCheck", "Gradient", 11, 49, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ID_PROFILE_REFRESH, "BorCheck", "Refresh", 11, 27, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
+    {ID_PROFILE_BRIGHTNESS, "BorCheck", "Brightness", 11, 38, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ID_PROFILE_GRADIENT, "BorCheck", "Gradient", 11, 49, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
 const DLGTEMPLATE ProfilerDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 287, 92, 182, 87, "PROFILER", "BorDlg", "Profiler", 8,

@@ -46,6 +46,13 @@ void ProfilePlot(const PROFILE& profile, int16_t x1, int16_t y1, int16_t width, 
 void ProfileCoordinates(char* out, size_t size, POINT point);
 
 // ---- The dialog (modules/profiler.cpp)
+constexpr int ID_PROFILE_REFRESH = 51;      // the "Display" check boxes
+constexpr int ID_PROFILE_BRIGHTNESS = 52;
+constexpr int ID_PROFILE_GRADIENT = 53;
+constexpr int CM_BRIGHTNESS_COLOUR = 111;   // the "&Colours" menu
+constexpr int CM_GRADIENT_COLOUR = 112;
+constexpr int CM_SCAN_COLOUR = 113;
+constexpr int CM_PROFILER_ABOUT = 999;
 void Profiler(HWND hWndMain);
 INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_PROFILERABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

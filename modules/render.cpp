@@ -303,8 +303,8 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         switch (GET_WM_COMMAND_ID(wParam, lParam)) {
-        case 110: RenderCommand(hWnd, image); break;
-        case 120: CallDialogBox(hWnd, DP_RENDER, "Render"); break;
+        case CM_RENDER_DRAW: RenderCommand(hWnd, image); break;
+        case CM_RENDER_SETTINGS: CallDialogBox(hWnd, DP_RENDER, "Render"); break;
         }
         return 0;
     }
@@ -317,34 +317,34 @@ INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        CheckRadioButton(hDlg, 101, 104, 101 + cellChoice);
-        CheckRadioButton(hDlg, 106, 107, 106 + paletteChoice);
-        CheckDlgButton(hDlg, 109, gridLines ? 1 : 0);
-        SetFocus(GetDlgItem(hDlg, 106 + paletteChoice));
+        CheckRadioButton(hDlg, ID_CELL_FIRST, ID_CELL_LAST, ID_CELL_FIRST + cellChoice);
+        CheckRadioButton(hDlg, ID_PALETTE_GREY, ID_PALETTE_COLOR, ID_PALETTE_GREY + paletteChoice);
+        CheckDlgButton(hDlg, ID_GRID_LINES, gridLines ? 1 : 0);
+        SetFocus(GetDlgItem(hDlg, ID_PALETTE_GREY + paletteChoice));
         return FALSE;
     case WM_PAINT:
         PaintGray(hDlg);
         return TRUE;
     case WM_COMMAND: {
         int id = (int)LOWORD(wParam);
-        if (id >= 101 && id <= 104) {
-            cellChoice = (int16_t)(id - 101);
-            CheckRadioButton(hDlg, 101, 104, id);
+        if (id >= ID_CELL_FIRST && id <= ID_CELL_LAST) {
+            cellChoice = (int16_t)(id - ID_CELL_FIRST);
+            CheckRadioButton(hDlg, ID_CELL_FIRST, ID_CELL_LAST, id);
             return TRUE;
         }
-        if (id == 106 || id == 107) {
-            paletteChoice = (int16_t)(id - 106);
-            CheckRadioButton(hDlg, 106, 107, id);
+        if (id == ID_PALETTE_GREY || id == ID_PALETTE_COLOR) {
+            paletteChoice = (int16_t)(id - ID_PALETTE_GREY);
+            CheckRadioButton(hDlg, ID_PALETTE_GREY, ID_PALETTE_COLOR, id);
             return TRUE;
         }
         if (id == IDOK) {
-            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, ID_GRID_LINES) ? 1 : 0);
             EndDialog(hDlg, 1);
             return TRUE;
         }
         if (id == IDCANCEL) {
             // Choices made before Cancel stay in force.
-            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, 109) ? 1 : 0);
+            gridLines = (int16_t)(IsDlgButtonChecked(hDlg, ID_GRID_LINES) ? 1 : 0);
             EndDialog(hDlg, 0);
             return FALSE;
         }
@@ -360,8 +360,8 @@ namespace {
 
 const MENUITEMTEMPLATE RenderMenu[] = {
     {MF_POPUP | MF_END, 0, "&Options"},
-    {MF_STRING, 110, "&Render"},
-    {MF_STRING | MF_END, 120, "&Settings..."},
+    {MF_STRING, CM_RENDER_DRAW, "&Render"},
+    {MF_STRING | MF_END, CM_RENDER_SETTINGS, "&Settings..."},
 };
 
 // The palette and grid controls lie left of the client area, as the
@@ -369,18 +369,18 @@ const MENUITEMTEMPLATE RenderMenu[] = {
 const DLGITEMTEMPLATE RenderItems[] = {
     {105, "BorShade", "Polygon", 10, 8, 50, 62, BSS_GROUP},
     {110, "BorShade", "", 11, 18, 48, 2, BSS_HDIP},
-    {101, "BorRadio", "1 Pixel", 15, 21, 42, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
-    {102, "BorRadio", "2 Pixels", 15, 33, 42, 10, BS_RADIOBUTTON},
-    {103, "BorRadio", "5 Pixels", 15, 45, 42, 10, BS_RADIOBUTTON},
-    {104, "BorRadio", "10 Pixels", 15, 57, 42, 10, BS_RADIOBUTTON},
+    {ID_CELL_FIRST, "BorRadio", "1 Pixel", 15, 21, 42, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
+    {ID_CELL_FIRST + 1, "BorRadio", "2 Pixels", 15, 33, 42, 10, BS_RADIOBUTTON},
+    {ID_CELL_FIRST + 2, "BorRadio", "5 Pixels", 15, 45, 42, 10, BS_RADIOBUTTON},
+    {ID_CELL_FIRST + 3, "BorRadio", "10 Pixels", 15, 57, 42, 10, BS_RADIOBUTTON},
     {IDOK, "BorBtn", "OK", 72, 26, 38, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {IDCANCEL, "BorBtn", "Cancel", 72, 50, 38, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {108, "BorShade", "Palette", -56, 8, 48, 38, BSS_GROUP},
     {110, "BorShade", "", -56, 18, 46, 1, BSS_HDIP},
-    {106, "BorRadio", "Grey", -52, 21, 32, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
-    {107, "BorRadio", "Color", -52, 33, 32, 10, BS_RADIOBUTTON},
+    {ID_PALETTE_GREY, "BorRadio", "Grey", -52, 21, 32, 10, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
+    {ID_PALETTE_COLOR, "BorRadio", "Color", -52, 33, 32, 10, BS_RADIOBUTTON},
     {111, "BorShade", "", -56, 52, 48, 18, BSS_GROUP},
-    {109, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
+    {ID_GRID_LINES, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
 
 const DLGTEMPLATE RenderDialog = {

@@ -17,10 +17,18 @@
 
 // ---- Settings, in static storage for the whole run
 constexpr int RENDER_CELL_CHOICES = 4;
-extern const int16_t cellSizes[RENDER_CELL_CHOICES];    // 1, 2, 5, 10 image pixels
-extern int16_t cellChoice;       // index into cellSizes [3: 10 pixels]
-extern int16_t paletteChoice;    // 0 Grey, 1 Color [1]; stored, not consulted
-extern int16_t gridLines;        // [1]; stored, not consulted
+// The window's menu and the settings dialog "RENDER".
+constexpr int CM_RENDER_DRAW = 110;      // "&Render"
+constexpr int CM_RENDER_SETTINGS = 120;  // "&Settings..."
+constexpr int ID_CELL_FIRST = 101;       // 101..104: the cell size radio buttons
+constexpr int ID_CELL_LAST = ID_CELL_FIRST + RENDER_CELL_CHOICES - 1;
+constexpr int ID_PALETTE_GREY = 106;     // 106..107: the palette radio buttons
+constexpr int ID_PALETTE_COLOR = 107;
+constexpr int ID_GRID_LINES = 109;
+extern const int16_t cellSizes[RENDER_CELL_CHOICES];   // 1, 2, 5, 10 image pixels
+extern int16_t cellChoice;      // index into cellSizes [3: 10 pixels]
+extern int16_t paletteChoice;   // 0 Grey, 1 Color [1]; stored, not consulted
+extern int16_t gridLines;       // [1]; stored, not consulted
 extern HWND hWndRender;          // the popup, or a handle that is no longer a window
 int16_t RenderCellSize();        // cellSizes[cellChoice]
 

@@ -10,6 +10,7 @@
 #include <vector>
 #include "app/oxl.h"
 #include "control/file.h"
+#include "control/ids.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
@@ -201,7 +202,7 @@ TEST_F(Desktop, DestinationMarkerMovesAndZoomDropsIt)
     SendMessage(b, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
     EXPECT_EQ(hWndDst, b);
-    SendMessage(desk, WM_COMMAND, 320, 0);   // b is the source too
+    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);   // b is the source too
     Pump();
     EXPECT_EQ(Caption(b), "Untitled - 200%");
     EXPECT_EQ(hWndDst, b);
@@ -226,7 +227,7 @@ TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
     ASSERT_EQ(heard.size(), 1u);   // only the release that ends the drag
     EXPECT_EQ(heard[0].msg, (UINT)WM_LBUTTONUP);
     EXPECT_EQ(heard[0].lParam, MAKELPARAM(5, 5));
-    SendMessage(desk, WM_COMMAND, 260, 0);   // Select All
+    SendMessage(desk, WM_COMMAND, IDM_SELECTALL, 0);
     EXPECT_EQ(im->rect.right, 512);
     EXPECT_EQ(im->rect.bottom, 480);
 }
@@ -234,7 +235,7 @@ TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
 TEST_F(Desktop, PointerForwardedInImagePixelsFromTheSourceOnly)
 {
     HWND a = NewWindow(), b = NewWindow();
-    SendMessage(desk, WM_COMMAND, 320, 0);   // b at 200 %
+    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);   // b at 200 %
     Pump();
     Module();
     SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
@@ -283,12 +284,12 @@ TEST_F(Desktop, UndoExchangesWithTheSourceAndRelaysOut)
     HIMAGE small = CreateImage(64, 32);
     HIMAGE before = (HIMAGE)GetWindowWord(w, IW_IMAGE);
     SetUndoImage(small);
-    SendMessage(desk, WM_COMMAND, 210, 0);
+    SendMessage(desk, WM_COMMAND, IDM_UNDO, 0);
     Pump();
     EXPECT_EQ((HIMAGE)GetWindowWord(w, IW_IMAGE), small);
     EXPECT_EQ(GetUndoImage(), before);
     EXPECT_EQ(Client(w).cx, 64);
-    SendMessage(desk, WM_COMMAND, 210, 0);
+    SendMessage(desk, WM_COMMAND, IDM_UNDO, 0);
     Pump();
     EXPECT_EQ((HIMAGE)GetWindowWord(w, IW_IMAGE), before);
     EXPECT_EQ(Client(w).cx, 512);
@@ -371,7 +372,7 @@ TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
     RECT r;
     GetWindowRect(sa, &r);
     EXPECT_EQ(r.bottom - r.top, 20);
-    auto percent = [&](int p) { SendMessage(sa, WM_USER + 1, (WPARAM)p, 0); };
+    auto percent = [&](int p) { SendMessage(sa, SBM_SETPERCENT, (WPARAM)p, 0); };
     percent(100);
     EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);   // raised: highlight top left
     percent(0);
@@ -384,14 +385,14 @@ TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
     EXPECT_EQ(Pixel(r.left + half + 10, r.top + 1), 0x808080u);
     // An alert text shows in red on every strip, as they share one text.
     static char text[] = "Processing...";
-    SendMessage(sa, WM_USER, (WPARAM)text, 1);
+    SendMessage(sa, SBM_SETTEXT, (WPARAM)text, 1);
     InvalidateRect(sb, nullptr, TRUE);
     Pump();
     RECT rb;
     GetWindowRect(sb, &rb);
     EXPECT_TRUE(AnyPixel(r, 0xFF0000u));
     EXPECT_TRUE(AnyPixel(rb, 0xFF0000u));
-    SendMessage(sa, WM_USER, (WPARAM) "Ready.", 0);
+    SendMessage(sa, SBM_SETTEXT, (WPARAM) "Ready.", 0);
     Pump();
     EXPECT_FALSE(AnyPixel(r, 0xFF0000u));
     DestroyWindow(a);

@@ -17,18 +17,18 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     g_keepAspect = 1;
     HWND d = OpenDialog("SCALE", DP_SCALE);
     ASSERT_TRUE(IsWindow(d));
-    EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_WIDTH, nullptr, FALSE), 640u);
-    EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_HEIGHT, nullptr, FALSE), 480u);
-    EXPECT_EQ(IsDlgButtonChecked(d, IDC_KEEP_ASPECT), 1u);
+    EXPECT_EQ(GetDlgItemInt(d, ID_SCALE_WIDTH, nullptr, FALSE), 640u);
+    EXPECT_EQ(GetDlgItemInt(d, ID_SCALE_HEIGHT, nullptr, FALSE), 480u);
+    EXPECT_EQ(IsDlgButtonChecked(d, ID_KEEP_ASPECT), 1u);
     EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready."}));
-    CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
+    CheckDlgButton(d, ID_KEEP_ASPECT, 0);
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // Cancel does not store the box
     DestroyWindow(d);
     EXPECT_EQ(g_keepAspect, 1);
     d = OpenDialog("SCALE", DP_SCALE);
-    CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
-    SetDlgItemInt(d, IDC_SCALE_WIDTH, 100, FALSE);
-    SetDlgItemInt(d, IDC_SCALE_HEIGHT, 50, FALSE);
+    CheckDlgButton(d, ID_KEEP_ASPECT, 0);
+    SetDlgItemInt(d, ID_SCALE_WIDTH, 100, FALSE);
+    SetDlgItemInt(d, ID_SCALE_HEIGHT, 50, FALSE);
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
     DestroyWindow(d);
@@ -36,8 +36,8 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     EXPECT_EQ(Im(Shown(w)).width, 100);
     EXPECT_EQ(Im(Shown(w)).height, 50);
     d = OpenDialog("SCALE", DP_SCALE);
-    EXPECT_EQ(IsDlgButtonChecked(d, IDC_KEEP_ASPECT), 0u);
-    EXPECT_EQ(GetDlgItemInt(d, IDC_SCALE_WIDTH, nullptr, FALSE), 100u);
+    EXPECT_EQ(IsDlgButtonChecked(d, ID_KEEP_ASPECT), 0u);
+    EXPECT_EQ(GetDlgItemInt(d, ID_SCALE_WIDTH, nullptr, FALSE), 100u);
     DestroyWindow(d);
     g_keepAspect = 1;
 }
@@ -48,8 +48,8 @@ TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
     const HIMAGE old = Shown(w);
     ImageRecord(old)->lut[7] = PALENTRY{1, 2, 3, 0};
     const HWND d = OpenDialog("SCALE", DP_SCALE);
-    SetDlgItemText(d, IDC_SCALE_WIDTH, "320");
-    SetDlgItemText(d, IDC_SCALE_HEIGHT, "5");
+    SetDlgItemText(d, ID_SCALE_WIDTH, "320");
+    SetDlgItemText(d, ID_SCALE_HEIGHT, "5");
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(10, d);
     // Mid-run: the window and the undo slot are untouched, the dialog live.
@@ -101,7 +101,7 @@ TEST_F(ImageMenu, CancelOrEscapeBetweenRowsDestroysThePartialTarget)
         ASSERT_NE(ImageRecord(partial), nullptr);
         ASSERT_GT(scaleRun.row, 0);
         if (escape) {
-            SetFocus(GetDlgItem(d, IDC_SCALE_WIDTH));
+            SetFocus(GetDlgItem(d, ID_SCALE_WIDTH));
             PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
         } else {
             SendMessage(d, WM_COMMAND, IDCANCEL, 0);
@@ -123,15 +123,15 @@ TEST_F(ImageMenu, ASecondOkDuringTheRowsStartsOverAtTheNewSize)
     const HIMAGE old = Shown(w);
     g_keepAspect = 0;
     const HWND d = OpenDialog("SCALE", DP_SCALE);
-    CheckDlgButton(d, IDC_KEEP_ASPECT, 0);
-    SetDlgItemInt(d, IDC_SCALE_WIDTH, 32, FALSE);
-    SetDlgItemInt(d, IDC_SCALE_HEIGHT, 16, FALSE);
+    CheckDlgButton(d, ID_KEEP_ASPECT, 0);
+    SetDlgItemInt(d, ID_SCALE_WIDTH, 32, FALSE);
+    SetDlgItemInt(d, ID_SCALE_HEIGHT, 16, FALSE);
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(6, d);
     const HIMAGE first = scaleRun.target;
     ASSERT_NE(ImageRecord(first), nullptr);
-    SetDlgItemInt(d, IDC_SCALE_WIDTH, 20, FALSE);
-    SetDlgItemInt(d, IDC_SCALE_HEIGHT, 10, FALSE);
+    SetDlgItemInt(d, ID_SCALE_WIDTH, 20, FALSE);
+    SetDlgItemInt(d, ID_SCALE_HEIGHT, 10, FALSE);
     SendMessage(d, WM_COMMAND, IDOK, 0);
     stripPercents.clear();
     Pump(-1, d);
@@ -175,8 +175,8 @@ TEST_F(ImageMenu, SizeZeroIsRefusedAndTheDialogWaitsForCancel)
         stripTexts.clear();
         g_keepAspect = t.keep;
         const HWND d = OpenDialog("SCALE", DP_SCALE);
-        SetDlgItemText(d, IDC_SCALE_WIDTH, t.width);
-        SetDlgItemText(d, IDC_SCALE_HEIGHT, t.height);
+        SetDlgItemText(d, ID_SCALE_WIDTH, t.width);
+        SetDlgItemText(d, ID_SCALE_HEIGHT, t.height);
         SendMessage(d, WM_COMMAND, IDOK, 0);
         Pump(-1, d);
         ASSERT_EQ(kernelBoxes.size(), 1u) << t.width << "x" << t.height;

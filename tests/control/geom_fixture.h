@@ -31,7 +31,7 @@ inline std::vector<std::string> kernelBoxes;
 inline LRESULT CALLBACK StripRecorder(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_USER) stripTexts.push_back((const char*)wParam);
-    if (msg == WM_USER + 1) stripPercents.push_back((int)wParam);
+    if (msg == SBM_SETPERCENT) stripPercents.push_back((int)wParam);
     return CallWindowProc(stripProc, hWnd, msg, wParam, lParam);
 }
 

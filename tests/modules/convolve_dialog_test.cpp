@@ -32,7 +32,7 @@ struct ConvolveDialog : tooldialog::ToolDialog {
         dialog = hDlgConvolver;
         ASSERT_TRUE(IsWindow(dialog));
         Pump(-1);
-        SendMessage(dialog, WM_COMMAND, 74, 0);   // Median
+        SendMessage(dialog, WM_COMMAND, ID_TYPE0 + CT_MEDIAN, 0);
     }
     void TearDown() override
     {

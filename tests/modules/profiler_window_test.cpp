@@ -47,7 +47,7 @@ TEST_F(ProfilerWindow, OpensAtTheDesktopsRightAndClaimsTheModuleRole)
     EXPECT_EQ(dialog.top, desk.top + 45);
     EXPECT_TRUE(IsWindowVisible(hDlgProfiler));
     EXPECT_EQ(hWndMod, hDlgProfiler);
-    EXPECT_TRUE(IsDlgButtonChecked(hDlgProfiler, 51));
+    EXPECT_TRUE(IsDlgButtonChecked(hDlgProfiler, ID_PROFILE_REFRESH));
     HWND first = hDlgProfiler;
     hWndMod = 0;
     Profiler(main);   // a second start brings the same dialog forward
@@ -118,8 +118,8 @@ TEST_F(ProfilerWindow, VerticalCurveRightOfTheLineLeftOfItFromTheMiddle)
 
 TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
 {
-    CheckDlgButton(hDlgProfiler, 52, 0);
-    SendMessage(hDlgProfiler, WM_COMMAND, 52, 0);
+    CheckDlgButton(hDlgProfiler, ID_PROFILE_BRIGHTNESS, 0);
+    SendMessage(hDlgProfiler, WM_COMMAND, ID_PROFILE_BRIGHTNESS, 0);
     EXPECT_EQ(profileBrightness, 0);
     Line(0, 10, 300, 10);
     EXPECT_EQ(Client(image, 100, 88), BLACK);

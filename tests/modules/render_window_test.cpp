@@ -76,7 +76,7 @@ TEST_F(RenderWindow, RenderCommandDrawsThePictureOnTheWindowAndKeepsIt)
     LoadPalette();
     Render(main);
     Pump();
-    PostMessage(hWndRender, WM_COMMAND, 110, 0);
+    PostMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);
     Pump();
     int w = 0, h = 0;
     std::vector<uint32_t> want;
@@ -103,7 +103,7 @@ TEST_F(RenderWindow, WithoutASourceNothingIsDrawn)
     Render(main);
     Pump();
     hWndSrc = 0;
-    SendMessage(hWndRender, WM_COMMAND, 110, 0);   // "No image is selected." and nothing else
+    SendMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);   // "No image is selected." and nothing else
     Pump();
     EXPECT_EQ(Client(hWndRender, 243, 8), 0xC0C0C0u);
 }
@@ -113,24 +113,24 @@ TEST_F(RenderWindow, SettingsTakeEffectAtOnceAndStayAfterCancel)
     HWND dialog = CreateDialog(PlatformInstance(), "Render", main, DP_RENDER);
     ASSERT_TRUE(IsWindow(dialog));
     Pump();
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 104));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 107));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 109));
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 107));   // the palette button that is on
-    SendMessage(dialog, WM_COMMAND, 102, 0);
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_CELL_LAST));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_PALETTE_COLOR));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_GRID_LINES));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, ID_PALETTE_COLOR));   // the palette button that is on
+    SendMessage(dialog, WM_COMMAND, ID_CELL_FIRST + 1, 0);
     EXPECT_EQ(cellChoice, 1);
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 102));
-    EXPECT_FALSE(IsDlgButtonChecked(dialog, 104));
-    SendMessage(dialog, WM_COMMAND, 106, 0);
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_CELL_FIRST + 1));
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, ID_CELL_LAST));
+    SendMessage(dialog, WM_COMMAND, ID_PALETTE_GREY, 0);
     EXPECT_EQ(paletteChoice, 0);
-    CheckDlgButton(dialog, 109, 0);
+    CheckDlgButton(dialog, ID_GRID_LINES, 0);
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(RenderCellSize(), 2);
     EXPECT_EQ(gridLines, 0);
     // The palette and grid controls lie left of the client area.
     RECT frame, grid;
     GetWindowRect(dialog, &frame);
-    GetWindowRect(GetDlgItem(dialog, 109), &grid);
+    GetWindowRect(GetDlgItem(dialog, ID_GRID_LINES), &grid);
     EXPECT_LT(grid.right, frame.left);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     paletteChoice = 1;
