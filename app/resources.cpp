@@ -12,7 +12,7 @@
 #include "modules/render.h"
 #include "modules/samp_dlg.h"
 
-// ============================================================ menu "OXL"
+// ---- Menu "OXL"
 
 const MENUITEMTEMPLATE MainMenu[] = {
     {MF_POPUP, 0, "&File"},
@@ -57,7 +57,7 @@ const MENUITEMTEMPLATE MainMenu[] = {
 };
 const int MainMenuCount = sizeof MainMenu / sizeof MainMenu[0];
 
-// ============================================================ dialogs
+// ---- Dialogs
 
 namespace {
 constexpr DWORD CHILD_TAB = WS_TABSTOP;
@@ -126,7 +126,7 @@ const DLGTEMPLATE UserFile = {
     sizeof UserFileItems / sizeof UserFileItems[0],
 };
 
-// ============================================================ pictures
+// ---- Pictures
 
 // Pictures are drawn as text: a key per colour.
 struct ART {
