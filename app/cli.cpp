@@ -1,4 +1,11 @@
 // The command line: argument handling, the command table and its handlers.
+//
+// Sections:
+//   Helpers
+//   Commands
+//   filter: the convolution tool's Process over the whole image
+//   The user raw type's options
+//   Dispatch
 #include "app/cli.h"
 
 #include "app/cli_gray.h"
@@ -23,7 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// ---- Helpers -----------------------------------------------------------------------
+// ---- Helpers
 
 const char* CliCall::Option(const char* name) const
 {
@@ -282,7 +289,7 @@ int CliWrite(HIMAGE image, const std::string& given)
     return CLI_OK;
 }
 
-// ---- Commands --------------------------------------------------------------------
+// ---- Commands
 
 namespace {
 
@@ -449,7 +456,7 @@ const CliReadOption cliReadOptions[] = {
 };
 const size_t cliReadOptionCount = sizeof cliReadOptions / sizeof cliReadOptions[0];
 
-// ---- Dispatch --------------------------------------------------------------------
+// ---- Dispatch
 
 const CliCommand* FindCliCommand(const char* name)
 {

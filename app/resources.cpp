@@ -13,7 +13,7 @@
 #include "modules/render.h"
 #include "modules/samp_dlg.h"
 
-// ============================================================ menu "OXL"
+// ---- Menu "OXL"
 
 const MENUITEMTEMPLATE OxlMenu[] = {
     {MF_POPUP, 0, "&File"},
@@ -58,7 +58,7 @@ const MENUITEMTEMPLATE OxlMenu[] = {
 };
 const int OxlMenuCount = sizeof OxlMenu / sizeof OxlMenu[0];
 
-// ============================================================ dialogs
+// ---- Dialogs
 
 namespace {
 constexpr DWORD CHILD_TAB = WS_TABSTOP;
@@ -127,7 +127,7 @@ const DLGTEMPLATE UserFileDialog = {
     sizeof UserFileItems / sizeof UserFileItems[0],
 };
 
-// ============================================================ pictures
+// ---- Pictures
 
 // Pictures are drawn as text: a key per colour.
 struct ART {

@@ -29,7 +29,7 @@ void FormatInfoValue(const IMAGE& im, int row, char* out, size_t size)
     }
 }
 
-// ============================================================ the dialogs
+// ---- The dialogs
 
 namespace {
 HIMAGE infoImage;

@@ -15,7 +15,7 @@ HWND hWndStatus;
 HPALETTE hPalMain;
 HWND hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg;
 
-// ============================================================ palette
+// ---- Palette
 
 void FillColors()
 {
@@ -82,7 +82,7 @@ HPALETTE CreateImagePalette(const IMAGE& image)
     return CreatePaletteOf(logical, IMAGE_COLORS);
 }
 
-// ============================================================ placement
+// ---- Placement
 
 DESKTOPPLACE DesktopPlacement(int16_t cx, int16_t cy)
 {
@@ -95,13 +95,13 @@ DESKTOPPLACE DesktopPlacement(int16_t cx, int16_t cy)
     }
 }
 
-// ============================================================ zoom
+// ---- Zoom
 
 int16_t ZoomOneToOne(int16_t zoom) { return zoom != 100 ? (int16_t)100 : zoom; }
 int16_t ZoomIn(int16_t zoom) { return zoom < ZOOM_MAX ? (int16_t)(zoom * 2) : zoom; }
 int16_t ZoomOut(int16_t zoom) { return zoom > ZOOM_MIN ? (int16_t)(zoom / 2) : zoom; }
 
-// ============================================================ undo slot
+// ---- Undo slot
 
 int SetUndoImage(HIMAGE image)
 {

@@ -18,7 +18,7 @@
 int16_t g_filterIndex = 1;
 char _cwdImage[CWD_IMAGE_LEN];
 
-// ============================================================ pure rules
+// ---- Pure rules
 
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth)
 {
@@ -36,7 +36,7 @@ void SetUserExtension(char* ext, size_t size, const char* typed)
     ext[1 + n] = 0;
 }
 
-// ============================================================ dispatch
+// ---- Dispatch
 
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex)
 {
@@ -55,7 +55,7 @@ int SaveByExtension(HIMAGE image, const char* path)
     return w ? w->write(image, path) : -2;
 }
 
-// ============================================================ commands
+// ---- Commands
 
 namespace {
 // A fixed type matched by its extension remembers its Open filter row.
@@ -317,7 +317,7 @@ int FileSaveAs(HWND hWnd)
     return SaveAsWindow(hWnd, hWndSrc) ? 0 : -1;
 }
 
-// ============================================================ User File Type
+// ---- User File Type
 
 INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {

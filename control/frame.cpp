@@ -19,7 +19,7 @@ void BarText(const char* text)
 }
 }  // namespace
 
-// ============================================================ windows
+// ---- Windows
 
 HWND ShowImageBeside(HWND reference, HIMAGE image)
 {
@@ -86,7 +86,7 @@ void DuplicateImageWindow(HWND hWnd)
     ShowImageBeside(hWnd, copy);
 }
 
-// ============================================================ dialog
+// ---- Dialog
 
 INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
@@ -137,7 +137,7 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     return 0;
 }
 
-// ============================================================ template
+// ---- Template
 
 namespace {
 const DLGITEMTEMPLATE FrameItems[] = {

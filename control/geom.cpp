@@ -31,7 +31,7 @@ void BarPercent(int16_t percent)
 int16_t Saturate(uint16_t v) { return v > INT16_MAX ? INT16_MAX : (int16_t)v; }
 }  // namespace
 
-// ============================================================ scale run
+// ---- Scale run
 
 SCALESIZE ScaleRequestSize(HIMAGE source, uint16_t typedWidth, uint16_t typedHeight, int16_t keepAspect)
 {
@@ -81,7 +81,7 @@ void ScaleCancel(SCALERUN& run)
     run.target = 0;
 }
 
-// ============================================================ transform run
+// ---- Transform run
 
 HIMAGE TransformImage(HIMAGE source, int16_t choice)
 {
@@ -100,7 +100,7 @@ void TransformCancel(TRANSFORMRUN& run)
     run.result = 0;
 }
 
-// ============================================================ hand-over
+// ---- Hand-over
 
 int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
 {
@@ -124,7 +124,7 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
     return 1;
 }
 
-// ============================================================ dialogs
+// ---- Dialogs
 
 namespace {
 // Both dialogs open only on a live source window; the box has no owner.
@@ -256,7 +256,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     return 0;
 }
 
-// ============================================================ templates
+// ---- Templates
 
 namespace {
 constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;

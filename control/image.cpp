@@ -10,7 +10,7 @@
 
 const char DST_MARKER[] = " > DST";
 
-// ============================================================ layout rules
+// ---- Layout rules
 
 ZOOMSIZE ImageClientSize(int16_t width, int16_t height, int16_t zoom)
 {
@@ -33,7 +33,7 @@ IRECT SelectionRect(int16_t ax, int16_t ay, int16_t cx, int16_t cy, int16_t zoom
                  ImagePoint(cy, zoom)};
 }
 
-// ============================================================ caption
+// ---- Caption
 
 void BareFileName(const char* path, char* out, size_t outSize)
 {
@@ -70,7 +70,7 @@ void AppendDstMarker(char* title, size_t size)
     if (n < size) std::snprintf(title + n, size - n, "%s", DST_MARKER);
 }
 
-// ============================================================ state
+// ---- State
 
 void MarkImageWindow(HWND hWnd, WORD bits)
 {
@@ -79,7 +79,7 @@ void MarkImageWindow(HWND hWnd, WORD bits)
 
 WORD ImageWindowState(HWND hWnd) { return IsWindow(hWnd) ? (WORD)GetWindowWord(hWnd, IW_STATE) : 0; }
 
-// ============================================================ the window
+// ---- The window
 
 namespace {
 // One tracking state for all image windows: only the source tracks.
@@ -303,7 +303,7 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-// ============================================================ drawing
+// ---- Drawing
 
 void DrawImage(HDC hDC, int16_t x, int16_t y, HIMAGE image, int16_t zoom)
 {

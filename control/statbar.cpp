@@ -8,7 +8,7 @@ int16_t PercentBarWidth(int16_t f, int16_t p) { return (int16_t)((int32_t)f * p 
 
 void FormatPercent(char* out, size_t size, int16_t p) { std::snprintf(out, size, "%d%%", p); }
 
-// ============================================================ the window
+// ---- The window
 
 namespace {
 const char STATBAR_CLASS[] = "InfoBoxChild";

@@ -6,7 +6,7 @@
 #include "control/desktop_state.h"
 #include "control/winext.h"
 
-// ============================================================ pure rules
+// ---- Pure rules
 
 void StatusPanels(int16_t w, int16_t h, IRECT p[4])
 {
@@ -55,7 +55,7 @@ void TakePixelReading(HIMAGE image, int16_t x, int16_t y, PIXELREADING& r)
     r.blue = im->lut[v].blue;
 }
 
-// ============================================================ the window
+// ---- The window
 
 namespace {
 const char STATUS_CLASS[] = "StatusPopup";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// ============================================================ dialogs and pickers
+// ---- Dialogs and pickers
 
 int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName)
 {
@@ -79,7 +79,7 @@ BOOL PickFile(HWND hWnd, char* buffer, size_t size)
     return ok;
 }
 
-// ============================================================ text
+// ---- Text
 
 BOOL wputs(HDC hDC, const char* text)
 {
@@ -111,7 +111,7 @@ int16_t ToggleMenuState(HWND hWnd, int16_t command, int16_t* state)
     return *state;
 }
 
-// ============================================================ frames and panels
+// ---- Frames and panels
 
 void PaintGray(HWND hDlg)
 {
@@ -178,7 +178,7 @@ void SculptRect2(HDC hDC, const RECT* rect)
     for (HPEN pen : pens) DeleteObject(pen);
 }
 
-// ============================================================ bitmaps and palettes
+// ---- Bitmaps and palettes
 
 int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap)
 {

@@ -4,6 +4,14 @@
 // driver of ours: handed a path it would open it itself (and wait on a FIFO)
 // and read compressed or remote files by name. It reports into its own message stack, never to the
 // terminal unless asked, and that stack is cleared after every call here.
+//
+// Sections:
+//   The first reader's rules
+//   Headers made safe for cfitsio
+//   The bounded driver
+//   The image HDU
+//   Reader
+//   Writer
 #include "kernel/fts.h"
 
 #include "kernel/inputfile.h"
@@ -35,6 +43,8 @@ extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutd
 #include <vector>
 
 namespace {
+
+// ---- The first reader's rules
 
 // The card at offset as a string (it ends at its 80th byte or a NUL).
 void Card(const uint8_t* data, size_t offset, char* card)
@@ -138,6 +148,8 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
+// ---- Headers made safe for cfitsio
+
 // cfitsio copies some header values into fields too short for the longest
 // a card can hold (an unquoted 70-character TTYPE overruns its column name,
 // a long value that is no number its own error message). In our copy every header card is brought within the
@@ -228,6 +240,8 @@ void MendHeaders(uint8_t* bytes, size_t size)
         at = h + ((size_t)bytesOfData + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
     }
 }
+
+// ---- The bounded driver
 
 // cfitsio's own memory driver trusts the offsets it computes: a damaged
 // table (a negative heap offset) makes it read before or past the buffer.
@@ -333,6 +347,8 @@ std::string FitsMessage(int status)
     fits_get_errstatus(status, text);
     return std::string("Damaged FITS file: ") + text;
 }
+
+// ---- The image HDU
 
 // The image HDU the reader shows, as cfitsio describes it.
 struct ImageHdu {
@@ -539,6 +555,8 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
 }
 
 }  // namespace
+
+// ---- Reader
 
 bool FitsUnsignedOffset(const uint8_t* data, size_t size)
 {

@@ -1,4 +1,11 @@
 // Histogram and gray-table algorithms, with the module state they share.
+//
+// Sections:
+//   A helper thread for counting
+//   Histogram
+//   The three stages
+//   Colours
+//   LUT files
 #include "kernel/graytables.h"
 #include "kernel/inputfile.h"
 

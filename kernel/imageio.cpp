@@ -5,6 +5,13 @@
 // handle is not issued again until every other value has been; a handle whose
 // slot is empty is stale and every routine refuses it. Pixel blocks get their
 // own handles from a second table in the same way.
+//
+// Sections:
+//   Pixel access helpers
+//   Memory
+//   Record and lifetime
+//   Pixels, rows and columns
+//   Copies between images
 #include "kernel/imageio.h"
 
 #include "kernel/allocator.h"
@@ -67,7 +74,7 @@ IMAGE* AllocRecord() { return (IMAGE*)g_allocator->alloc(HEAP_LOCAL, sizeof(IMAG
 
 int16_t StrideFor(int16_t width) { return (int16_t)(width % 4 == 0 ? width : width / 4 * 4 + 4); }
 
-// ---- Pixel access helpers ------------------------------------------------------
+// ---- Pixel access helpers
 
 // The record and its block together, for one call; both null for a stale
 // handle or an image without a block.
@@ -140,7 +147,7 @@ void ColRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImag
 
 }  // namespace
 
-// ---- Memory ---------------------------------------------------------------------
+// ---- Memory
 
 const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator)
 {
@@ -149,7 +156,7 @@ const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator)
     return previous;
 }
 
-// ---- Record and lifetime -----------------------------------------------------
+// ---- Record and lifetime
 
 void ImageMessage(const char* text)
 {
@@ -277,7 +284,7 @@ uint8_t* LockImagePixels(HIMAGE image)
 
 void UnlockImagePixels(HIMAGE) {}
 
-// ---- Pixels, rows and columns ------------------------------------------------
+// ---- Pixels, rows and columns
 
 int16_t GetImagePixel(HIMAGE image, int16_t x, int16_t y, uint8_t* value)
 {
@@ -374,7 +381,7 @@ int16_t SetImageRect(HIMAGE image, const IRECT* rect, int16_t value)
     return 0;
 }
 
-// ---- Copies between images ---------------------------------------------------
+// ---- Copies between images
 
 // The source is clipped too: a smaller source than the destination area
 // leaves those destination pixels as they were.

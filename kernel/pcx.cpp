@@ -4,6 +4,13 @@
 // length; rows of ordinary widths are decoded and encoded many bytes a step
 // by kernel/pcx_codec.cpp, other rows by the plain decoder here. The writer
 // streams the file through SafeFile, so a failed save leaves the old file.
+//
+// Sections:
+//   Header fields and the palette order
+//   The plain decoder
+//   Planar and low-bit files
+//   Reader
+//   Writer
 #include "kernel/pcx.h"
 
 #include "kernel/inputfile.h"
@@ -22,6 +29,8 @@
 #endif
 #include <unistd.h>
 #include <vector>
+
+// ---- Header fields and the palette order
 
 namespace {
 
@@ -70,6 +79,8 @@ void RenumberByBrightness(const uint8_t rgb[768], int16_t order[256], int16_t in
         inverse[i] = (int16_t)j;
     }
 }
+
+// ---- The plain decoder
 
 namespace {
 
@@ -145,7 +156,7 @@ struct Decoder {
 
 }  // namespace
 
-// ---- Planar and low-bit files ----------------------------------------------------
+// ---- Planar and low-bit files
 //
 // 24-bit files (three 8-bit planes, a fourth of intensity ignored) and 16-
 // colour files (1, 2 or 4 bits a pixel in one plane, or 1 bit in up to four
@@ -279,6 +290,8 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
 
 }  // namespace
 
+// ---- Reader
+
 HIMAGE DecodePCX(const uint8_t* data, size_t size)
 {
     if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse("Not a valid PCX file!");
@@ -375,6 +388,8 @@ HIMAGE LoadPCX(const char* path)
     if (!ok) return Refuse("Unable to open input file!");
     return DecodePCX(bytes.data(), bytes.size());
 }
+
+// ---- Writer
 
 bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
 {

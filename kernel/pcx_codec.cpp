@@ -1,4 +1,8 @@
 // PCX's vector run-length coding: see the sections below.
+//
+// Sections:
+//   The fast decoder
+//   The encoder
 #include "kernel/pcx_codec.h"
 
 #include "kernel/pcx.h"
@@ -15,7 +19,7 @@
 
 namespace {
 
-// ---- The fast decoder ------------------------------------------------------------
+// ---- The fast decoder
 //
 // Rows of up to PCX_FAST_ROW bytes are decoded as one stream of file rows
 // (so runs cross rows for free) into a small buffer of whole rows, which are
@@ -262,7 +266,7 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
 
 #endif
 
-// ---- The encoder -----------------------------------------------------------------
+// ---- The encoder
 
 // Bit k: p[k] differs from p[k + 1], so a run ends at k. p[64] must be readable.
 inline uint64_t RunEnds64(const uint8_t* p)

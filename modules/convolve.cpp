@@ -1,5 +1,11 @@
 // The convolution tool: its kernel table, the row-by-row run, and the
 // "CONVOLVE" dialog that drives them.
+//
+// Sections:
+//   User kernel
+//   The run
+//   Resources
+//   The dialog
 #include "modules/convolve.h"
 
 #include "control/image.h"
@@ -20,7 +26,7 @@ int16_t convKernelIndex = 0;
 int16_t convType = CT_STANDARD;
 CONVRUN convRun = {};
 
-// ============================================================ user kernel
+// ---- User kernel
 
 void SetUserCoefficient(int i, int16_t value)
 {
@@ -32,7 +38,7 @@ void SetUserDivisor(int16_t value)
     convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1;
 }
 
-// ============================================================ the run
+// ---- The run
 
 IRECT ConvolveArea(const IRECT& rect, int16_t width, int16_t height)
 {
@@ -121,7 +127,7 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
     return run.target;
 }
 
-// ============================================================ resources
+// ---- Resources
 
 namespace {
 
@@ -244,7 +250,7 @@ void RegisterConvolveResources(HINSTANCE instance)
     AddIconArt(instance, "CONVOLVE", &ConvolveIcon);
 }
 
-// ============================================================ the dialog
+// ---- The dialog
 
 namespace {
 

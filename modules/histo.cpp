@@ -1,5 +1,14 @@
 // The gray palette manager: its level rules, panel geometry and box texts,
 // and the "PALMGR" dialog that drives the gray tables of kernel/graytables.
+//
+// Sections:
+//   Level rules
+//   Panel geometry
+//   Box texts
+//   Load's start
+//   Palette bar
+//   Resources
+//   The dialog
 #include "modules/histo.h"
 #include "kernel/inputfile.h"
 
@@ -23,7 +32,7 @@ uint16_t histScale = 2048;
 COLORREF g_blackColor = RGB(0, 0, 255);
 COLORREF g_whiteColor = RGB(255, 0, 0);
 
-// ============================================================ level rules
+// ---- Level rules
 
 void LevelCommand(int command, int16_t& black, int16_t& white, int16_t lock)
 {
@@ -95,7 +104,7 @@ void LevelStripRelease(BOOL left, int16_t v, int16_t& black, int16_t& white, int
     }
 }
 
-// ============================================================ panel geometry
+// ---- Panel geometry
 
 int BarTop(int32_t count, uint16_t scale)
 {
@@ -115,7 +124,7 @@ uint16_t ScaleFromCommand(int command)
     return (uint16_t)(1024u << (command - PM_SCALE_FIRST));
 }
 
-// ============================================================ box texts
+// ---- Box texts
 
 float GammaFromText(const char* text)
 {
@@ -126,7 +135,7 @@ float GammaFromText(const char* text)
 
 void FormatGamma(char* out, size_t size, float g) { std::snprintf(out, size, "%1.1f", g); }
 
-// ============================================================ Load's start
+// ---- Load's start
 
 namespace {
 
@@ -176,7 +185,7 @@ void DefaultLutPattern(char* out, size_t size)
     std::snprintf(out, size, "%s", pattern.c_str());
 }
 
-// ============================================================ palette bar
+// ---- Palette bar
 
 void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white,
                        COLORREF blackColor, COLORREF whiteColor)
@@ -208,7 +217,7 @@ void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
     }
 }
 
-// ============================================================ resources
+// ---- Resources
 
 namespace {
 
@@ -329,7 +338,7 @@ void RegisterPalMgrResources(HINSTANCE instance)
     AddIconArt(instance, "PALMGR", &PalMgrIcon);
 }
 
-// ============================================================ the dialog
+// ---- The dialog
 
 namespace {
 

@@ -208,7 +208,7 @@ INT_PTR CALLBACK DP_PROFILERABOUT(HWND hDlg, UINT message, WPARAM, LPARAM)
     return FALSE;
 }
 
-// ============================================================ resources
+// ---- Resources
 
 namespace {
 

@@ -18,7 +18,7 @@ int16_t RenderCellSize()
     return cellSizes[i];
 }
 
-// ============================================================ projection
+// ---- Projection
 
 void Project(int16_t x, int16_t y, int16_t z, POINT* out)
 {
@@ -38,7 +38,7 @@ void RenderFrame(int16_t z, POINT out[5])
     }
 }
 
-// ============================================================ cells
+// ---- Cells
 
 int16_t RenderHeight(const PALENTRY& e)
 {
@@ -75,7 +75,7 @@ int16_t RenderColumns(int16_t width, int16_t s)
     return (int16_t)((width - 2 - s) / s + 1);
 }
 
-// ============================================================ palette
+// ---- Palette
 
 void fb_SetPaletteEntries(HIMAGE image, int16_t first, int16_t count, const PALENTRY* entries)
 {

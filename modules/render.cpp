@@ -1,5 +1,11 @@
 // The render tool's window ("RenderPopup"), its drawing and its settings
 // dialog ("RENDER"), with the resources they load by name.
+//
+// Sections:
+//   Drawing
+//   Window
+//   Settings dialog
+//   Resources
 #include "modules/render.h"
 
 #include <cstdio>
@@ -11,7 +17,7 @@
 #include "control/winext.h"
 #include "kernel/report.h"
 
-// ============================================================ drawing
+// ---- Drawing
 
 namespace {
 
@@ -190,7 +196,7 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     return true;
 }
 
-// ============================================================ window
+// ---- Window
 
 namespace {
 
@@ -311,7 +317,7 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hWnd, message, wParam, lParam);
 }
 
-// ============================================================ settings dialog
+// ---- Settings dialog
 
 INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 {
@@ -354,7 +360,7 @@ INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-// ============================================================ resources
+// ---- Resources
 
 namespace {
 

@@ -108,7 +108,7 @@ void RegisterRenderResources(HINSTANCE instance);
 constexpr int RENDER_X = 200, RENDER_Y = 100, RENDER_CX = 770, RENDER_CY = 400;
 constexpr DWORD RENDER_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// ============================================================================
+// ---- The cell walk
 template <class Visit>
 int32_t ForEachRenderCell(HIMAGE image, int16_t s, Visit&& visit)
 {

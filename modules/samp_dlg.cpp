@@ -67,7 +67,7 @@ INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
     return FALSE;
 }
 
-// ============================================================ resources
+// ---- Resources
 
 namespace {
 

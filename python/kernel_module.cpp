@@ -5,6 +5,14 @@
 //
 // The kernel keeps module state (the histogram tables, the handle tables):
 // every call holds the GIL, so Python threads take turns.
+//
+// Sections:
+//   Message boxes
+//   Image
+//   Reading and writing
+//   The operations
+//   Pickling
+//   The module
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -280,6 +288,8 @@ void Write(const py::object& what, const py::object& path)
     messages.Finish();
 }
 
+// ---- The operations
+
 // An image argument: an Image, or a path read as by read().
 struct Source {
     std::unique_ptr<Image> owned;
@@ -418,6 +428,8 @@ py::array RenderPicture(const py::object& image, const py::object& cellArgument)
     return rgb;
 }
 
+// ---- Pickling
+
 // Pickling (Dask moves images between processes): the whole record, then the
 // rows top first.
 py::tuple ImageState(const Image& image)
@@ -458,6 +470,8 @@ void SetText(char* field, size_t size, const py::str& value)
 }
 
 }  // namespace
+
+// ---- The module
 
 PYBIND11_MODULE(_kernel, m)
 {

@@ -255,7 +255,7 @@ def read_stack(paths, **read_options):
     return da.stack(frames)
 
 
-# ---- The command line ------------------------------------------------------------------
+# ---- The command line
 
 USAGE = ("usage: ordwell batch OPERATION ARGS... --out DIR [--to .EXT] [--workers N] "
          "[--scheduler ADDRESS] FILE...")

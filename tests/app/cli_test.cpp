@@ -79,7 +79,7 @@ protected:
 
 }  // namespace
 
-// ---- Arguments ------------------------------------------------------------------
+// ---- Arguments
 
 TEST_F(Cli, BadArgumentsGiveUsageAndStatus2)
 {
@@ -123,7 +123,7 @@ TEST_F(Cli, BadArgumentsGiveUsageAndStatus2)
     EXPECT_NE(help.out.find("ordwell combine OP SRC DST OUT"), std::string::npos);
 }
 
-// ---- info and convert ----------------------------------------------------------
+// ---- info and convert
 
 TEST_F(Cli, InfoPrintsTheSevenRows)
 {
@@ -231,7 +231,7 @@ TEST_F(Cli, WarningsGoToStandardErrorAndTheRunSucceeds)
     DestroyImage(im);
 }
 
-// ---- The operations give what the kernel routines give -------------------------
+// ---- The operations give what the kernel routines give
 
 TEST_F(Cli, TransformsMatchTheKernelAndInvert)
 {

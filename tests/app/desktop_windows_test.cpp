@@ -1,6 +1,12 @@
 // The desktop's windows in process, on the headless window system: image
 // windows and their layout, the selection rules and the message catalogue,
 // the View and Edit commands, the status window's reading, progress strips.
+//
+// Sections:
+//   Start-up and layout
+//   The selection rules
+//   Undo, the status reading and dropped files
+//   Progress strips, menus and panels
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdio>
@@ -134,6 +140,8 @@ protected:
 };
 }  // namespace
 
+// ---- Start-up and layout
+
 TEST_F(Desktop, StartsWithGrayMenusAndPlacedByScreen)
 {
     EXPECT_FALSE(MenusEnabled());
@@ -170,6 +178,8 @@ TEST_F(Desktop, NewWindowLaysOutAndZoomFollows)
         EXPECT_EQ(Client(w).cy, s.cy);
     }
 }
+
+// ---- The selection rules
 
 TEST_F(Desktop, SourceMovesOnlyByDoubleClick)
 {
@@ -278,6 +288,8 @@ TEST_F(Desktop, EleventhWindowIsRefused)
     EXPECT_EQ(live, IMAGE_SLOTS);
 }
 
+// ---- Undo, the status reading and dropped files
+
 TEST_F(Desktop, UndoExchangesWithTheSourceAndRelaysOut)
 {
     HWND w = NewWindow();
@@ -338,6 +350,8 @@ TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
     EXPECT_EQ(Caption(hWndSrc), "two - 100%");
     EXPECT_STREQ(ImageOf(hWndSrc)->name, (std::string(cwd) + "/two.pcx").c_str());
 }
+
+// ---- Progress strips, menus and panels
 
 namespace {
 uint32_t Pixel(int x, int y)

@@ -47,7 +47,7 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 }  // namespace
 
-// ---- Histogram ------------------------------------------------------------------------
+// ---- Histogram
 
 TEST(Histogram, CountsTheRectOnlyAndReports)
 {
@@ -134,7 +134,7 @@ TEST(Histogram, LargeImagesCountTheSameByRowsOrWhole)
     DestroyImage(whole);
 }
 
-// ---- Tables ---------------------------------------------------------------------------
+// ---- Tables
 
 TEST(GrayTables, StretchAndUsage)
 {
@@ -293,7 +293,7 @@ TEST(GrayTables, ColoursAndTheDisplayTable)
     DestroyImage(h);
 }
 
-// ---- LUT files ------------------------------------------------------------------------
+// ---- LUT files
 
 TEST(LUTFile, LoadCountsAttempts)
 {

@@ -1,5 +1,12 @@
 // The image record: creation defaults, the kernel's messages under a failing
 // allocator, stale handles, and the clipping of every pixel access.
+//
+// Sections:
+//   An allocator that fails on request
+//   Creation
+//   The allocator's failures, each with its message
+//   Handles
+//   Pixel access
 #include "kernel/imageio.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
@@ -11,7 +18,7 @@
 
 namespace {
 
-// ---- An allocator that fails on request ------------------------------------------
+// ---- An allocator that fails on request
 
 struct FailPlan {
     int failLocalAlloc = -1;    // fail the n-th (0-based) local allocation; -1 never
@@ -75,7 +82,7 @@ HIMAGE Numbered(int16_t w, int16_t h)
 
 }  // namespace
 
-// ---- Creation --------------------------------------------------------------------
+// ---- Creation
 
 TEST(CreateImage, DefaultsOfANewImage)
 {
@@ -154,7 +161,7 @@ TEST(CreateImage, EmptyOrNegativeSizeIsRefusedWithAMessage)
     }
 }
 
-// ---- The allocator's failures, each with its message -------------------------
+// ---- The allocator's failures, each with its message
 
 TEST_F(WithPlan, RecordAllocationFailureSkipsTheSizeChecks)
 {
@@ -218,7 +225,7 @@ TEST_F(WithPlan, FailedRecordReleaseReportsAndReturnsNonZero)
     EXPECT_EQ(g_plan.liveLocal, 0);
 }
 
-// ---- Handles ----------------------------------------------------------------------
+// ---- Handles
 
 TEST(Handles, StaleHandleIsRefusedEverywhere)
 {
@@ -310,7 +317,7 @@ TEST(CopyImagePal, CopiesBothTablesClearsFlagsTouchesNothingElse)
     DestroyImage(b);
 }
 
-// ---- Pixel access --------------------------------------------------------------
+// ---- Pixel access
 
 TEST(PixelAccess, BottomUpAddressing)
 {

@@ -51,7 +51,7 @@ Bytes Pic(const std::vector<Bytes>& blocks)
 
 }  // namespace
 
-// ---- IMG ------------------------------------------------------------------------------
+// ---- IMG
 
 TEST(IMG, CommentOffsetsAndPixels)
 {
@@ -133,7 +133,7 @@ TEST(IMG, DamagedHeadersAreRefused)
     EXPECT_TRUE(cap.boxes.empty());
 }
 
-// ---- PIC ------------------------------------------------------------------------------
+// ---- PIC
 
 TEST(PIC, PacketsRunsAndLiterals)
 {

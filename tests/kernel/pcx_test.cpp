@@ -1,5 +1,11 @@
 // PCX: header refusals, palette renumbering, run-length decoding, the byte
 // layout of written files, and agreement with ImageMagick in both directions.
+//
+// Sections:
+//   Refusals
+//   Decoding
+//   Writing
+//   ImageMagick agrees
 #include "kernel/pcx.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/imagemagick.h"
@@ -78,7 +84,7 @@ void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()),
 
 }  // namespace
 
-// ---- Refusals ------------------------------------------------------------------
+// ---- Refusals
 
 TEST(LoadPCX, BadHeadersAreRefusedWithTheirMessages)
 {
@@ -129,7 +135,7 @@ TEST(LoadPCX, ReadOnlyFileOpens)
     DestroyImage(h);
 }
 
-// ---- Decoding ------------------------------------------------------------------
+// ---- Decoding
 
 TEST(LoadPCX, RunsCrossRowsAndOddByteIsDropped)
 {
@@ -420,7 +426,7 @@ TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
     PCXUseBaseDecoder(false);
 }
 
-// ---- Writing -------------------------------------------------------------------
+// ---- Writing
 
 TEST(PCXSave, HeaderOfAThreeByTwoImage)
 {
@@ -526,7 +532,7 @@ TEST(PCXSave, FailuresKeepTheOldFile)
     DestroyImage(h);
 }
 
-// ---- ImageMagick agrees -------------------------------------------------------
+// ---- ImageMagick agrees
 
 // Files ImageMagick writes decode to exactly the colours it reports for each pixel.
 TEST(PCXImageMagick, ItsFilesDecodeToItsColours)

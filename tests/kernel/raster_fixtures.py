@@ -124,7 +124,7 @@ def save_pnm(array, target, maxval=255, plain=False):
         f.write(a.astype(">u2" if maxval > 255 else np.uint8).tobytes())
 
 
-# ---- PNG ---------------------------------------------------------------------
+# ---- PNG
 
 def png_pillow():
     Image.fromarray(ramp(300, 7).astype(np.uint8), "L").save(path("gray8.png"))
@@ -198,7 +198,7 @@ def png_magick():
         pillow_reference(name)
 
 
-# ---- PCX ---------------------------------------------------------------------
+# ---- PCX
 
 def pcx():
     Image.fromarray(photo(120, 80), "RGB").save(path("pillow_photo.pcx"))
@@ -245,7 +245,7 @@ def pcx():
         netpbm_colours("std_palette.pcx", "pcxtoppm")
 
 
-# ---- PNM ---------------------------------------------------------------------
+# ---- PNM
 
 def pnm():
     tools = [NETPBM + "/" + t for t in ("pgmramp", "pnmdepth", "pamdepth", "pamtopnm", "pnmtoplainpnm", "pgmtopbm")]
@@ -275,7 +275,7 @@ def pnm():
             pam_values(name)
 
 
-# ---- Files no reader can take ---------------------------------------------------
+# ---- Files no reader can take
 
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))

@@ -27,7 +27,7 @@ Bytes Pgm(const std::string& header, const Bytes& samples)
 
 }  // namespace
 
-// ---- MTX ------------------------------------------------------------------------
+// ---- MTX
 
 TEST(MTX, ReadsAFixedFrameWhateverTheFileLength)
 {
@@ -88,7 +88,7 @@ TEST(MTX, SavesRowsOfAnySizeAndDropsColours)
     DestroyImage(h);
 }
 
-// ---- PGM and PPM ---------------------------------------------------------------
+// ---- PGM and PPM
 
 TEST(PGM, ReadsBinaryGraymapsAsTheyStand)
 {
@@ -216,7 +216,7 @@ TEST(PGMAndPPM, WritersRoundTripAndShowTheDisplayedColours)
     DestroyImage(h);
 }
 
-// ---- Every writer: failures and the old file ----------------------------------
+// ---- Every writer: failures and the old file
 
 struct Writer {
     const char* name;

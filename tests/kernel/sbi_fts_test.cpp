@@ -56,7 +56,7 @@ bool HaveAstropy() { return std::system("/usr/bin/python3 -c 'import astropy.io.
 
 }  // namespace
 
-// ---- SBI ------------------------------------------------------------------------------
+// ---- SBI
 
 TEST(SBI, SizesFromLinesElevenAndTwelveAndTheShift)
 {
@@ -132,7 +132,7 @@ TEST(SBI, LongLinesCountTwiceShortFilesLeaveBlackAndBadSizesAreRefused)
     EXPECT_TRUE(cap.boxes.empty());
 }
 
-// ---- FITS -----------------------------------------------------------------------------
+// ---- FITS
 
 TEST(FITS, CardsByPositionTextFromTheSixthAndShift)
 {

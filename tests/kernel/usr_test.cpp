@@ -43,7 +43,7 @@ struct UserTypeGuard {
 
 }  // namespace
 
-// ---- fstr and Load_Item ------------------------------------------------------------
+// ---- fstr and Load_Item
 
 TEST(LoadItem, FindsKeysAndReadsCommaLists)
 {
@@ -97,7 +97,7 @@ TEST(LoadItem, FstrGivesTheKeysOffsetAndMissesAcrossPieces)
     std::fclose(f);
 }
 
-// ---- Settings file -------------------------------------------------------------------
+// ---- Settings file
 
 TEST(Settings, ReadsTheFiveKeysAndLeavesTheRest)
 {
@@ -143,7 +143,7 @@ TEST(Settings, AMissingFileBeepsAndSaysSoKeepingTheValues)
     ASSERT_EQ(chdir(cwd), 0);
 }
 
-// ---- Reader ----------------------------------------------------------------------------
+// ---- Reader
 
 TEST(USR, DefaultFrameIsTheFileTopRowFirst)
 {
@@ -269,7 +269,7 @@ TEST(USR, UnsoundSettingsAndFilesAreRefusedWithAMessage)
     EXPECT_EQ(cap.Lines(), (std::vector<std::string>{"ERROR: Unable to open input file!", "ERROR: Unable to open input file!"}));
 }
 
-// ---- Writer ----------------------------------------------------------------------------
+// ---- Writer
 
 TEST(USR, SaveWritesOnlyAFrameAndLeavesOtherFilesAlone)
 {

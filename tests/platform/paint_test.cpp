@@ -1,5 +1,12 @@
 // Painting and drawing on small scenes whose right answers are known,
 // compared pixel by pixel on the virtual screen.
+//
+// Sections:
+//   Erasing and clipping
+//   Lines, shapes and fills
+//   Bitmaps and mapping modes
+//   Colours and text
+//   Checks, popups and text encodings
 #include "fixture.h"
 
 namespace {
@@ -12,6 +19,8 @@ HWND Popup(LPCSTR cls, int x, int y, int w, int h)
 const uint32_t kRed = 0xFF0000, kBlack = 0, kWhite = 0xFFFFFF, kBlue = 0x0000FF;
 
 }  // namespace
+
+// ---- Erasing and clipping
 
 TEST_F(Headless, AnInvalidatedAreaIsErasedWithTheClassBrushAndDrawingStaysUntilThen)
 {
@@ -75,6 +84,8 @@ TEST_F(Headless, AChildIsClippedByTheSiblingAboveIt)
     EXPECT_EQ(Pixel(40, 60), kWhite);
     (void)upper;
 }
+
+// ---- Lines, shapes and fills
 
 TEST_F(Headless, LinesLeaveOutTheirEndPoint)
 {
@@ -148,6 +159,8 @@ TEST_F(Headless, RectanglesPolygonsAndFillsExcludeRightAndBottomEdges)
     EXPECT_EQ(Row(2, 39, 46, kBlack), ".#####.");
     EXPECT_EQ(Pixel(41, 3), kWhite);
 }
+
+// ---- Bitmaps and mapping modes
 
 TEST_F(Headless, ATwoByTwoDibStretchedToFourByFourRepeatsPixels)
 {
@@ -252,6 +265,8 @@ TEST_F(Headless, IsotropicMappingKeepsEqualScales)
     ReleaseDC(w, dc);
 }
 
+// ---- Colours and text
+
 TEST_F(Headless, PaletteRelativeColoursComeFromTheSelectedPalette)
 {
     RegisterRecorder("White", 0, (HBRUSH)GetStockObject(WHITE_BRUSH));
@@ -350,6 +365,8 @@ TEST_F(Headless, ClassicFacesKeepTheClassicMetrics)
     DeleteObject(cases[2].font);
     ReleaseDC(0, dc);
 }
+
+// ---- Checks, popups and text encodings
 
 TEST_F(Headless, TheChecksReportAnUnreleasedDcAndADeletedSelectedObject)
 {

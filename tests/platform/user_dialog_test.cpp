@@ -3,6 +3,14 @@
 // the arrows, an edit box typed into, selected and pasted over with its
 // notifications counted, a modal dialog that asks a message box, and a
 // modeless dialog fed through IsDialogMessage.
+//
+// Sections:
+//   Tab order and radio groups
+//   Edit boxes and the Dlg calls
+//   Modal and modeless dialogs, message boxes
+//   Colours
+//   The script and the keyboard
+//   Layout, focus and repainting
 #include "tests/platform/user_fixture.h"
 
 #include "platform/user/user.h"
@@ -33,6 +41,8 @@ std::vector<std::string> Expect(std::initializer_list<const char*> list)
 
 }  // namespace
 
+// ---- Tab order and radio groups
+
 TEST(UserDialog, TabWalksTheStopsAndTheFocusRuleHolds)
 {
     // One stop per radio group (its checked button); the panel is no stop.
@@ -60,6 +70,8 @@ TEST(UserDialog, ArrowsMoveTheCheckThroughARadioGroup)
     EXPECT_EQ(heard.commands[ID_SMALL], 2);
     EXPECT_EQ(heard.commands[ID_LARGE], 2);
 }
+
+// ---- Edit boxes and the Dlg calls
 
 TEST(UserDialog, EditBoxTypedSelectedAndPastedOverNotifiesEveryChange)
 {
@@ -147,6 +159,8 @@ TEST(UserDialog, DlgCallsConvertAsTheOriginal)
     EXPECT_EQ(heard.commands[ID_GRID], 0);      // setting a check sends nothing
     DestroyWindow(dlg);
 }
+
+// ---- Modal and modeless dialogs, message boxes
 
 namespace {
 
@@ -288,6 +302,8 @@ TEST(UserDialog, MessageBoxAnswersFromTheKeyboardOverEveryWindow)
     EXPECT_EQ(notes, Expect({"owner disabled"}));
 }
 
+// ---- Colours
+
 namespace {
 
 HBRUSH staticBrush;
@@ -344,6 +360,8 @@ TEST(UserDialog, StaticsTakeTheDialogsColourAndPanelsAreDrawnByIt)
     DestroyWindow(dlg);
 }
 
+// ---- The script and the keyboard
+
 TEST(UserDialog, ScriptLinesNamingNoControlSaySoAndGoOn)
 {
     HEADLESS run("item 999\nsetitem 998 x\nsetitem 101 typed by the script\nnote text\nkey Escape\n");
@@ -369,6 +387,8 @@ TEST(UserDialog, AltLettersReachTheControlsFirstAndThenTheDialogsMenu)
     EXPECT_EQ(heard.commands[CMD_ABOUT], 1);    // A&bout... has no control of that letter
     EXPECT_EQ(heard.commands[CMD_GRIDMENU], 0);
 }
+
+// ---- Layout, focus and repainting
 
 TEST(UserDialog, TemplatesLayOutInDialogUnitsOfTheirFont)
 {
