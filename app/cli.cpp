@@ -134,9 +134,8 @@ std::string ExtensionFromBytes(const uint8_t* b, size_t n)
     if (starts("\x89PNG\r\n\x1a\n", 8)) return ".png";
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return ".tif";
     if (starts("SIMPLE  =", 9)) return ".fts";
-    if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return b[1] == '2' || b[1] == '5' ? ".pgm"
-                                                                   : b[1] == '1' || b[1] == '4' ? ".pbm"
-                                                                                               : ".ppm";
+    if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6')
+        return b[1] == '2' || b[1] == '5' ? ".pgm" : b[1] == '1' || b[1] == '4' ? ".pbm" : ".ppm";
     if (n >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] == 1) return ".pcx";
     return "";
 }
@@ -188,7 +187,9 @@ std::string StdinToTemp(const CliCall& call)
     }
     std::string ext = call.from.empty() ? ExtensionFromBytes(bytes.data(), bytes.size()) : Dotted(call.from);
     if (ext.empty()) {
-        std::fprintf(stderr, "ordwell: -: the format of standard input is not known by its first bytes; name it with --from EXT\n");
+        std::fprintf(
+            stderr,
+            "ordwell: -: the format of standard input is not known by its first bytes; name it with --from EXT\n");
         return "";
     }
     std::string path = TempPath(ext);
@@ -294,7 +295,7 @@ int CliWrite(HIMAGE image, const std::string& given)
 namespace {
 
 // Reads IN, makes a new image from it, writes OUT: the shape of most commands.
-template <class Make>   // HIMAGE make(HIMAGE source)
+template <class Make>  // HIMAGE make(HIMAGE source)
 int Transform(CliCall& call, Make make)
 {
     const std::string& in = call.args[0];
@@ -361,7 +362,8 @@ int Scale(CliCall& call)
 int Reduce(CliCall& call)
 {
     long level;
-    if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level)) return CliBadArgument(call, "LEVEL must be 0 to 4");
+    if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level))
+        return CliBadArgument(call, "LEVEL must be 0 to 4");
     return Transform(call, [&](HIMAGE source) { return ReduceImage(source, (int16_t)level); });
 }
 
@@ -471,10 +473,7 @@ namespace {
 const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
 const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
-void CommandUsage(FILE* out, const CliCommand& c)
-{
-    std::fprintf(out, "usage: ordwell %s %s\n", c.name, c.synopsis);
-}
+void CommandUsage(FILE* out, const CliCommand& c) { std::fprintf(out, "usage: ordwell %s %s\n", c.name, c.synopsis); }
 
 // The option's row in the command's list: 1 a flag, 2 takes a value, 0 not there.
 int CommandOption(const CliCommand& c, const std::string& name)
@@ -509,9 +508,10 @@ void LoadReadSettings(ReadSettings& settings) { LoadUserSettings(settings); }
 
 void PrintUsage(FILE* out)
 {
-    std::fputs("usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
-               "       ordwell --headless [--screen WxH] --script S [FILE...]\n",
-               out);
+    std::fputs(
+        "usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
+        "       ordwell --headless [--screen WxH] --script S [FILE...]\n",
+        out);
     for (size_t i = 0; i < cliCommandCount; ++i)
         std::fprintf(out, "       ordwell %s %s\n", cliCommands[i].name, cliCommands[i].synopsis);
     std::fputs("       ordwell batch OPERATION ARGS... --out DIR FILE...\n", out);
@@ -550,7 +550,7 @@ int RunCommand(int argc, char** argv)
     call.argv = argv;
     LoadReadSettings(call.settings);
     std::vector<std::pair<const CliReadOption*, std::string>> readOptions;
-    bool words = false;   // after "--" everything is a word
+    bool words = false;  // after "--" everything is a word
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         if (words || a.size() < 3 || a.compare(0, 2, "--") != 0) {
@@ -598,8 +598,10 @@ int RunCommand(int argc, char** argv)
             }
             value = argv[++i];
         }
-        if (read) readOptions.emplace_back(read, value);
-        else call.options.emplace_back(name, value);
+        if (read)
+            readOptions.emplace_back(read, value);
+        else
+            call.options.emplace_back(name, value);
     }
     for (const auto& [option, value] : readOptions)
         if (!option->apply(call.settings, value.c_str())) {

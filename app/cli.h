@@ -18,25 +18,25 @@ enum CliStatus { CLI_OK = 0, CLI_FAILED = 1, CLI_USAGE = 2 };
 // One run of a command: its words after the command name, its options, and
 // the user raw type the reading commands use.
 struct CliCall {
-    const char* command = "";   // its name
+    const char* command = "";  // its name
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> options;   // name, value ("" for a flag)
+    std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for a flag)
     ReadSettings settings;
-    std::string from, to;   // --from EXT, --to EXT: the formats of "-" as IN and as OUT
-    int argc = 0;           // the whole command line, for a command run elsewhere
+    std::string from, to;  // --from EXT, --to EXT: the formats of "-" as IN and as OUT
+    int argc = 0;          // the whole command line, for a command run elsewhere
     char** argv = nullptr;
 
-    const char* Option(const char* name) const;   // the value, or nullptr when not given
+    const char* Option(const char* name) const;  // the value, or nullptr when not given
     bool Flag(const char* name) const;
 };
 
 struct CliCommand {
     const char* name;
-    const char* synopsis;   // what follows the name in its usage line
-    int positional;         // how many words it takes
+    const char* synopsis;  // what follows the name in its usage line
+    int positional;        // how many words it takes
     // The options it takes, blank-separated; "--rect=" takes a value, "--smooth" is a flag.
     const char* options;
-    int (*run)(CliCall& call);   // a CliStatus
+    int (*run)(CliCall& call);  // a CliStatus
 };
 
 // Options of every command, for the user raw type ("--ext .E", "--header N", ...):

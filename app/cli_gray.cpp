@@ -52,7 +52,8 @@ int HistogramCommand(CliCall& call)
     // 256 short lines: built in one buffer and written at once.
     char out[HISTO_BINS * 16];
     size_t n = 0;
-    for (int i = 0; i < HISTO_BINS; ++i) n += (size_t)std::snprintf(out + n, sizeof out - n, "%d %d\n", i, (int)counts[i]);
+    for (int i = 0; i < HISTO_BINS; ++i)
+        n += (size_t)std::snprintf(out + n, sizeof out - n, "%d %d\n", i, (int)counts[i]);
     return std::fwrite(out, 1, n, stdout) == n && std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
 }
 
@@ -89,7 +90,8 @@ int MapCommand(CliCall& call)
         double g = std::strtod(gammaText, &end);
         request.gamma = true;
         request.gammaValue = (float)g;
-        if (!*gammaText || *end || errno || !std::isfinite(g)) return CliBadArgument(call, "--gamma must be a number from 0.2 to 1.0");
+        if (!*gammaText || *end || errno || !std::isfinite(g))
+            return CliBadArgument(call, "--gamma must be a number from 0.2 to 1.0");
     }
     if (std::string bad = CheckMapRequest(request); !bad.empty()) return CliBadArgument(call, bad);
     if (!CliCanWrite(out)) return CLI_USAGE;
@@ -107,8 +109,10 @@ int MapCommand(CliCall& call)
 int ProfileCommand(CliCall& call)
 {
     long x0, y0, x1, y1;
-    if (!Pair(call.args[1].c_str(), INT16_MIN, INT16_MAX, x0, y0)) return CliBadArgument(call, "X0,Y0 must be two numbers");
-    if (!Pair(call.args[2].c_str(), INT16_MIN, INT16_MAX, x1, y1)) return CliBadArgument(call, "X1,Y1 must be two numbers");
+    if (!Pair(call.args[1].c_str(), INT16_MIN, INT16_MAX, x0, y0))
+        return CliBadArgument(call, "X0,Y0 must be two numbers");
+    if (!Pair(call.args[2].c_str(), INT16_MIN, INT16_MAX, x1, y1))
+        return CliBadArgument(call, "X1,Y1 must be two numbers");
     Image image;
     image.h = CliRead(call, call.args[0]);
     IMAGE* im = ImageRecord(image.h);
@@ -126,5 +130,6 @@ int ProfileCommand(CliCall& call)
         if (p.hasGradient) csv += std::to_string(p.gradient);
         csv += '\n';
     }
-    return std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
+    return std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0 ? CLI_OK
+                                                                                                    : CLI_FAILED;
 }

@@ -41,7 +41,8 @@ int RenderCliCommand(CliCall& call)
     int16_t cell = RenderCellSize();
     if (const char* value = call.Option("--cell")) {
         long n = 0;
-        if (!CliNumber(value, 1, 10, n) || !RenderCellAllowed(n)) return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
+        if (!CliNumber(value, 1, 10, n) || !RenderCellAllowed(n))
+            return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
         cell = (int16_t)n;
     }
     HIMAGE image = CliRead(call, call.args[0]);

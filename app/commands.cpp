@@ -35,8 +35,7 @@ void CmdUndo(HWND, HIMAGE image)
     MarkImageWindow(hWndSrc, IS_MODIFIED);
     const IMAGE* a = ImageRecord(saved);
     const IMAGE* b = ImageRecord(image);
-    if (!a || !b || a->width != b->width || a->height != b->height)
-        PostMessage(hWndSrc, WM_USER, 0, 0);
+    if (!a || !b || a->width != b->width || a->height != b->height) PostMessage(hWndSrc, WM_USER, 0, 0);
 }
 
 void CmdSelectAll(HWND, HIMAGE image)

@@ -69,10 +69,7 @@ bool ReadScript(const char* path, std::string& text)
 
 // The kernel's beep and boxes become the window system's.
 void Beep(unsigned kind) { MessageBeep(kind == KB_BEEP_SIMPLE ? 0xFFFF : kind); }
-int Box(const char* caption, const char* text, unsigned style)
-{
-    return MessageBox(0, text, caption, style);
-}
+int Box(const char* caption, const char* text, unsigned style) { return MessageBox(0, text, caption, style); }
 
 BOOL ScriptOpen(LPCSTR arguments)
 {
@@ -136,11 +133,10 @@ int RunDesktop(int argc, char** argv)
             return 2;
         }
         if (!ok) {
-            std::fprintf(stderr, "ordwell: bad value for %s%s%s\n%s", a, value ? ": " : "",
-                         value ? value : "", USAGE);
+            std::fprintf(stderr, "ordwell: bad value for %s%s%s\n%s", a, value ? ": " : "", value ? value : "", USAGE);
             return 2;
         }
-        ++i;   // the value
+        ++i;  // the value
     }
     if (options.headless != (options.script != nullptr)) {
         std::fprintf(stderr, "%s", USAGE);

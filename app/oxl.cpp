@@ -23,7 +23,7 @@ const char MAIN_CLASS[] = "OXLMain";
 // dropped files, the script's `open`), oldest first.
 std::vector<std::string> pendingOpens;
 std::string openAnswer;
-constexpr UINT WM_OPENNEXT = WM_USER + 100;   // the desktop to itself: open the next path
+constexpr UINT WM_OPENNEXT = WM_USER + 100;  // the desktop to itself: open the next path
 
 void Beeped(const char* text)
 {
@@ -83,8 +83,8 @@ void Create(HWND hWnd)
     std::strcpy(_name[0], "Window");
     std::strcpy(_name[1], "Dialog");
     for (int i = 0; i < 7 && _name[i][0]; ++i)
-        _hWndTool[i] = CreateWindow("button", _name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25,
-                                    hWnd, (HMENU)(intptr_t)(IDM_TOOLBUTTON0 + i), hInst, nullptr);
+        _hWndTool[i] = CreateWindow("button", _name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25, hWnd,
+                                    (HMENU)(intptr_t)(IDM_TOOLBUTTON0 + i), hInst, nullptr);
     _undo = 0;
     Status(hWnd);
     hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
@@ -133,10 +133,7 @@ BOOL ToolDlgMessage(MSG* msg)
     return FALSE;
 }
 
-BOOL UserDlgMessage(MSG* msg)
-{
-    return IsWindow(hDlgSampDlg) && IsDialogMessage(hDlgSampDlg, msg);
-}
+BOOL UserDlgMessage(MSG* msg) { return IsWindow(hDlgSampDlg) && IsDialogMessage(hDlgSampDlg, msg); }
 
 // The desktop's windows: the main window with everything in it and the
 // modeless tool dialogs with their controls.
@@ -183,12 +180,17 @@ BOOL DesktopShortcut(const MSG* msg)
             return TRUE;
         }
         // Keypad keys are taken before translation, so no character follows them.
-        if (msg->wParam == VK_ADD && !edit) command = IDM_ZOOMIN;
-        else if (msg->wParam == VK_SUBTRACT && !edit) command = IDM_ZOOMOUT;
-        else if (msg->wParam == 'Z' && ctrl) command = IDM_UNDO;
+        if (msg->wParam == VK_ADD && !edit)
+            command = IDM_ZOOMIN;
+        else if (msg->wParam == VK_SUBTRACT && !edit)
+            command = IDM_ZOOMOUT;
+        else if (msg->wParam == 'Z' && ctrl)
+            command = IDM_UNDO;
     } else if (msg->message == WM_CHAR && !edit) {
-        if (msg->wParam == '+') command = IDM_ZOOMIN;
-        else if (msg->wParam == '-') command = IDM_ZOOMOUT;
+        if (msg->wParam == '+')
+            command = IDM_ZOOMIN;
+        else if (msg->wParam == '-')
+            command = IDM_ZOOMOUT;
     }
     if (!command) return FALSE;
     SendMessage(hWndMain, WM_COMMAND, (WPARAM)command, 0);
@@ -216,12 +218,11 @@ HWND CreateDesktop(HINSTANCE instance, HINSTANCE previous, int show)
             return 0;
         }
     }
-    DESKTOPPLACE p = DesktopPlacement((int16_t)GetSystemMetrics(SM_CXSCREEN),
-                                      (int16_t)GetSystemMetrics(SM_CYSCREEN));
+    DESKTOPPLACE p = DesktopPlacement((int16_t)GetSystemMetrics(SM_CXSCREEN), (int16_t)GetSystemMetrics(SM_CYSCREEN));
     int x = p.x, y = p.y, w = p.width, h = p.height;
     if (p.useDefault) x = y = w = h = CW_USEDEFAULT;
-    HWND hWnd = CreateWindow(MAIN_CLASS, "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                             x, y, w, h, 0, 0, instance, nullptr);
+    HWND hWnd = CreateWindow(MAIN_CLASS, "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, 0, 0,
+                             instance, nullptr);
     if (!hWnd) {
         char text[80];
         std::snprintf(text, sizeof text, "Unable to create <%s> desktop window", "OXL");
@@ -272,8 +273,7 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE:
-        if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES &&
-            OfferToSaveAll())
+        if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES && OfferToSaveAll())
             DestroyWindow(hWnd);
         return 0;
     case WM_PALETTECHANGED:
@@ -285,10 +285,18 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         for (HWND w : _hWndImage)
             if (IsWindow(w) && w != (HWND)wParam) InvalidateRect(w, nullptr, FALSE);
         return 0;
-    case WM_USER: RefreshMenus(hWnd, wParam); return 0;
-    case WM_OPENNEXT: OpenNext(hWnd); return 0;
-    case WM_DROPFILES: DropFiles((HDROP)wParam); return 0;
-    case WM_COMMAND: Command(hWnd, (int16_t)LOWORD(wParam)); return 0;
+    case WM_USER:
+        RefreshMenus(hWnd, wParam);
+        return 0;
+    case WM_OPENNEXT:
+        OpenNext(hWnd);
+        return 0;
+    case WM_DROPFILES:
+        DropFiles((HDROP)wParam);
+        return 0;
+    case WM_COMMAND:
+        Command(hWnd, (int16_t)LOWORD(wParam));
+        return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }

@@ -7,7 +7,7 @@
 extern HINSTANCE hInst;
 extern char _name[MODULE_BUTTONS][MODULE_NAME_LEN];
 extern HWND _hWndTool[MODULE_BUTTONS];
-extern HWND hWndMain;   // the desktop, for the script driver and dropped files
+extern HWND hWndMain;  // the desktop, for the script driver and dropped files
 
 // WINMAIN's first part: registration, placement, creation, show. The
 // desktop, or 0 after its message.

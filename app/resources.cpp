@@ -70,16 +70,15 @@ const DLGITEMTEMPLATE AboutItems[] = {
     {12, "BorShade", "", 5, 4, 151, 88, BSS_GROUP},
     {-1, "static", "Ordwell", 10, 26, 141, 10, SS_CENTER},
     {-1, "static", "Version 0.1.0", 10, 38, 141, 10, SS_CENTER},
-    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 52, 141, 20,
-     SS_CENTER},
+    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 52, 141, 20, SS_CENTER},
     {-1, "static", "Open, view, filter, map and save images.", 10, 76, 141, 10, SS_LEFT},
     {13, "BorShade", "", 24, 96, 112, 64, BSS_GROUP},
     {ID_ABOUT_PICTURE, "BorBtn", "", 26, 98, 107, 59, 0},
     {1, "button", "OK", 59, 162, 43, 14, BS_DEFPUSHBUTTON | CHILD_TAB},
 };
 const DLGTEMPLATE AboutDialog = {
-    WS_POPUP | WS_CAPTION | DS_MODALFRAME, 64, 40, 161, 179, nullptr, BORDLGCLASS, "", 10,
-    "Arial", AboutItems, sizeof AboutItems / sizeof AboutItems[0],
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME,    64, 40, 161, 179, nullptr, BORDLGCLASS, "", 10, "Arial", AboutItems,
+    sizeof AboutItems / sizeof AboutItems[0],
 };
 
 const DLGITEMTEMPLATE InfoItems[] = {
@@ -88,8 +87,18 @@ const DLGITEMTEMPLATE InfoItems[] = {
     {ID_INFO_PANEL, "BorBtn", "", 8, 8, 154, 78, BBS_OWNERDRAW},
 };
 const DLGTEMPLATE InfoDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 47, 43, 170, 115, nullptr, BORDLGCLASS,
-    "Image Info", 8, "MS Sans Serif", InfoItems, sizeof InfoItems / sizeof InfoItems[0],
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    47,
+    43,
+    170,
+    115,
+    nullptr,
+    BORDLGCLASS,
+    "Image Info",
+    8,
+    "MS Sans Serif",
+    InfoItems,
+    sizeof InfoItems / sizeof InfoItems[0],
 };
 
 const DLGITEMTEMPLATE UserFileItems[] = {
@@ -122,8 +131,17 @@ const DLGITEMTEMPLATE UserFileItems[] = {
     {2, "button", "Cancel", 82, 153, 42, 15, BS_PUSHBUTTON | CHILD_TAB},
 };
 const DLGTEMPLATE UserFileDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 94, 36, 149, 174, nullptr, BORDLGCLASS,
-    "User File Type", 9, "MS Sans Serif", UserFileItems,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    94,
+    36,
+    149,
+    174,
+    nullptr,
+    BORDLGCLASS,
+    "User File Type",
+    9,
+    "MS Sans Serif",
+    UserFileItems,
     sizeof UserFileItems / sizeof UserFileItems[0],
 };
 
@@ -163,9 +181,12 @@ ART OxlIcon()
     for (int y = 0; y < 32; ++y) {
         std::string r;
         for (int x = 0; x < 32; ++x) {
-            if (x == 0 || y == 0 || x == 31 || y == 31) r += 'k';
-            else if (y >= 24) r += "bgyr"[(x - 1) * 4 / 30];
-            else r += a.keys[1 + (x - 1) * 16 / 30];
+            if (x == 0 || y == 0 || x == 31 || y == 31)
+                r += 'k';
+            else if (y >= 24)
+                r += "bgyr"[(x - 1) * 4 / 30];
+            else
+                r += a.keys[1 + (x - 1) * 16 / 30];
         }
         a.rows.push_back(r);
     }
@@ -181,11 +202,16 @@ ART GlyphIcon()
     for (int y = 0; y < 32; ++y) {
         std::string r;
         for (int x = 0; x < 32; ++x) {
-            if (x < 2 || y < 2 || x > 29 || y > 29) r += '.';
-            else if (x == 2 || y == 2 || x == 29 || y == 29) r += 'k';
-            else if (y > 18 && x + y > 34) r += 's';
-            else if (y < 12) r += 'b';
-            else r += 'w';
+            if (x < 2 || y < 2 || x > 29 || y > 29)
+                r += '.';
+            else if (x == 2 || y == 2 || x == 29 || y == 29)
+                r += 'k';
+            else if (y > 18 && x + y > 34)
+                r += 's';
+            else if (y < 12)
+                r += 'b';
+            else
+                r += 'w';
         }
         a.rows.push_back(r);
     }
@@ -206,8 +232,10 @@ ART CrosshairCursor()
             bool onH = y == 15 && (x < 12 || x > 18) && x < 31;
             bool edgeV = (x == 14 || x == 16) && (y < 12 || y > 18) && y < 31;
             bool edgeH = (y == 14 || y == 16) && (x < 12 || x > 18) && x < 31;
-            if (onV || onH) r[x] = 'k';
-            else if (edgeV || edgeH) r[x] = 'w';
+            if (onV || onH)
+                r[x] = 'k';
+            else if (edgeV || edgeH)
+                r[x] = 'w';
         }
         a.rows.push_back(r);
     }
@@ -239,9 +267,12 @@ ART AboutBitmap(int w, int h)
     for (int y = 0; y < h; ++y) {
         std::string r;
         for (int x = 0; x < w; ++x) {
-            if (y < h / 2) r += a.keys[x * 32 / w];
-            else if (y < h * 5 / 6) r += a.keys[32 + x * 16 / w];
-            else r += a.keys[48 + x * 12 / w];
+            if (y < h / 2)
+                r += a.keys[x * 32 / w];
+            else if (y < h * 5 / 6)
+                r += a.keys[32 + x * 16 / w];
+            else
+                r += a.keys[48 + x * 12 / w];
         }
         a.rows.push_back(r);
     }
@@ -261,8 +292,7 @@ void RegisterResources()
     RegisterRenderResources(hInst);
     RegisterSampleResources(hInst);
     // The pictures live for the whole run.
-    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = CrosshairCursor(),
-               about = AboutBitmap(160, 96);
+    static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = CrosshairCursor(), about = AboutBitmap(160, 96);
     AddIconArt(hInst, "OXL", oxl.Make(32, 32));
     AddIconArt(hInst, "GLYPH", glyph.Make(32, 32));
     AddCursorArt(hInst, "CROSSHAIR", cross.Make(32, 32, 15, 15));

@@ -28,7 +28,7 @@ HIMAGE Photo()
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             double shade = 128 + 90 * std::sin(x / 97.0) * std::cos(y / 131.0);
-            bool flat = (x / 128 + y / 128) % 5 == 0;   // a flat background patch
+            bool flat = (x / 128 + y / 128) % 5 == 0;  // a flat background patch
             int v = flat ? 20 : (int)shade + (int)(rng() % 5) - 2;
             SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)std::clamp(v, 0, 255));
         }

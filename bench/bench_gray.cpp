@@ -22,7 +22,7 @@ HIMAGE NoiseImage()
     uint8_t* block = LockImagePixels(h);
     for (int32_t i = 0; i < (int32_t)SIDE * SIDE; ++i) block[i] = (uint8_t)rng();
     UnlockImagePixels(h);
-    im->rect = IRECT{0, 0, SIDE, SIDE};   // Select All
+    im->rect = IRECT{0, 0, SIDE, SIDE};  // Select All
     return h;
 }
 

@@ -53,8 +53,7 @@ void WholeImage(benchmark::State& state, Row row)
 {
     Images& im = Shared();
     Timed(state, MemcpyNs, [&] {
-        for (int16_t y = 1; y < kSide - 1; ++y)
-            row(im.a, im.target, y);
+        for (int16_t y = 1; y < kSide - 1; ++y) row(im.a, im.target, y);
     });
 }
 

@@ -41,8 +41,8 @@ LRESULT CALLBACK PaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     RECT c;
     GetClientRect(hwnd, &c);
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, c.right, c.bottom, 0, 0, info.h.biWidth, info.h.biHeight, bits.data(),
-                  (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, c.right, c.bottom, 0, 0, info.h.biWidth, info.h.biHeight, bits.data(), (BITMAPINFO*)&info,
+                  DIB_RGB_COLORS, SRCCOPY);
     MoveTo(dc, 0, 0);
     LineTo(dc, c.right, c.bottom);
     HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
@@ -85,7 +85,7 @@ void BM_FullRepaintEightWindows(benchmark::State& state)
                      20 + 90 * i, 20 + 60 * i, 402, 321, desk, 0, PlatformInstance(), nullptr);
     Drain();
     for (auto _ : state) {
-        InvalidateRect(0, nullptr, TRUE);   // the whole screen, every window and frame
+        InvalidateRect(0, nullptr, TRUE);  // the whole screen, every window and frame
         Drain();
     }
     PlatformStop();
@@ -99,8 +99,7 @@ void BM_StretchDIBits1024To800x600(benchmark::State& state)
     HDC dc = GetDC(0);
     SetStretchBltMode(dc, COLORONCOLOR);
     for (auto _ : state)
-        StretchDIBits(dc, 0, 0, 800, 600, 0, 0, 1024, 1024, bits.data(), (BITMAPINFO*)&info, DIB_RGB_COLORS,
-                      SRCCOPY);
+        StretchDIBits(dc, 0, 0, 800, 600, 0, 0, 1024, 1024, bits.data(), (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(0, dc);
     PlatformStop();
 }

@@ -33,7 +33,8 @@ std::vector<uint32_t> PhotoPixels(bool gray)
             double warm = gray ? 0 : 40 * std::sin(3 * u + 1), green = gray ? 0 : 30 * std::cos(4 * v - 2 * u);
             int grain = (int)(rng() % 7) - 3;
             auto c = [&](double s) { return (uint32_t)std::clamp((int)std::lround(s) + grain, 0, 255); };
-            px[(size_t)y * kSide + x] = c(light + warm) << 16 | c(light + green - warm / 3) << 8 | c(light - warm - green / 2);
+            px[(size_t)y * kSide + x] =
+                c(light + warm) << 16 | c(light + green - warm / 3) << 8 | c(light - warm - green / 2);
         }
     return px;
 }
@@ -44,7 +45,8 @@ HIMAGE PhotoImage(bool colour)
     std::vector<uint32_t> px = PhotoPixels(true);
     HIMAGE im = CreateImage(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)(px[(size_t)y * kSide + x] & 0xFF));
+        for (int x = 0; x < kSide; ++x)
+            SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)(px[(size_t)y * kSide + x] & 0xFF));
     if (colour) {
         IMAGE* r = ImageRecord(im);
         for (int i = 0; i < 256; ++i) r->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(i * 7), (uint8_t)(255 - i), 0};
@@ -116,7 +118,8 @@ void BM_OpenPNGGray8(benchmark::State& state)
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, gray.data(), 0, nullptr);
     std::vector<uint8_t> file(size);
-    if (!png_image_write_to_memory(&image, file.data(), &size, 0, gray.data(), 0, nullptr)) state.SkipWithError("no gray PNG");
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, gray.data(), 0, nullptr))
+        state.SkipWithError("no gray PNG");
     file.resize(size);
     Open(state, file, DecodePNG);
 }

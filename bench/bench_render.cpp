@@ -25,8 +25,8 @@ HIMAGE BenchImage()
     HIMAGE image = CreateImage(512, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 512; ++x) {
-            double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) +
-                       40 * std::sin((x + 2 * y) / 9.0) + ((x * 7919 + y * 104729) % 23) - 11;
+            double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 40 * std::sin((x + 2 * y) / 9.0) +
+                       ((x * 7919 + y * 104729) % 23) - 11;
             if ((x - 300) * (x - 300) + (y - 200) * (y - 200) < 90 * 90) v += 50;
             v = v < 0 ? 0 : v > 255 ? 255 : v;
             SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)v);
@@ -52,7 +52,9 @@ HIMAGE FractalImage()
         for (int y = half; y < n; y += step)
             for (int x = half; x < n; x += step)
                 at(x, y) = (at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
-                            at(x + half, y + half)) / 4 + amplitude * random();
+                            at(x + half, y + half)) /
+                               4 +
+                           amplitude * random();
         for (int y = 0; y < n; y += half)
             for (int x = (y / half) % 2 ? 0 : half; x < n; x += step) {
                 double sum = 0;
@@ -166,14 +168,14 @@ void BM_RenderCommandCell1(benchmark::State& state)
     wc.hInstance = instance;
     wc.lpszClassName = "BenchSource";
     RegisterClass(&wc);
-    HWND main = CreateWindow("BenchSource", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 688, 0, 0,
-                             instance, 0);
+    HWND main =
+        CreateWindow("BenchSource", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 688, 0, 0, instance, 0);
     HIMAGE image = BenchImage();
     SetWindowWord(main, 2, image);
     hWndSrc = main;
     hPalMain = ImagePalette(image);
     int16_t savedChoice = cellChoice;
-    cellChoice = 0;    // 1 pixel
+    cellChoice = 0;  // 1 pixel
     Render(main);
     for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
     cellChoice = savedChoice;

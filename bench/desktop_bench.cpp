@@ -20,7 +20,7 @@ void Pump()
     MSG m;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) break;
-        if (m.message == WM_COMMAND && m.wParam == 999) continue;   // the About box
+        if (m.message == WM_COMMAND && m.wParam == 999) continue;  // the About box
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
@@ -64,8 +64,7 @@ static void BM_DesktopFirstFrame(benchmark::State& state)
     Start();
     bool registered = false;
     for (auto _ : state) {
-        desk = CreateDesktop(PlatformInstance(), registered ? PlatformInstance() : 0,
-                             SW_SHOWNORMAL);
+        desk = CreateDesktop(PlatformInstance(), registered ? PlatformInstance() : 0, SW_SHOWNORMAL);
         Pump();
         registered = true;
         state.PauseTiming();

@@ -48,7 +48,8 @@ void BM_ScaleDialogRun(benchmark::State& state)
         state.SkipWithError("no window system");
         return;
     }
-    const ReportHooks old = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
+    const ReportHooks old =
+        SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
     const HINSTANCE instance = PlatformInstance();
     RegisterGeomResources(instance);
     WNDCLASS wc{};
@@ -56,8 +57,9 @@ void BM_ScaleDialogRun(benchmark::State& state)
     wc.hInstance = instance;
     wc.lpszClassName = "ScaleBenchDesktop";
     RegisterClass(&wc);
-    const HWND desktop = CreateWindow("ScaleBenchDesktop", "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                      0, 0, 1024, 688, 0, 0, instance, nullptr);
+    const HWND desktop =
+        CreateWindow("ScaleBenchDesktop", "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                     1024, 688, 0, 0, instance, nullptr);
     const HWND window = CreateImageWindow(desktop);
     SetWindowWord(window, IW_IMAGE, Noise(side, side));
     SendMessage(window, WM_USER, 0, 0);

@@ -21,8 +21,7 @@ inline HIMAGE RandomImage(unsigned seed)
     HIMAGE im = CreateImage(kSide, kSide);
     uint8_t* p = LockImagePixels(im);
     std::mt19937 rng(seed);
-    for (size_t i = 0; i < (size_t)kSide * kSide; ++i)
-        p[i] = (uint8_t)(rng() >> 24);
+    for (size_t i = 0; i < (size_t)kSide * kSide; ++i) p[i] = (uint8_t)(rng() >> 24);
     UnlockImagePixels(im);
     return im;
 }

@@ -15,17 +15,30 @@ const char* const InfoLabels[INFO_ROWS] = {
 void FormatInfoValue(const IMAGE& im, int row, char* out, size_t size)
 {
     switch (row) {
-    case 0: std::snprintf(out, size, " %s", im.name); break;
-    case 1: std::snprintf(out, size, " %s", im.text); break;
-    case 2: std::snprintf(out, size, " %d", im.width); break;
-    case 3: std::snprintf(out, size, " %d", im.height); break;
-    case 4: std::snprintf(out, size, " %s", im.color ? "Yes" : "No"); break;
-    case 5: std::snprintf(out, size, " %d", im.bits); break;
-    case 6:
-        std::snprintf(out, size, " %d,%d,%d,%d", im.rect.left, im.rect.top, im.rect.right,
-                      im.rect.bottom);
+    case 0:
+        std::snprintf(out, size, " %s", im.name);
         break;
-    default: if (size) out[0] = 0; break;
+    case 1:
+        std::snprintf(out, size, " %s", im.text);
+        break;
+    case 2:
+        std::snprintf(out, size, " %d", im.width);
+        break;
+    case 3:
+        std::snprintf(out, size, " %d", im.height);
+        break;
+    case 4:
+        std::snprintf(out, size, " %s", im.color ? "Yes" : "No");
+        break;
+    case 5:
+        std::snprintf(out, size, " %d", im.bits);
+        break;
+    case 6:
+        std::snprintf(out, size, " %d,%d,%d,%d", im.rect.left, im.rect.top, im.rect.right, im.rect.bottom);
+        break;
+    default:
+        if (size) out[0] = 0;
+        break;
     }
 }
 
@@ -62,10 +75,16 @@ void DrawImageInfo(const DRAWITEMSTRUCT* item, HIMAGE image)
 INT_PTR CALLBACK DP_ABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_PAINT: PaintGray(hDlg); return FALSE;
-    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
-    case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_PAINT:
+        PaintGray(hDlg);
+        return FALSE;
+    case WM_CTLCOLOR:
+        return StaticColor(wParam, lParam);
+    case WM_COMMAND:
+        EndDialog(hDlg, 1);
+        return TRUE;
     }
     return FALSE;
 }
@@ -74,15 +93,22 @@ INT_PTR CALLBACK DP_INFO(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        if (IsWindow(hWndSrc)) infoImage = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-        else EndDialog(hDlg, 1);
+        if (IsWindow(hWndSrc))
+            infoImage = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        else
+            EndDialog(hDlg, 1);
         return TRUE;
-    case WM_PAINT: PaintGray(hDlg); return FALSE;
-    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
+    case WM_PAINT:
+        PaintGray(hDlg);
+        return FALSE;
+    case WM_CTLCOLOR:
+        return StaticColor(wParam, lParam);
     case WM_DRAWITEM:
         if (wParam == ID_INFO_PANEL) DrawImageInfo((const DRAWITEMSTRUCT*)lParam, infoImage);
         return FALSE;
-    case WM_COMMAND: EndDialog(hDlg, 1); return TRUE;
+    case WM_COMMAND:
+        EndDialog(hDlg, 1);
+        return TRUE;
     }
     return FALSE;
 }

@@ -6,7 +6,7 @@
 #include "platform/win16.h"
 
 constexpr int INFO_ROWS = 7;
-constexpr size_t INFO_VALUE_LEN = 4200;   // a whole path fits
+constexpr size_t INFO_VALUE_LEN = 4200;  // a whole path fits
 extern const char* const InfoLabels[INFO_ROWS];
 // The seven values of the panel, each with its leading blank.
 void FormatInfoValue(const IMAGE& image, int row, char* out, size_t size);

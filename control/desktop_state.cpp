@@ -29,22 +29,54 @@ void FillColors()
             int a = 17 * j;
             int r = 0, g = 0, bl = 0;
             switch (b) {
-            case 0: r = 0;       g = 0;       bl = 128 + a; break;
-            case 1: r = 0;       g = a;       bl = 255;     break;
-            case 2: r = 0;       g = 128 + a; bl = 255 - a; break;
-            case 3: r = 0;       g = 255 - a; bl = 127 - a; break;
-            case 4: r = a;       g = 128;     bl = 0;       break;
-            case 5: r = 128 + a; g = 128 + a; bl = 0;       break;
-            case 6: r = 255;     g = 255 - a; bl = 0;       break;
-            case 7: r = 255;     g = 127 - a; bl = 0;       break;
+            case 0:
+                r = 0;
+                g = 0;
+                bl = 128 + a;
+                break;
+            case 1:
+                r = 0;
+                g = a;
+                bl = 255;
+                break;
+            case 2:
+                r = 0;
+                g = 128 + a;
+                bl = 255 - a;
+                break;
+            case 3:
+                r = 0;
+                g = 255 - a;
+                bl = 127 - a;
+                break;
+            case 4:
+                r = a;
+                g = 128;
+                bl = 0;
+                break;
+            case 5:
+                r = 128 + a;
+                g = 128 + a;
+                bl = 0;
+                break;
+            case 6:
+                r = 255;
+                g = 255 - a;
+                bl = 0;
+                break;
+            case 7:
+                r = 255;
+                g = 127 - a;
+                bl = 0;
+                break;
             }
             pePseudo[8 * b + j] = PALENTRY{(uint8_t)r, (uint8_t)g, (uint8_t)bl, 0};
         }
     }
     for (int i = 0; i < USER_ENTRIES; ++i) {
         if (i < 125)
-            peUser[i] = PALENTRY{(uint8_t)(63 * (i % 5)), (uint8_t)(63 * ((i / 5) % 5)),
-                                 (uint8_t)(63 * ((i / 25) % 5)), 0};
+            peUser[i] =
+                PALENTRY{(uint8_t)(63 * (i % 5)), (uint8_t)(63 * ((i / 5) % 5)), (uint8_t)(63 * ((i / 25) % 5)), 0};
         else
             peUser[i] = PALENTRY{0, 0, 0, 0};
     }
@@ -87,11 +119,16 @@ HPALETTE CreateImagePalette(const IMAGE& image)
 DESKTOPPLACE DesktopPlacement(int16_t cx, int16_t cy)
 {
     switch (cx) {
-    case 640:  return DESKTOPPLACE{false, 0, 0, cx, cy};
-    case 800:  return DESKTOPPLACE{false, 0, 0, cx, (int16_t)(cy - 60)};
-    case 1024: return DESKTOPPLACE{false, 0, 0, cx, (int16_t)(cy - 80)};
-    case 1280: return DESKTOPPLACE{false, 100, 100, (int16_t)(cx - 200), (int16_t)(cy - 200)};
-    default:   return DESKTOPPLACE{true, 0, 0, 0, 0};
+    case 640:
+        return DESKTOPPLACE{false, 0, 0, cx, cy};
+    case 800:
+        return DESKTOPPLACE{false, 0, 0, cx, (int16_t)(cy - 60)};
+    case 1024:
+        return DESKTOPPLACE{false, 0, 0, cx, (int16_t)(cy - 80)};
+    case 1280:
+        return DESKTOPPLACE{false, 100, 100, (int16_t)(cx - 200), (int16_t)(cy - 200)};
+    default:
+        return DESKTOPPLACE{true, 0, 0, 0, 0};
     }
 }
 

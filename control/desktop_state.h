@@ -8,8 +8,8 @@
 #include "platform/win16.h"
 
 // ---- Named capacities
-constexpr int IMAGE_SLOTS = 10;      // image windows the desktop holds at once
-constexpr int MODULE_BUTTONS = 8;    // captions of the module-button row
+constexpr int IMAGE_SLOTS = 10;    // image windows the desktop holds at once
+constexpr int MODULE_BUTTONS = 8;  // captions of the module-button row
 constexpr int MODULE_NAME_LEN = 20;
 
 // ---- Application palette sections (entries 0-63, 64-127, 128-255 of hPalMain)
@@ -32,7 +32,7 @@ HPALETTE CreateImagePalette(const IMAGE& image);
 
 // ---- Desktop placement by screen width
 struct DESKTOPPLACE {
-    bool useDefault;       // the window system's default size and position
+    bool useDefault;  // the window system's default size and position
     int16_t x, y, width, height;
 };
 DESKTOPPLACE DesktopPlacement(int16_t screenWidth, int16_t screenHeight);
@@ -59,10 +59,10 @@ void ReleaseUndoImage();
 
 // ---- Selection and the windows every Part reaches (tested with IsWindow
 // before use: hWndDst and hWndMod are never cleared)
-extern HWND hWndSrc;                   // the image window that last took the focus
-extern HWND hWndDst;                   // the last image window double-clicked with the right button
-extern HWND hWndMod;                   // the tool window that hears pointer activity
-extern HWND _hWndImage[IMAGE_SLOTS];   // a slot is free when its handle is not a live window
+extern HWND hWndSrc;                  // the image window that last took the focus
+extern HWND hWndDst;                  // the last image window double-clicked with the right button
+extern HWND hWndMod;                  // the tool window that hears pointer activity
+extern HWND _hWndImage[IMAGE_SLOTS];  // a slot is free when its handle is not a live window
 extern HWND hWndStatus;
 extern HPALETTE hPalMain;
 // The modeless tool dialogs the message loop offers keys to, in this order:

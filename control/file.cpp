@@ -20,10 +20,7 @@ char _cwdImage[CWD_IMAGE_LEN];
 
 // ---- Pure rules
 
-int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth)
-{
-    return screenWidth / 2 < imageWidth ? 50 : 100;
-}
+int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth) { return screenWidth / 2 < imageWidth ? 50 : 100; }
 
 void SetUserExtension(char* ext, size_t size, const char* typed)
 {
@@ -85,7 +82,8 @@ struct DIRKEEP {
     {
         char buf[4096];
         if (getcwd(buf, sizeof buf)) std::snprintf(_cwdImage, CWD_IMAGE_LEN, "%s", buf);
-        if (!before.empty() && chdir(before.c_str()) != 0) { /* gone: stay */ }
+        if (!before.empty() && chdir(before.c_str()) != 0) { /* gone: stay */
+        }
     }
 };
 
@@ -107,10 +105,7 @@ bool SaveByName(HWND hWnd, HIMAGE image)
 }
 
 // The image of w after a write: its file is now its own and holds it.
-void Saved(HWND w)
-{
-    SetWindowWord(w, IW_STATE, 0);
-}
+void Saved(HWND w) { SetWindowWord(w, IW_STATE, 0); }
 
 // Save As for window w: the picker proposes the image's name; the name
 // chosen becomes the image's. True when the file was written.
@@ -171,7 +166,7 @@ int FileNew(HWND hWnd)
     if (!IsWindow(w)) return -1;
     HIMAGE image = CreateImage(512, 480);
     if (!image) {
-        DestroyWindow(w);   // the kernel has said why; no empty window stays behind
+        DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;
     }
     SetWindowWord(w, IW_IMAGE, image);
@@ -202,7 +197,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
         std::snprintf(im->name, sizeof im->name, "%s", path);
         HWND w = CreateImageWindow(hWnd);
         if (!w) {
-            DestroyImage(image);   // no window to own it: nothing is lost but the read
+            DestroyImage(image);  // no window to own it: nothing is lost but the read
         } else {
             SetWindowWord(w, IW_ZOOM, OpenZoom((int16_t)GetSystemMetrics(SM_CXSCREEN), im->width));
             SetWindowWord(w, IW_IMAGE, image);
@@ -220,8 +215,7 @@ int FileOpen(HWND hWnd)
     int slot = FreeImageSlot();
     if (slot < 0) {
         MessageBeep(MB_ICONINFORMATION);
-        MessageBox(0, "The Ordwell desktop is limited to 10 images.", "Information",
-                   MB_OK | MB_ICONINFORMATION);
+        MessageBox(0, "The Ordwell desktop is limited to 10 images.", "Information", MB_OK | MB_ICONINFORMATION);
         return -1;
     }
     std::vector<char> file(IMAGE_NAME_MAX, 0);
@@ -237,7 +231,8 @@ int FileOpen(HWND hWnd)
         std::filesystem::path path = std::filesystem::absolute(answer, ec);
         if (ec) path = answer;
         std::snprintf(file.data(), file.size(), "%s", path.c_str());
-        if (chdir(path.parent_path().c_str()) != 0) { /* no such directory: the reader says so */ }
+        if (chdir(path.parent_path().c_str()) != 0) { /* no such directory: the reader says so */
+        }
         ok = TRUE;
     } else {
         std::string filter = FilterString(openFilter, openFilterCount);
@@ -289,9 +284,12 @@ bool OfferToSave(HWND w)
     if (!im) return true;
     std::string text = std::string("Save changes to ") + LastComponent(im->name) + "?";
     switch (MessageBox(GetParent(w), text.c_str(), "Image Ordwell", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: return SaveImageWindow(GetParent(w), w);
-    case IDNO: return true;
-    default: return false;
+    case IDYES:
+        return SaveImageWindow(GetParent(w), w);
+    case IDNO:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -333,7 +331,8 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         PaintGray(hDlg);
         return TRUE;
-    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
+    case WM_CTLCOLOR:
+        return StaticColor(wParam, lParam);
     case WM_COMMAND:
         switch (wParam) {
         case IDOK: {
@@ -350,7 +349,9 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             EndDialog(hDlg, 1);
             return TRUE;
         }
-        case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
         }
         break;
     }

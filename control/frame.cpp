@@ -106,8 +106,12 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         const int id = (int)GET_WM_COMMAND_ID(wParam, 0);
         INT_PTR handled = 1;
         switch (id) {
-        case IDOK: PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0); break;
-        case IDCANCEL: EndDialog(hDlg, 0); break;
+        case IDOK:
+            PostMessage(hDlg, WM_COMMAND, CM_STEP_START, 0);
+            break;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            break;
         case CM_STEP_START:
             BarText("Initializing...");
             PostMessage(hDlg, WM_COMMAND, CM_STEP_WORK, 0);
@@ -119,8 +123,11 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             PostMessage(hDlg, WM_COMMAND, CM_STEP_FINISH, 0);
             break;
         }
-        case CM_STEP_FINISH: EndDialog(hDlg, 0); break;
-        default: handled = 0;
+        case CM_STEP_FINISH:
+            EndDialog(hDlg, 0);
+            break;
+        default:
+            handled = 0;
         }
         // Only the seven buttons choose; the original took 28 and 29 too,
         // operations without a rule or a name.
@@ -155,8 +162,18 @@ const DLGITEMTEMPLATE FrameItems[] = {
 }  // namespace
 
 const DLGTEMPLATE FrameDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 189, 56, 153, 81, nullptr, BORDLGCLASS,
-    "Image to Image", 8, "MS Sans Serif", FrameItems, sizeof FrameItems / sizeof FrameItems[0],
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    189,
+    56,
+    153,
+    81,
+    nullptr,
+    BORDLGCLASS,
+    "Image to Image",
+    8,
+    "MS Sans Serif",
+    FrameItems,
+    sizeof FrameItems / sizeof FrameItems[0],
 };
 
 void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameDialog); }

@@ -7,7 +7,7 @@
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-constexpr int ID_FRAME_ADD = 21;   // radio buttons 21..27 = 20 + operation
+constexpr int ID_FRAME_ADD = 21;  // radio buttons 21..27 = 20 + operation
 constexpr int ID_FRAME_XOR = 27;
 constexpr int FRAME_OFFSET_X = 20;  // a new window stands this far right of its reference
 // The self-posted steps are CM_STEP_* of control/ids.h.

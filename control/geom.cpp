@@ -86,11 +86,16 @@ void ScaleCancel(SCALERUN& run)
 HIMAGE TransformImage(HIMAGE source, int16_t choice)
 {
     switch (choice) {
-    case TRANSFORM_ROTATE_LEFT: return RotateImage(source, ROTATE_LEFT);
-    case TRANSFORM_ROTATE_RIGHT: return RotateImage(source, ROTATE_RIGHT);
-    case TRANSFORM_MIRROR: return MirrorImage(source);
-    case TRANSFORM_FLIP: return FlipImage(source);
-    default: return 0;
+    case TRANSFORM_ROTATE_LEFT:
+        return RotateImage(source, ROTATE_LEFT);
+    case TRANSFORM_ROTATE_RIGHT:
+        return RotateImage(source, ROTATE_RIGHT);
+    case TRANSFORM_MIRROR:
+        return MirrorImage(source);
+    case TRANSFORM_FLIP:
+        return FlipImage(source);
+    default:
+        return 0;
     }
 }
 
@@ -285,12 +290,32 @@ const DLGITEMTEMPLATE TransformItems[] = {
 }  // namespace
 
 const DLGTEMPLATE ScaleDialog = {
-    DIALOG_STYLE, 188, 57, 153, 77, nullptr, BORDLGCLASS, "Scale Image", 8, "MS Sans Serif",
-    ScaleItems, sizeof ScaleItems / sizeof ScaleItems[0],
+    DIALOG_STYLE,
+    188,
+    57,
+    153,
+    77,
+    nullptr,
+    BORDLGCLASS,
+    "Scale Image",
+    8,
+    "MS Sans Serif",
+    ScaleItems,
+    sizeof ScaleItems / sizeof ScaleItems[0],
 };
 const DLGTEMPLATE TransformDialog = {
-    DIALOG_STYLE, 189, 56, 153, 81, nullptr, BORDLGCLASS, "Transform Image", 8, "MS Sans Serif",
-    TransformItems, sizeof TransformItems / sizeof TransformItems[0],
+    DIALOG_STYLE,
+    189,
+    56,
+    153,
+    81,
+    nullptr,
+    BORDLGCLASS,
+    "Transform Image",
+    8,
+    "MS Sans Serif",
+    TransformItems,
+    sizeof TransformItems / sizeof TransformItems[0],
 };
 
 void RegisterGeomResources(HINSTANCE instance)

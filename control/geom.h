@@ -18,25 +18,27 @@
 constexpr int ID_SCALE_WIDTH = 111;
 constexpr int ID_SCALE_HEIGHT = 121;
 constexpr int ID_KEEP_ASPECT = 130;
-constexpr int ID_ROTATE_LEFT = 21;    // radio buttons 21..24 = 20 + transform choice
+constexpr int ID_ROTATE_LEFT = 21;  // radio buttons 21..24 = 20 + transform choice
 constexpr int ID_FLIP = 24;
 
 // ---- State that lives for the whole run of the program
-extern int16_t g_keepAspect;           // "Keep Aspect Ratio", 1 until the user clears it
+extern int16_t g_keepAspect;  // "Keep Aspect Ratio", 1 until the user clears it
 enum TransformChoice : int16_t {
     TRANSFORM_ROTATE_LEFT = 1,
     TRANSFORM_ROTATE_RIGHT = 2,
     TRANSFORM_MIRROR = 3,
     TRANSFORM_FLIP = 4,
 };
-extern int16_t g_transform;            // last chosen transform, 1 until a button is clicked
+extern int16_t g_transform;  // last chosen transform, 1 until a button is clicked
 
 // ---- Scale
 // The size OK asks for: the typed width and height (read unsigned), the
 // height replaced by source height x width / source width (32 bits,
 // truncated) when keepAspect is set. A typed value beyond the 16-bit range
 // saturates, so image creation cuts it to 1024 with its own message.
-struct SCALESIZE { int16_t width, height; };
+struct SCALESIZE {
+    int16_t width, height;
+};
 SCALESIZE ScaleRequestSize(HIMAGE source, uint16_t typedWidth, uint16_t typedHeight, int16_t keepAspect);
 
 // One run of the Scale dialog. The target belongs to the run until
@@ -44,8 +46,8 @@ SCALESIZE ScaleRequestSize(HIMAGE source, uint16_t typedWidth, uint16_t typedHei
 struct SCALERUN {
     HIMAGE source;
     HIMAGE target;
-    int16_t width, height;   // requested size (the target may be cut to 1024)
-    uint16_t row;            // next target row
+    int16_t width, height;  // requested size (the target may be cut to 1024)
+    uint16_t row;           // next target row
 };
 extern SCALERUN scaleRun;
 // Makes the target (CreateImage says why when it cannot), gives it the

@@ -22,9 +22,9 @@ constexpr int IDM_NEW = 101;
 constexpr int IDM_OPEN = 102;
 constexpr int IDM_SAVE = 103;
 constexpr int IDM_SAVEAS = 104;
-constexpr int IDM_PRINT = 105;          // grayed, no action
-constexpr int IDM_PAGESETUP = 106;      // grayed, no action
-constexpr int IDM_PRINTERSETUP = 107;   // grayed, no action
+constexpr int IDM_PRINT = 105;         // grayed, no action
+constexpr int IDM_PAGESETUP = 106;     // grayed, no action
+constexpr int IDM_PRINTERSETUP = 107;  // grayed, no action
 constexpr int IDM_EXIT = 108;
 constexpr int IDM_USERTYPE = 109;
 constexpr int IDM_FILE_LAST = 199;
@@ -42,7 +42,7 @@ constexpr int IDM_INFO = 340;
 constexpr int IDM_SCALE = 410;
 constexpr int IDM_TRANSFORM = 420;
 constexpr int IDM_FRAME = 430;
-constexpr int IDM_CAPTURE = 450;        // grayed, no action
+constexpr int IDM_CAPTURE = 450;  // grayed, no action
 constexpr int IDM_HISTOGRAM = 610;
 constexpr int IDM_PROFILE = 620;
 constexpr int IDM_CONVOLUTION = 630;
@@ -51,15 +51,15 @@ constexpr int IDM_IMAGE_LAST = 899;
 
 // The desktop's own commands.
 constexpr int IDM_DESKTOP_FIRST = 901;
-constexpr int IDM_NOTYET = 998;         // Cut, Paste and Clear: "Item not yet available"
-constexpr int IDM_ABOUT = 999;          // also posted by the desktop at every start
+constexpr int IDM_NOTYET = 998;  // Cut, Paste and Clear: "Item not yet available"
+constexpr int IDM_ABOUT = 999;   // also posted by the desktop at every start
 constexpr int IDM_DESKTOP_LAST = 999;
 
 // ============================================================ module buttons
 // The buttons along the top of the desktop: button i sends IDM_TOOLBUTTON0 + i.
 constexpr int IDM_TOOLBUTTON0 = 1000;
-constexpr int IDM_SAMPWIN = 1000;       // "Window"
-constexpr int IDM_SAMPDLG = 1001;       // "Dialog"
+constexpr int IDM_SAMPWIN = 1000;  // "Window"
+constexpr int IDM_SAMPDLG = 1001;  // "Dialog"
 
 // ============================================================ desktop dialogs
 // "ABOUT": a "BorBtn" button shows the program's bitmap 1000 + its id.
@@ -70,12 +70,12 @@ constexpr int IDB_ABOUT = 1000 + ID_ABOUT_PICTURE;
 constexpr int ID_INFO_PANEL = 100;
 
 // "USER_FILE": the user-defined raw format.
-constexpr int ID_USER_HEADER = 51;      // header size
-constexpr int ID_USER_EXT = 52;         // extension
+constexpr int ID_USER_HEADER = 51;  // header size
+constexpr int ID_USER_EXT = 52;     // extension
 constexpr int ID_USER_WIDTH = 53;
 constexpr int ID_USER_HEIGHT = 54;
-constexpr int ID_USER_SHIFT = 55;       // 16-bit shift bits
-constexpr int ID_USER_BITS8 = 41;       // bits/pixel radio buttons 41..42
+constexpr int ID_USER_SHIFT = 55;  // 16-bit shift bits
+constexpr int ID_USER_BITS8 = 41;  // bits/pixel radio buttons 41..42
 constexpr int ID_USER_BITS16 = 42;
 
 // ============================================================ self-posted steps
@@ -87,5 +87,5 @@ constexpr int CM_STEP_FINISH = 120;
 
 // ============================================================ progress strip
 // Sent to a strip made by CreateStatBar.
-constexpr UINT SBM_SETTEXT = WM_USER;          // wParam the text, LOWORD(lParam) the style 0 or 1
-constexpr UINT SBM_SETPERCENT = WM_USER + 1;   // wParam 0..100
+constexpr UINT SBM_SETTEXT = WM_USER;         // wParam the text, LOWORD(lParam) the style 0 or 1
+constexpr UINT SBM_SETPERCENT = WM_USER + 1;  // wParam 0..100

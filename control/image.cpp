@@ -23,14 +23,13 @@ ZOOMSIZE ImageClientSize(int16_t width, int16_t height, int16_t zoom)
 
 int16_t ImagePoint(int16_t c, int16_t zoom)
 {
-    if (zoom <= 0) return c;   // a window whose zoom word was never set
+    if (zoom <= 0) return c;  // a window whose zoom word was never set
     return (int16_t)((int32_t)c * 100 / zoom);
 }
 
 IRECT SelectionRect(int16_t ax, int16_t ay, int16_t cx, int16_t cy, int16_t zoom)
 {
-    return IRECT{ImagePoint(ax, zoom), ImagePoint(ay, zoom), ImagePoint(cx, zoom),
-                 ImagePoint(cy, zoom)};
+    return IRECT{ImagePoint(ax, zoom), ImagePoint(ay, zoom), ImagePoint(cx, zoom), ImagePoint(cy, zoom)};
 }
 
 // ---- Caption
@@ -100,8 +99,7 @@ void ReLayout(HWND hWnd)
     IMAGE* im = ImageRecord(image);
     if (!im) return;
     ZOOMSIZE s = ImageClientSize(im->width, im->height, z);
-    SetWindowPos(hWnd, 0, 0, 0, s.cx + 2, s.cy + GetSystemMetrics(SM_CYCAPTION) + 1,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(hWnd, 0, 0, 0, s.cx + 2, s.cy + GetSystemMetrics(SM_CYCAPTION) + 1, SWP_NOMOVE | SWP_NOZORDER);
     char caption[IMAGE_TITLE_LEN];
     ImageCaption(im->name, z, caption, sizeof caption);
     SetWindowText(hWnd, caption);
@@ -164,15 +162,11 @@ void MarkDestination(HWND hWnd)
     SetWindowText(hWnd, title);
 }
 
-void DrawBand(HDC hDC)
-{
-    Rectangle(hDC, track.anchor.x, track.anchor.y, track.current.x + 1, track.current.y + 1);
-}
+void DrawBand(HDC hDC) { Rectangle(hDC, track.anchor.x, track.anchor.y, track.current.x + 1, track.current.y + 1); }
 
 void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN)
-        BringWindowToTop(hWnd);
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) BringWindowToTop(hWnd);
     POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
     RECT client;
     GetClientRect(hWnd, &client);
@@ -202,8 +196,8 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         IMAGE* im = ImageRecord(Image(hWnd));
         if (im)
-            im->rect = SelectionRect((int16_t)track.anchor.x, (int16_t)track.anchor.y,
-                                     (int16_t)track.current.x, (int16_t)track.current.y, z);
+            im->rect = SelectionRect((int16_t)track.anchor.x, (int16_t)track.anchor.y, (int16_t)track.current.x,
+                                     (int16_t)track.current.y, z);
         SelectObject(hDC, oldBrush);
         SetROP2(hDC, oldRop);
         ReleaseDC(hWnd, hDC);
@@ -240,9 +234,8 @@ HWND CreateImageWindow(HWND hWndParent)
         }
     }
     HWND hWnd = CreateWindow(IMAGE_CLASS, "untitled",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU |
-                                 WS_MINIMIZEBOX,
-                             30, 30, 0, 0, hWndParent, 0, inst, nullptr);
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 30, 30,
+                             0, 0, hWndParent, 0, inst, nullptr);
     _hWndImage[slot] = hWnd;
     if (hWnd) {
         SetWindowWord(hWnd, IW_ZOOM, 100);
@@ -260,10 +253,17 @@ HWND CreateImageWindow(HWND hWndParent)
 LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE: return 0;
-    case WM_USER: ReLayout(hWnd); return 0;
-    case WM_PAINT: Paint(hWnd); return 0;
-    case WM_SETFOCUS: TakeSource(hWnd, lParam); return 0;
+    case WM_CREATE:
+        return 0;
+    case WM_USER:
+        ReLayout(hWnd);
+        return 0;
+    case WM_PAINT:
+        Paint(hWnd);
+        return 0;
+    case WM_SETFOCUS:
+        TakeSource(hWnd, lParam);
+        return 0;
     case WM_KILLFOCUS:
         if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
         return 0;
@@ -273,7 +273,9 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetFocus(hWnd);
         if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_USER, (WPARAM)hWnd, 0);
         return 0;
-    case WM_RBUTTONDBLCLK: MarkDestination(hWnd); return 0;
+    case WM_RBUTTONDBLCLK:
+        MarkDestination(hWnd);
+        return 0;
     case WM_KEYUP:
         if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_KEYUP, wParam, lParam);
         return 0;
@@ -334,8 +336,7 @@ void DrawImage(HDC hDC, int16_t x, int16_t y, HIMAGE image, int16_t zoom)
         DeleteObject(bm);
     } else {
         SetStretchBltMode(hDC, COLORONCOLOR);
-        StretchDIBits(hDC, x, y, dw, dh, 0, 0, im->width, im->height, bits, bi, DIB_RGB_COLORS,
-                      SRCCOPY);
+        StretchDIBits(hDC, x, y, dw, dh, 0, 0, im->width, im->height, bits, bi, DIB_RGB_COLORS, SRCCOPY);
     }
     UnlockImagePixels(image);
 }

@@ -8,24 +8,26 @@
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-constexpr int16_t IMAGE_CLIENT_MAX_CX = 800;   // larger zoomed images are cut, no scroll bars
+constexpr int16_t IMAGE_CLIENT_MAX_CX = 800;  // larger zoomed images are cut, no scroll bars
 constexpr int16_t IMAGE_CLIENT_MAX_CY = 600;
-constexpr size_t IMAGE_TITLE_LEN = 40;         // caption buffer, terminator included
-constexpr int IMAGE_BARE_NAME_LEN = 8;         // bare file name shown in the caption
-extern const char DST_MARKER[];                // " > DST"
+constexpr size_t IMAGE_TITLE_LEN = 40;  // caption buffer, terminator included
+constexpr int IMAGE_BARE_NAME_LEN = 8;  // bare file name shown in the caption
+extern const char DST_MARKER[];         // " > DST"
 
 // Window words of an image window.
 constexpr int IW_ZOOM = 0;
 constexpr int IW_IMAGE = 2;
 // The image's standing against its file, a set of the IS_ bits below.
 constexpr int IW_STATE = 4;
-constexpr WORD IS_MODIFIED = 1;   // changed since it was read or last saved
-constexpr WORD IS_NOFILE = 2;     // a name the program made: Save goes through Save As
+constexpr WORD IS_MODIFIED = 1;  // changed since it was read or last saved
+constexpr WORD IS_NOFILE = 2;    // a name the program made: Save goes through Save As
 // Adds bits to an image window's state (0 for a stale handle).
 void MarkImageWindow(HWND hWnd, WORD bits);
 WORD ImageWindowState(HWND hWnd);
 
-struct ZOOMSIZE { int16_t cx, cy; };
+struct ZOOMSIZE {
+    int16_t cx, cy;
+};
 // The client size for an image at a zoom: size x zoom / 100 (32-bit
 // products, truncated), capped at 800 x 600.
 ZOOMSIZE ImageClientSize(int16_t width, int16_t height, int16_t zoom);

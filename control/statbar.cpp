@@ -63,9 +63,8 @@ HWND CreateStatBar(HWND hWnd)
     }
     RECT rc;
     GetClientRect(hWnd, &rc);
-    return CreateWindow(STATBAR_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                        rc.bottom - STATBAR_HEIGHT, rc.right - rc.left, STATBAR_HEIGHT, hWnd, 0,
-                        inst, nullptr);
+    return CreateWindow(STATBAR_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, rc.bottom - STATBAR_HEIGHT,
+                        rc.right - rc.left, STATBAR_HEIGHT, hWnd, 0, inst, nullptr);
 }
 
 LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -76,9 +75,8 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         sb.colors[0] = RGB(0, 0, 0);
         sb.colors[1] = RGB(255, 0, 0);
         sb.fonts[0] = (HFONT)GetStockObject(ANSI_VAR_FONT);
-        sb.fonts[1] = CreateFont(12, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+        sb.fonts[1] = CreateFont(12, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
         return 0;
     case WM_DESTROY:
         if (sb.fonts[1]) DeleteObject(sb.fonts[1]);
@@ -88,8 +86,7 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (IsWindow((HWND)wParam)) {
             RECT rc;
             GetClientRect((HWND)wParam, &rc);
-            MoveWindow(hWnd, 0, rc.bottom - STATBAR_HEIGHT, rc.right - rc.left, STATBAR_HEIGHT,
-                       FALSE);
+            MoveWindow(hWnd, 0, rc.bottom - STATBAR_HEIGHT, rc.right - rc.left, STATBAR_HEIGHT, FALSE);
             InvalidateRect(hWnd, nullptr, TRUE);
             return 0;
         }
@@ -111,7 +108,9 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_LBUTTONDOWN: MessageBeep(0xFFFF); return 0;
+    case WM_LBUTTONDOWN:
+        MessageBeep(0xFFFF);
+        return 0;
     case SBM_SETTEXT:
         // A text longer than the buffer is cut rather than overrunning it.
         std::snprintf(sb.text, sizeof sb.text, "%s", wParam ? (const char*)wParam : "");
@@ -119,7 +118,9 @@ LRESULT CALLBACK WP_INFOBOX(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hWnd, nullptr, FALSE);
         UpdateWindow(hWnd);
         return 0;
-    case SBM_SETPERCENT: Percent(hWnd, (int16_t)wParam); return 0;
+    case SBM_SETPERCENT:
+        Percent(hWnd, (int16_t)wParam);
+        return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }

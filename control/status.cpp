@@ -21,11 +21,10 @@ void FormatImageSize(char* out, size_t size, int16_t width, int16_t height, int1
     std::snprintf(out, size, "%03dx%03dx%d", width, height, bits);
 }
 
-void FormatPixelReading(char* out, size_t size, int16_t x, int16_t y, uint8_t value,
-                        int16_t red, int16_t green, int16_t blue)
+void FormatPixelReading(char* out, size_t size, int16_t x, int16_t y, uint8_t value, int16_t red, int16_t green,
+                        int16_t blue)
 {
-    std::snprintf(out, size, "%03d:%03d   d:%03d r:%03d g:%03d b:%03d", x, y, value, red, green,
-                  blue);
+    std::snprintf(out, size, "%03d:%03d   d:%03d r:%03d g:%03d b:%03d", x, y, value, red, green, blue);
 }
 
 IRECT LevelBarWell(int16_t panelLeft, int k)
@@ -67,7 +66,7 @@ struct STATUSSTATE {
     RECT panel[4];
     HBRUSH red, green, blue;
     HFONT comment;
-    HFONT panels;   // size and reading; 0 while the ANSI font fits
+    HFONT panels;  // size and reading; 0 while the ANSI font fits
 } st;
 
 RECT ToRect(const IRECT& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
@@ -114,8 +113,7 @@ void Dock(HWND hWnd, HWND desktop)
     MoveWindow(hWnd, 0, rc.bottom - STATUS_HEIGHT, rc.right - rc.left, STATUS_HEIGHT, TRUE);
     GetClientRect(hWnd, &st.client);
     IRECT p[4];
-    StatusPanels((int16_t)(st.client.right - st.client.left),
-                 (int16_t)(st.client.bottom - st.client.top), p);
+    StatusPanels((int16_t)(st.client.right - st.client.left), (int16_t)(st.client.bottom - st.client.top), p);
     for (int i = 0; i < 4; ++i) st.panel[i] = ToRect(p[i]);
     BringWindowToTop(hWnd);
     InvalidateRect(hWnd, nullptr, TRUE);
@@ -199,8 +197,8 @@ void Status(HWND hWndParent)
             return;
         }
     }
-    hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
-                              0, hWndParent, 0, inst, nullptr);
+    hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hWndParent, 0,
+                              inst, nullptr);
     SetWindowPos(hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -213,9 +211,8 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         st.red = CreateSolidBrush(RGB(255, 0, 0));
         st.green = CreateSolidBrush(RGB(0, 127, 0));
         st.blue = CreateSolidBrush(RGB(0, 0, 255));
-        st.comment = CreateFont(12, 0, 0, 0, FW_DONTCARE, TRUE, FALSE, FALSE, ANSI_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+        st.comment = CreateFont(12, 0, 0, 0, FW_DONTCARE, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
         st.panels = PanelFont();
         return 0;
     case WM_DESTROY:
@@ -247,8 +244,12 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PostMessage(hWnd, WM_USER, SP_READING, 0);
         }
         return 0;
-    case WM_PALETTECHANGED: InvalidateRect(hWnd, &st.panel[0], FALSE); return 0;
-    case WM_USER: DrawPart(hWnd, wParam); return 0;
+    case WM_PALETTECHANGED:
+        InvalidateRect(hWnd, &st.panel[0], FALSE);
+        return 0;
+    case WM_USER:
+        DrawPart(hWnd, wParam);
+        return 0;
     case WM_MOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -257,7 +258,7 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_KILLFOCUS:
-        if (IsWindow((HWND)wParam)) return 0;   // forwarded: nothing to show
+        if (IsWindow((HWND)wParam)) return 0;  // forwarded: nothing to show
         break;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);

@@ -19,8 +19,8 @@ void StatusPanels(int16_t w, int16_t h, IRECT panels[4]);
 // P2: "%03dx%03dx%d".
 void FormatImageSize(char* out, size_t size, int16_t width, int16_t height, int16_t bits);
 // P3: "%03d:%03d   d:%03d r:%03d g:%03d b:%03d".
-void FormatPixelReading(char* out, size_t size, int16_t x, int16_t y, uint8_t value,
-                        int16_t red, int16_t green, int16_t blue);
+void FormatPixelReading(char* out, size_t size, int16_t x, int16_t y, uint8_t value, int16_t red, int16_t green,
+                        int16_t blue);
 
 // The three level bars of P3 start this far right of the panel's left edge;
 // each well is 10 wide with 4 between, from y 2 to 18.

@@ -75,7 +75,8 @@ BOOL PickFile(HWND hWnd, char* buffer, size_t size)
     ofn.lpstrTitle = "FILES";
     ofn.Flags = OFN_HIDEREADONLY;
     BOOL ok = GetOpenFileName(&ofn);
-    if (saved && chdir(cwd.data()) != 0) { /* the directory went away: stay where we are */ }
+    if (saved && chdir(cwd.data()) != 0) { /* the directory went away: stay where we are */
+    }
     return ok;
 }
 
@@ -165,14 +166,20 @@ void SculptRect2(HDC hDC, const RECT* rect)
         CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)),
         CreatePen(PS_SOLID, 1, RGB(255, 255, 255)),
     };
-    POINT pt[5] = {{rect->left, rect->bottom}, {rect->left, rect->top}, {rect->right, rect->top},
-                   {rect->right, rect->bottom}, {rect->left, rect->bottom}};
+    POINT pt[5] = {{rect->left, rect->bottom},
+                   {rect->left, rect->top},
+                   {rect->right, rect->top},
+                   {rect->right, rect->bottom},
+                   {rect->left, rect->bottom}};
     for (HPEN pen : pens) {
         SelectObject(hDC, pen);
         Polyline(hDC, pt, 3);
         Polyline(hDC, pt + 2, 3);
         // Each pass one pixel up and to the left, as the sculpted outline steps.
-        for (POINT& p : pt) { p.x -= 1; p.y -= 1; }
+        for (POINT& p : pt) {
+            p.x -= 1;
+            p.y -= 1;
+        }
     }
     SelectObject(hDC, GetStockObject(BLACK_PEN));
     for (HPEN pen : pens) DeleteObject(pen);

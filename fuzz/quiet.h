@@ -6,6 +6,7 @@
 inline void SilenceReports()
 {
     static const bool quiet =
-        (SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }}), true);
+        (SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }}),
+         true);
     (void)quiet;
 }

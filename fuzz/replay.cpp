@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
-        for (std::filesystem::recursive_directory_iterator it(argv[i], error), end; !error && it != end; it.increment(error))
+        for (std::filesystem::recursive_directory_iterator it(argv[i], error), end; !error && it != end;
+             it.increment(error))
             if (it->is_regular_file()) files.push_back(it->path());
         if (error) {
             std::fprintf(stderr, "replay: %s: %s\n", argv[i], error.message().c_str());

@@ -35,8 +35,8 @@ constexpr uint64_t MAGIC_MAP = 0x4F52444D4150500Aull;
 
 struct BlockHeader {
     uint64_t magic;
-    void* base;      // what to give back
-    size_t length;   // of the mapping
+    void* base;     // what to give back
+    size_t length;  // of the mapping
 };
 static_assert(sizeof(BlockHeader) <= BLOCK_HEADER);
 

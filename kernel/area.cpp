@@ -72,18 +72,16 @@ struct Run {
     const uint8_t* middle = nullptr;
     const uint8_t* below = nullptr;
     uint8_t* out = nullptr;
-    int x0 = 0, x1 = 0;   // columns x0 ... x1 - 1
+    int x0 = 0, x1 = 0;  // columns x0 ... x1 - 1
 
     Run(HIMAGE s, HIMAGE t, int x, int y, int count) : source(s), target(t)
     {
         const IMAGE* si = ImageRecord(s);
         const IMAGE* ti = ImageRecord(t);
-        if (!si || !ti || count <= 0 || y < 1 || y > si->height - 2 || y >= ti->height)
-            return;
+        if (!si || !ti || count <= 0 || y < 1 || y > si->height - 2 || y >= ti->height) return;
         x0 = std::max(x, 1);
         x1 = std::min({x + count, si->width - 1, (int)ti->width});
-        if (x0 >= x1)
-            return;
+        if (x0 >= x1) return;
         sp = LockImagePixels(s);
         tp = LockImagePixels(t);
         if (!sp || !tp) {
@@ -97,10 +95,8 @@ struct Run {
     }
     ~Run()
     {
-        if (tp)
-            UnlockImagePixels(target);
-        if (sp)
-            UnlockImagePixels(source);
+        if (tp) UnlockImagePixels(target);
+        if (sp) UnlockImagePixels(source);
     }
     bool Empty() const { return x0 >= x1; }
     // Window byte i (row i / 3, column i % 3) of the pixel at column px.
@@ -120,50 +116,40 @@ bool g_avx2 = area_simd::Avx2Available();
 Path PathFor(const Run& run)
 {
     const int n = run.x1 - run.x0;
-    if (g_avx2 && n >= area_simd::AVX2_LANES)
-        return Path::Avx2;
+    if (g_avx2 && n >= area_simd::AVX2_LANES) return Path::Avx2;
 #if defined(__SSE2__)
-    if (n >= area_simd::SSE2_LANES)
-        return Path::Sse2;
+    if (n >= area_simd::SSE2_LANES) return Path::Sse2;
 #endif
     return Path::Scalar;
 }
 
-area_simd::RowArgs Args(const Run& run)
-{
-    return {run.above, run.middle, run.below, run.out, run.x0, run.x1};
-}
+area_simd::RowArgs Args(const Run& run) { return {run.above, run.middle, run.below, run.out, run.x0, run.x1}; }
 
 // ---- Convolution
 
 uint8_t ConvolvePixel(const Run& run, int px, const int16_t* coef, int divisor)
 {
-    uint16_t s = 0;   // 16-bit two's complement, wrapping
-    for (int i = 0; i < 9; ++i)
-        s = (uint16_t)(s + (uint16_t)((uint16_t)coef[i] * run.W(i, px)));
+    uint16_t s = 0;  // 16-bit two's complement, wrapping
+    for (int i = 0; i < 9; ++i) s = (uint16_t)(s + (uint16_t)((uint16_t)coef[i] * run.W(i, px)));
     const int16_t S = (int16_t)s;
-    if (S <= 0)
-        return 0;
+    if (S <= 0) return 0;
     int v = S / divisor;
-    if (v >= 255)
-        v = 255;
-    return (uint8_t)v;   // the low 8 bits, also of a negative quotient
+    if (v >= 255) v = 255;
+    return (uint8_t)v;  // the low 8 bits, also of a negative quotient
 }
 
 area_simd::ConvPlan PlanFor(const CONVKERNEL& kernel, int divisor)
 {
     area_simd::ConvPlan plan{};
-    for (int i = 0; i < 9; ++i)
-        plan.coef[i] = kernel.coef[i];
-    const uint32_t d = (uint32_t)(divisor < 0 ? -divisor : divisor);   // 1 ... 32768
+    for (int i = 0; i < 9; ++i) plan.coef[i] = kernel.coef[i];
+    const uint32_t d = (uint32_t)(divisor < 0 ? -divisor : divisor);  // 1 ... 32768
     plan.negative = divisor < 0;
     plan.one = d == 1;
     int s = 0;
-    while ((2u << s) <= d)
-        ++s;
+    while ((2u << s) <= d) ++s;
     if (plan.one) {
         plan.shift = 0;
-    } else if ((d & (d - 1)) == 0) {   // 2^s: halve in the multiply, the rest in the shift
+    } else if ((d & (d - 1)) == 0) {  // 2^s: halve in the multiply, the rest in the shift
         plan.magic = 0x8000;
         plan.shift = s - 1;
     } else {
@@ -186,30 +172,29 @@ uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKER
     return (uint8_t)(v >= 255 ? 255 : v);
 }
 
-int16_t GradientRow(HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h,
-                    const CONVKERNEL& k, bool sobel)
+int16_t GradientRow(HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h, const CONVKERNEL& k,
+                    bool sobel)
 {
     Run run(source, target, x, y, count);
-    if (run.Empty())
-        return 0;
+    if (run.Empty()) return 0;
     switch (PathFor(run)) {
-    case Path::Avx2: area_simd::GradientAvx2(Args(run), sobel); break;
+    case Path::Avx2:
+        area_simd::GradientAvx2(Args(run), sobel);
+        break;
 #if defined(__SSE2__)
-    case Path::Sse2: sobel ? GradientRows<Sse2, true>(Args(run)) : GradientRows<Sse2, false>(Args(run)); break;
+    case Path::Sse2:
+        sobel ? GradientRows<Sse2, true>(Args(run)) : GradientRows<Sse2, false>(Args(run));
+        break;
 #endif
     default:
-        for (int px = run.x0; px < run.x1; ++px)
-            run.out[px] = GradientPixel(run, px, h, k);
+        for (int px = run.x0; px < run.x1; ++px) run.out[px] = GradientPixel(run, px, h, k);
     }
     return 0;
 }
 
 // ---- Median
 
-inline uint8_t Med3(uint8_t p, uint8_t q, uint8_t r)
-{
-    return std::max(std::min(p, q), std::min(std::max(p, q), r));
-}
+inline uint8_t Med3(uint8_t p, uint8_t q, uint8_t r) { return std::max(std::min(p, q), std::min(std::max(p, q), r)); }
 
 // With each column of three sorted, the median of nine is the median of
 // (largest low, median of middles, smallest high).
@@ -229,28 +214,25 @@ uint8_t MedianPixel(const Run& run, int px)
 
 // ---- Operators
 
-void area_simd::UseAvx2(bool use)
-{
-    g_avx2 = use && Avx2Available();
-}
+void area_simd::UseAvx2(bool use) { g_avx2 = use && Avx2Available(); }
 
-int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
-                         const CONVKERNEL* kernel)
+int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel)
 {
-    if (!kernel)
-        return 0;
+    if (!kernel) return 0;
     Run run(source, target, x, y, count);
-    if (run.Empty())
-        return 0;
-    const int divisor = kernel->divisor ? kernel->divisor : 1;   // the original would trap on 0
+    if (run.Empty()) return 0;
+    const int divisor = kernel->divisor ? kernel->divisor : 1;  // the original would trap on 0
     switch (PathFor(run)) {
-    case Path::Avx2: area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor)); break;
+    case Path::Avx2:
+        area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor));
+        break;
 #if defined(__SSE2__)
-    case Path::Sse2: ConvolveRowsFor<Sse2>(Args(run), PlanFor(*kernel, divisor)); break;
+    case Path::Sse2:
+        ConvolveRowsFor<Sse2>(Args(run), PlanFor(*kernel, divisor));
+        break;
 #endif
     default:
-        for (int px = run.x0; px < run.x1; ++px)
-            run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
+        for (int px = run.x0; px < run.x1; ++px) run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
     }
     return 0;
 }
@@ -268,16 +250,18 @@ int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
     Run run(source, target, x, y, count);
-    if (run.Empty())
-        return 0;
+    if (run.Empty()) return 0;
     switch (PathFor(run)) {
-    case Path::Avx2: area_simd::MedianAvx2(Args(run)); break;
+    case Path::Avx2:
+        area_simd::MedianAvx2(Args(run));
+        break;
 #if defined(__SSE2__)
-    case Path::Sse2: MedianRows<Sse2>(Args(run)); break;
+    case Path::Sse2:
+        MedianRows<Sse2>(Args(run));
+        break;
 #endif
     default:
-        for (int px = run.x0; px < run.x1; ++px)
-            run.out[px] = MedianPixel(run, px);
+        for (int px = run.x0; px < run.x1; ++px) run.out[px] = MedianPixel(run, px);
     }
     return 0;
 }

@@ -9,13 +9,13 @@
 constexpr int KERNEL_NAME_LEN = 20;
 
 struct CONVKERNEL {
-    char name[KERNEL_NAME_LEN];   // zero-terminated, zero-padded
-    int16_t width;                // 3 in every record; the operators do not read it
-    int16_t height;               // 3 in every record
-    int16_t divisor;              // a positive sum is divided by it
+    char name[KERNEL_NAME_LEN];  // zero-terminated, zero-padded
+    int16_t width;               // 3 in every record; the operators do not read it
+    int16_t height;              // 3 in every record
+    int16_t divisor;             // a positive sum is divided by it
     int16_t reserved1;
     int16_t reserved2;
-    int16_t coef[9];              // row by row from the top, each row left to right
+    int16_t coef[9];  // row by row from the top, each row left to right
 };
 static_assert(sizeof(CONVKERNEL) == 48);
 
@@ -35,8 +35,7 @@ extern const CONVKERNEL sobelV;
 // S <= 0 gives 0, else S / divisor truncated, at most 255, low 8 bits kept
 // (a negative divisor thus gives the low byte of a negative quotient). A
 // divisor of 0, which the original would have trapped on, is taken as 1.
-int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
-                         const CONVKERNEL* kernel);
+int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel);
 // Gradient magnitude sqrt(G1^2 + G2^2) truncated, at most 255.
 int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count);
 int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count);

@@ -43,25 +43,16 @@ struct Avx2 {
 
 namespace area_simd {
 
-bool Avx2Available()
-{
-    return __builtin_cpu_supports("avx2");
-}
+bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
 
-void ConvolveAvx2(const RowArgs& run, const ConvPlan& plan)
-{
-    ConvolveRowsFor<Avx2>(run, plan);
-}
+void ConvolveAvx2(const RowArgs& run, const ConvPlan& plan) { ConvolveRowsFor<Avx2>(run, plan); }
 
 void GradientAvx2(const RowArgs& run, bool sobel)
 {
     sobel ? GradientRows<Avx2, true>(run) : GradientRows<Avx2, false>(run);
 }
 
-void MedianAvx2(const RowArgs& run)
-{
-    MedianRows<Avx2>(run);
-}
+void MedianAvx2(const RowArgs& run) { MedianRows<Avx2>(run); }
 
 }  // namespace area_simd
 

@@ -15,8 +15,8 @@ using area_simd::RowArgs;
 
 // The steps run over [x0, x1) in strides of T::N; the last one is moved
 // back to end at x1 and recomputes a few pixels with the same values.
-#define AREA_SWEEP(T, run, j)                                  \
-    for (int j = run.x0, last_ = 0; !last_; j += T::N)         \
+#define AREA_SWEEP(T, run, j)                          \
+    for (int j = run.x0, last_ = 0; !last_; j += T::N) \
         if ((j + T::N >= run.x1 ? (j = run.x1 - T::N, last_ = 1) : 0), true)
 
 // S / divisor for sums S > 0 and 0 otherwise, by the plan's multiply-high.
@@ -24,10 +24,8 @@ template <class T, bool one, bool negative, class V, class C>
 V Quotients(V s, V magic, C shift, V low)
 {
     s = T::Max16(s, T::Zero());
-    if (!one)
-        s = T::Srl16(T::Mulhi16u(s, magic), shift);
-    if (negative)
-        s = T::And(T::Sub16(T::Zero(), s), low);
+    if (!one) s = T::Srl16(T::Mulhi16u(s, magic), shift);
+    if (negative) s = T::And(T::Sub16(T::Zero(), s), low);
     return s;
 }
 
@@ -36,22 +34,24 @@ void ConvolveRows(const RowArgs& run, const ConvPlan& plan)
 {
     using V = typename T::V;
     V c[9];
-    for (int i = 0; i < 9; ++i)
-        c[i] = T::Set16(plan.coef[i]);
+    for (int i = 0; i < 9; ++i) c[i] = T::Set16(plan.coef[i]);
     const V magic = T::Set16((int16_t)plan.magic), zero = T::Zero(), low = T::Set16(0xFF);
     const auto shift = T::Count(plan.shift);
     const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
     uint8_t* out = run.out;
-    AREA_SWEEP(T, run, j) {
+    AREA_SWEEP(T, run, j)
+    {
         V slo = zero, shi = zero;
         // pmullw keeps the low 16 bits of each product and paddw wraps:
         // exactly the 16-bit arithmetic of the rule.
-#define AREA_TAP(row, i)                                        \
-        {                                                       \
-            const V v = T::Load(row + j - 1 + (i) % 3);         \
-            slo = T::Add16(slo, T::Mullo16(T::Lo8(v), c[i]));   \
-            shi = T::Add16(shi, T::Mullo16(T::Hi8(v), c[i]));   \
-        }
+#define AREA_TAP(row, i)                                  \
+    {                                                     \
+        const V v = T::Load(row + j - 1 + (i) % 3);       \
+        slo = T::Add16(slo, T::Mullo16(T::Lo8(v), c[i])); \
+        shi = T::Add16(shi, T::Mullo16(T::Hi8(v), c[i])); \
+    }
+        // The nine taps stand as the 3 x 3 window they read.
+        // clang-format off
         AREA_TAP(above, 0) AREA_TAP(above, 1) AREA_TAP(above, 2)
         AREA_TAP(middle, 3) AREA_TAP(middle, 4) AREA_TAP(middle, 5)
         AREA_TAP(below, 6) AREA_TAP(below, 7) AREA_TAP(below, 8)
@@ -59,6 +59,7 @@ void ConvolveRows(const RowArgs& run, const ConvPlan& plan)
         // For a positive divisor the saturating pack is the clamp at 255.
         T::Store(out + j, T::Packus16(Quotients<T, one, negative>(slo, magic, shift, low),
                                       Quotients<T, one, negative>(shi, magic, shift, low)));
+        // clang-format on
     }
 }
 
@@ -102,14 +103,15 @@ void GradientRows(const RowArgs& run)
     using V = typename T::V;
     const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
     uint8_t* out = run.out;
-    AREA_SWEEP(T, run, j) {
+    AREA_SWEEP(T, run, j)
+    {
         const V a0 = T::Load(above + j - 1), a1 = T::Load(above + j), a2 = T::Load(above + j + 1);
         const V b0 = T::Load(middle + j - 1), b2 = T::Load(middle + j + 1);
         const V c0 = T::Load(below + j - 1), c1 = T::Load(below + j), c2 = T::Load(below + j + 1);
-        const V lo = Half<T, sobel>(T::Lo8(a0), T::Lo8(a1), T::Lo8(a2), T::Lo8(b0), T::Lo8(b2), T::Lo8(c0),
-                                    T::Lo8(c1), T::Lo8(c2));
-        const V hi = Half<T, sobel>(T::Hi8(a0), T::Hi8(a1), T::Hi8(a2), T::Hi8(b0), T::Hi8(b2), T::Hi8(c0),
-                                    T::Hi8(c1), T::Hi8(c2));
+        const V lo = Half<T, sobel>(T::Lo8(a0), T::Lo8(a1), T::Lo8(a2), T::Lo8(b0), T::Lo8(b2), T::Lo8(c0), T::Lo8(c1),
+                                    T::Lo8(c2));
+        const V hi = Half<T, sobel>(T::Hi8(a0), T::Hi8(a1), T::Hi8(a2), T::Hi8(b0), T::Hi8(b2), T::Hi8(c0), T::Hi8(c1),
+                                    T::Hi8(c2));
         // Roots are >= 0, so the saturating pack is the clamp at 255.
         T::Store(out + j, T::Packus16(lo, hi));
     }
@@ -129,12 +131,12 @@ void MedianRows(const RowArgs& run)
     using V = typename T::V;
     const uint8_t *above = run.above, *middle = run.middle, *below = run.below;
     uint8_t* out = run.out;
-    AREA_SWEEP(T, run, j) {
-#define AREA_SORT3(c)                                                                        \
-        const V p##c = T::Load(above + j - 1 + c), q##c = T::Load(middle + j - 1 + c),      \
-                r##c = T::Load(below + j - 1 + c);                                           \
-        const V s##c = T::MinU8(p##c, q##c), u##c = T::MaxU8(p##c, q##c), t##c = T::MaxU8(s##c, r##c); \
-        const V lo##c = T::MinU8(s##c, r##c), mid##c = T::MinU8(u##c, t##c), hi##c = T::MaxU8(u##c, t##c);
+    AREA_SWEEP(T, run, j)
+    {
+#define AREA_SORT3(c)                                                                                                 \
+    const V p##c = T::Load(above + j - 1 + c), q##c = T::Load(middle + j - 1 + c), r##c = T::Load(below + j - 1 + c); \
+    const V s##c = T::MinU8(p##c, q##c), u##c = T::MaxU8(p##c, q##c), t##c = T::MaxU8(s##c, r##c);                    \
+    const V lo##c = T::MinU8(s##c, r##c), mid##c = T::MinU8(u##c, t##c), hi##c = T::MaxU8(u##c, t##c);
         AREA_SORT3(0)
         AREA_SORT3(1)
         AREA_SORT3(2)

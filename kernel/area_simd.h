@@ -22,8 +22,8 @@ struct RowArgs {
 // (a power of two 2^s uses magic 2^15 and shift s - 1).
 struct ConvPlan {
     int16_t coef[9];
-    bool one;        // |divisor| = 1: no division
-    bool negative;   // divisor < 0: the low byte of the negative quotient
+    bool one;       // |divisor| = 1: no division
+    bool negative;  // divisor < 0: the low byte of the negative quotient
     uint16_t magic;
     int shift;
 };

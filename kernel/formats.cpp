@@ -34,47 +34,32 @@ const ReaderRow g_readers[] = {
     {".ppm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
     {".pbm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
     {nullptr,
-     [](const char* path, const ReadSettings& s) { return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift); },
+     [](const char* path, const ReadSettings& s) {
+         return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift);
+     },
      0},
 };
 const size_t readerCount = sizeof g_readers / sizeof g_readers[0];
 
 // Save's order: ".pcx" is tested before ".mtx".
 const WriterRow g_writers[] = {
-    {".pcx", PCXSave, 2},
-    {".mtx", SaveMTX, 1},
-    {".png", SavePNG, 3},
-    {".pgm", SavePGM, 4},
-    {".ppm", SavePPM, 5},
-    {".tif", SaveTIFF, 6},
-    {".fts", SaveFTS, 7},
-    {".fits", SaveFTS, 7},
+    {".pcx", PCXSave, 2}, {".mtx", SaveMTX, 1},  {".png", SavePNG, 3}, {".pgm", SavePGM, 4},
+    {".ppm", SavePPM, 5}, {".tif", SaveTIFF, 6}, {".fts", SaveFTS, 7}, {".fits", SaveFTS, 7},
 };
 const size_t writerCount = sizeof g_writers / sizeof g_writers[0];
 
 // The descriptions are padded to 13 characters, as the dialog lists them.
 const FileFilterRow openFilter[] = {
-    {"All Files    ", "*.*  "},
-    {"Matrox Image ", "*.mtx"},
-    {"PC Paint     ", "*.pcx"},
-    {"DT-IRIS      ", "*.pic"},
-    {"F.I.T.S.     ", "*.fts"},
-    {"Santa Barbara", "*.sbi"},
-    {"Imaging Tech ", "*.img"},
-    {"PNG Image    ", "*.png"},
-    {"Portable Map", "*.pgm;*.ppm;*.pbm"},
-    {"TIFF Image", "*.tif;*.tiff"},
-    {"FITS Image", "*.fts;*.fits;*.fit"},
+    {"All Files    ", "*.*  "},     {"Matrox Image ", "*.mtx"},           {"PC Paint     ", "*.pcx"},
+    {"DT-IRIS      ", "*.pic"},     {"F.I.T.S.     ", "*.fts"},           {"Santa Barbara", "*.sbi"},
+    {"Imaging Tech ", "*.img"},     {"PNG Image    ", "*.png"},           {"Portable Map", "*.pgm;*.ppm;*.pbm"},
+    {"TIFF Image", "*.tif;*.tiff"}, {"FITS Image", "*.fts;*.fits;*.fit"},
 };
 const size_t openFilterCount = sizeof openFilter / sizeof openFilter[0];
 
 const FileFilterRow saveFilter[] = {
-    {"Matrox Format", "*.mtx"},
-    {"PC Paint Format", "*.pcx"},
-    {"PNG Format", "*.png"},
-    {"Portable Gray", "*.pgm"},
-    {"Portable Pixmap", "*.ppm"},
-    {"TIFF Format", "*.tif"},
+    {"Matrox Format", "*.mtx"},      {"PC Paint Format", "*.pcx"}, {"PNG Format", "*.png"},
+    {"Portable Gray", "*.pgm"},      {"Portable Pixmap", "*.ppm"}, {"TIFF Format", "*.tif"},
     {"FITS Format", "*.fts;*.fits"},
 };
 const size_t saveFilterCount = sizeof saveFilter / sizeof saveFilter[0];

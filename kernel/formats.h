@@ -11,7 +11,7 @@
 // The user raw type and the shift of the 16-bit readers. The desktop keeps
 // them in its globals and the settings file; the command line also takes them
 // from its options.
-constexpr size_t USER_EXT_MAX = 5;   // ".usr": a dot and at most three characters
+constexpr size_t USER_EXT_MAX = 5;  // ".usr": a dot and at most three characters
 struct ReadSettings {
     char ext[USER_EXT_MAX] = ".usr";
     int16_t hsize = 0;
@@ -25,15 +25,15 @@ typedef HIMAGE (*ImageReader)(const char* path, const ReadSettings& settings);
 typedef int16_t (*ImageWriter)(HIMAGE image, const char* path);
 
 struct ReaderRow {
-    const char* ext;       // nullptr: the user raw type's extension, settings.ext
+    const char* ext;  // nullptr: the user raw type's extension, settings.ext
     ImageReader read;
-    int16_t filterIndex;   // the Open dialog row a match remembers; 0 leaves it as it was
+    int16_t filterIndex;  // the Open dialog row a match remembers; 0 leaves it as it was
 };
 
 struct WriterRow {
     const char* ext;
     ImageWriter write;
-    int16_t filterIndex;   // the Save As dialog row of the format
+    int16_t filterIndex;  // the Save As dialog row of the format
 };
 
 struct FileFilterRow {

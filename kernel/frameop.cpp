@@ -21,13 +21,20 @@ constexpr const char* kNames[FRAME_OP_COUNT] = {"add.pcx", "sub.pcx", "min.pcx",
 inline uint8_t Combine(int op, uint8_t a, uint8_t b)
 {
     switch (op) {
-    case FRAME_ADD: return (uint8_t)(a + b);
-    case FRAME_SUB: return (uint8_t)(a - b);
-    case FRAME_MIN: return a <= b ? a : b;
-    case FRAME_MAX: return a > b ? a : b;
-    case FRAME_AND: return a & b;
-    case FRAME_OR: return a | b;
-    default: return a ^ b;
+    case FRAME_ADD:
+        return (uint8_t)(a + b);
+    case FRAME_SUB:
+        return (uint8_t)(a - b);
+    case FRAME_MIN:
+        return a <= b ? a : b;
+    case FRAME_MAX:
+        return a > b ? a : b;
+    case FRAME_AND:
+        return a & b;
+    case FRAME_OR:
+        return a | b;
+    default:
+        return a ^ b;
     }
 }
 
@@ -35,13 +42,20 @@ inline uint8_t Combine(int op, uint8_t a, uint8_t b)
 inline __m128i Combine16(int op, __m128i a, __m128i b)
 {
     switch (op) {
-    case FRAME_ADD: return _mm_add_epi8(a, b);
-    case FRAME_SUB: return _mm_sub_epi8(a, b);
-    case FRAME_MIN: return _mm_min_epu8(a, b);
-    case FRAME_MAX: return _mm_max_epu8(a, b);
-    case FRAME_AND: return _mm_and_si128(a, b);
-    case FRAME_OR: return _mm_or_si128(a, b);
-    default: return _mm_xor_si128(a, b);
+    case FRAME_ADD:
+        return _mm_add_epi8(a, b);
+    case FRAME_SUB:
+        return _mm_sub_epi8(a, b);
+    case FRAME_MIN:
+        return _mm_min_epu8(a, b);
+    case FRAME_MAX:
+        return _mm_max_epu8(a, b);
+    case FRAME_AND:
+        return _mm_and_si128(a, b);
+    case FRAME_OR:
+        return _mm_or_si128(a, b);
+    default:
+        return _mm_xor_si128(a, b);
     }
 }
 #endif
@@ -52,12 +66,10 @@ void CombineRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 16 <= n; x += 16)
-        _mm_storeu_si128((__m128i*)(out + x),
-                         Combine16(op, _mm_loadu_si128((const __m128i*)(a + x)),
-                                   _mm_loadu_si128((const __m128i*)(b + x))));
+        _mm_storeu_si128((__m128i*)(out + x), Combine16(op, _mm_loadu_si128((const __m128i*)(a + x)),
+                                                        _mm_loadu_si128((const __m128i*)(b + x))));
 #endif
-    for (; x < n; ++x)
-        out[x] = Combine(op, a[x], b[x]);
+    for (; x < n; ++x) out[x] = Combine(op, a[x], b[x]);
 }
 
 using RowFn = void (*)(const uint8_t*, const uint8_t*, uint8_t*, int);
@@ -74,13 +86,11 @@ const char* FrameOpName(int16_t operation)
 
 int16_t FrameOpFromWord(const char* word)
 {
-    if (!word)
-        return 0;
+    if (!word) return 0;
     for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
         const char* name = kNames[op - 1];
         const size_t n = strchr(name, '.') - name;
-        if (strlen(word) == n && strncasecmp(word, name, n) == 0)
-            return op;
+        if (strlen(word) == n && strncasecmp(word, name, n) == 0) return op;
     }
     return 0;
 }
@@ -89,8 +99,7 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation)
 {
     const IMAGE* a = ImageRecord(source);
     const IMAGE* b = ImageRecord(destination);
-    if (!a || !b || !FrameOpName(operation))
-        return 0;
+    if (!a || !b || !FrameOpName(operation)) return 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
     HIMAGE result = CreateImage(width, height);
     IMAGE* r = ImageRecord(result);
@@ -108,11 +117,8 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation)
         for (int y = 0; y < r->height; ++y)
             row(pa + PixelOffset(*a, 0, y), pb + PixelOffset(*b, 0, y), pr + PixelOffset(*r, 0, y), r->width);
     }
-    if (pr)
-        UnlockImagePixels(result);
-    if (pb && destination != source)
-        UnlockImagePixels(destination);
-    if (pa)
-        UnlockImagePixels(source);
+    if (pr) UnlockImagePixels(result);
+    if (pb && destination != source) UnlockImagePixels(destination);
+    if (pa) UnlockImagePixels(source);
     return result;
 }

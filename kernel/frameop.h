@@ -5,8 +5,8 @@
 #include "kernel/imageio.h"
 
 enum FrameOperation : int16_t {
-    FRAME_ADD = 1,   // (A + B) mod 256
-    FRAME_SUB = 2,   // (A - B) mod 256
+    FRAME_ADD = 1,  // (A + B) mod 256
+    FRAME_SUB = 2,  // (A - B) mod 256
     FRAME_MIN = 3,
     FRAME_MAX = 4,
     FRAME_AND = 5,

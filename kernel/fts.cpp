@@ -72,7 +72,7 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
 // where a card can (80 bytes apart) is looked at before cfitsio is.
 bool CompressionCardsSound(const uint8_t* data, size_t size)
 {
-    char names[10][FLEN_VALUE] = {};   // ZNAMEn of the current header
+    char names[10][FLEN_VALUE] = {};  // ZNAMEn of the current header
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
         if (std::memcmp(c, "XTENSION= ", 10) == 0) std::memset(names, 0, sizeof names);
@@ -170,7 +170,7 @@ bool PlainValue(const char* card)
     while (*v == ' ') ++v;
     char* end = v + std::strlen(v);
     while (end > v && end[-1] == ' ') *--end = 0;
-    if (!*v) return true;   // no value at all
+    if (!*v) return true;  // no value at all
     if ((v[0] == 'T' || v[0] == 'F') && !v[1]) return true;
     if (v[0] == '(' && end[-1] == ')') return true;
     // Digits, signs, a point and an exponent (E or Fortran's D), of a length
@@ -183,10 +183,10 @@ bool PlainValue(const char* card)
 // its failure.
 bool NumericKey(const char* card)
 {
-    static const char* const numeric[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BLANK", "BZERO",
-                                          "BSCALE", "TBCOL", "TNULL", "TSCAL", "TZERO", "EXTVER", "EXTLEVEL", "ZBITPIX",
-                                          "ZNAXIS", "ZTILE", "ZPCOUNT", "ZGCOUNT", "ZBLANK", "ZVAL", "ZDITHER", "ZTHEAP",
-                                          "ZSCALE", "ZZERO"};
+    static const char* const numeric[] = {"BITPIX",   "NAXIS",   "PCOUNT", "GCOUNT", "TFIELDS", "THEAP",   "BLANK",
+                                          "BZERO",    "BSCALE",  "TBCOL",  "TNULL",  "TSCAL",   "TZERO",   "EXTVER",
+                                          "EXTLEVEL", "ZBITPIX", "ZNAXIS", "ZTILE",  "ZPCOUNT", "ZGCOUNT", "ZBLANK",
+                                          "ZVAL",     "ZDITHER", "ZTHEAP", "ZSCALE", "ZZERO"};
     for (const char* key : numeric)
         if (std::strncmp(card, key, std::strlen(key)) == 0) return true;
     return false;
@@ -223,10 +223,14 @@ void MendHeaders(uint8_t* bytes, size_t size)
                 char text[FITS_CARD + 1];
                 Card(bytes, c, text);
                 const long long n = std::strtoll(text + 10, nullptr, 10);
-                if (std::strncmp(text, "BITPIX  ", 8) == 0) bitpix = n;
-                else if (std::strncmp(text, "NAXIS   ", 8) == 0) naxis = n;
-                else if (std::strncmp(text, "PCOUNT  ", 8) == 0) pcount = n;
-                else if (std::strncmp(text, "GCOUNT  ", 8) == 0) gcount = n;
+                if (std::strncmp(text, "BITPIX  ", 8) == 0)
+                    bitpix = n;
+                else if (std::strncmp(text, "NAXIS   ", 8) == 0)
+                    naxis = n;
+                else if (std::strncmp(text, "PCOUNT  ", 8) == 0)
+                    pcount = n;
+                else if (std::strncmp(text, "GCOUNT  ", 8) == 0)
+                    gcount = n;
                 else if (std::strncmp(text, "NAXIS", 5) == 0 && std::isdigit((unsigned char)text[5])) {
                     if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return;
                     product *= n;
@@ -253,7 +257,7 @@ struct Region {
     bool used = false;
 };
 Region g_regions[8];
-const uint8_t* g_nextData = nullptr;   // what the next open is to read
+const uint8_t* g_nextData = nullptr;  // what the next open is to read
 LONGLONG g_nextSize = 0;
 
 int RegionOpen(char*, int, int* handle)
@@ -296,8 +300,9 @@ int RegionFlush(int) { return 0; }
 bool RegisterRegions()
 {
     static const bool registered =
-        fits_register_driver((char*)"ordwell://", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RegionOpen, nullptr,
-                             nullptr, RegionClose, nullptr, RegionSize, RegionFlush, RegionSeek, RegionRead, RegionWrite) == 0;
+        fits_register_driver((char*)"ordwell://", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RegionOpen,
+                             nullptr, nullptr, RegionClose, nullptr, RegionSize, RegionFlush, RegionSeek, RegionRead,
+                             RegionWrite) == 0;
     return registered;
 }
 
@@ -456,7 +461,7 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
             LONGLONG length = 0, offset = 0;
             status = 0;
             if (fits_read_descriptll(f, column, r, &length, &offset, &status) || length <= 0) continue;
-            if ((uint64_t)length > fileSize) return true;   // cfitsio refuses it
+            if ((uint64_t)length > fileSize) return true;  // cfitsio refuses it
             bytes.resize((size_t)length);
             int anynul = 0;
             if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) continue;

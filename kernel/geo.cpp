@@ -14,10 +14,7 @@
 namespace {
 
 // Start of picture row y (0 = top) in a locked bottom-up block.
-inline uint8_t* Row(uint8_t* block, const IMAGE& im, int y)
-{
-    return block + PixelOffset(im, 0, y);
-}
+inline uint8_t* Row(uint8_t* block, const IMAGE& im, int y) { return block + PixelOffset(im, 0, y); }
 
 // The record fields every made-by-creation result takes from its source.
 void TakeColorAndName(const IMAGE& from, IMAGE& to)
@@ -35,10 +32,8 @@ struct LockedPair {
     LockedPair(HIMAGE sa, HIMAGE sb) : a(sa), b(sb), pa(LockImagePixels(sa)), pb(LockImagePixels(sb)) {}
     ~LockedPair()
     {
-        if (pb)
-            UnlockImagePixels(b);
-        if (pa)
-            UnlockImagePixels(a);
+        if (pb) UnlockImagePixels(b);
+        if (pa) UnlockImagePixels(a);
     }
     bool Ok() const { return pa && pb; }
 };
@@ -58,8 +53,7 @@ void ReverseRow(const uint8_t* src, uint8_t* dst, int n)
         _mm_storeu_si128((__m128i*)(dst + x), v);
     }
 #endif
-    for (; x < n; ++x)
-        dst[x] = src[n - 1 - x];
+    for (; x < n; ++x) dst[x] = src[n - 1 - x];
 }
 
 // Column map of the nearest-neighbour rule, map[j] = ws * j / wt, stepped
@@ -83,8 +77,8 @@ void ScaleColumns(int ws, int wt, int16_t* map)
 // little keeps long runs, which copy faster than byte by byte.
 struct ColumnRuns {
     int count = 0;
-    int16_t start[IMAGE_MAX_SIZE + 1];   // target column where each run begins, and the end
-    int16_t from[IMAGE_MAX_SIZE];    // its first source column
+    int16_t start[IMAGE_MAX_SIZE + 1];  // target column where each run begins, and the end
+    int16_t from[IMAGE_MAX_SIZE];       // its first source column
 
     ColumnRuns(const int16_t* map, int n)
     {
@@ -99,8 +93,7 @@ struct ColumnRuns {
     bool Worthwhile(int n) const { return count * 8 <= n; }
     void Copy(const uint8_t* src, uint8_t* dst) const
     {
-        for (int r = 0; r < count; ++r)
-            memcpy(dst + start[r], src + from[r], (size_t)(start[r + 1] - start[r]));
+        for (int r = 0; r < count; ++r) memcpy(dst + start[r], src + from[r], (size_t)(start[r + 1] - start[r]));
     }
 };
 
@@ -113,8 +106,7 @@ void GatherRow(const uint8_t* src, const int16_t* map, uint8_t* dst, int n)
         dst[j + 2] = src[map[j + 2]];
         dst[j + 3] = src[map[j + 3]];
     }
-    for (; j < n; ++j)
-        dst[j] = src[map[j]];
+    for (; j < n; ++j) dst[j] = src[map[j]];
 }
 
 // ---- Quarter turns
@@ -131,8 +123,7 @@ inline void Transpose16(__m128i v[16])
             t[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
             t[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
         }
-        for (int i = 0; i < 16; ++i)
-            v[i] = t[i];
+        for (int i = 0; i < 16; ++i) v[i] = t[i];
     }
 }
 #endif
@@ -145,7 +136,7 @@ inline uint8_t TurnedPixel(uint8_t* sp, const IMAGE& s, int direction, int X, in
 
 void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int direction)
 {
-    const int W = s.width, H = s.height;   // the target is H wide, W high
+    const int W = s.width, H = s.height;  // the target is H wide, W high
     int fullX = 0, fullY = 0;
 #if defined(__SSE2__)
     fullX = H & ~15;
@@ -157,18 +148,14 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
                 // Target rows Y0 ... Y0+15 come from source columns W-16-Y0 ... W-1-Y0,
                 // bottom one first, so the transpose lands them in reverse order.
                 const int c0 = W - 16 - Y0;
-                for (int i = 0; i < 16; ++i)
-                    v[i] = _mm_loadu_si128((const __m128i*)(Row(sp, s, X0 + i) + c0));
+                for (int i = 0; i < 16; ++i) v[i] = _mm_loadu_si128((const __m128i*)(Row(sp, s, X0 + i) + c0));
                 Transpose16(v);
-                for (int j = 0; j < 16; ++j)
-                    _mm_storeu_si128((__m128i*)(Row(dp, d, Y0 + 15 - j) + X0), v[j]);
+                for (int j = 0; j < 16; ++j) _mm_storeu_si128((__m128i*)(Row(dp, d, Y0 + 15 - j) + X0), v[j]);
             } else {
                 // Target column X0 + i is source row H-1-X0-i.
-                for (int i = 0; i < 16; ++i)
-                    v[i] = _mm_loadu_si128((const __m128i*)(Row(sp, s, H - 1 - X0 - i) + Y0));
+                for (int i = 0; i < 16; ++i) v[i] = _mm_loadu_si128((const __m128i*)(Row(sp, s, H - 1 - X0 - i) + Y0));
                 Transpose16(v);
-                for (int j = 0; j < 16; ++j)
-                    _mm_storeu_si128((__m128i*)(Row(dp, d, Y0 + j) + X0), v[j]);
+                for (int j = 0; j < 16; ++j) _mm_storeu_si128((__m128i*)(Row(dp, d, Y0 + j) + X0), v[j]);
             }
         }
     }
@@ -177,8 +164,7 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
     // bottom rows left of them.
     for (int Y = 0; Y < W; ++Y) {
         uint8_t* out = Row(dp, d, Y);
-        for (int X = (Y < fullY ? fullX : 0); X < H; ++X)
-            out[X] = TurnedPixel(sp, s, direction, X, Y);
+        for (int X = (Y < fullY ? fullX : 0); X < H; ++X) out[X] = TurnedPixel(sp, s, direction, X, Y);
     }
 }
 
@@ -189,26 +175,21 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
 HIMAGE MirrorImage(HIMAGE source)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     HIMAGE result = DuplicateImage(source);
-    if (!result)
-        return 0;
+    if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
-        for (int y = 0; y < s->height; ++y)
-            ReverseRow(Row(lock.pa, *s, y), Row(lock.pb, *s, y), s->width);
+        for (int y = 0; y < s->height; ++y) ReverseRow(Row(lock.pa, *s, y), Row(lock.pb, *s, y), s->width);
     return result;
 }
 
 HIMAGE FlipImage(HIMAGE source)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     HIMAGE result = DuplicateImage(source);
-    if (!result)
-        return 0;
+    if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
         for (int y = 0; y < s->height; ++y)
@@ -219,12 +200,10 @@ HIMAGE FlipImage(HIMAGE source)
 HIMAGE RotateImage(HIMAGE source, int16_t direction)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT))
-        return 0;
+    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return 0;
     HIMAGE result = CreateImage(s->height, s->width);
     IMAGE* d = ImageRecord(result);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     TakeColorAndName(*s, *d);
     {
         LockedPair lock(source, result);
@@ -238,12 +217,10 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction)
 HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     HIMAGE result = CreateImage(width, height);
     IMAGE* d = ImageRecord(result);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     TakeColorAndName(*s, *d);
     {
         LockedPair lock(source, result);
@@ -256,7 +233,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
             for (int i = 0; i < ht; ++i) {
                 const int sy = (int)((int32_t)hs * i / ht);
                 uint8_t* out = Row(lock.pb, *d, i);
-                if (sy == previous)   // an enlarged row repeats the one above it
+                if (sy == previous)  // an enlarged row repeats the one above it
                     memcpy(out, Row(lock.pb, *d, i - 1), (size_t)wt);
                 else if (runs.Worthwhile(wt))
                     runs.Copy(Row(lock.pa, *s, sy), out);
@@ -274,11 +251,9 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
 {
     const IMAGE* s = ImageRecord(source);
     const IMAGE* d = ImageRecord(target);
-    if (!s || !d || y < 0 || y >= d->height)
-        return;
+    if (!s || !d || y < 0 || y >= d->height) return;
     LockedPair lock(source, target);
-    if (!lock.Ok())
-        return;
+    if (!lock.Ok()) return;
     int16_t map[IMAGE_MAX_SIZE];
     ScaleColumns(s->width, d->width, map);
     const int sy = (int)((int32_t)s->height * y / d->height);
@@ -288,13 +263,11 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
 HIMAGE ReduceImage(HIMAGE source, int16_t level)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL)
-        return 0;
+    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return 0;
     const int f = (int)pow(2.0, level);
     HIMAGE result = CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f));
     IMAGE* d = ImageRecord(result);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     TakeColorAndName(*s, *d);
     {
         LockedPair lock(source, result);
@@ -302,8 +275,7 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level)
             for (int r = 0; r < d->height; ++r) {
                 const uint8_t* in = Row(lock.pa, *s, r * f);
                 uint8_t* out = Row(lock.pb, *d, r);
-                for (int c = 0; c < d->width; ++c)
-                    out[c] = in[c * f];
+                for (int c = 0; c < d->width; ++c) out[c] = in[c * f];
             }
     }
     CopyImagePal(source, result);
@@ -312,8 +284,7 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level)
 
 int16_t KeepAspectHeight(int16_t sourceWidth, int16_t sourceHeight, uint16_t newWidth)
 {
-    if (sourceWidth < 1)
-        return 0;
+    if (sourceWidth < 1) return 0;
     const int32_t h = (int32_t)sourceHeight * newWidth / sourceWidth;
     return h > INT16_MAX ? INT16_MAX : (int16_t)h;
 }

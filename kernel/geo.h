@@ -6,8 +6,8 @@
 #include <cstdint>
 #include "kernel/imageio.h"
 
-constexpr int16_t ROTATE_LEFT = -1;    // counter-clockwise
-constexpr int16_t ROTATE_RIGHT = 1;    // clockwise
+constexpr int16_t ROTATE_LEFT = -1;  // counter-clockwise
+constexpr int16_t ROTATE_RIGHT = 1;  // clockwise
 constexpr int16_t REDUCE_MAX_LEVEL = 4;
 
 // Result pixel (x, y) = source (width - 1 - x, y); a duplicate of the record.

@@ -71,7 +71,7 @@ struct Counters {
 // stores a byte pointer could alias, so reading p[i] after each would reload.
 void Count(const uint8_t* p, size_t n, Counters& c)
 {
-    uint32_t (*t)[HISTO_BINS] = c.t;
+    uint32_t(*t)[HISTO_BINS] = c.t;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
@@ -219,8 +219,7 @@ void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
 __attribute__((target("avx2"))) void MapAVX2(uint8_t* p, size_t n, const uint8_t* m)
 {
     __m256i t[16];
-    for (int j = 0; j < 16; ++j)
-        t[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)(m + 16 * j)));
+    for (int j = 0; j < 16; ++j) t[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)(m + 16 * j)));
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -229,12 +228,15 @@ __attribute__((target("avx2"))) void MapAVX2(uint8_t* p, size_t n, const uint8_t
         __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
         __m256i r = _mm256_shuffle_epi8(t[0], lo);
 #define HISTO_STEP(j) \
-        r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(t[j], lo), _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(j)));
+    r = _mm256_blendv_epi8(r, _mm256_shuffle_epi8(t[j], lo), _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(j)));
+        // The fifteen steps, one statement each.
+        // clang-format off
         HISTO_STEP(1) HISTO_STEP(2) HISTO_STEP(3) HISTO_STEP(4) HISTO_STEP(5) HISTO_STEP(6) HISTO_STEP(7)
         HISTO_STEP(8) HISTO_STEP(9) HISTO_STEP(10) HISTO_STEP(11) HISTO_STEP(12) HISTO_STEP(13) HISTO_STEP(14)
         HISTO_STEP(15)
 #undef HISTO_STEP
         _mm256_storeu_si256((__m256i*)(p + i), r);
+        // clang-format on
     }
     MapScalar(p + i, n - i, m);
 }
@@ -325,8 +327,7 @@ void SmoothHist(int32_t* histogram)
 {
     int32_t scratch[HISTO_BINS];
     std::memcpy(scratch, histogram, sizeof scratch);
-    for (int i = 2; i <= 254; ++i)
-        scratch[i] = histogram[i - 1] / 3 + histogram[i] / 3 + histogram[i + 1] / 3;
+    for (int i = 2; i <= 254; ++i) scratch[i] = histogram[i - 1] / 3 + histogram[i] / 3 + histogram[i + 1] / 3;
     std::memcpy(histogram, scratch, sizeof scratch);
 }
 
@@ -390,8 +391,7 @@ void SetGamma(HIMAGE image, uint8_t* table, float gamma)
 
 void SetUsage(uint8_t* table, int16_t black, int16_t white)
 {
-    for (int i = 0; i < HISTO_BINS; ++i)
-        table[i] = (uint8_t)((int)((double)i / 255 * (white - black) + black) & 0xFF);
+    for (int i = 0; i < HISTO_BINS; ++i) table[i] = (uint8_t)((int)((double)i / 255 * (white - black) + black) & 0xFF);
 }
 
 void ComposeGray(uint8_t* mapping)
@@ -477,7 +477,7 @@ int ScanNumber(FILE* f, int32_t* value)
         std::ungetc(c, f);
         return 0;
     }
-    uint32_t v = 0;   // modulo 2^32: only the low 8 bits are kept
+    uint32_t v = 0;  // modulo 2^32: only the low 8 bits are kept
     while (c != EOF && std::isdigit(c)) {
         v = v * 10u + (uint32_t)(c - '0');
         c = std::getc(f);

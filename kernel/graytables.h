@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-typedef uint32_t COLORVALUE;   // red in the low byte, then green, then blue (a COLORREF)
+typedef uint32_t COLORVALUE;  // red in the low byte, then green, then blue (a COLORREF)
 
 struct RGBENTRY {
     uint8_t red, green, blue;

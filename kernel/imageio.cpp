@@ -120,8 +120,10 @@ void RowRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImag
     if (first >= last) return;
     uint8_t* row = l.Row(y);
     if (length > 0) {
-        if (toImage) std::memcpy(row + x + first, buffer + first, (size_t)(last - first));
-        else std::memcpy(buffer + first, row + x + first, (size_t)(last - first));
+        if (toImage)
+            std::memcpy(row + x + first, buffer + first, (size_t)(last - first));
+        else
+            std::memcpy(buffer + first, row + x + first, (size_t)(last - first));
     } else if (toImage) {
         for (int k = first; k < last; ++k) row[x - k] = buffer[k];
     } else {
@@ -140,8 +142,10 @@ void ColRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImag
     int step = length > 0 ? 1 : -1;
     for (int k = first; k < last; ++k) {
         uint8_t* p = l.Row(y + step * k) + x;
-        if (toImage) *p = buffer[k];
-        else buffer[k] = *p;
+        if (toImage)
+            *p = buffer[k];
+        else
+            buffer[k] = *p;
     }
 }
 
@@ -230,7 +234,7 @@ HIMAGE CreateImage(int16_t width, int16_t height)
 HIMAGE DestroyImage(HIMAGE image)
 {
     IMAGE* im = ImageRecord(image);
-    if (!im) return 0;   // none, or already destroyed: nothing left to free
+    if (!im) return 0;  // none, or already destroyed: nothing left to free
     if (im->hPixels) im->hPixels = FreePixels(im->hPixels);
     if (im->hPixels) {
         ImageMessage("Unable to Free Global Memory");
@@ -238,7 +242,7 @@ HIMAGE DestroyImage(HIMAGE image)
     }
     if (!g_allocator->release(HEAP_LOCAL, im)) {
         ImageMessage("Unable to Free Local Memory");
-        return image;   // the record stays, without its block
+        return image;  // the record stays, without its block
     }
     g_images.Drop(image);
     return 0;
@@ -356,7 +360,7 @@ int16_t SetImageRow(HIMAGE image, int16_t x, int16_t y, int16_t count, int16_t v
     Locked l = Lock(image);
     if (!l || x < 0 || !l.HasRow(y)) return 0;
     int n = count;
-    if (x + n > l.im->stride) n = l.im->stride - x;   // the tail bytes may be written
+    if (x + n > l.im->stride) n = l.im->stride - x;  // the tail bytes may be written
     if (n > 0) std::memset(l.Row(y) + x, (uint8_t)value, (size_t)n);
     return 0;
 }

@@ -75,7 +75,7 @@ std::string FilterOperatorHelp()
 {
     std::string names;
     for (const CONVKERNEL& k : kernelTable) {
-        std::string folded;   // as it may be typed: lower case, blanks folded
+        std::string folded;  // as it may be typed: lower case, blanks folded
         for (const char* p = k.name; *p; ++p) {
             if (*p == ' ' && (folded.empty() || folded.back() == ' ')) continue;
             folded += (char)std::tolower((unsigned char)*p);
@@ -105,10 +105,18 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
     if (count <= 0) return target;
     for (int16_t y = r.top; y < r.bottom; ++y) {
         switch (filter.type) {
-        case FILTER_CONVOLVE: ConvolveImageRow(source, target, r.left, y, count, &filter.kernel); break;
-        case FILTER_PREWITT: PrewittImageRow(source, target, r.left, y, count); break;
-        case FILTER_SOBEL: SobelImageRow(source, target, r.left, y, count); break;
-        case FILTER_MEDIAN: MedianImageRow(source, target, r.left, y, count); break;
+        case FILTER_CONVOLVE:
+            ConvolveImageRow(source, target, r.left, y, count, &filter.kernel);
+            break;
+        case FILTER_PREWITT:
+            PrewittImageRow(source, target, r.left, y, count);
+            break;
+        case FILTER_SOBEL:
+            SobelImageRow(source, target, r.left, y, count);
+            break;
+        case FILTER_MEDIAN:
+            MedianImageRow(source, target, r.left, y, count);
+            break;
         }
     }
     return target;

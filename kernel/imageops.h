@@ -42,9 +42,9 @@ void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts
 
 // ---- map
 struct MapRequest {
-    int16_t low = 0, high = 255;     // the stretch
-    bool equalize = false;           // the stretch from the histogram instead
-    bool gamma = false;              // gammaValue relative to the image's gamma
+    int16_t low = 0, high = 255;  // the stretch
+    bool equalize = false;        // the stretch from the histogram instead
+    bool gamma = false;           // gammaValue relative to the image's gamma
     float gammaValue = 1.0f;
     int16_t black = 0, white = 255;  // the usage
     const char* lutFile = nullptr;   // the file LUT; nullptr: the gray ramp
@@ -62,7 +62,7 @@ std::string MapImage(HIMAGE image, const MapRequest& request);
 struct ProfileSample {
     int32_t x, y;
     int16_t value, brightness;
-    bool hasGradient;   // every sample but the last
+    bool hasGradient;  // every sample but the last
     int16_t gradient;
 };
 // The line from (x0, y0) towards (x1, y1), its end held to one axis as the

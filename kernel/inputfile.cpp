@@ -15,7 +15,10 @@
 
 int OpenRegularFile(const char* path)
 {
-    if (!path) { errno = ENOENT; return -1; }
+    if (!path) {
+        errno = ENOENT;
+        return -1;
+    }
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};

@@ -49,7 +49,7 @@ private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    bool mapped_ = false;   // data_ is an anonymous mapping of capacity_ bytes
+    bool mapped_ = false;  // data_ is an anonymous mapping of capacity_ bytes
     void Release();
     bool Reserve(size_t capacity);
 };
@@ -58,7 +58,7 @@ struct BoundedReader {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    bool overrun = false;   // a read went past the end
+    bool overrun = false;  // a read went past the end
 
     BoundedReader() = default;
     BoundedReader(const uint8_t* d, size_t n) : data(d), size(n) {}
@@ -71,13 +71,32 @@ struct BoundedReader {
 
     uint8_t Byte()
     {
-        if (pos >= size) { overrun = true; return 0; }
+        if (pos >= size) {
+            overrun = true;
+            return 0;
+        }
         return data[pos++];
     }
-    uint16_t Le16() { uint16_t lo = Byte(); return (uint16_t)(lo | (Byte() << 8)); }
-    uint16_t Be16() { uint16_t hi = Byte(); return (uint16_t)((hi << 8) | Byte()); }
-    uint32_t Le32() { uint32_t lo = Le16(); return lo | ((uint32_t)Le16() << 16); }
-    uint32_t Be32() { uint32_t hi = Be16(); return (hi << 16) | Be16(); }
+    uint16_t Le16()
+    {
+        uint16_t lo = Byte();
+        return (uint16_t)(lo | (Byte() << 8));
+    }
+    uint16_t Be16()
+    {
+        uint16_t hi = Byte();
+        return (uint16_t)((hi << 8) | Byte());
+    }
+    uint32_t Le32()
+    {
+        uint32_t lo = Le16();
+        return lo | ((uint32_t)Le16() << 16);
+    }
+    uint32_t Be32()
+    {
+        uint32_t hi = Be16();
+        return (hi << 16) | Be16();
+    }
     // Copies up to n bytes; returns how many were there.
     size_t Read(uint8_t* out, size_t n)
     {

@@ -17,8 +17,7 @@ std::string Canonical(const char* text)
             blank = !out.empty();
             continue;
         }
-        if (blank)
-            out += ' ';
+        if (blank) out += ' ';
         blank = false;
         out += (char)tolower(ch);
     }
@@ -29,11 +28,9 @@ std::string Canonical(const char* text)
 
 int FindNamedKernel(const char* text)
 {
-    if (!text)
-        return -1;
+    if (!text) return -1;
     const std::string wanted = Canonical(text);
     for (int i = 0; i < KERNEL_COUNT; ++i)
-        if (Canonical(kernelTable[i].name) == wanted)
-            return i;
+        if (Canonical(kernelTable[i].name) == wanted) return i;
     return -1;
 }

@@ -141,7 +141,7 @@ struct Decoder {
         while (p < end && !done) {
             uint8_t c = *p;
             if ((c & 0xC0) == 0xC0) {
-                if (end - p < 2) break;   // a count byte without its value: the file ends here
+                if (end - p < 2) break;  // a count byte without its value: the file ends here
                 Run(p[1], c & 0x3F);
                 p += 2;
             } else {
@@ -176,14 +176,14 @@ bool IsPlanarOrLowBit(const uint8_t* header)
 // The palette 16-colour files get when their header's table is all black:
 // the one netpbm gives them (the EGA colours, white second, so a two-colour
 // file is black and white).
-constexpr uint8_t kStandardPalette[48] = {0,   0,   0,   255, 255, 255, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170,
-                                          0,   170, 170, 170, 0,   170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255,
-                                          85,  85,  255, 255, 255, 85,  85,  255, 85,  255, 255, 255, 85,  255, 255, 255};
+constexpr uint8_t kStandardPalette[48] = {0,  0,   0,   255, 255, 255, 0,   170, 0,  0,   170, 170, 170, 0,   0,   170,
+                                          0,  170, 170, 170, 0,   170, 170, 170, 85, 85,  85,  85,  85,  255, 85,  255,
+                                          85, 85,  255, 255, 255, 85,  85,  255, 85, 255, 255, 255, 85,  255, 255, 255};
 
 struct LineReader {
     const uint8_t* p;
     const uint8_t* end;
-    bool encoded;   // run-length encoded, else the bytes as they stand
+    bool encoded;  // run-length encoded, else the bytes as they stand
     int run = 0;
     uint8_t value = 0;
 
@@ -255,7 +255,8 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
         } else if (bits == 1) {
             for (int x = 0; x < w; ++x) {
                 int v = 0;
-                for (int k = 0; k < planes; ++k) v |= ((line[k * bytesPerLine + (size_t)(x >> 3)] >> (7 - (x & 7))) & 1) << k;
+                for (int k = 0; k < planes; ++k)
+                    v |= ((line[k * bytesPerLine + (size_t)(x >> 3)] >> (7 - (x & 7))) & 1) << k;
                 out[x] = (uint8_t)v;
             }
         } else {
@@ -346,11 +347,11 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
         size_t chunk = chunkRows * bytesPerLine;
         if (buffer.size() < chunk + PCX_SLACK) buffer.resize(chunk + PCX_SLACK);
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
-                     rows, 0, &buffer, chunk};
+                     rows,  0,          &buffer,    chunk};
         DecodeRows(begin, end, sink, map, identity);
     } else {
-        Decoder d{block, im->stride, im->width, im->height,
-                  bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX, (int32_t)yMax, map, identity};
+        Decoder d{block,         im->stride, im->width, im->height, bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX,
+                  (int32_t)yMax, map,        identity};
         d.Decode(begin, end);
     }
     UnlockImagePixels(h);
@@ -382,7 +383,8 @@ HIMAGE LoadPCX(const char* path)
         bytes.resize((size_t)need + PCX_TRAILER_SIZE);
         size_t tail = 0;
         ok = ReadFileAt(fd, bytes.data(), (size_t)need, 0, got) && got == need &&
-             ReadFileAt(fd, bytes.data() + need, PCX_TRAILER_SIZE, size - PCX_TRAILER_SIZE, tail) && tail == PCX_TRAILER_SIZE;
+             ReadFileAt(fd, bytes.data() + need, PCX_TRAILER_SIZE, size - PCX_TRAILER_SIZE, tail) &&
+             tail == PCX_TRAILER_SIZE;
     }
     close(fd);
     if (!ok) return Refuse("Unable to open input file!");
@@ -397,7 +399,7 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     const uint8_t* block = LockImagePixels(image);
     if (!im || !block) return false;
     const int32_t width = im->width, height = im->height;
-    const int32_t n = width + (width & 1);   // bytes per line
+    const int32_t n = width + (width & 1);  // bytes per line
 
     // Output goes out in pieces of about 64 KiB; a row needs at most 2n.
     const size_t piece = std::max<size_t>(65536, (size_t)2 * n + PCX_TRAILER_SIZE);
@@ -431,7 +433,7 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     bool ok = true;
     for (int32_t y = 0; y < height && ok; ++y) {
         std::memcpy(row, block + (int32_t)(height - 1 - y) * im->stride, (size_t)width);
-        row[n] = (uint8_t)(row[n - 1] ^ 1);   // so the row's last run ends at n - 1
+        row[n] = (uint8_t)(row[n - 1] ^ 1);  // so the row's last run ends at n - 1
         o = EncodeRuns(row, (size_t)n, o);
         if ((size_t)(o - start) >= piece) {
             ok = put(context, start, (size_t)(o - start));
@@ -470,7 +472,9 @@ int16_t PCXSave(HIMAGE image, const char* path)
         [](FILE* out, void* context) {
             return EncodePCXTo(
                 *(HIMAGE*)context,
-                [](void* stream, const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, (FILE*)stream) == n; },
+                [](void* stream, const uint8_t* bytes, size_t n) {
+                    return std::fwrite(bytes, 1, n, (FILE*)stream) == n;
+                },
                 out);
         },
         &image);

@@ -12,7 +12,7 @@
 #include <vector>
 
 constexpr size_t PCX_HEADER_SIZE = 128;
-constexpr size_t PCX_TRAILER_SIZE = 769;   // marker 12, then 256 x (red, green, blue)
+constexpr size_t PCX_TRAILER_SIZE = 769;  // marker 12, then 256 x (red, green, blue)
 
 // The file at path, opened for reading only; 0 after its error box.
 HIMAGE LoadPCX(const char* path);

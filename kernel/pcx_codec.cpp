@@ -30,7 +30,7 @@ namespace {
 // depends on the data. Other row lengths (0, or wider than any image) take
 // the plain decoder in kernel/pcx.cpp.
 
-bool g_baseDecoder = false;   // tests: the forms without AVX2
+bool g_baseDecoder = false;  // tests: the forms without AVX2
 
 // The count bytes among 64 bytes whose top-two-bits mask is `high`: within
 // each run of such bytes they stand at even offsets from the run's start
@@ -70,7 +70,7 @@ typedef uint8_t Fill32 __attribute__((vector_size(32)));
 // One block of 64 bytes at p; `live` masks the bytes that exist, and
 // lastHasValue tells whether p[64] does. Returns the new output position.
 __attribute__((always_inline)) inline size_t DecodeBlock(const uint8_t* p, uint64_t live, bool lastHasValue,
-                                                       unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
+                                                         unsigned& state, uint8_t* out, size_t pos, const uint8_t* map)
 {
     uint64_t high = HighMask64(p);
     uint64_t starts, counts;
@@ -132,8 +132,10 @@ __attribute__((target("avx2"))) inline uint8_t* PackCodes(__m128i v, __m128i s, 
         return Pack16(v, (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(s, _mm_setzero_si128())), o);
     } else if constexpr (F == 2) {
         const __m128i copy = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1);
-        o = Pack16(_mm_unpacklo_epi8(v, v), (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpacklo_epi8(s, s), copy)), o);
-        return Pack16(_mm_unpackhi_epi8(v, v), (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpackhi_epi8(s, s), copy)), o);
+        o = Pack16(_mm_unpacklo_epi8(v, v), (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpacklo_epi8(s, s), copy)),
+                   o);
+        return Pack16(_mm_unpackhi_epi8(v, v),
+                      (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_unpackhi_epi8(s, s), copy)), o);
     } else {
         static_assert(F == 4);
         const __m128i copy = _mm_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
@@ -211,7 +213,7 @@ __attribute__((target("avx2"))) size_t DecodeBlockAvx2(const uint8_t* p, uint64_
     // length, and its step (the length where a code starts, else 0).
     alignas(32) uint8_t source[64], length[64], step[64];
     const __m256i one = _mm256_set1_epi8(1), low6 = _mm256_set1_epi8(0x3F);
-    uint64_t over1 = 0, over4 = 0, over8 = 0;   // bytes whose step is more than 1, 4, 8
+    uint64_t over1 = 0, over4 = 0, over8 = 0;  // bytes whose step is more than 1, 4, 8
     for (int h = 0; h < 2; ++h) {
         __m256i here = _mm256_loadu_si256((const __m256i*)(p + 32 * h));
         __m256i next = _mm256_loadu_si256((const __m256i*)(p + 32 * h + 1));
@@ -351,8 +353,8 @@ __attribute__((target("avx2"))) uint8_t* EncodeRunsAvx2(const uint8_t* row, size
         __m128i b = _mm_loadu_si128((const __m128i*)(row + base + 1));
         __m128i same = _mm_cmpeq_epi8(a, b);
         unsigned ends = ~(unsigned)_mm_movemask_epi8(same) & 0xFFFF;
-        if (!ends) continue;   // the window lies inside one run
-        long before = (long)start - 1 - (long)base;   // the last end before the window
+        if (!ends) continue;                         // the window lies inside one run
+        long before = (long)start - 1 - (long)base;  // the last end before the window
         if (before < 15 - (PCX_MAX_RUN - 1)) {
             o = EmitRuns(row, ends, base, start, o);
             continue;

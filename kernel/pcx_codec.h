@@ -8,8 +8,8 @@
 
 constexpr int PCX_MAX_RUN = 63;
 constexpr size_t PCX_FAST_ROW = 4096;
-constexpr size_t PCX_FILL = 64;                             // bytes each code writes
-constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;   // one block's overshoot
+constexpr size_t PCX_FILL = 64;                            // bytes each code writes
+constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;  // one block's overshoot
 
 // Decoded file rows pass through a small buffer of whole rows on their way
 // into the bottom-up block, so the overshoot of the last code never reaches
@@ -17,11 +17,11 @@ constexpr size_t PCX_SLACK = 64 * PCX_MAX_RUN + PCX_FILL;   // one block's overs
 struct RowSink {
     uint8_t* block;
     int32_t stride, height;
-    size_t rowLength, width;   // bytes per file row; of them, pixels kept
-    int32_t rows;              // file rows kept
-    int32_t y = 0;             // next row to place
+    size_t rowLength, width;  // bytes per file row; of them, pixels kept
+    int32_t rows;             // file rows kept
+    int32_t y = 0;            // next row to place
     std::vector<uint8_t>* buffer;
-    size_t chunk = 0;          // whole rows the buffer holds before it is emptied
+    size_t chunk = 0;  // whole rows the buffer holds before it is emptied
 
     // Places the finished rows; returns the position of the unfinished rest,
     // now at the front.

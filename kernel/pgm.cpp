@@ -60,7 +60,7 @@ namespace {
 
 // What a portable map's magic digit says.
 struct PnmKind {
-    const char* name;   // for the messages
+    const char* name;  // for the messages
     int channels;
     bool plain, bitmap;
 };
@@ -68,13 +68,26 @@ struct PnmKind {
 bool Kind(uint8_t digit, PnmKind& kind)
 {
     switch (digit) {
-    case '1': kind = {"PBM", 1, true, true}; return true;
-    case '2': kind = {"PGM", 1, true, false}; return true;
-    case '3': kind = {"PPM", 3, true, false}; return true;
-    case '4': kind = {"PBM", 1, false, true}; return true;
-    case '5': kind = {"PGM", 1, false, false}; return true;
-    case '6': kind = {"PPM", 3, false, false}; return true;
-    default: return false;
+    case '1':
+        kind = {"PBM", 1, true, true};
+        return true;
+    case '2':
+        kind = {"PGM", 1, true, false};
+        return true;
+    case '3':
+        kind = {"PPM", 3, true, false};
+        return true;
+    case '4':
+        kind = {"PBM", 1, false, true};
+        return true;
+    case '5':
+        kind = {"PGM", 1, false, false};
+        return true;
+    case '6':
+        kind = {"PPM", 3, false, false};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -136,10 +149,10 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
     int64_t keptWidth = width, keptHeight = height;
     CutToImageSize(keptWidth, keptHeight);
     const int w = (int)keptWidth, h = (int)keptHeight, channels = kind.channels;
-    uint8_t scale[256];   // 8-bit samples to 0-255
+    uint8_t scale[256];  // 8-bit samples to 0-255
     for (int v = 0; v < 256; ++v) scale[v] = (uint8_t)((std::min(v, maxval) * 255 + maxval / 2) / maxval);
     auto scaled = [&](int32_t v) {
-        if (kind.bitmap) return (uint8_t)(v ? 0 : 255);   // 1 is black
+        if (kind.bitmap) return (uint8_t)(v ? 0 : 255);  // 1 is black
         if (maxval <= 255) return scale[std::min(v, 255)];
         return (uint8_t)(((int64_t)std::min(v, maxval) * 255 + maxval / 2) / maxval);
     };

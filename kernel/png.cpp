@@ -33,8 +33,8 @@ struct ReadContext {
     size_t size, pos;
     FILE* file;
     char error[160];
-    std::vector<uint8_t> row;    // one decoded row at the file's width
-    std::vector<uint8_t> kept;   // the kept rows' kept samples, top first
+    std::vector<uint8_t> row;   // one decoded row at the file's width
+    std::vector<uint8_t> kept;  // the kept rows' kept samples, top first
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t n)
@@ -61,7 +61,7 @@ void OnWarning(png_structp, png_const_charp) {}
 // What the file's rows become: gray values or palette indices (1 sample a
 // pixel) or red, green, blue (3), all 8-bit, alpha dropped.
 struct Layout {
-    int64_t width, height;   // cut to the image's limit
+    int64_t width, height;  // cut to the image's limit
     int channels;
     int type;
     bool sixteen;
@@ -122,8 +122,10 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
     }
     if (depth == 16) png_set_strip_16(png);
     if (depth < 8) {
-        if (type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
-        else png_set_packing(png);
+        if (type == PNG_COLOR_TYPE_GRAY)
+            png_set_expand_gray_1_2_4_to_8(png);
+        else
+            png_set_packing(png);
     }
     if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
     const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
@@ -187,7 +189,8 @@ HIMAGE Decode(ReadContext& ctx)
     }
     uint8_t* block = LockImagePixels(image);
     if (block) {
-        for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), ctx.kept.data() + (size_t)y * line, line);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(block + PixelOffset(*im, 0, y), ctx.kept.data() + (size_t)y * line, line);
         UnlockImagePixels(image);
     }
     return image;
@@ -249,8 +252,8 @@ void OnWriteError(png_structp png, png_const_charp message)
 namespace {
 
 // One libpng write of 8-bit rows, top first: palette (with its table) or RGB.
-bool EncodeRows(int width, int height, int colorType, const png_color* palette, const uint8_t* rows,
-                size_t rowBytes, std::vector<uint8_t>& out)
+bool EncodeRows(int width, int height, int colorType, const png_color* palette, const uint8_t* rows, size_t rowBytes,
+                std::vector<uint8_t>& out)
 {
     WriteContext ctx{&out, {}};
     WriteContext* volatile c = &ctx;

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct PNMFORMAT {
-    char magic;          // the digit after 'P'
-    int32_t channels;    // samples a pixel
+    char magic;        // the digit after 'P'
+    int32_t channels;  // samples a pixel
     // The samples of one row of pixels: the pixels themselves, or samples
     // (channels * width bytes) filled in.
     const uint8_t* (*row)(const IMAGE& im, const uint8_t* pixels, uint8_t* samples);

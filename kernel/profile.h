@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-constexpr int PROFILE_MAX = 1024;   // a line never exceeds the largest image side
+constexpr int PROFILE_MAX = 1024;  // a line never exceeds the largest image side
 
 struct PROFILE {
-    int16_t x0, y0;          // start point
-    int16_t vertical;        // 0: along row y0 rightwards, 1: down column x0
-    int16_t count;           // samples taken (0: nothing to plot)
+    int16_t x0, y0;                   // start point
+    int16_t vertical;                 // 0: along row y0 rightwards, 1: down column x0
+    int16_t count;                    // samples taken (0: nothing to plot)
     uint8_t values[PROFILE_MAX];      // pixel values along the line
     int16_t brightness[PROFILE_MAX];  // (red + green + blue) / 3 of lut[value]
 };

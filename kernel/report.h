@@ -13,7 +13,7 @@ constexpr unsigned KB_ICONSTOP = 0x0010;
 constexpr unsigned KB_ICONQUESTION = 0x0020;
 constexpr unsigned KB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned KB_ICONINFORMATION = 0x0040;
-constexpr unsigned KB_BEEP_SIMPLE = 0xFFFFFFFFu;   // MessageBeep(-1): the speaker beep
+constexpr unsigned KB_BEEP_SIMPLE = 0xFFFFFFFFu;  // MessageBeep(-1): the speaker beep
 
 // Box answers, with the window system's ID values.
 constexpr int KB_IDOK = 1;
@@ -22,7 +22,7 @@ constexpr int KB_IDYES = 6;
 constexpr int KB_IDNO = 7;
 
 struct ReportHooks {
-    void (*beep)(unsigned kind);                                   // kind: KB_ICON* or KB_BEEP_SIMPLE
+    void (*beep)(unsigned kind);                                        // kind: KB_ICON* or KB_BEEP_SIMPLE
     int (*box)(const char* caption, const char* text, unsigned style);  // modal, no owner; returns KB_ID*
 };
 

@@ -56,7 +56,7 @@ std::string TemporaryName(const std::string& base)
     return name;
 }
 
-}   // namespace
+}  // namespace
 
 bool SafeFile::Open(const char* path)
 {
@@ -71,7 +71,7 @@ bool SafeFile::Open(const char* path)
     }
     struct stat st {};
     bool exists = stat(target_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;   // a directory is no target
+    if (exists && !S_ISREG(st.st_mode)) return false;  // a directory is no target
     // A read-only file is kept as it is, even where the directory would let
     // it be replaced (and even for root, who may write anything).
     if (exists && ((st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) {

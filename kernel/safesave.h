@@ -13,7 +13,7 @@ public:
     SafeFile() = default;
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
-    ~SafeFile();   // an uncommitted file is discarded
+    ~SafeFile();  // an uncommitted file is discarded
 
     // false: the temporary could not be created (the writer's "Unable to open output file!").
     // A symbolic link is followed to the file it names (created when it names
@@ -31,11 +31,11 @@ public:
 private:
     void Discard();
     FILE* stream_ = nullptr;
-    std::string target_, base_, temp_;   // temp_ and base_ are names in dir_
+    std::string target_, base_, temp_;  // temp_ and base_ are names in dir_
     int dir_ = -1;
     bool failed_ = false;
     bool refused_ = false;
-    std::vector<char> buffer_;   // large writes in few calls
+    std::vector<char> buffer_;  // large writes in few calls
 };
 
 // Reports a failed write with the writers' box: caption "ERROR",

@@ -6,7 +6,6 @@
 #include "kernel/refuse.h"
 #include "kernel/usr.h"
 
-
 namespace {
 
 // The next piece of text as a line reader gives it: up to and including a

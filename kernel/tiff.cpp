@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t TIFF_SIDE_LIMIT = 32767;   // what CreateImage's size takes; it cuts to 1024 itself
+constexpr uint32_t TIFF_SIDE_LIMIT = 32767;  // what CreateImage's size takes; it cuts to 1024 itself
 // No strip, tile or line of a file we can show needs more in one piece; a
 // larger one comes from damaged size fields.
 constexpr tmsize_t TIFF_PIECE_LIMIT = (tmsize_t)256 << 20;
@@ -33,7 +33,7 @@ struct MemoryFile {
     size_t size = 0;
     std::vector<uint8_t>* out = nullptr;
     uint64_t pos = 0;
-    std::string error;   // libtiff's first error
+    std::string error;  // libtiff's first error
 };
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t n)
@@ -88,7 +88,7 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
         m->error = text;
         (void)module;
     }
-    return 1;   // handled: the default handler would print it
+    return 1;  // handled: the default handler would print it
 }
 
 // Warnings (an unknown tag, a private field) describe files that read well:
@@ -105,8 +105,8 @@ TIFF* OpenMemory(MemoryFile& m, const char* mode)
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &m);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &m);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, TIFF_PIECE_LIMIT);
-    TIFF* tif = TIFFClientOpenExt("ordwell.tif", mode, (thandle_t)&m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                  MapProc, UnmapProc, options);
+    TIFF* tif = TIFFClientOpenExt("ordwell.tif", mode, (thandle_t)&m, ReadProc, WriteProc, SeekProc, CloseProc,
+                                  SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     return tif;
 }
@@ -124,7 +124,7 @@ uint32_t SampleAt(const uint8_t* row, uint32_t x, int bits, int samples)
     if (bits == 8) return row[bit / 8];
     if (bits == 16) {
         uint16_t v;
-        std::memcpy(&v, row + bit / 8, 2);   // libtiff has made it native
+        std::memcpy(&v, row + bit / 8, 2);  // libtiff has made it native
         return v;
     }
     const int shift = 8 - bits - (int)(bit % 8);
@@ -156,12 +156,14 @@ bool ReadPlane(TIFF* tif, uint32_t fileWidth, int width, int height, int bits, i
         return true;
     }
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    if (lineBytes <= 0 || lineBytes > TIFF_PIECE_LIMIT || (uint64_t)lineBytes * 8 < (uint64_t)fileWidth * perPixel * bits)
+    if (lineBytes <= 0 || lineBytes > TIFF_PIECE_LIMIT ||
+        (uint64_t)lineBytes * 8 < (uint64_t)fileWidth * perPixel * bits)
         return false;
     std::vector<uint8_t> line((size_t)lineBytes);
     for (int y = 0; y < height; ++y) {
         if (TIFFReadScanline(tif, line.data(), (uint32_t)y, 0) < 0) return false;
-        for (int x = 0; x < width; ++x) values[(size_t)y * width + x] = SampleAt(line.data(), (uint32_t)x, bits, perPixel);
+        for (int x = 0; x < width; ++x)
+            values[(size_t)y * width + x] = SampleAt(line.data(), (uint32_t)x, bits, perPixel);
     }
     return true;
 }
@@ -173,7 +175,8 @@ HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, u
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
         return Refuse("Damaged TIFF file: a palette image without its colour map");
-    HIMAGE h = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
+    HIMAGE h =
+        CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     std::vector<uint32_t> values;
@@ -252,7 +255,8 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
     }
     // The cuts the kernel announces for every reader, before the pixels are made.
     if (fileWidth > (uint32_t)IMAGE_MAX_SIZE || fileHeight > (uint32_t)IMAGE_MAX_SIZE) {
-        HIMAGE probe = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
+        HIMAGE probe =
+            CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
         if (!probe) return 0;
         DestroyImage(probe);
     }
@@ -284,11 +288,13 @@ HIMAGE DecodeTIFF(const uint8_t* data, size_t size)
     HIMAGE h = 0;
     if (width < 1 || height < 1) {
         h = Refuse("Invalid image size in TIFF file!");
-    } else if (format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP || format == SAMPLEFORMAT_COMPLEXINT) {
+    } else if (format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP ||
+               format == SAMPLEFORMAT_COMPLEXINT) {
         h = Refuse("TIFF files of floating-point or complex samples cannot be read!");
     } else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
                 photometric == PHOTOMETRIC_PALETTE) &&
-               (bits == 1 || bits == 2 || bits == 4 || bits == 8 || (bits == 16 && photometric != PHOTOMETRIC_PALETTE)) &&
+               (bits == 1 || bits == 2 || bits == 4 || bits == 8 ||
+                (bits == 16 && photometric != PHOTOMETRIC_PALETTE)) &&
                samples >= 1) {
         h = DecodeGrayOrPalette(tif, m, width, height, bits, samples, planar == PLANARCONFIG_SEPARATE, photometric);
     } else {

@@ -131,13 +131,13 @@ private:
     static constexpr int CACHE_BITS = 16;
     static constexpr size_t CACHE = (size_t)1 << CACHE_BITS;
     struct Candidate {
-        int32_t near;   // the least squared distance from the cell
+        int32_t near;  // the least squared distance from the cell
         uint8_t index;
     };
     int count_;
     int32_t entry_[256];
     int32_t near_[3][32][256], far_[3][32][256];
-    std::array<int32_t, CELLS> first_;   // into pool_, -1: not listed yet
+    std::array<int32_t, CELLS> first_;  // into pool_, -1: not listed yet
     std::array<uint16_t, CELLS> size_{};
     std::vector<Candidate> pool_;
     uint32_t key_[CACHE] = {};
@@ -172,8 +172,9 @@ private:
         const size_t from = pool_.size();
         for (int i = 0; i < count_; ++i)
             if (nearest[i] <= bound) pool_.push_back(Candidate{nearest[i], (uint8_t)i});
-        std::sort(pool_.begin() + (long)from, pool_.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.near < b.near || (a.near == b.near && a.index < b.index); });
+        std::sort(pool_.begin() + (long)from, pool_.end(), [](const Candidate& a, const Candidate& b) {
+            return a.near < b.near || (a.near == b.near && a.index < b.index);
+        });
         first_[(size_t)cell] = (int32_t)from;
         size_[(size_t)cell] = (uint16_t)(pool_.size() - from);
     }

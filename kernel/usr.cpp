@@ -111,7 +111,7 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
     uint8_t* block = LockImagePixels(h);
     if (bytes && block) {
         size_t pos = (size_t)header;
-        uint8_t last = 0;   // what a short file repeats: the last value read
+        uint8_t last = 0;  // what a short file repeats: the last value read
         // A file row wider than the image is skipped past its excess, so every
         // row starts where the file puts it (the original read on, misplacing rows).
         const size_t excess = (size_t)(width - im->width) * (size_t)bytes;
@@ -119,7 +119,8 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
             uint8_t* row = block + PixelOffset(*im, 0, y);
             for (int x = 0; x < im->width; ++x) {
                 if (pos + (size_t)bytes <= size) {
-                    last = bytes == 1 ? data[pos] : ShiftSample((uint32_t)data[pos] | ((uint32_t)data[pos + 1] << 8), shift);
+                    last = bytes == 1 ? data[pos]
+                                      : ShiftSample((uint32_t)data[pos] | ((uint32_t)data[pos + 1] << 8), shift);
                 }
                 pos += (size_t)bytes;
                 row[x] = last;
@@ -137,8 +138,9 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
     std::vector<uint8_t> bytes;
     // Opened for reading only, so a read-only file opens.
     // Only the header and the samples of the frame the settings describe.
-    const size_t frame = (size_t)std::max<int16_t>(header, 0) +
-                         (size_t)std::max<int16_t>(width, 0) * (size_t)std::max<int16_t>(height, 0) * (bits > 8 ? 2 : 1);
+    const size_t frame = (size_t)std::max<int16_t>(header, 0) + (size_t)std::max<int16_t>(width, 0) *
+                                                                    (size_t)std::max<int16_t>(height, 0) *
+                                                                    (bits > 8 ? 2 : 1);
     if (LoadFileHead(path, std::min(frame, FILEHEAD_LIMIT), bytes) != FileLoad::Ok)
         return Refuse("Unable to open input file!");
     return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift);

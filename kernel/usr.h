@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-extern char _ext[USER_EXT_MAX];   // ".usr"
-extern int16_t _hsize;            // header bytes skipped: 0
-extern int16_t _psize;            // bits per pixel, 8 or 16: 8
-extern int16_t _pshift;           // right shift of a 16-bit sample (also FITS and SBI): 8
-extern int16_t _width;            // 512
-extern int16_t _height;           // 480
+extern char _ext[USER_EXT_MAX];  // ".usr"
+extern int16_t _hsize;           // header bytes skipped: 0
+extern int16_t _psize;           // bits per pixel, 8 or 16: 8
+extern int16_t _pshift;          // right shift of a 16-bit sample (also FITS and SBI): 8
+extern int16_t _width;           // 512
+extern int16_t _height;          // 480
 
 // Back to the built-in defaults.
 void ResetUserType();
@@ -47,4 +47,7 @@ int16_t SaveUSR(HIMAGE image, const char* path);
 
 // A 16-bit sample reduced to a pixel: the low 8 bits after a right shift,
 // the count taken modulo 32 (16 to 31 give 0).
-inline uint8_t ShiftSample(uint32_t sample, int16_t shift) { return (uint8_t)((sample >> ((uint16_t)shift & 31u)) & 0xFF); }
+inline uint8_t ShiftSample(uint32_t sample, int16_t shift)
+{
+    return (uint8_t)((sample >> ((uint16_t)shift & 31u)) & 0xFF);
+}

@@ -16,11 +16,10 @@
 #include "kernel/area.h"
 
 CONVKERNEL convKernel[KERNEL_COUNT] = {
-    kernelTable[0],  kernelTable[1],  kernelTable[2],  kernelTable[3],  kernelTable[4],
-    kernelTable[5],  kernelTable[6],  kernelTable[7],  kernelTable[8],  kernelTable[9],
-    kernelTable[10], kernelTable[11], kernelTable[12], kernelTable[13], kernelTable[14],
-    kernelTable[15], kernelTable[16], kernelTable[17], kernelTable[18], kernelTable[19],
-    kernelTable[20], kernelTable[21], kernelTable[22],
+    kernelTable[0],  kernelTable[1],  kernelTable[2],  kernelTable[3],  kernelTable[4],  kernelTable[5],
+    kernelTable[6],  kernelTable[7],  kernelTable[8],  kernelTable[9],  kernelTable[10], kernelTable[11],
+    kernelTable[12], kernelTable[13], kernelTable[14], kernelTable[15], kernelTable[16], kernelTable[17],
+    kernelTable[18], kernelTable[19], kernelTable[20], kernelTable[21], kernelTable[22],
 };
 int16_t convKernelIndex = 0;
 int16_t convType = CT_STANDARD;
@@ -33,10 +32,7 @@ void SetUserCoefficient(int i, int16_t value)
     if (i >= 0 && i < 9) convKernel[KERNEL_USER].coef[i] = value;
 }
 
-void SetUserDivisor(int16_t value)
-{
-    convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1;
-}
+void SetUserDivisor(int16_t value) { convKernel[KERNEL_USER].divisor = value ? value : (int16_t)1; }
 
 // ---- The run
 
@@ -90,10 +86,17 @@ int ConvolveStep(CONVRUN& run, int16_t type, const CONVKERNEL* kernel)
     case CT_STANDARD:
         ConvolveImageRow(run.source, run.target, run.left, run.row, run.count, kernel);
         break;
-    case CT_PREWITT: PrewittImageRow(run.source, run.target, run.left, run.row, run.count); break;
-    case CT_SOBEL: SobelImageRow(run.source, run.target, run.left, run.row, run.count); break;
-    case CT_MEDIAN: MedianImageRow(run.source, run.target, run.left, run.row, run.count); break;
-    default: break;   // no operator: the row keeps its source values
+    case CT_PREWITT:
+        PrewittImageRow(run.source, run.target, run.left, run.row, run.count);
+        break;
+    case CT_SOBEL:
+        SobelImageRow(run.source, run.target, run.left, run.row, run.count);
+        break;
+    case CT_MEDIAN:
+        MedianImageRow(run.source, run.target, run.left, run.row, run.count);
+        break;
+    default:
+        break;  // no operator: the row keeps its source values
     }
     ++run.row;
     return run.row < run.area.bottom;
@@ -112,7 +115,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
 {
     CONVRUN run;
     switch (ConvolveBegin(run, source)) {
-    case CS_FAILED: return 0;
+    case CS_FAILED:
+        return 0;
     case CS_NOTHING: {
         const HIMAGE copy = DuplicateImage(source);
         if (copy) {
@@ -121,7 +125,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
         }
         return copy;
     }
-    case CS_STARTED: break;
+    case CS_STARTED:
+        break;
     }
     while (ConvolveStep(run, type, kernel)) {}
     return run.target;
@@ -158,9 +163,18 @@ const DLGITEMTEMPLATE ConvolveItems[] = {
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
 };
-const DLGTEMPLATE ConvolveDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE", BORDLGCLASS, "Convolution",
-    8, "MS Sans Serif", ConvolveItems, (int)(sizeof ConvolveItems / sizeof ConvolveItems[0])};
+const DLGTEMPLATE ConvolveDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                    131,
+                                    72,
+                                    188,
+                                    100,
+                                    "CONVOLVE",
+                                    BORDLGCLASS,
+                                    "Convolution",
+                                    8,
+                                    "MS Sans Serif",
+                                    ConvolveItems,
+                                    (int)(sizeof ConvolveItems / sizeof ConvolveItems[0])};
 
 const DLGITEMTEMPLATE ConvolveAboutItems[] = {
     {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
@@ -170,74 +184,72 @@ const DLGITEMTEMPLATE ConvolveAboutItems[] = {
     {-1, "static", "3 x 3 kernels, gradients, median", 10, 62, 122, 10, SS_CENTER},
     {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE ConvolveAboutDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-    "About Convolve", 8, "MS Sans Serif", ConvolveAboutItems, (int)(sizeof ConvolveAboutItems / sizeof ConvolveAboutItems[0])};
+const DLGTEMPLATE ConvolveAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                         18,
+                                         34,
+                                         142,
+                                         110,
+                                         nullptr,
+                                         BORDLGCLASS,
+                                         "About Convolve",
+                                         8,
+                                         "MS Sans Serif",
+                                         ConvolveAboutItems,
+                                         (int)(sizeof ConvolveAboutItems / sizeof ConvolveAboutItems[0])};
 
 // The menu items send the kernel commands; "Gaussian" sends 124 (Low Pass 3),
 // so record 9 is reached by command 125 alone. "&Stop" sends the abort.
 const MENUITEMTEMPLATE ConvolveMenu[] = {
     {MF_POPUP, 0, "&Spatial"},
-      {MF_POPUP, 0, "High Pass"},
-        {MF_STRING, 111, "Type 1"}, {MF_STRING, 112, "Type 2"}, {MF_STRING, 113, "Type 3"},
-        {MF_STRING | MF_END, 114, "&Mean Removal"},
-      {MF_POPUP, 0, "Low Pass"},
-        {MF_STRING, 121, "Averaging"}, {MF_STRING, 122, "Type 1"}, {MF_STRING, 123, "Type 2"},
-        {MF_STRING | MF_END, 124, "Gaussian"},
-      {MF_STRING | MF_END, 170, "&User Type"},
+    {MF_POPUP, 0, "High Pass"},
+    {MF_STRING, 111, "Type 1"},
+    {MF_STRING, 112, "Type 2"},
+    {MF_STRING, 113, "Type 3"},
+    {MF_STRING | MF_END, 114, "&Mean Removal"},
+    {MF_POPUP, 0, "Low Pass"},
+    {MF_STRING, 121, "Averaging"},
+    {MF_STRING, 122, "Type 1"},
+    {MF_STRING, 123, "Type 2"},
+    {MF_STRING | MF_END, 124, "Gaussian"},
+    {MF_STRING | MF_END, 170, "&User Type"},
     {MF_POPUP, 0, "&Edge"},
-      {MF_POPUP, 0, "&Difference"},
-        {MF_STRING, 141, "&Horizontal"}, {MF_STRING | MF_END, 142, "&Vertical"},
-      {MF_POPUP, 0, "Laplace"},
-        {MF_STRING, 131, "Type 1"}, {MF_STRING, 132, "Type 2"}, {MF_STRING | MF_END, 133, "Type 3"},
-      {MF_POPUP, 0, "Gradient"},
-        {MF_STRING, 151, "&East"}, {MF_STRING, 152, "&West"}, {MF_STRING, 153, "&North"},
-        {MF_STRING | MF_END, 154, "&South"},
-      {MF_POPUP | MF_END, 0, "&Embossing"},
-        {MF_STRING, 161, "&East"}, {MF_STRING, 162, "&West"}, {MF_STRING, 163, "&North"},
-        {MF_STRING | MF_END, 164, "&South"},
+    {MF_POPUP, 0, "&Difference"},
+    {MF_STRING, 141, "&Horizontal"},
+    {MF_STRING | MF_END, 142, "&Vertical"},
+    {MF_POPUP, 0, "Laplace"},
+    {MF_STRING, 131, "Type 1"},
+    {MF_STRING, 132, "Type 2"},
+    {MF_STRING | MF_END, 133, "Type 3"},
+    {MF_POPUP, 0, "Gradient"},
+    {MF_STRING, 151, "&East"},
+    {MF_STRING, 152, "&West"},
+    {MF_STRING, 153, "&North"},
+    {MF_STRING | MF_END, 154, "&South"},
+    {MF_POPUP | MF_END, 0, "&Embossing"},
+    {MF_STRING, 161, "&East"},
+    {MF_STRING, 162, "&West"},
+    {MF_STRING, 163, "&North"},
+    {MF_STRING | MF_END, 164, "&South"},
     {MF_STRING | MF_GRAYED, CM_ABORT, "S&top"},
     {MF_STRING | MF_END, CM_CONVABOUT, "&About..."},
 };
 
 // A 3 x 3 kernel laid over a gray image.
 const char* const ConvolveIconRows[] = {
-    "################################",
-    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
-    "#w............................w#",
-    "#w.gggggggg.gggggggg.gggggggg.w#",
-    "#w.gddddddg.gddddddg.gddddddg.w#",
-    "#w.gd....dg.gd....dg.gd....dg.w#",
-    "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#",
-    "#w.gd....dg.gd....dg.gd....dg.w#",
-    "#w.gddddddg.gddddddg.gddddddg.w#",
-    "#w.gggggggg.gggggggg.gggggggg.w#",
-    "#w............................w#",
-    "#w.gggggggg.rrrrrrrr.gggggggg.w#",
-    "#w.gddddddg.rddddddr.gddddddg.w#",
-    "#w.gd....dg.rd....dr.gd....dg.w#",
-    "#w.gd.22.dg.rd.44.dr.gd.22.dg.w#",
-    "#w.gd....dg.rd....dr.gd....dg.w#",
-    "#w.gddddddg.rddddddr.gddddddg.w#",
-    "#w.gggggggg.rrrrrrrr.gggggggg.w#",
-    "#w............................w#",
-    "#w.gggggggg.gggggggg.gggggggg.w#",
-    "#w.gddddddg.gddddddg.gddddddg.w#",
-    "#w.gd....dg.gd....dg.gd....dg.w#",
-    "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#",
-    "#w.gd....dg.gd....dg.gd....dg.w#",
-    "#w.gddddddg.gddddddg.gddddddg.w#",
-    "#w.gggggggg.gggggggg.gggggggg.w#",
-    "#w............................w#",
-    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
-    "#w############################w#",
-    "#w#bbbbbbbbbbbbbbbbbbbbbbbbbb#w#",
-    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#",
-    "################################",
+    "################################", "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#", "#w............................w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#", "#w.gddddddg.gddddddg.gddddddg.w#", "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#", "#w.gd....dg.gd....dg.gd....dg.w#", "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gggggggg.gggggggg.gggggggg.w#", "#w............................w#", "#w.gggggggg.rrrrrrrr.gggggggg.w#",
+    "#w.gddddddg.rddddddr.gddddddg.w#", "#w.gd....dg.rd....dr.gd....dg.w#", "#w.gd.22.dg.rd.44.dr.gd.22.dg.w#",
+    "#w.gd....dg.rd....dr.gd....dg.w#", "#w.gddddddg.rddddddr.gddddddg.w#", "#w.gggggggg.rrrrrrrr.gggggggg.w#",
+    "#w............................w#", "#w.gggggggg.gggggggg.gggggggg.w#", "#w.gddddddg.gddddddg.gddddddg.w#",
+    "#w.gd....dg.gd....dg.gd....dg.w#", "#w.gd.11.dg.gd.22.dg.gd.11.dg.w#", "#w.gd....dg.gd....dg.gd....dg.w#",
+    "#w.gddddddg.gddddddg.gddddddg.w#", "#w.gggggggg.gggggggg.gggggggg.w#", "#w............................w#",
+    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#", "#w############################w#", "#w#bbbbbbbbbbbbbbbbbbbbbbbbbb#w#",
+    "#wwwwwwwwwwwwwwwwwwwwwwwwwwwwww#", "################################",
 };
-const uint32_t ConvolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080,
-                                       0xFF404040, 0xFFE00000, 0xFF000080, 0xFF000000,
-                                       0xFF000000, 0xFF000000};
+const uint32_t ConvolveIconColors[] = {0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF404040,
+                                       0xFFE00000, 0xFF000080, 0xFF000000, 0xFF000000, 0xFF000000};
 const ICONART ConvolveIcon = {32, 32, 0, 0, ConvolveIconRows, "#w.gdrb124", ConvolveIconColors};
 
 }  // namespace
@@ -254,8 +266,8 @@ void RegisterConvolveResources(HINSTANCE instance)
 
 namespace {
 
-HWND convStrip = 0;     // the dialog's progress strip
-HWND convWindow = 0;    // the window the run's source came from
+HWND convStrip = 0;   // the dialog's progress strip
+HWND convWindow = 0;  // the window the run's source came from
 
 void StripText(const char* text, int style)
 {
@@ -293,7 +305,7 @@ void EndRun(HWND dialog, const char* text)
 
 void Process(HWND dialog)
 {
-    if (convRun.target) return;    // a second Process during a run is ignored
+    if (convRun.target) return;  // a second Process during a run is ignored
     if (!IsWindow(hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
@@ -301,9 +313,13 @@ void Process(HWND dialog)
     StripText("Initializing, making target image...", 0);
     convWindow = hWndSrc;
     switch (ConvolveBegin(convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
-    case CS_FAILED: return;   // the kernel has said why
-    case CS_NOTHING: StripText("Convolution complete.", 0); return;
-    case CS_STARTED: break;
+    case CS_FAILED:
+        return;  // the kernel has said why
+    case CS_NOTHING:
+        StripText("Convolution complete.", 0);
+        return;
+    case CS_STARTED:
+        break;
     }
     SetStopItem(dialog, true);
     PostMessage(dialog, WM_COMMAND, CM_ROW, 0);
@@ -349,7 +365,7 @@ void Finish(HWND dialog)
 void Refresh(HWND dialog)
 {
     InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
-    const CONVKERNEL k = convKernel[convKernelIndex];     // the boxes write record 0 as they change
+    const CONVKERNEL k = convKernel[convKernelIndex];  // the boxes write record 0 as they change
     for (int i = 0; i < 9; ++i) SetDlgItemInt(dialog, ID_COEF0 + i, (UINT)(int)k.coef[i], TRUE);
     SetDlgItemInt(dialog, ID_DIVISOR, (UINT)(int)k.divisor, TRUE);
 }
@@ -369,16 +385,24 @@ void DrawKernelName(const DRAWITEMSTRUCT* item)
 void Command(HWND dialog, int id)
 {
     switch (id) {
-    case CM_PROCESS: Process(dialog); break;
+    case CM_PROCESS:
+        Process(dialog);
+        break;
     case CM_ABORT:
         if (convRun.target) EndRun(dialog, "Aborting, No changes written");
         break;
-    case IDCANCEL:   // Escape stops a run; otherwise it does nothing here
+    case IDCANCEL:  // Escape stops a run; otherwise it does nothing here
         if (convRun.target) EndRun(dialog, "Aborting, No changes written");
         break;
-    case CM_ROW: Row(dialog); break;
-    case CM_FINISH: Finish(dialog); break;
-    case CM_CONVABOUT: CallDialogBox(dialog, DP_CONVOLVEABOUT, "CONVOLVE_ABOUT"); break;
+    case CM_ROW:
+        Row(dialog);
+        break;
+    case CM_FINISH:
+        Finish(dialog);
+        break;
+    case CM_CONVABOUT:
+        CallDialogBox(dialog, DP_CONVOLVEABOUT, "CONVOLVE_ABOUT");
+        break;
     default: {
         const int k = KernelFromCommand(id);
         if (k >= 0) convKernelIndex = (int16_t)k;
@@ -417,17 +441,24 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         CheckRadioButton(dialog, ID_TYPE_FIRST, ID_TYPE_LAST, ID_TYPE0 + convType);
         PostMessage(dialog, WM_USER, 0, 0);
         break;
-    case WM_USER: Refresh(dialog); break;
+    case WM_USER:
+        Refresh(dialog);
+        break;
     case WM_DRAWITEM:
         if (wParam == ID_KERNELNAME) DrawKernelName((const DRAWITEMSTRUCT*)lParam);
         break;
-    case WM_CLOSE: DestroyWindow(dialog); break;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        break;
     case WM_DESTROY:
         // Closing the dialog during a run drops the run: the image stays.
         ConvolveDiscard(convRun);
         break;
-    case WM_COMMAND: Command(dialog, (int)LOWORD(wParam)); break;
-    default: break;
+    case WM_COMMAND:
+        Command(dialog, (int)LOWORD(wParam));
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -435,8 +466,12 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 INT_PTR CALLBACK DP_CONVOLVEABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_COMMAND: EndDialog(dialog, 1); return 1;
-    default: return 0;
+    case WM_INITDIALOG:
+        return 1;
+    case WM_COMMAND:
+        EndDialog(dialog, 1);
+        return 1;
+    default:
+        return 0;
     }
 }

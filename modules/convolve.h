@@ -16,14 +16,14 @@ enum ConvolveType : int16_t { CT_STANDARD = 1, CT_PREWITT = 2, CT_SOBEL = 3, CT_
 
 // ---- Dialog command numbers
 constexpr int CM_PROCESS = 10;
-constexpr int CM_ABORT = 11;       // beeps, says so in the strip, drops the target
-constexpr int CM_ROW = 100;        // one row of the run
+constexpr int CM_ABORT = 11;  // beeps, says so in the strip, drops the target
+constexpr int CM_ROW = 100;   // one row of the run
 constexpr int CM_FINISH = 110;
 constexpr int CM_CONVABOUT = 999;
 constexpr int ID_KERNELNAME = 50;  // the owner-drawn name panel
 constexpr int ID_COEF0 = 51;       // 51..59: the nine coefficient boxes
 constexpr int ID_DIVISOR = 60;
-constexpr int ID_TYPE0 = 70;       // 71..74: the process type radio buttons
+constexpr int ID_TYPE0 = 70;  // 71..74: the process type radio buttons
 constexpr int ID_TYPE_FIRST = ID_TYPE0 + CT_STANDARD;
 constexpr int ID_TYPE_LAST = ID_TYPE0 + CT_MEDIAN;
 // Commands taken by range: any of 71..79 sets the process type to id - 70;
@@ -36,8 +36,8 @@ constexpr int CM_KERNEL_LAST = 199;
 // The named kernel table in writable storage for the whole run: record 0 is
 // the user kernel, changed by the dialog's boxes.
 extern CONVKERNEL convKernel[KERNEL_COUNT];
-extern int16_t convKernelIndex;    // selected record; 0 on every opening
-extern int16_t convType;           // ConvolveType; CT_STANDARD on every opening
+extern int16_t convKernelIndex;  // selected record; 0 on every opening
+extern int16_t convType;         // ConvolveType; CT_STANDARD on every opening
 
 // What a box of the dialog stores into the user kernel: coefficient i from
 // box 51 + i, and the divisor, where 0 (or no number) is stored as 1.
@@ -57,7 +57,7 @@ struct CONVRUN {
     HIMAGE source;
     HIMAGE target;
     IRECT area;
-    IRECT before;       // the source's rect before the clipping
+    IRECT before;  // the source's rect before the clipping
     int16_t left, row, count;
 };
 extern CONVRUN convRun;

@@ -81,14 +81,14 @@ void LevelCommand(int command, int16_t& black, int16_t& white, int16_t lock)
         if (lock) black = (int16_t)(black + d);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 BOOL InLevelStrip(POINT p)
 {
-    return p.x >= LEVEL_STRIP.left && p.x < LEVEL_STRIP.right && p.y >= LEVEL_STRIP.top &&
-           p.y < LEVEL_STRIP.bottom;
+    return p.x >= LEVEL_STRIP.left && p.x < LEVEL_STRIP.right && p.y >= LEVEL_STRIP.top && p.y < LEVEL_STRIP.bottom;
 }
 
 void LevelStripRelease(BOOL left, int16_t v, int16_t& black, int16_t& white, int16_t lock)
@@ -106,10 +106,7 @@ void LevelStripRelease(BOOL left, int16_t v, int16_t& black, int16_t& white, int
 
 // ---- Panel geometry
 
-int BarTop(int32_t count, uint16_t scale)
-{
-    return count >= (int32_t)scale ? 0 : (int)(scale - count);
-}
+int BarTop(int32_t count, uint16_t scale) { return count >= (int32_t)scale ? 0 : (int)(scale - count); }
 
 int GridLevels(uint16_t scale, int levels[], int max)
 {
@@ -187,8 +184,8 @@ void DefaultLutPattern(char* out, size_t size)
 
 // ---- Palette bar
 
-void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white,
-                       COLORREF blackColor, COLORREF whiteColor)
+void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
+                       COLORREF whiteColor)
 {
     uint8_t m[HISTO_BINS];
     ComposeGray(m);
@@ -203,14 +200,14 @@ void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, 
     for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) out[i] = high;
 }
 
-void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
-                     COLORREF blackColor, COLORREF whiteColor)
+void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
+                     COLORREF whiteColor)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return;
     PALENTRY colours[HISTO_BINS];
     PaletteBarColours(colours, limits, black, white, blackColor, whiteColor);
-    for (int i = 0; i < HISTO_BINS; ++i) {   // the flags bytes stay as they are
+    for (int i = 0; i < HISTO_BINS; ++i) {  // the flags bytes stay as they are
         im->lut[i].red = colours[i].red;
         im->lut[i].green = colours[i].green;
         im->lut[i].blue = colours[i].blue;
@@ -260,10 +257,18 @@ const DLGITEMTEMPLATE PalMgrItems[] = {
     {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
     {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
 };
-const DLGTEMPLATE PalMgrDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR", BORDLGCLASS,
-    "Gray Palette Manager", 8, "MS Sans Serif", PalMgrItems,
-    (int)(sizeof PalMgrItems / sizeof PalMgrItems[0])};
+const DLGTEMPLATE PalMgrDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                  171,
+                                  60,
+                                  191,
+                                  165,
+                                  "PALMGR",
+                                  BORDLGCLASS,
+                                  "Gray Palette Manager",
+                                  8,
+                                  "MS Sans Serif",
+                                  PalMgrItems,
+                                  (int)(sizeof PalMgrItems / sizeof PalMgrItems[0])};
 
 const DLGITEMTEMPLATE PalMgrAboutItems[] = {
     {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
@@ -273,59 +278,49 @@ const DLGITEMTEMPLATE PalMgrAboutItems[] = {
     {-1, "static", "Histogram, levels, gamma, LUTs", 10, 62, 122, 10, SS_CENTER},
     {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE PalMgrAboutDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-    "About Palette Manager", 8, "MS Sans Serif", PalMgrAboutItems,
-    (int)(sizeof PalMgrAboutItems / sizeof PalMgrAboutItems[0])};
+const DLGTEMPLATE PalMgrAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                       18,
+                                       34,
+                                       142,
+                                       110,
+                                       nullptr,
+                                       BORDLGCLASS,
+                                       "About Palette Manager",
+                                       8,
+                                       "MS Sans Serif",
+                                       PalMgrAboutItems,
+                                       (int)(sizeof PalMgrAboutItems / sizeof PalMgrAboutItems[0])};
 
 const MENUITEMTEMPLATE PalMgrMenu[] = {
     {MF_POPUP, 0, "&Scale"},
-      {MF_STRING, 101, "1K"}, {MF_STRING, 102, "2K"}, {MF_STRING, 103, "4K"},
-      {MF_STRING, 104, "8K"}, {MF_STRING | MF_END, 105, "16K"},
+    {MF_STRING, 101, "1K"},
+    {MF_STRING, 102, "2K"},
+    {MF_STRING, 103, "4K"},
+    {MF_STRING, 104, "8K"},
+    {MF_STRING | MF_END, 105, "16K"},
     {MF_POPUP, 0, "Options"},
-      {MF_POPUP | MF_END, 0, "&Pseudo Color"},
-        {MF_STRING, PM_BLACK_COLOR, "&Black Level"}, {MF_STRING | MF_END, PM_WHITE_COLOR, "&White Level"},
+    {MF_POPUP | MF_END, 0, "&Pseudo Color"},
+    {MF_STRING, PM_BLACK_COLOR, "&Black Level"},
+    {MF_STRING | MF_END, PM_WHITE_COLOR, "&White Level"},
     {MF_STRING | MF_END, PM_ABOUT, "About..."},
 };
 
 // A histogram over a gray ramp.
 const char* const PalMgrIconRows[] = {
-    "################################",
-    "#..............................#",
-    "#..............................#",
-    "#..................k...........#",
-    "#.................kk...........#",
-    "#.................kkk..........#",
-    "#................kkkk..........#",
-    "#......k.........kkkk..........#",
-    "#.....kk........kkkkkk.........#",
-    "#.....kkk.......kkkkkk.........#",
-    "#....kkkk......kkkkkkkk........#",
-    "#....kkkkk.....kkkkkkkk........#",
-    "#...kkkkkk....kkkkkkkkkk.......#",
-    "#...kkkkkkk..kkkkkkkkkkkk......#",
-    "#..kkkkkkkkkkkkkkkkkkkkkkk.....#",
-    "#..kkkkkkkkkkkkkkkkkkkkkkkkk...#",
-    "#.kkkkkkkkkkkkkkkkkkkkkkkkkkkk.#",
-    "#.b......................r.....#",
-    "#.b......................r.....#",
-    "#..............................#",
-    "################################",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "#0000111122223333444455556666WW#",
-    "################################",
+    "################################", "#..............................#", "#..............................#",
+    "#..................k...........#", "#.................kk...........#", "#.................kkk..........#",
+    "#................kkkk..........#", "#......k.........kkkk..........#", "#.....kk........kkkkkk.........#",
+    "#.....kkk.......kkkkkk.........#", "#....kkkk......kkkkkkkk........#", "#....kkkkk.....kkkkkkkk........#",
+    "#...kkkkkk....kkkkkkkkkk.......#", "#...kkkkkkk..kkkkkkkkkkkk......#", "#..kkkkkkkkkkkkkkkkkkkkkkk.....#",
+    "#..kkkkkkkkkkkkkkkkkkkkkkkkk...#", "#.kkkkkkkkkkkkkkkkkkkkkkkkkkkk.#", "#.b......................r.....#",
+    "#.b......................r.....#", "#..............................#", "################################",
+    "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#", "#0000111122223333444455556666WW#",
+    "#0000111122223333444455556666WW#", "################################",
 };
-const uint32_t PalMgrIconColors[] = {0xFF000000, 0xFFC0C0C0, 0xFF000000, 0xFF0000FF, 0xFFFF0000,
-                                     0xFF000000, 0xFF242424, 0xFF484848, 0xFF6D6D6D, 0xFF919191,
-                                     0xFFB6B6B6, 0xFFDADADA, 0xFFFFFFFF};
+const uint32_t PalMgrIconColors[] = {0xFF000000, 0xFFC0C0C0, 0xFF000000, 0xFF0000FF, 0xFFFF0000, 0xFF000000, 0xFF242424,
+                                     0xFF484848, 0xFF6D6D6D, 0xFF919191, 0xFFB6B6B6, 0xFFDADADA, 0xFFFFFFFF};
 const ICONART PalMgrIcon = {32, 32, 0, 0, PalMgrIconRows, "#.kbr0123456W", PalMgrIconColors};
 
 }  // namespace
@@ -342,10 +337,10 @@ void RegisterPalMgrResources(HINSTANCE instance)
 
 namespace {
 
-HPEN penBlack = 0, penWhite = 0, penGrid = 0;   // made on opening, deleted on destruction
+HPEN penBlack = 0, penWhite = 0, penGrid = 0;  // made on opening, deleted on destruction
 HWND palStrip = 0, palPanel = 0, palBar = 0;
-char palPath[4096];                             // Load's file name
-HIMAGE palUndoTaken = 0;                        // the image whose table this opening kept for Undo
+char palPath[4096];       // Load's file name
+HIMAGE palUndoTaken = 0;  // the image whose table this opening kept for Undo
 
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
@@ -396,7 +391,7 @@ void ShowGamma(HWND dialog, float g)
 {
     char text[32];
     FormatGamma(text, sizeof text, g);
-    SetDlgItemText(dialog, PM_BOX_G, text);   // its change notification runs command 33
+    SetDlgItemText(dialog, PM_BOX_G, text);  // its change notification runs command 33
 }
 
 void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
@@ -573,7 +568,9 @@ void Command(HWND dialog, int id, int note)
         ShowGamma(dialog, palG);
         InvalidateRect(palPanel, nullptr, FALSE);
         break;
-    case PM_LOCK: palLock = (int16_t)IsDlgButtonChecked(dialog, PM_LOCK); break;
+    case PM_LOCK:
+        palLock = (int16_t)IsDlgButtonChecked(dialog, PM_LOCK);
+        break;
     case PM_LIMITS:
         palLimits = (int16_t)IsDlgButtonChecked(dialog, PM_LIMITS);
         RedrawBar();
@@ -601,7 +598,7 @@ void Command(HWND dialog, int id, int note)
     case PM_BOX_G: {
         char text[5] = {};
         GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
-        palG = GammaFromText(text);    // kept even when out of range
+        palG = GammaFromText(text);  // kept even when out of range
         if (palG >= 0.2 && palG <= 1.0) {
             SetGamma(image, g_gamma, palG);
             PostMessage(dialog, WM_USER + 1, 0, 0);
@@ -614,7 +611,9 @@ void Command(HWND dialog, int id, int note)
     case PM_WHITE_COLOR:
         if (PickColor(dialog, &g_whiteColor)) PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
-    case PM_ABOUT: CallDialogBox(dialog, DP_PALMGRABOUT, "PALMGR_ABOUT"); break;
+    case PM_ABOUT:
+        CallDialogBox(dialog, DP_PALMGRABOUT, "PALMGR_ABOUT");
+        break;
     default:
         if (const uint16_t scale = ScaleFromCommand(id)) {
             histScale = scale;
@@ -674,7 +673,9 @@ void Histogram(HWND main)
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: InitDialog(dialog); break;
+    case WM_INITDIALOG:
+        InitDialog(dialog);
+        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
@@ -689,17 +690,22 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         EndPaint(dialog, &ps);
         break;
     }
-    case WM_CTLCOLOR: return StaticColor(wParam, lParam);
+    case WM_CTLCOLOR:
+        return StaticColor(wParam, lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* item = (const DRAWITEMSTRUCT*)lParam;
-        if (item->CtlID == ID_HISTOPANEL) DrawHistogramPanel(item);
-        else if (item->CtlID == ID_PALETTEBAR) DrawPaletteBar(item);
+        if (item->CtlID == ID_HISTOPANEL)
+            DrawHistogramPanel(item);
+        else if (item->CtlID == ID_PALETTEBAR)
+            DrawPaletteBar(item);
         break;
     }
-    case WM_COMMAND: Command(dialog, (int)LOWORD(wParam), (int)HIWORD(lParam)); break;
+    case WM_COMMAND:
+        Command(dialog, (int)LOWORD(wParam), (int)HIWORD(lParam));
+        break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-        if (IsWindow((HWND)wParam)) break;   // forwarded from an image window
+        if (IsWindow((HWND)wParam)) break;  // forwarded from an image window
         const BOOL left = message == WM_LBUTTONUP;
         if (left) hWndMod = dialog;
         const POINT p = MAKEPOINT(lParam);
@@ -710,13 +716,19 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         break;
     }
     case WM_SETFOCUS:
-    case WM_LBUTTONDBLCLK: hWndMod = dialog; break;
+    case WM_LBUTTONDBLCLK:
+        hWndMod = dialog;
+        break;
     case WM_USER:
         ShowWindow(dialog, SW_SHOW);
         hWndMod = dialog;
         break;
-    case WM_USER + 1: RedrawAll(); break;
-    case WM_CLOSE: DestroyWindow(dialog); break;
+    case WM_USER + 1:
+        RedrawAll();
+        break;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        break;
     case WM_DESTROY:
         DeleteObject(penBlack);
         DeleteObject(penWhite);
@@ -725,7 +737,8 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         SetHistoProgress(HistoProgress{nullptr, nullptr});
         palStrip = 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -733,8 +746,12 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_COMMAND: EndDialog(dialog, 1); return 1;
-    default: return 0;
+    case WM_INITDIALOG:
+        return 1;
+    case WM_COMMAND:
+        EndDialog(dialog, 1);
+        return 1;
+    default:
+        return 0;
     }
 }

@@ -14,16 +14,34 @@
 
 // ---- Commands and controls
 enum PalMgrCommand {
-    PM_STRETCH = 1, PM_INVERT = 2, PM_EQUAL = 3, PM_APPLY = 4, PM_LOAD = 5, PM_REFRESH = 6,
-    PM_LEVEL_FIRST = 10,     // 10..18: the level buttons under the palette bar
-    PM_BLACK_HOME = 10, PM_BLACK_DOWN = 11, PM_BLACK_UP = 12, PM_NARROW = 13, PM_COLLAPSE = 14,
-    PM_WIDEN = 15, PM_WHITE_DOWN = 16, PM_WHITE_UP = 17, PM_WHITE_HOME = 18,
+    PM_STRETCH = 1,
+    PM_INVERT = 2,
+    PM_EQUAL = 3,
+    PM_APPLY = 4,
+    PM_LOAD = 5,
+    PM_REFRESH = 6,
+    PM_LEVEL_FIRST = 10,  // 10..18: the level buttons under the palette bar
+    PM_BLACK_HOME = 10,
+    PM_BLACK_DOWN = 11,
+    PM_BLACK_UP = 12,
+    PM_NARROW = 13,
+    PM_COLLAPSE = 14,
+    PM_WIDEN = 15,
+    PM_WHITE_DOWN = 16,
+    PM_WHITE_UP = 17,
+    PM_WHITE_HOME = 18,
     PM_LEVEL_LAST = 18,
-    PM_LOCK = 21, PM_LIMITS = 22, PM_SMOOTH = 23, PM_GRID = 24,
-    PM_BOX_B = 31, PM_BOX_W = 32, PM_BOX_G = 33,
-    PM_SCALE_FIRST = 101,    // 101..105: 1K .. 16K
+    PM_LOCK = 21,
+    PM_LIMITS = 22,
+    PM_SMOOTH = 23,
+    PM_GRID = 24,
+    PM_BOX_B = 31,
+    PM_BOX_W = 32,
+    PM_BOX_G = 33,
+    PM_SCALE_FIRST = 101,  // 101..105: 1K .. 16K
     PM_SCALE_LAST = 105,
-    PM_BLACK_COLOR = 241, PM_WHITE_COLOR = 242,
+    PM_BLACK_COLOR = 241,
+    PM_WHITE_COLOR = 242,
     PM_ABOUT = 999,
 };
 constexpr int ID_HISTOPANEL = 50;
@@ -31,11 +49,11 @@ constexpr int ID_PALETTEBAR = 51;
 
 // ---- Dialog state, for the whole run (values at program start); the
 // dialog's handle is hDlgPalMgr, with the desktop's globals
-extern int16_t palB, palW;           // the usage ramp's ends [0, 255]; reset on opening
-extern float palG;                   // the gamma asked for [0.5]
-extern int16_t palLock, palLimits, palGrid;      // [0, 0, 1]; Smooth is the kernel's flag
-extern uint16_t histScale;           // pixel count filling the panel's height [2048]
-extern COLORREF g_blackColor, g_whiteColor;      // [blue, red]
+extern int16_t palB, palW;                   // the usage ramp's ends [0, 255]; reset on opening
+extern float palG;                           // the gamma asked for [0.5]
+extern int16_t palLock, palLimits, palGrid;  // [0, 0, 1]; Smooth is the kernel's flag
+extern uint16_t histScale;                   // pixel count filling the panel's height [2048]
+extern COLORREF g_blackColor, g_whiteColor;  // [blue, red]
 
 // ---- Level rules. Every one keeps 0 <= black < white <= 255 when it held before.
 // One of the level buttons 10..18; other commands change nothing.
@@ -70,10 +88,10 @@ void FormatGamma(char* out, size_t size, float g);
 // 0..black and white..255 in the level colours. Flags bytes stay. Image 0
 // writes nothing.
 // PaletteBarColours computes the same colours without an image.
-void PaletteBarColours(PALENTRY out[256], int16_t limits, int16_t black, int16_t white,
-                       COLORREF blackColor, COLORREF whiteColor);
-void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white,
-                     COLORREF blackColor, COLORREF whiteColor);
+void PaletteBarColours(PALENTRY out[256], int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
+                       COLORREF whiteColor);
+void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
+                     COLORREF whiteColor);
 
 // ---- Load's start: "*.lut" in the user's pictures folder when there is
 // one, else in the current directory.

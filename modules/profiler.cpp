@@ -10,7 +10,7 @@
 
 namespace {
 
-HWND hStatBar = 0;            // the dialog's progress strip
+HWND hStatBar = 0;  // the dialog's progress strip
 
 // A one-line status: text and style to the progress strip.
 void ProfileStatus(const char* text, int16_t style)
@@ -58,7 +58,7 @@ void PlotProfile(HWND hWndImage, HIMAGE image, POINT start, POINT end)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return;
-    static PROFILE profile;      // the sample buffers: 3 KB, not for the stack
+    static PROFILE profile;  // the sample buffers: 3 KB, not for the stack
     static PROFILEPLOT plot;
     GetProfile(image, (int16_t)start.x, (int16_t)start.y, (int16_t)end.x, (int16_t)end.y, &profile);
     ProfilePlot(profile, (int16_t)end.x, (int16_t)end.y, im->width, im->height, &plot);
@@ -135,10 +135,7 @@ void PickLineColour(HWND hDlg, COLORREF* colour)
 
 }  // namespace
 
-void Profiler(HWND hWndMain)
-{
-    OpenModuleDialog(hWndMain, hDlgProfiler, "PROFILER", DP_PROFILER);
-}
+void Profiler(HWND hWndMain) { OpenModuleDialog(hWndMain, hDlgProfiler, "PROFILER", DP_PROFILER); }
 
 INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -152,13 +149,27 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case ID_PROFILE_REFRESH: profileRefresh = IsDlgButtonChecked(hDlg, ID_PROFILE_REFRESH) ? 1 : 0; break;
-        case ID_PROFILE_BRIGHTNESS: profileBrightness = IsDlgButtonChecked(hDlg, ID_PROFILE_BRIGHTNESS) ? 1 : 0; break;
-        case ID_PROFILE_GRADIENT: profileGradient = IsDlgButtonChecked(hDlg, ID_PROFILE_GRADIENT) ? 1 : 0; break;
-        case CM_BRIGHTNESS_COLOUR: PickLineColour(hDlg, &brightnessColour); break;
-        case CM_GRADIENT_COLOUR: PickLineColour(hDlg, &gradientColour); break;
-        case CM_SCAN_COLOUR: PickLineColour(hDlg, &scanColour); break;
-        case CM_PROFILER_ABOUT: CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT"); break;
+        case ID_PROFILE_REFRESH:
+            profileRefresh = IsDlgButtonChecked(hDlg, ID_PROFILE_REFRESH) ? 1 : 0;
+            break;
+        case ID_PROFILE_BRIGHTNESS:
+            profileBrightness = IsDlgButtonChecked(hDlg, ID_PROFILE_BRIGHTNESS) ? 1 : 0;
+            break;
+        case ID_PROFILE_GRADIENT:
+            profileGradient = IsDlgButtonChecked(hDlg, ID_PROFILE_GRADIENT) ? 1 : 0;
+            break;
+        case CM_BRIGHTNESS_COLOUR:
+            PickLineColour(hDlg, &brightnessColour);
+            break;
+        case CM_GRADIENT_COLOUR:
+            PickLineColour(hDlg, &gradientColour);
+            break;
+        case CM_SCAN_COLOUR:
+            PickLineColour(hDlg, &scanColour);
+            break;
+        case CM_PROFILER_ABOUT:
+            CallDialogBox(hDlg, DP_PROFILERABOUT, "PROFILER_ABOUT");
+            break;
         }
         return FALSE;
     case WM_MOUSEMOVE:
@@ -228,9 +239,18 @@ const DLGITEMTEMPLATE ProfilerItems[] = {
     {ID_PROFILE_BRIGHTNESS, "BorCheck", "Brightness", 11, 38, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
     {ID_PROFILE_GRADIENT, "BorCheck", "Gradient", 11, 49, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
-const DLGTEMPLATE ProfilerDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU, 287, 92, 182, 87, "PROFILER", "BorDlg", "Profiler", 8,
-    "MS Sans Serif", ProfilerItems, (int)(sizeof ProfilerItems / sizeof ProfilerItems[0])};
+const DLGTEMPLATE ProfilerDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                    287,
+                                    92,
+                                    182,
+                                    87,
+                                    "PROFILER",
+                                    "BorDlg",
+                                    "Profiler",
+                                    8,
+                                    "MS Sans Serif",
+                                    ProfilerItems,
+                                    (int)(sizeof ProfilerItems / sizeof ProfilerItems[0])};
 
 const DLGITEMTEMPLATE ProfilerAboutItems[] = {
     {-1, "static", "PROFILER", 12, 10, 20, 20, SS_ICON},
@@ -239,28 +259,31 @@ const DLGITEMTEMPLATE ProfilerAboutItems[] = {
     {-1, "static", "Ordwell tool modules", 40, 34, 130, 8, SS_LEFT},
     {IDOK, "BorBtn", "OK", 70, 52, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE ProfilerAboutDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 40, 180, 74, 0, "BorDlg",
-    "About Profiler", 8, "MS Sans Serif", ProfilerAboutItems,
-    (int)(sizeof ProfilerAboutItems / sizeof ProfilerAboutItems[0])};
+const DLGTEMPLATE ProfilerAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                         40,
+                                         40,
+                                         180,
+                                         74,
+                                         0,
+                                         "BorDlg",
+                                         "About Profiler",
+                                         8,
+                                         "MS Sans Serif",
+                                         ProfilerAboutItems,
+                                         (int)(sizeof ProfilerAboutItems / sizeof ProfilerAboutItems[0])};
 
 // A rising curve over a red scan line.
 const char* const ProfilerIconRows[] = {
-    "................................", "................................",
-    "................................", "................................",
-    "........................##......", ".......................#y.......",
-    "......................#y........", ".....................#y.........",
-    "...........#.........#y.........", "..........#y#.......#y..........",
-    ".........#y.#y.....#y...........", "........#y...#y...#y............",
-    ".......#y.....#y.#y.............", "......#y.......##y..............",
-    ".....#y.........................", "....#y..........................",
-    "...#y...........................", "................................",
-    "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..", "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..",
-    "................................", "................................",
-    ".......g..........g.............", "......g.g........g.g............",
-    ".....g...g......g...g...........", "..ggg.....gggggg.....ggggggggg...",
-    "................................", "................................",
-    "................................", "................................",
+    "................................", "................................",  "................................",
+    "................................", "........................##......",  ".......................#y.......",
+    "......................#y........", ".....................#y.........",  "...........#.........#y.........",
+    "..........#y#.......#y..........", ".........#y.#y.....#y...........",  "........#y...#y...#y............",
+    ".......#y.....#y.#y.............", "......#y.......##y..............",  ".....#y.........................",
+    "....#y..........................", "...#y...........................",  "................................",
+    "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..", "..rrrrrrrrrrrrrrrrrrrrrrrrrrrr..",  "................................",
+    "................................", ".......g..........g.............",  "......g.g........g.g............",
+    ".....g...g......g...g...........", "..ggg.....gggggg.....ggggggggg...", "................................",
+    "................................", "................................",  "................................",
     "................................", "................................",
 };
 const uint32_t ProfilerIconColors[] = {0xFF000000, 0xFFFFFF00, 0xFFFF0000, 0xFF00C000};
@@ -270,8 +293,7 @@ const ICONART ProfilerIcon = {32, 32, 0, 0, ProfilerIconRows, "#yrg", ProfilerIc
 
 void RegisterProfilerResources(HINSTANCE instance)
 {
-    AddMenuResource(instance, "PROFILER", ProfilerMenu,
-                    (int)(sizeof ProfilerMenu / sizeof ProfilerMenu[0]));
+    AddMenuResource(instance, "PROFILER", ProfilerMenu, (int)(sizeof ProfilerMenu / sizeof ProfilerMenu[0]));
     AddDialogResource(instance, "PROFILER", &ProfilerDialog);
     AddDialogResource(instance, "PROFILER_ABOUT", &ProfilerAboutDialog);
     AddIconArt(instance, "PROFILER", &ProfilerIcon);

@@ -12,8 +12,7 @@ COLORREF gradientColour = RGB(0, 255, 0);
 COLORREF scanColour = RGB(255, 0, 0);
 POINT profileStart = {0, 0}, profileEnd = {0, 0};
 
-void ProfilePlot(const PROFILE& p, int16_t x1, int16_t y1, int16_t width, int16_t height,
-                 PROFILEPLOT* plot)
+void ProfilePlot(const PROFILE& p, int16_t x1, int16_t y1, int16_t width, int16_t height, PROFILEPLOT* plot)
 {
     plot->plotted = 0;
     plot->brightnessCount = 0;

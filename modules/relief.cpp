@@ -29,8 +29,7 @@ void Project(int16_t x, int16_t y, int16_t z, POINT* out)
 void RenderFrame(int16_t z, POINT out[5])
 {
     static const int16_t corners[5][2] = {
-        {0, 0}, {RENDER_FRAME_CX - 1, 0}, {RENDER_FRAME_CX - 1, RENDER_FRAME_CY - 1},
-        {0, RENDER_FRAME_CY - 1}, {0, 0}};
+        {0, 0}, {RENDER_FRAME_CX - 1, 0}, {RENDER_FRAME_CX - 1, RENDER_FRAME_CY - 1}, {0, RENDER_FRAME_CY - 1}, {0, 0}};
     for (int i = 0; i < 5; ++i) {
         Project(corners[i][0], corners[i][1], z, &out[i]);
         out[i].x += RENDER_FRAME_DX;
@@ -40,13 +39,10 @@ void RenderFrame(int16_t z, POINT out[5])
 
 // ---- Cells
 
-int16_t RenderHeight(const PALENTRY& e)
-{
-    return (int16_t)(((e.red + e.green + e.blue) / 3) / 2);
-}
+int16_t RenderHeight(const PALENTRY& e) { return (int16_t)(((e.red + e.green + e.blue) / 3) / 2); }
 
-void MakeRenderCell(const PALENTRY* lut, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3,
-                    int16_t c, int16_t d, int16_t s, RENDERCELL* cell)
+void MakeRenderCell(const PALENTRY* lut, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, int16_t c, int16_t d,
+                    int16_t s, RENDERCELL* cell)
 {
     const PALENTRY& colour = lut[(p0 + p1 + p2 + p3) / 4];
     int h0 = RenderHeight(lut[p0]), h1 = RenderHeight(lut[p1]);

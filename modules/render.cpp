@@ -65,7 +65,7 @@ private:
     HPALETTE palette_ = 0;
     Slot slots_[1 << CACHE_BITS];
 };
-NearestEntries nearest;   // 48 KB, for one rendering at a time
+NearestEntries nearest;  // 48 KB, for one rendering at a time
 
 // The palette selected in a device context (the window system has no call
 // that only reads it).
@@ -127,8 +127,8 @@ SIZE RenderClientSize()
         RegisterClass(&wc);
     }
     HMENU menu = LoadMenu(instance, "Render");
-    HWND probe = CreateWindow("RenderMeasure", "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX,
-                              RENDER_CY, 0, menu, instance, 0);
+    HWND probe = CreateWindow("RenderMeasure", "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX, RENDER_CY, 0,
+                              menu, instance, 0);
     if (probe) {
         RECT client;
         GetClientRect(probe, &client);
@@ -188,8 +188,8 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     for (int y = 0; y < size.cy; ++y) {
         const uint8_t* row = dib.data() + (size_t)(size.cy - 1 - y) * stride;
         for (int x = 0; x < size.cx; ++x)
-            pixels[(size_t)y * size.cx + x] = 0xFF000000u | (uint32_t)row[3 * x + 2] << 16 |
-                                              (uint32_t)row[3 * x + 1] << 8 | row[3 * x];
+            pixels[(size_t)y * size.cx + x] =
+                0xFF000000u | (uint32_t)row[3 * x + 2] << 16 | (uint32_t)row[3 * x + 1] << 8 | row[3 * x];
     }
     *width = size.cx;
     *height = size.cy;
@@ -269,8 +269,8 @@ void Render(HWND hWndMain)
             return;
         }
     }
-    hWndRender = CreateWindow(RENDER_CLASS, "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX,
-                              RENDER_CY, hWndMain, 0, instance, 0);
+    hWndRender = CreateWindow(RENDER_CLASS, "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX, RENDER_CY, hWndMain,
+                              0, instance, 0);
     if (!hWndRender) {
         CreateFailure("CreateWindow");
         return;
@@ -309,8 +309,12 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         switch (GET_WM_COMMAND_ID(wParam, lParam)) {
-        case CM_RENDER_DRAW: RenderCommand(hWnd, image); break;
-        case CM_RENDER_SETTINGS: CallDialogBox(hWnd, DP_RENDER, "Render"); break;
+        case CM_RENDER_DRAW:
+            RenderCommand(hWnd, image);
+            break;
+        case CM_RENDER_SETTINGS:
+            CallDialogBox(hWnd, DP_RENDER, "Render");
+            break;
         }
         return 0;
     }
@@ -389,44 +393,32 @@ const DLGITEMTEMPLATE RenderItems[] = {
     {ID_GRID_LINES, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
 
-const DLGTEMPLATE RenderDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0, "BorDlg", "Render",
-    8, "MS Sans Serif", RenderItems, (int)(sizeof RenderItems / sizeof RenderItems[0])};
+const DLGTEMPLATE RenderDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                  80,
+                                  66,
+                                  118,
+                                  79,
+                                  0,
+                                  "BorDlg",
+                                  "Render",
+                                  8,
+                                  "MS Sans Serif",
+                                  RenderItems,
+                                  (int)(sizeof RenderItems / sizeof RenderItems[0])};
 
 // A relief of three ridges over a floor.
 const char* const RenderIconRows[] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "..........#.....................",
-    ".........#y#..........#.........",
-    "........#yyy#........#y#........",
-    ".......#yyyyy#..#...#yyy#.......",
-    "......#yyyyyyy##y#.#yyyyy#......",
-    ".....#yyyyyyyyy#yy#yyyyyyy#.....",
-    "....#yyyyyyyyyyyyyyyyyyyyyy#....",
-    "...#yyyyyyyyyyyyyyyyyyyyyyyy#...",
-    "..#oooooooooooooooooooooooooo#..",
-    "..#oooooooooooooooooooooooooo#..",
-    "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..",
-    "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..",
-    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..",
-    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..",
-    "..############################..",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "..........#.....................",
+    ".........#y#..........#.........", "........#yyy#........#y#........", ".......#yyyyy#..#...#yyy#.......",
+    "......#yyyyyyy##y#.#yyyyy#......", ".....#yyyyyyyyy#yy#yyyyyyy#.....", "....#yyyyyyyyyyyyyyyyyyyyyy#....",
+    "...#yyyyyyyyyyyyyyyyyyyyyyyy#...", "..#oooooooooooooooooooooooooo#..", "..#oooooooooooooooooooooooooo#..",
+    "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..", "..#rrrrrrrrrrrrrrrrrrrrrrrrrr#..", "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..",
+    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..############################..", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................",
 };
 const uint32_t RenderIconColors[] = {0xFF000000, 0xFFFFFF00, 0xFFFF8000, 0xFFFF0000, 0xFF0000C0};
 const ICONART RenderIcon = {32, 32, 0, 0, RenderIconRows, "#yorb", RenderIconColors};

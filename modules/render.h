@@ -22,15 +22,15 @@ constexpr int CM_RENDER_DRAW = 110;      // "&Render"
 constexpr int CM_RENDER_SETTINGS = 120;  // "&Settings..."
 constexpr int ID_CELL_FIRST = 101;       // 101..104: the cell size radio buttons
 constexpr int ID_CELL_LAST = ID_CELL_FIRST + RENDER_CELL_CHOICES - 1;
-constexpr int ID_PALETTE_GREY = 106;     // 106..107: the palette radio buttons
+constexpr int ID_PALETTE_GREY = 106;  // 106..107: the palette radio buttons
 constexpr int ID_PALETTE_COLOR = 107;
 constexpr int ID_GRID_LINES = 109;
-extern const int16_t cellSizes[RENDER_CELL_CHOICES];   // 1, 2, 5, 10 image pixels
-extern int16_t cellChoice;      // index into cellSizes [3: 10 pixels]
-extern int16_t paletteChoice;   // 0 Grey, 1 Color [1]; stored, not consulted
-extern int16_t gridLines;       // [1]; stored, not consulted
-extern HWND hWndRender;          // the popup, or a handle that is no longer a window
-int16_t RenderCellSize();        // cellSizes[cellChoice]
+extern const int16_t cellSizes[RENDER_CELL_CHOICES];  // 1, 2, 5, 10 image pixels
+extern int16_t cellChoice;                            // index into cellSizes [3: 10 pixels]
+extern int16_t paletteChoice;                         // 0 Grey, 1 Color [1]; stored, not consulted
+extern int16_t gridLines;                             // [1]; stored, not consulted
+extern HWND hWndRender;                               // the popup, or a handle that is no longer a window
+int16_t RenderCellSize();                             // cellSizes[cellChoice]
 
 // ---- Geometry
 // The oblique projection of the frame: x + 240 - y / 2, y / 2 - z / 2, both
@@ -51,16 +51,16 @@ void RenderFrame(int16_t z, POINT out[5]);
 constexpr int RENDER_FLOOR_Y = 380;
 
 struct RENDERCELL {
-    POINT corner[4];      // the quadrilateral, back-left first, as it is filled
-    COLORREF pen;         // palette-relative: the cell colour, each component halved
-    COLORREF brush;       // palette-relative: the cell colour
+    POINT corner[4];  // the quadrilateral, back-left first, as it is filled
+    COLORREF pen;     // palette-relative: the cell colour, each component halved
+    COLORREF brush;   // palette-relative: the cell colour
 };
 
 // The cell whose corner pixel values are p0 (c, y), p1 (c + s, y),
 // p2 (c + s, y - s), p3 (c, y - s), with d = height - 1 - y rows up from
 // the bottom row; the colours are those of lut.
-void MakeRenderCell(const PALENTRY* lut, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3,
-                    int16_t c, int16_t d, int16_t s, RENDERCELL* cell);
+void MakeRenderCell(const PALENTRY* lut, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, int16_t c, int16_t d,
+                    int16_t s, RENDERCELL* cell);
 // Half the brightness of a displayed colour, 0 to 127.
 int16_t RenderHeight(const PALENTRY& colour);
 
@@ -126,8 +126,7 @@ int32_t ForEachRenderCell(HIMAGE image, int16_t s, Visit&& visit)
         GetImageRow(image, 0, (int16_t)(y - s), upper, width);
         for (int c = 0; c < width - 1 - s; c += s) {
             RENDERCELL cell;
-            MakeRenderCell(lut, lower[c], lower[c + s], upper[c + s], upper[c], (int16_t)c,
-                           (int16_t)d, s, &cell);
+            MakeRenderCell(lut, lower[c], lower[c + s], upper[c + s], upper[c], (int16_t)c, (int16_t)d, s, &cell);
             visit(cell);
             ++cells;
         }

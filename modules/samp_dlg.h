@@ -9,14 +9,14 @@
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-extern HWND hWndSampWin;   // not cleared when the window goes; tested with IsWindow
+extern HWND hWndSampWin;  // not cleared when the window goes; tested with IsWindow
 
 // The report's lines, drawn at (10, 10), (10, 25), (10, 40). From an image
 // window: "Message from image window", "File: %s", "Scale: %d  Width: %d
 // Height: %d"; from the module's own client area only "Message from user
 // window". Returns the number of lines.
 constexpr int SAMPLE_REPORT_LINES = 3;
-constexpr size_t SAMPLE_REPORT_LEN = 4200;   // the name is a whole path
+constexpr size_t SAMPLE_REPORT_LEN = 4200;  // the name is a whole path
 struct SAMPLEREPORT {
     int count;
     char line[SAMPLE_REPORT_LINES][SAMPLE_REPORT_LEN];

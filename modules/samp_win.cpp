@@ -40,9 +40,9 @@ void SampWin(HWND hWndMain)
             return;
         }
     }
-    hWndSampWin = CreateWindow(SAMPWIN_CLASS, "SAMPWIN",
-                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 500,
-                               100, 400, 200, hWndMain, 0, instance, 0);
+    hWndSampWin =
+        CreateWindow(SAMPWIN_CLASS, "SAMPWIN", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 500,
+                     100, 400, 200, hWndMain, 0, instance, 0);
     if (!hWndSampWin) {
         SampWinFailure("CreateWindow");
         return;

@@ -15,6 +15,6 @@ void FormatSampleReport(bool fromImage, HIMAGE image, int zoom, SAMPLEREPORT* re
     report->count = 3;
     std::snprintf(report->line[0], SAMPLE_REPORT_LEN, "Message from image window");
     std::snprintf(report->line[1], SAMPLE_REPORT_LEN, "File: %s", im ? im->name : "");
-    std::snprintf(report->line[2], SAMPLE_REPORT_LEN, "Scale: %d  Width: %d  Height: %d", zoom,
-                  im ? im->width : 0, im ? im->height : 0);
+    std::snprintf(report->line[2], SAMPLE_REPORT_LEN, "Scale: %d  Width: %d  Height: %d", zoom, im ? im->width : 0,
+                  im ? im->height : 0);
 }

@@ -142,7 +142,8 @@ public:
     ~Image()
     {
         if (h_) {
-            ReportHooks old = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
+            ReportHooks old = SetReportHooks(
+                ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
             DestroyImage(h_);
             SetReportHooks(old);
         }
@@ -175,11 +176,12 @@ py::array PixelsView(py::object self)
     const IMAGE& im = image.Record();
     uint8_t* block = LockImagePixels(image.Handle());
     if (!block) throw py::value_error("the image has no pixels");
-    UnlockImagePixels(image.Handle());   // blocks never move: the view stays good while the image lives
+    UnlockImagePixels(image.Handle());  // blocks never move: the view stays good while the image lives
     // Rows lie bottom-up in the block, `stride` bytes apart: the view walks
     // them top-down with a negative row stride.
     return py::array(py::dtype::of<uint8_t>(), {(py::ssize_t)im.height, (py::ssize_t)im.width},
-                     {-(py::ssize_t)im.stride, (py::ssize_t)1}, block + (size_t)(im.height - 1) * (size_t)im.stride, self);
+                     {-(py::ssize_t)im.stride, (py::ssize_t)1}, block + (size_t)(im.height - 1) * (size_t)im.stride,
+                     self);
 }
 
 py::array TableView(py::object self, PALENTRY* table)
@@ -220,7 +222,8 @@ IRECT RectArgument(const py::object& rect)
 std::unique_ptr<Image> NewImage(py::array_t<uint8_t, py::array::c_style | py::array::forcecast> pixels)
 {
     if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE || pixels.shape(1) > IMAGE_MAX_SIZE)
+    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE ||
+        pixels.shape(1) > IMAGE_MAX_SIZE)
         throw py::value_error("an image has 1 to 1024 rows and columns");
     Messages messages;
     auto image = Adopt(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0)), messages);
@@ -236,12 +239,13 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
     call.command = "read";
     LoadUserSettings(call.settings);
     for (auto item : userType) {
-        if (item.second.is_none()) continue;   // as not given
+        if (item.second.is_none()) continue;  // as not given
         std::string name = "--" + item.first.cast<std::string>();
         const CliReadOption* option = nullptr;
         for (size_t i = 0; i < cliReadOptionCount; ++i)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
-        if (!option) throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
+        if (!option)
+            throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
         std::string value = py::str(item.second).cast<std::string>();
         if (!option->apply(call.settings, value.c_str()))
             throw py::value_error("bad value for " + name.substr(2) + ": " + value);
@@ -272,7 +276,8 @@ void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forceca
     std::vector<uint32_t> pixels((size_t)width * (size_t)height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[(size_t)y * width + x] = (uint32_t)rgb.at(y, x, 0) << 16 | (uint32_t)rgb.at(y, x, 1) << 8 | rgb.at(y, x, 2);
+            pixels[(size_t)y * width + x] =
+                (uint32_t)rgb.at(y, x, 0) << 16 | (uint32_t)rgb.at(y, x, 1) << 8 | rgb.at(y, x, 2);
     Messages messages;
     if (SaveRGBPNG(width, height, pixels.data(), path.c_str()) != 0) messages.Fail();
     messages.Finish();
@@ -306,7 +311,7 @@ struct Source {
     HIMAGE Handle() const { return image->Handle(); }
 };
 
-template <class Make>   // HIMAGE make(HIMAGE source)
+template <class Make>  // HIMAGE make(HIMAGE source)
 std::unique_ptr<Image> Transform(const py::object& image, Make make)
 {
     Source source(image);
@@ -322,7 +327,8 @@ long Whole(const py::object& value, long lo, long hi, const char* what)
     } catch (const py::cast_error&) {
         throw py::type_error(std::string(what) + " must be a whole number");
     }
-    if (v < lo || v > hi) throw py::value_error(std::string(what) + " must be " + std::to_string(lo) + " to " + std::to_string(hi));
+    if (v < lo || v > hi)
+        throw py::value_error(std::string(what) + " must be " + std::to_string(lo) + " to " + std::to_string(hi));
     return v;
 }
 
@@ -479,34 +485,42 @@ PYBIND11_MODULE(_kernel, m)
 
     py::class_<Image>(m, "Image", "An 8-bit image: pixel values with a 256-entry display table.")
         .def(py::init(&NewImage), py::arg("pixels"))
-        .def_property("pixels", &PixelsView, [](Image& i, py::object v) { SetPixels(i, v); },
-                      "uint8 rows x columns, a view of the image's own pixels")
-        .def_property("lut", [](py::object self) { return TableView(self, self.cast<Image&>().Record().lut); },
-                      [](Image& i, py::object v) { SetTable(i.Record().lut, v); }, "display colours, 256 x 3")
-        .def_property("palette", [](py::object self) { return TableView(self, self.cast<Image&>().Record().palette); },
-                      [](Image& i, py::object v) { SetTable(i.Record().palette, v); }, "the file's palette, 256 x 3")
-        .def_property("rect",
-                      [](const Image& i) {
-                          const IRECT& r = i.Record().rect;
-                          return py::make_tuple(r.left, r.top, r.right, r.bottom);
-                      },
-                      [](Image& i, py::object v) { i.Record().rect = RectArgument(v); },
-                      "the area of interest (left, top, right, bottom), right and bottom exclusive")
-        .def_property("text", [](const Image& i) { return Text(i.Record().text); },
-                      [](Image& i, py::str v) { SetText(i.Record().text, IMAGE_TEXT_MAX, v); })
-        .def_property("name", [](const Image& i) { return Text(i.Record().name); },
-                      [](Image& i, py::str v) { SetText(i.Record().name, IMAGE_NAME_MAX, v); })
-        .def_property("color", [](const Image& i) { return i.Record().color != 0; },
-                      [](Image& i, bool v) { i.Record().color = v ? 1 : 0; })
-        .def_property("gamma", [](const Image& i) { return i.Record().gamma; },
-                      [](Image& i, float v) { i.Record().gamma = v; })
+        .def_property(
+            "pixels", &PixelsView, [](Image& i, py::object v) { SetPixels(i, v); },
+            "uint8 rows x columns, a view of the image's own pixels")
+        .def_property(
+            "lut", [](py::object self) { return TableView(self, self.cast<Image&>().Record().lut); },
+            [](Image& i, py::object v) { SetTable(i.Record().lut, v); }, "display colours, 256 x 3")
+        .def_property(
+            "palette", [](py::object self) { return TableView(self, self.cast<Image&>().Record().palette); },
+            [](Image& i, py::object v) { SetTable(i.Record().palette, v); }, "the file's palette, 256 x 3")
+        .def_property(
+            "rect",
+            [](const Image& i) {
+                const IRECT& r = i.Record().rect;
+                return py::make_tuple(r.left, r.top, r.right, r.bottom);
+            },
+            [](Image& i, py::object v) { i.Record().rect = RectArgument(v); },
+            "the area of interest (left, top, right, bottom), right and bottom exclusive")
+        .def_property(
+            "text", [](const Image& i) { return Text(i.Record().text); },
+            [](Image& i, py::str v) { SetText(i.Record().text, IMAGE_TEXT_MAX, v); })
+        .def_property(
+            "name", [](const Image& i) { return Text(i.Record().name); },
+            [](Image& i, py::str v) { SetText(i.Record().name, IMAGE_NAME_MAX, v); })
+        .def_property(
+            "color", [](const Image& i) { return i.Record().color != 0; },
+            [](Image& i, bool v) { i.Record().color = v ? 1 : 0; })
+        .def_property(
+            "gamma", [](const Image& i) { return i.Record().gamma; }, [](Image& i, float v) { i.Record().gamma = v; })
         .def_property_readonly("width", [](const Image& i) { return i.Record().width; })
         .def_property_readonly("height", [](const Image& i) { return i.Record().height; })
         .def_property_readonly("bits", [](const Image& i) { return i.Record().bits; })
-        .def("copy", [](const Image& i) {
-            Messages messages;
-            return Adopt(Copy(i.Handle()), messages);
-        })
+        .def("copy",
+             [](const Image& i) {
+                 Messages messages;
+                 return Adopt(Copy(i.Handle()), messages);
+             })
         .def(py::pickle(&ImageState, &ImageFromState))
         .def("__repr__", [](const Image& i) {
             const IMAGE& im = i.Record();
@@ -518,42 +532,51 @@ PYBIND11_MODULE(_kernel, m)
           "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
-    m.def("mirror", [](py::object i) { return Transform(i, MirrorImage); }, py::arg("image"));
-    m.def("flip", [](py::object i) { return Transform(i, FlipImage); }, py::arg("image"));
-    m.def("rotate_left", [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }); },
-          py::arg("image"));
-    m.def("rotate_right", [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }); },
-          py::arg("image"));
-    m.def("scale",
-          [](py::object i, py::object width, py::object height, bool keepAspect) {
-              long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
-              return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect); });
-          },
-          py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false);
-    m.def("reduce",
-          [](py::object i, py::object level) {
-              long l = Whole(level, 0, REDUCE_MAX_LEVEL, "level");
-              return Transform(i, [&](HIMAGE s) { return ReduceImage(s, (int16_t)l); });
-          },
-          py::arg("image"), py::arg("level"));
-    m.def("filter",
-          [](py::object i, const std::string& op, py::object rect) {
-              ImageFilter filter;
-              if (!ParseImageFilter(op, filter)) throw py::value_error(FilterOperatorHelp());
-              std::optional<IRECT> r;
-              if (!rect.is_none()) r = RectArgument(rect);
-              return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr); });
-          },
-          py::arg("image"), py::arg("operator"), py::arg("rect") = py::none());
-    m.def("combine",
-          [](const std::string& op, py::object src, py::object dst) {
-              int16_t operation = FrameOpFromWord(op.c_str());
-              if (!operation) throw py::value_error("op must be add, sub, min, max, and, or or xor");
-              Source a(src), b(dst);
-              Messages messages;
-              return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation), messages);
-          },
-          py::arg("op"), py::arg("src"), py::arg("dst"));
+    m.def(
+        "mirror", [](py::object i) { return Transform(i, MirrorImage); }, py::arg("image"));
+    m.def(
+        "flip", [](py::object i) { return Transform(i, FlipImage); }, py::arg("image"));
+    m.def(
+        "rotate_left", [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }); },
+        py::arg("image"));
+    m.def(
+        "rotate_right",
+        [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }); },
+        py::arg("image"));
+    m.def(
+        "scale",
+        [](py::object i, py::object width, py::object height, bool keepAspect) {
+            long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
+            return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect); });
+        },
+        py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false);
+    m.def(
+        "reduce",
+        [](py::object i, py::object level) {
+            long l = Whole(level, 0, REDUCE_MAX_LEVEL, "level");
+            return Transform(i, [&](HIMAGE s) { return ReduceImage(s, (int16_t)l); });
+        },
+        py::arg("image"), py::arg("level"));
+    m.def(
+        "filter",
+        [](py::object i, const std::string& op, py::object rect) {
+            ImageFilter filter;
+            if (!ParseImageFilter(op, filter)) throw py::value_error(FilterOperatorHelp());
+            std::optional<IRECT> r;
+            if (!rect.is_none()) r = RectArgument(rect);
+            return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr); });
+        },
+        py::arg("image"), py::arg("operator"), py::arg("rect") = py::none());
+    m.def(
+        "combine",
+        [](const std::string& op, py::object src, py::object dst) {
+            int16_t operation = FrameOpFromWord(op.c_str());
+            if (!operation) throw py::value_error("op must be add, sub, min, max, and, or or xor");
+            Source a(src), b(dst);
+            Messages messages;
+            return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation), messages);
+        },
+        py::arg("op"), py::arg("src"), py::arg("dst"));
     m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false);
     m.def("map", &Map, py::arg("image"), py::kw_only(), py::arg("stretch") = py::none(), py::arg("equalize") = false,
           py::arg("gamma") = py::none(), py::arg("usage") = py::none(), py::arg("invert") = false,

@@ -34,7 +34,7 @@ int RunInModule(int argc, char** argv)
         return 1;
     }
     std::fflush(stdout);
-    return entry(argc, argv);   // the module stays loaded until the process ends
+    return entry(argc, argv);  // the module stays loaded until the process ends
 }
 
 }  // namespace

@@ -8,11 +8,10 @@ extern "C" {
 
 typedef void CURL;
 
-int curl_global_init(long) { return 2; }            // CURLE_FAILED_INIT
+int curl_global_init(long) { return 2; }  // CURLE_FAILED_INIT
 void curl_global_cleanup(void) {}
 CURL* curl_easy_init(void) { return nullptr; }
 int curl_easy_setopt(CURL*, int, ...) { return 2; }
 int curl_easy_perform(CURL*) { return 2; }
 void curl_easy_cleanup(CURL*) {}
-
 }

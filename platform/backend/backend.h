@@ -10,13 +10,13 @@
 
 // Entry points of the window system for a back end.
 struct BackendHost {
-    int version;                                            // BACKEND_VERSION
-    const uint32_t* (*framebuffer)(int* width, int* height); // 0x00RRGGBB, rows top first
-    void (*mouse)(UINT message, int x, int y, WPARAM keys); // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}
+    int version;                                                 // BACKEND_VERSION
+    const uint32_t* (*framebuffer)(int* width, int* height);     // 0x00RRGGBB, rows top first
+    void (*mouse)(UINT message, int x, int y, WPARAM keys);      // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}
     void (*key)(UINT message, UINT virtualKey, UINT character);  // WM_KEYDOWN/UP (character 0 if none)
-    void (*text)(UINT character);                           // a typed character (Latin-1)
-    void (*drop)(const char* path);                         // a file dropped on the window
-    void (*close)(void);                                    // the window's close button
+    void (*text)(UINT character);                                // a typed character (Latin-1)
+    void (*drop)(const char* path);                              // a file dropped on the window
+    void (*close)(void);                                         // the window's close button
     // The picture of a cursor (0xAARRGGBB, rows top first), or null.
     const uint32_t* (*cursorImage)(HCURSOR cursor, int* width, int* height, int* xHot, int* yHot);
 };
@@ -40,10 +40,9 @@ struct Backend {
 };
 
 // The SDL module's one exported symbol.
-typedef Backend* (*CreateSDLBackendProc)(const BackendHost* host, const PLATFORMOPTIONS* options,
-                                        char* error, int errorSize);
+typedef Backend* (*CreateSDLBackendProc)(const BackendHost* host, const PLATFORMOPTIONS* options, char* error,
+                                         int errorSize);
 #define SDL_BACKEND_ENTRY "OrdwellCreateSDLBackend"
 
 // The headless back end (platform/backend/headless/).
-Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* options,
-                               char* error, int errorSize);
+Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* options, char* error, int errorSize);

@@ -57,7 +57,7 @@ void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa()
 {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);   // kept: SDL uses the same library
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL uses the same library
     if (!alsa) return;
     using Setter = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
     if (auto set = (Setter)dlsym(alsa, "snd_lib_error_set_handler")) set(QuietAlsaError);
@@ -98,11 +98,11 @@ struct SdlBackend : Backend {
     std::map<HCURSOR, SDL_Cursor*> cursors;
     HCURSOR cursor = nullptr;
     std::string clipboard;
-    SDL_Rect usable{0, 0, 0, 0};   // the display's area for windows
-    bool known = false;            // ... when it could be found
-    bool framed = false;           // the window manager's frame was seen
-    bool told = false;             // ... that the window is gone
-    bool swallowText = false;      // the next text event repeats the key's character
+    SDL_Rect usable{0, 0, 0, 0};  // the display's area for windows
+    bool known = false;           // ... when it could be found
+    bool framed = false;          // the window manager's frame was seen
+    bool told = false;            // ... that the window is gone
+    bool swallowText = false;     // the next text event repeats the key's character
 
     ~SdlBackend() override
     {
@@ -131,7 +131,7 @@ struct SdlBackend : Backend {
         SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
         if (r.w <= 0 || r.h <= 0) return;
         SDL_UpdateTexture(texture, &r, fb + (size_t)r.y * w + r.x, w * 4);
-        SDL_RenderClear(renderer);   // the border around the screen, when the window is larger
+        SDL_RenderClear(renderer);  // the border around the screen, when the window is larger
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
@@ -193,7 +193,7 @@ struct SdlBackend : Backend {
     // place where the whole frame is on the screen.
     void Framed()
     {
-        int f[4] = {0, 0, 0, 0};   // top, left, bottom, right
+        int f[4] = {0, 0, 0, 0};  // top, left, bottom, right
         if (framed || !known || SDL_GetWindowBordersSize(window, &f[0], &f[1], &f[2], &f[3]) != 0) return;
         if (!f[0] && !f[1] && !f[2] && !f[3]) return;
         framed = true;
@@ -204,7 +204,7 @@ struct SdlBackend : Backend {
             y + h + f[2] <= usable.y + usable.h)
             return;
         int s = Fit(scale, f);
-        if (s != scale) SDL_SetWindowSize(window, width * s, height * s);   // Resized() follows
+        if (s != scale) SDL_SetWindowSize(window, width * s, height * s);  // Resized() follows
         scale = s;
         Place(f, &x, &y);
         SDL_SetWindowPosition(window, x, y);
@@ -241,8 +241,10 @@ struct SdlBackend : Backend {
         *ch = 0;
         if (k >= SDLK_a && k <= SDLK_z) {
             *vk = (UINT)('A' + (k - SDLK_a));
-            if (ctrl) *ch = (UINT)(k - SDLK_a + 1);
-            else *ch = (UINT)((shift != caps) ? 'A' + (k - SDLK_a) : k);
+            if (ctrl)
+                *ch = (UINT)(k - SDLK_a + 1);
+            else
+                *ch = (UINT)((shift != caps) ? 'A' + (k - SDLK_a) : k);
             return true;
         }
         if (k >= SDLK_0 && k <= SDLK_9) {
@@ -267,25 +269,44 @@ struct SdlBackend : Backend {
             char plain, shifted;
         };
         static const Row rows[] = {
-            {SDLK_RETURN, VK_RETURN, '\r', '\r'}, {SDLK_KP_ENTER, VK_RETURN, '\r', '\r'},
-            {SDLK_ESCAPE, VK_ESCAPE, 27, 27},     {SDLK_TAB, VK_TAB, '\t', '\t'},
-            {SDLK_BACKSPACE, VK_BACK, 8, 8},      {SDLK_DELETE, VK_DELETE, 0, 0},
-            {SDLK_INSERT, VK_INSERT, 0, 0},       {SDLK_HOME, VK_HOME, 0, 0},
-            {SDLK_END, VK_END, 0, 0},             {SDLK_PAGEUP, VK_PRIOR, 0, 0},
-            {SDLK_PAGEDOWN, VK_NEXT, 0, 0},       {SDLK_LEFT, VK_LEFT, 0, 0},
-            {SDLK_RIGHT, VK_RIGHT, 0, 0},         {SDLK_UP, VK_UP, 0, 0},
-            {SDLK_DOWN, VK_DOWN, 0, 0},           {SDLK_SPACE, VK_SPACE, ' ', ' '},
-            {SDLK_LSHIFT, VK_SHIFT, 0, 0},        {SDLK_RSHIFT, VK_SHIFT, 0, 0},
-            {SDLK_LCTRL, VK_CONTROL, 0, 0},       {SDLK_RCTRL, VK_CONTROL, 0, 0},
-            {SDLK_LALT, VK_MENU, 0, 0},           {SDLK_RALT, VK_MENU, 0, 0},
-            {SDLK_KP_PLUS, VK_ADD, '+', '+'},     {SDLK_KP_MINUS, VK_SUBTRACT, '-', '-'},
-            {SDLK_KP_MULTIPLY, VK_MULTIPLY, '*', '*'}, {SDLK_KP_DIVIDE, VK_DIVIDE, '/', '/'},
-            {SDLK_KP_PERIOD, VK_DECIMAL, '.', '.'}, {SDLK_MINUS, VK_OEM_MINUS, '-', '_'},
-            {SDLK_EQUALS, VK_OEM_PLUS, '=', '+'}, {SDLK_LEFTBRACKET, 0xDB, '[', '{'},
-            {SDLK_RIGHTBRACKET, 0xDD, ']', '}'},  {SDLK_BACKSLASH, 0xDC, '\\', '|'},
-            {SDLK_SEMICOLON, 0xBA, ';', ':'},     {SDLK_QUOTE, 0xDE, '\'', '"'},
-            {SDLK_COMMA, 0xBC, ',', '<'},         {SDLK_PERIOD, 0xBE, '.', '>'},
-            {SDLK_SLASH, 0xBF, '/', '?'},         {SDLK_BACKQUOTE, 0xC0, '`', '~'},
+            {SDLK_RETURN, VK_RETURN, '\r', '\r'},
+            {SDLK_KP_ENTER, VK_RETURN, '\r', '\r'},
+            {SDLK_ESCAPE, VK_ESCAPE, 27, 27},
+            {SDLK_TAB, VK_TAB, '\t', '\t'},
+            {SDLK_BACKSPACE, VK_BACK, 8, 8},
+            {SDLK_DELETE, VK_DELETE, 0, 0},
+            {SDLK_INSERT, VK_INSERT, 0, 0},
+            {SDLK_HOME, VK_HOME, 0, 0},
+            {SDLK_END, VK_END, 0, 0},
+            {SDLK_PAGEUP, VK_PRIOR, 0, 0},
+            {SDLK_PAGEDOWN, VK_NEXT, 0, 0},
+            {SDLK_LEFT, VK_LEFT, 0, 0},
+            {SDLK_RIGHT, VK_RIGHT, 0, 0},
+            {SDLK_UP, VK_UP, 0, 0},
+            {SDLK_DOWN, VK_DOWN, 0, 0},
+            {SDLK_SPACE, VK_SPACE, ' ', ' '},
+            {SDLK_LSHIFT, VK_SHIFT, 0, 0},
+            {SDLK_RSHIFT, VK_SHIFT, 0, 0},
+            {SDLK_LCTRL, VK_CONTROL, 0, 0},
+            {SDLK_RCTRL, VK_CONTROL, 0, 0},
+            {SDLK_LALT, VK_MENU, 0, 0},
+            {SDLK_RALT, VK_MENU, 0, 0},
+            {SDLK_KP_PLUS, VK_ADD, '+', '+'},
+            {SDLK_KP_MINUS, VK_SUBTRACT, '-', '-'},
+            {SDLK_KP_MULTIPLY, VK_MULTIPLY, '*', '*'},
+            {SDLK_KP_DIVIDE, VK_DIVIDE, '/', '/'},
+            {SDLK_KP_PERIOD, VK_DECIMAL, '.', '.'},
+            {SDLK_MINUS, VK_OEM_MINUS, '-', '_'},
+            {SDLK_EQUALS, VK_OEM_PLUS, '=', '+'},
+            {SDLK_LEFTBRACKET, 0xDB, '[', '{'},
+            {SDLK_RIGHTBRACKET, 0xDD, ']', '}'},
+            {SDLK_BACKSLASH, 0xDC, '\\', '|'},
+            {SDLK_SEMICOLON, 0xBA, ';', ':'},
+            {SDLK_QUOTE, 0xDE, '\'', '"'},
+            {SDLK_COMMA, 0xBC, ',', '<'},
+            {SDLK_PERIOD, 0xBE, '.', '>'},
+            {SDLK_SLASH, 0xBF, '/', '?'},
+            {SDLK_BACKQUOTE, 0xC0, '`', '~'},
         };
         for (const Row& r : rows)
             if (r.key == k) {
@@ -305,8 +326,8 @@ struct SdlBackend : Backend {
     UINT KeyCharacter(const SDL_Keysym& ks, UINT ch)
     {
         SDL_Event next;
-        bool text = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                    next.type == SDL_TEXTINPUT;
+        bool text =
+            SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT;
         bool same = text && (unsigned char)next.text.text[0] == ch && !next.text.text[1];
         bool keypad = ks.sym >= SDLK_KP_DIVIDE && ks.sym <= SDLK_KP_PERIOD;
         if (keypad || ((ks.mod & (KMOD_CTRL | KMOD_ALT)) && (!text || same))) {
@@ -321,9 +342,12 @@ struct SdlBackend : Backend {
         switch (e.type) {
         case SDL_WINDOWEVENT:
             Framed();
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) host->close();
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) PresentAll();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                host->close();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                Resized();
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                PresentAll();
             break;
         case SDL_MOUSEMOTION:
             Mouse(WM_MOUSEMOVE, e.motion.x, e.motion.y);
@@ -331,8 +355,8 @@ struct SdlBackend : Backend {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            UINT m = e.button.button == SDL_BUTTON_LEFT    ? WM_LBUTTONDOWN
-                     : e.button.button == SDL_BUTTON_RIGHT ? WM_RBUTTONDOWN
+            UINT m = e.button.button == SDL_BUTTON_LEFT     ? WM_LBUTTONDOWN
+                     : e.button.button == SDL_BUTTON_RIGHT  ? WM_RBUTTONDOWN
                      : e.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                                                             : 0;
             if (m) Mouse(down ? m : m + 1, e.button.x, e.button.y);
@@ -484,8 +508,8 @@ struct SdlBackend : Backend {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBackend(const BackendHost* host,
-                                                                                  const PLATFORMOPTIONS* options,
-                                                                                  char* error, int errorSize)
+                                                                                   const PLATFORMOPTIONS* options,
+                                                                                   char* error, int errorSize)
 {
     if (!host || host->version != BACKEND_VERSION) {
         std::snprintf(error, errorSize, "the SDL back end does not match this program");
@@ -538,8 +562,8 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
         SDL_RenderSetLogicalSize(b->renderer, b->width, b->height);
         SDL_RenderSetIntegerScale(b->renderer, SDL_TRUE);
         SDL_SetRenderDrawColor(b->renderer, 0, 0, 0, 255);
-        b->texture = SDL_CreateTexture(b->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, b->width,
-                                       b->height);
+        b->texture =
+            SDL_CreateTexture(b->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, b->width, b->height);
     }
     if (!b->texture) {
         std::snprintf(error, errorSize, "%s", SDL_GetError());

@@ -40,8 +40,10 @@ static WindowClass* FindClass(LPCSTR name, HINSTANCE instance)
     if (!name) return nullptr;
     std::string key;
     if (IS_INTRESOURCE(name)) {
-        if (name == WC_DIALOG) key = "#32770";
-        else return nullptr;
+        if (name == WC_DIALOG)
+            key = "#32770";
+        else
+            return nullptr;
     } else {
         key = name;
     }
@@ -49,8 +51,10 @@ static WindowClass* FindClass(LPCSTR name, HINSTANCE instance)
     for (WindowClass* c : g.classes) {
         if (strcasecmp(c->name.c_str(), key.c_str()) != 0) continue;
         if (c->wc.hInstance == instance && !c->global) return c;
-        if (c->global || !c->wc.hInstance) globalMatch = c;
-        else if (!globalMatch) globalMatch = c;
+        if (c->global || !c->wc.hInstance)
+            globalMatch = c;
+        else if (!globalMatch)
+            globalMatch = c;
     }
     return globalMatch;
 }
@@ -60,8 +64,7 @@ ATOM RegisterClass(const WNDCLASS* wc)
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
     std::string name = IS_INTRESOURCE(wc->lpszClassName) ? "#32770" : wc->lpszClassName;
     for (WindowClass* c : g.classes)
-        if (strcasecmp(c->name.c_str(), name.c_str()) == 0 && c->wc.hInstance == wc->hInstance)
-            return 0;
+        if (strcasecmp(c->name.c_str(), name.c_str()) == 0 && c->wc.hInstance == wc->hInstance) return 0;
     auto* c = new WindowClass;
     c->name = name;
     c->wc = *wc;
@@ -114,10 +117,14 @@ UINT_PTR GetClassLongPtr(HWND hwnd, int index)
     Window* w = W(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GCW_HBRBACKGROUND: return (UINT_PTR)w->cls->wc.hbrBackground;
-    case GCW_HCURSOR: return (UINT_PTR)w->cls->wc.hCursor;
-    case GCW_HICON: return (UINT_PTR)w->cls->wc.hIcon;
-    case GCW_STYLE: return w->cls->wc.style;
+    case GCW_HBRBACKGROUND:
+        return (UINT_PTR)w->cls->wc.hbrBackground;
+    case GCW_HCURSOR:
+        return (UINT_PTR)w->cls->wc.hCursor;
+    case GCW_HICON:
+        return (UINT_PTR)w->cls->wc.hIcon;
+    case GCW_STYLE:
+        return w->cls->wc.style;
     }
     return 0;
 }
@@ -128,10 +135,18 @@ UINT_PTR SetClassLongPtr(HWND hwnd, int index, UINT_PTR value)
     if (!w) return 0;
     UINT_PTR old = GetClassLongPtr(hwnd, index);
     switch (index) {
-    case GCW_HBRBACKGROUND: w->cls->wc.hbrBackground = (HBRUSH)value; break;
-    case GCW_HCURSOR: w->cls->wc.hCursor = (HCURSOR)value; break;
-    case GCW_HICON: w->cls->wc.hIcon = (HICON)value; break;
-    case GCW_STYLE: w->cls->wc.style = (UINT)value; break;
+    case GCW_HBRBACKGROUND:
+        w->cls->wc.hbrBackground = (HBRUSH)value;
+        break;
+    case GCW_HCURSOR:
+        w->cls->wc.hCursor = (HCURSOR)value;
+        break;
+    case GCW_HICON:
+        w->cls->wc.hIcon = (HICON)value;
+        break;
+    case GCW_STYLE:
+        w->cls->wc.style = (UINT)value;
+        break;
     }
     return old;
 }
@@ -156,9 +171,8 @@ static void DefaultPlacement(Window* w, int& x, int& y, int& cx, int& cy)
     }
 }
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
-                    void* param)
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param)
 {
     if (!g.started) return 0;
     WindowClass* cls = FindClass(className, instance);
@@ -185,10 +199,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         w->parent = g.root;
         Window* o = W(parent);
         w->owner = o ? TopLevelOf(o) : nullptr;
-        if (!(style & WS_POPUP)) w->style |= WS_CAPTION | WS_CLIPSIBLINGS;   // overlapped windows always have a caption
+        if (!(style & WS_POPUP)) w->style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows always have a caption
         w->style |= WS_CLIPSIBLINGS;
-        if (menuOrId) w->menu = menuOrId;
-        else if (cls->wc.lpszMenuName) w->menu = LoadMenu(instance, cls->wc.lpszMenuName);
+        if (menuOrId)
+            w->menu = menuOrId;
+        else if (cls->wc.lpszMenuName)
+            w->menu = LoadMenu(instance, cls->wc.lpszMenuName);
     }
     if (exStyle & WS_EX_ACCEPTFILES) w->acceptFiles = true;
     g.byId[id] = w;
@@ -230,17 +246,19 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     POINT po = ParentClientOrigin(w);
     SendTo(w, WM_MOVE, 0, MAKELPARAM(cs2.left - po.x, cs2.top - po.y));
     if (!IsWindow(hwnd)) return 0;
-    if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);
-    else if (style & WS_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-    else if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+    if (style & WS_MINIMIZE)
+        ShowWindow(hwnd, SW_SHOWMINIMIZED);
+    else if (style & WS_MAXIMIZE)
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    else if (style & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : 0;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param)
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menuOrId, HINSTANCE instance, void* param)
 {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menuOrId,
-                          instance, param);
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menuOrId, instance, param);
 }
 
 // ---- Destruction

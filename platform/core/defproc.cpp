@@ -35,8 +35,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         w->text = lParam ? (const char*)lParam : "";
-        if (IsVisibleNow(w) && (w->style & WS_CAPTION) == WS_CAPTION) NcPaint(w);
-        else if (IsVisibleNow(w) && (w->style & WS_MINIMIZE)) NcPaint(w);
+        if (IsVisibleNow(w) && (w->style & WS_CAPTION) == WS_CAPTION)
+            NcPaint(w);
+        else if (IsVisibleNow(w) && (w->style & WS_MINIMIZE))
+            NcPaint(w);
         return TRUE;
     case WM_GETTEXT: {
         if (!lParam || wParam == 0) return 0;
@@ -45,7 +47,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ((char*)lParam)[n] = 0;
         return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
+    case WM_GETTEXTLENGTH:
+        return (LRESULT)w->text.size();
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -62,7 +65,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         FillRect((HDC)wParam, &c, GetSysColorBrush(COLOR_APPWORKSPACE));
         return 1;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_CTLCOLOR: {
         HDC hdc = (HDC)wParam;
         UINT type = HIWORD(lParam);
@@ -89,22 +94,36 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         LPCSTR shape = IDC_ARROW;
         switch (hit) {
-        case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-        case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-        case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-        case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+        case HTLEFT:
+        case HTRIGHT:
+            shape = IDC_SIZEWE;
+            break;
+        case HTTOP:
+        case HTBOTTOM:
+            shape = IDC_SIZENS;
+            break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            shape = IDC_SIZENWSE;
+            break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            shape = IDC_SIZENESW;
+            break;
         }
         SetCursor(SystemCursor(shape));
         return TRUE;
     }
-    case WM_NCHITTEST: return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCHITTEST:
+        return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCACTIVATE:
         if (IsVisibleNow(w)) NcPaint(w);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hwnd);
         return 0;
-    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
     case WM_NCLBUTTONDOWN: {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         int hit = (int)(INT_PTR)wParam;
@@ -113,14 +132,26 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case HTCAPTION:
             if (!(w->style & WS_MAXIMIZE)) StartTracking(w, hit, p);
             break;
-        case HTSYSMENU: UserTrackSystemMenu(hwnd, p); break;
-        case HTMINBUTTON: SendTo(w, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
+        case HTSYSMENU:
+            UserTrackSystemMenu(hwnd, p);
+            break;
+        case HTMINBUTTON:
+            SendTo(w, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+            break;
         case HTMAXBUTTON:
             SendTo(w, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             break;
-        case HTMENU: UserMenuBarClick(hwnd, w->menu, p); break;
-        case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
-        case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+        case HTMENU:
+            UserMenuBarClick(hwnd, w->menu, p);
+            break;
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTBOTTOM:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
             if (w->style & WS_THICKFRAME) StartTracking(w, hit, p);
             break;
         }
@@ -128,8 +159,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCLBUTTONDBLCLK: {
         int hit = (int)(INT_PTR)wParam;
-        if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) SendTo(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        else if (hit == HTCAPTION && (w->style & WS_MINIMIZE)) SendTo(w, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        if (hit == HTSYSMENU && (w->style & WS_SYSMENU))
+            SendTo(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        else if (hit == HTCAPTION && (w->style & WS_MINIMIZE))
+            SendTo(w, WM_SYSCOMMAND, SC_RESTORE, lParam);
         else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(w))
             SendTo(w, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTMENU)
@@ -138,16 +171,25 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendTo(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_CLOSE:
+            SendTo(w, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            break;
         case SC_KEYMENU: {
             Window* top = TopLevelOf(w);
             // Alt+Space opens the top-level window's system menu, Alt+- the one
             // of the captioned child window the focus is in.
             Window* sys = nullptr;
-            if (lParam == ' ') sys = top;
+            if (lParam == ' ')
+                sys = top;
             else if (lParam == '-')
                 for (Window* c = w; c && c != top; c = c->parent)
                     if ((c->style & WS_SYSMENU) && (c->style & WS_CAPTION) == WS_CAPTION) sys = c;
@@ -180,8 +222,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
             SendTo(w, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
         return 0;
-    case WM_QUERYDRAGICON: return (LRESULT)w->cls->wc.hIcon;
-    case WM_DROPFILES: DragFinish((HDROP)wParam); return 0;
+    case WM_QUERYDRAGICON:
+        return (LRESULT)w->cls->wc.hIcon;
+    case WM_DROPFILES:
+        DragFinish((HDROP)wParam);
+        return 0;
     }
     return 0;
 }

@@ -29,7 +29,8 @@ void MouseInput(UINT message, POINT screen, WPARAM keys)
     r.message = message;
     // On the screen, whatever a back end reports: a pointer never leaves it,
     // and no difference of two positions can overflow.
-    r.pt = POINT{std::clamp(screen.x, 0, std::max(g.screenW - 1, 0)), std::clamp(screen.y, 0, std::max(g.screenH - 1, 0))};
+    r.pt =
+        POINT{std::clamp(screen.x, 0, std::max(g.screenW - 1, 0)), std::clamp(screen.y, 0, std::max(g.screenH - 1, 0))};
     r.keys = keys;
     Arrive(r);
 }
@@ -106,11 +107,21 @@ static void TrackMove(POINT p)
     int dx = p.x - g.trackStart.x, dy = p.y - g.trackStart.y;
     int minW = 60, minH = GetSystemMetrics(SM_CYCAPTION) + 8;
     switch (g.trackHit) {
-    case HTCAPTION: OffsetRect(&r, dx, dy); break;
-    case HTLEFT: r.left = std::min(r.left + dx, r.right - minW); break;
-    case HTRIGHT: r.right = std::max(r.right + dx, r.left + minW); break;
-    case HTTOP: r.top = std::min(r.top + dy, r.bottom - minH); break;
-    case HTBOTTOM: r.bottom = std::max(r.bottom + dy, r.top + minH); break;
+    case HTCAPTION:
+        OffsetRect(&r, dx, dy);
+        break;
+    case HTLEFT:
+        r.left = std::min(r.left + dx, r.right - minW);
+        break;
+    case HTRIGHT:
+        r.right = std::max(r.right + dx, r.left + minW);
+        break;
+    case HTTOP:
+        r.top = std::min(r.top + dy, r.bottom - minH);
+        break;
+    case HTBOTTOM:
+        r.bottom = std::max(r.bottom + dy, r.top + minH);
+        break;
     case HTTOPLEFT:
         r.left = std::min(r.left + dx, r.right - minW);
         r.top = std::min(r.top + dy, r.bottom - minH);
@@ -129,8 +140,7 @@ static void TrackMove(POINT p)
         break;
     }
     POINT o = ParentClientOrigin(w);
-    SetWindowPos(H(w), 0, r.left - o.x, r.top - o.y, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(H(w), 0, r.left - o.x, r.top - o.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Turns one raw pointer event into the message for its window; false when the
@@ -141,19 +151,35 @@ static bool TranslateMouse(const RawInput& in, MSG* out)
     UINT button = 0;
     bool down = false;
     switch (in.message) {
-    case WM_LBUTTONDOWN: button = VK_LBUTTON; down = true; break;
-    case WM_LBUTTONUP: button = VK_LBUTTON; break;
-    case WM_RBUTTONDOWN: button = VK_RBUTTON; down = true; break;
-    case WM_RBUTTONUP: button = VK_RBUTTON; break;
-    case WM_MBUTTONDOWN: button = VK_MBUTTON; down = true; break;
-    case WM_MBUTTONUP: button = VK_MBUTTON; break;
+    case WM_LBUTTONDOWN:
+        button = VK_LBUTTON;
+        down = true;
+        break;
+    case WM_LBUTTONUP:
+        button = VK_LBUTTON;
+        break;
+    case WM_RBUTTONDOWN:
+        button = VK_RBUTTON;
+        down = true;
+        break;
+    case WM_RBUTTONUP:
+        button = VK_RBUTTON;
+        break;
+    case WM_MBUTTONDOWN:
+        button = VK_MBUTTON;
+        down = true;
+        break;
+    case WM_MBUTTONUP:
+        button = VK_MBUTTON;
+        break;
     }
     SetKey(VK_SHIFT, (in.keys & MK_SHIFT) != 0);
     SetKey(VK_CONTROL, (in.keys & MK_CONTROL) != 0);
     if (button) SetKey(button, down);
 
     if (g.tracking) {
-        if (in.message == WM_MOUSEMOVE) TrackMove(in.pt);
+        if (in.message == WM_MOUSEMOVE)
+            TrackMove(in.pt);
         else if (in.message == WM_LBUTTONUP) {
             TrackMove(in.pt);
             g.tracking = nullptr;
@@ -197,7 +223,7 @@ static bool TranslateMouse(const RawInput& in, MSG* out)
                         std::abs(in.pt.y - g.lastClickPoint.y) <= dyMax;
         bool classWants = hit != HTCLIENT || (target->cls->wc.style & CS_DBLCLKS);
         if (isDouble && classWants) {
-            message += 2;   // ...BUTTONDOWN -> ...BUTTONDBLCLK
+            message += 2;  // ...BUTTONDOWN -> ...BUTTONDBLCLK
             g.lastWasDouble = true;
         } else {
             g.lastWasDouble = false;
@@ -271,7 +297,8 @@ bool TranslateRaw(const RawInput& in, MSG* out)
     switch (in.message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR: return TranslateKey(in, out);
+    case WM_CHAR:
+        return TranslateKey(in, out);
     case WM_DROPFILES: {
         Window* t = nullptr;
         for (Window* x : g.root->children)
@@ -306,7 +333,8 @@ bool TranslateRaw(const RawInput& in, MSG* out)
         *out = m;
         return true;
     }
-    default: return TranslateMouse(in, out);
+    default:
+        return TranslateMouse(in, out);
     }
 }
 

@@ -66,11 +66,11 @@ HFONT PlatformDialogFont(int pointSize, LPCSTR faceName);
 // the client rectangle, the caption bar (empty when none) and the menu bar
 // (empty when none). The non-client code asks UserMenuBarHeight for the bar.
 struct NCLAYOUT {
-    RECT window;    // (0, 0, width, height)
+    RECT window;  // (0, 0, width, height)
     RECT caption;
     RECT menu;
     RECT client;
-    int border;     // frame thickness on each side
+    int border;  // frame thickness on each side
 };
 void GetNonClientLayout(HWND hwnd, NCLAYOUT* layout);
 // Repaints the frame (caption, boxes, menu bar) of a window now.

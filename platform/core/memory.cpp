@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4D454D42;   // "MEMB"
+constexpr uint32_t kMagic = 0x4D454D42;  // "MEMB"
 
 struct Block {
     uint32_t magic;

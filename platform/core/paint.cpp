@@ -11,8 +11,10 @@ void MarkDirty(const RECT& r)
 {
     RECT c = RectIntersect(r, RECT{0, 0, g.screenW, g.screenH});
     if (RectEmpty(c)) return;
-    if (RectEmpty(g.dirty)) g.dirty = c;
-    else UnionRect(&g.dirty, &g.dirty, &c);
+    if (RectEmpty(g.dirty))
+        g.dirty = c;
+    else
+        UnionRect(&g.dirty, &g.dirty, &c);
 }
 
 void PresentDirty(void)
@@ -70,8 +72,7 @@ void SaveUnderBegin(Window* w)
     int width = s.r.right - s.r.left;
     s.pixels.resize((size_t)width * (s.r.bottom - s.r.top));
     for (int y = s.r.top; y < s.r.bottom; ++y)
-        std::copy_n(&g.framebuffer[(size_t)y * g.screenW + s.r.left], width,
-                    &s.pixels[(size_t)(y - s.r.top) * width]);
+        std::copy_n(&g.framebuffer[(size_t)y * g.screenW + s.r.left], width, &s.pixels[(size_t)(y - s.r.top) * width]);
     g.saves.push_back(std::move(s));
 }
 

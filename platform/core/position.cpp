@@ -174,8 +174,7 @@ static void Reposition(Window* w, RECT nr, bool redraw)
     }
     Region before = visible ? VisibleRegion(w, false, false) : Region();
     RECT oldClient = ClientRectScreen(w);
-    bool sized = (old.right - old.left) != (nr.right - nr.left) ||
-                 (old.bottom - old.top) != (nr.bottom - nr.top);
+    bool sized = (old.right - old.left) != (nr.right - nr.left) || (old.bottom - old.top) != (nr.bottom - nr.top);
     int dx = nr.left - old.left, dy = nr.top - old.top;
     OffsetTree(w, dx, dy);
     w->rect = nr;
@@ -212,8 +211,9 @@ static void SendMoveSize(Window* w, bool moved, bool sized)
     if (sized) {
         RECT c;
         GetClientRect(hwnd, &c);
-        WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
-                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                 : SIZE_RESTORED;
         SendTo(w, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
     }
     if (moved && IsWindow(hwnd)) {
@@ -271,8 +271,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(hwnd, 0, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 void BringWindowToTop(HWND hwnd)
@@ -416,7 +415,7 @@ static void Place(Window* w, DWORD state, bool wasVisible)
         RepaintWhole(w);
         NcPaint(w);
     } else {
-        w->rect = r;   // restored while hidden: ShowWindow shows it
+        w->rect = r;  // restored while hidden: ShowWindow shows it
     }
     // The focus in a child of a window minimized moves to the window itself.
     if (state == WS_MINIMIZE && g.focus != w && InSubtree(g.focus, w)) SetFocus(H(w));
@@ -437,7 +436,10 @@ BOOL ShowWindow(HWND hwnd, int show)
     bool minimize = show == SW_MINIMIZE || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE;
     bool maximize = show == SW_MAXIMIZE;
     DWORD now = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
-    DWORD state = minimize ? WS_MINIMIZE : maximize ? WS_MAXIMIZE : (show == SW_RESTORE || show == SW_SHOWNORMAL) ? 0 : now;
+    DWORD state = minimize                                        ? WS_MINIMIZE
+                  : maximize                                      ? WS_MAXIMIZE
+                  : (show == SW_RESTORE || show == SW_SHOWNORMAL) ? 0
+                                                                  : now;
     // Maximizing fits the window to its parent again when maximized already;
     // a window minimized while maximized is minimized already.
     bool place = minimize ? !(now & WS_MINIMIZE) : maximize || state != now;
@@ -464,7 +466,8 @@ BOOL ShowWindow(HWND hwnd, int show)
             if (IsVisibleNow(w)) Redraw(w, VisibleRegion(w, false, false));
         }
     }
-    if (IsWindow(hwnd) && IsTopLevel(w) && (maximize || (show != SW_SHOWNA && show != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED))))
+    if (IsWindow(hwnd) && IsTopLevel(w) &&
+        (maximize || (show != SW_SHOWNA && show != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED))))
         ActivateWindow(w, false);
     return wasVisible;
 }

@@ -83,9 +83,9 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, void*)
 BOOL KillTimer(HWND hwnd, UINT id)
 {
     size_t before = g.timers.size();
-    g.timers.erase(std::remove_if(g.timers.begin(), g.timers.end(),
-                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
-                 g.timers.end());
+    g.timers.erase(
+        std::remove_if(g.timers.begin(), g.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
+        g.timers.end());
     return g.timers.size() != before;
 }
 
@@ -109,7 +109,7 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
     // and a post into the deque would invalidate an iterator.
     for (size_t i = 0; i < g.posted.size();) {
         if (g.posted[i].message == kInputMarker) {
-            if (hwnd || first || last) {   // a filtered loop leaves input for the others
+            if (hwnd || first || last) {  // a filtered loop leaves input for the others
                 ++i;
                 continue;
             }
@@ -124,8 +124,10 @@ static bool FetchPending(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove
                 g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
                 continue;
             }
-            if (remove) g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
-            else g.posted[i] = m;
+            if (remove)
+                g.posted.erase(g.posted.begin() + (ptrdiff_t)i);
+            else
+                g.posted[i] = m;
             *msg = m;
             return true;
         }
@@ -234,8 +236,8 @@ LRESULT DispatchMessage(const MSG* msg)
     }
     if (g.strict && g.liveDCs.size() > dcsBefore) {
         char text[160];
-        std::snprintf(text, sizeof text, "message 0x%04X left %d device context(s) unreleased",
-                      msg->message, (int)(g.liveDCs.size() - dcsBefore));
+        std::snprintf(text, sizeof text, "message 0x%04X left %d device context(s) unreleased", msg->message,
+                      (int)(g.liveDCs.size() - dcsBefore));
         AddFault(text);
     }
     return r;

@@ -14,7 +14,7 @@ struct Region {
     bool Empty() const { return rects.empty(); }
     void Clear() { rects.clear(); }
     RECT Bounds() const;
-    void Add(const RECT& r);                // union with a rectangle
+    void Add(const RECT& r);  // union with a rectangle
     void Add(const Region& other);
     void Subtract(const RECT& r);
     void Subtract(const Region& other);

@@ -41,8 +41,8 @@ void HostText(UINT ch) { KeyInput(WM_CHAR, 0, ch); }
 void HostDrop(const char* path) { DropFiles({path ? path : ""}); }
 void HostClose(void) { CloseRequest(); }
 
-const BackendHost host = {BACKEND_VERSION, HostFramebuffer, HostMouse, HostKey, HostText, HostDrop, HostClose,
-                          CursorImage};
+const BackendHost host = {BACKEND_VERSION, HostFramebuffer, HostMouse, HostKey,
+                          HostText,        HostDrop,        HostClose, CursorImage};
 
 std::string ExecutableDir()
 {
@@ -84,8 +84,8 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
     if (g.started) return FALSE;
     PLATFORMOPTIONS o = options ? *options : PLATFORMOPTIONS{};
     if (o.screenWidth < 320 || o.screenHeight < 200 || o.screenWidth > 8192 || o.screenHeight > 8192) {
-        std::fprintf(stderr, "ordwell: the screen size %dx%d is out of range (320x200 to 8192x8192)\n",
-                     o.screenWidth, o.screenHeight);
+        std::fprintf(stderr, "ordwell: the screen size %dx%d is out of range (320x200 to 8192x8192)\n", o.screenWidth,
+                     o.screenHeight);
         return FALSE;
     }
     g = Platform{};
@@ -168,8 +168,8 @@ BOOL PlatformScreenshot(LPCSTR path)
         return FALSE;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)g.screenW, (png_uint_32)g.screenH, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)g.screenW, (png_uint_32)g.screenH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < g.screenH; ++y) {
         const uint32_t* p = &g.framebuffer[(size_t)y * g.screenW];

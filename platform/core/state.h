@@ -35,12 +35,12 @@ struct Window {
     HINSTANCE instance = nullptr;
     WORD ctrlId = 0;
     HMENU menu = nullptr;
-    Region update;                  // screen coordinates, clipped to the client area
-    bool erase = false;             // the update asks for WM_ERASEBKGND
-    bool flashed = false;           // FlashWindow toggled the caption highlight
+    Region update;         // screen coordinates, clipped to the client area
+    bool erase = false;    // the update asks for WM_ERASEBKGND
+    bool flashed = false;  // FlashWindow toggled the caption highlight
     bool destroying = false;
     bool acceptFiles = false;
-    bool hiddenWithOwner = false;   // hidden because its owner was minimized
+    bool hiddenWithOwner = false;  // hidden because its owner was minimized
     int iconSlot = -1;
     void* systemData = nullptr;
     void (*releaseSystemData)(void*) = nullptr;
@@ -52,7 +52,7 @@ enum class GdiType : uint8_t { Pen, Brush, Font, Palette, Bitmap };
 struct GdiObject {
     GdiType type;
     bool stock = false;
-    int selected = 0;               // DCs holding it selected
+    int selected = 0;  // DCs holding it selected
     explicit GdiObject(GdiType t) : type(t) {}
     virtual ~GdiObject() = default;
 };
@@ -62,13 +62,13 @@ struct Pen : GdiObject {
 };
 struct Brush : GdiObject {
     LOGBRUSH log{};
-    int sysColor = -1;              // a system-colour brush follows GetSysColor
+    int sysColor = -1;  // a system-colour brush follows GetSysColor
     Brush() : GdiObject(GdiType::Brush) {}
 };
 struct FontFace;
 struct Font : GdiObject {
     LOGFONT log{};
-    FontFace* face = nullptr;       // resolved by the text system on first use
+    FontFace* face = nullptr;  // resolved by the text system on first use
     Font() : GdiObject(GdiType::Font) {}
 };
 struct Palette : GdiObject {
@@ -77,7 +77,7 @@ struct Palette : GdiObject {
 };
 struct Bitmap : GdiObject {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0x00RRGGBB, rows top first
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
     Bitmap() : GdiObject(GdiType::Bitmap) {}
 };
 
@@ -90,9 +90,9 @@ struct Surface {
 struct DC {
     enum Kind : uint8_t { WindowDC, ClientDC, PaintDC, MemoryDC } kind = ClientDC;
     Window* window = nullptr;
-    Bitmap* bitmap = nullptr;       // memory DCs: the selected bitmap (1x1 monochrome default)
-    int originX = 0, originY = 0;   // device (0, 0) on the surface
-    Region clip;                    // surface coordinates
+    Bitmap* bitmap = nullptr;      // memory DCs: the selected bitmap (1x1 monochrome default)
+    int originX = 0, originY = 0;  // device (0, 0) on the surface
+    Region clip;                   // surface coordinates
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Font* font = nullptr;
@@ -102,20 +102,20 @@ struct DC {
     int mapMode = MM_TEXT;
     int stretchMode = BLACKONWHITE;
     int polyFill = ALTERNATE;
-    bool paletteBackground = false; // SelectPalette's forceBackground
+    bool paletteBackground = false;  // SelectPalette's forceBackground
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     UINT textAlign = 0;
-    POINT pos{0, 0};                // current position, logical
+    POINT pos{0, 0};  // current position, logical
     POINT winOrg{0, 0}, winExt{1, 1}, vpOrg{0, 0}, vpExt{1, 1};
-    std::vector<DC*> saved;         // SaveDC stack
+    std::vector<DC*> saved;  // SaveDC stack
     Surface surface() const;
 };
 
 // ---- The window system's state
 // Input as a back end reports it, waiting in the queue for its turn.
 struct RawInput {
-    UINT message;       // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DROPFILES, WM_CLOSE
+    UINT message;  // WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP}, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DROPFILES, WM_CLOSE
     POINT pt;
     WPARAM keys;
     UINT vk, ch;
@@ -145,31 +145,31 @@ constexpr WORD kFirstWindowId = 0x100;
 struct Platform {
     bool started = false;
     int screenW = 1024, screenH = 768;
-    std::vector<uint32_t> framebuffer;      // 0x00RRGGBB
+    std::vector<uint32_t> framebuffer;  // 0x00RRGGBB
     Backend* backend = nullptr;
     HINSTANCE instance = (HINSTANCE)(UINT_PTR)0x0100;
 
     std::vector<WindowClass*> classes;
-    std::vector<Window*> byId;              // 65536 slots; index is the handle value
+    std::vector<Window*> byId;  // 65536 slots; index is the handle value
     WORD nextId = kFirstWindowId;
-    Window* root = nullptr;                 // the screen: top-level windows are its children
+    Window* root = nullptr;  // the screen: top-level windows are its children
     WindowClass rootClass;
-    int cascade = 0;                        // CW_USEDEFAULT windows placed so far
+    int cascade = 0;  // CW_USEDEFAULT windows placed so far
 
-    std::deque<MSG> posted;                 // posted messages and input, in order
+    std::deque<MSG> posted;  // posted messages and input, in order
     bool quitPosted = false;
     int quitCode = 0;
-    std::deque<RawInput> raw;               // input behind the markers in `posted`
+    std::deque<RawInput> raw;  // input behind the markers in `posted`
     std::vector<Timer> timers;
-    bool altAlone = false;                  // Alt went down and no other key since: its release opens the menu bar
-    DWORD lastKeepAlive = 0;                // when a busy queue last presented the screen
-    bool reportingOutOfMemory = false;      // the box is up: a paint failing again under it is dropped
+    bool altAlone = false;              // Alt went down and no other key since: its release opens the menu bar
+    DWORD lastKeepAlive = 0;            // when a busy queue last presented the screen
+    bool reportingOutOfMemory = false;  // the box is up: a paint failing again under it is dropped
 
     Window* focus = nullptr;
     Window* active = nullptr;
     Window* capture = nullptr;
     POINT cursor{0, 0};
-    BYTE keys[256] = {};                    // bit 7 down, bit 0 toggled
+    BYTE keys[256] = {};  // bit 7 down, bit 0 toggled
     DWORD messageTime = 0;
     POINT messagePos{0, 0};
     int sendDepth = 0;
@@ -195,7 +195,7 @@ struct Platform {
     std::vector<std::string> faults;
     std::vector<DC*> liveDCs;
 
-    RECT dirty{0, 0, 0, 0};                 // what the back end has yet to present
+    RECT dirty{0, 0, 0, 0};  // what the back end has yet to present
     std::vector<SaveUnder> saves;
     std::string clipboard;
     SCRIPTWINDOWWORDSPROC windowWords = nullptr;
@@ -203,16 +203,16 @@ struct Platform {
 extern Platform g;
 
 // ---- Shared helpers
-Window* W(HWND hwnd);                       // the live window of a handle, or null
+Window* W(HWND hwnd);  // the live window of a handle, or null
 inline HWND H(const Window* w) { return w ? (HWND)(UINT_PTR)w->id : (HWND)0; }
-DC* D(HDC hdc);                             // a live DC, or null
+DC* D(HDC hdc);  // a live DC, or null
 inline HDC H(DC* dc) { return (HDC)dc; }
-GdiObject* O(HGDIOBJ object);               // a live GDI object (system-colour brushes too), or null
+GdiObject* O(HGDIOBJ object);  // a live GDI object (system-colour brushes too), or null
 void AddFault(const std::string& fault);
 
 // Geometry of windows (screen coordinates).
 RECT ClientRectScreen(const Window* w);
-bool IsVisibleNow(const Window* w);         // it and all ancestors visible
+bool IsVisibleNow(const Window* w);  // it and all ancestors visible
 bool IsTopLevel(const Window* w);
 // The visible region of a window, whole (frame included) or client only,
 // screen coordinates. Children are cut when `clipChildren`.
@@ -226,12 +226,12 @@ void PaintDesktopBackground(const Region& area);
 uint32_t ColorToPixel(COLORREF color, const Palette* palette);
 inline uint32_t PixelFromRGB(BYTE r, BYTE g, BYTE b) { return (uint32_t)r << 16 | (uint32_t)g << 8 | b; }
 void FillScreenRegion(const Region& area, uint32_t pixel);
-void MarkDirty(const RECT& screenRect);     // tells the back end what to present
+void MarkDirty(const RECT& screenRect);  // tells the back end what to present
 
 // Save-under of CS_SAVEBITS windows (core/paint.cpp).
 void SaveUnderBegin(Window* w);
 void SaveUnderSpoil(const RECT& area, const Window* by);
-void SaveUnderRestore(Window* w, Region& area);   // restores what it can and cuts it from `area`
+void SaveUnderRestore(Window* w, Region& area);  // restores what it can and cuts it from `area`
 void SaveUnderDrop(Window* w);
 
 // Non-client code (screen/frame.cpp).
@@ -242,7 +242,7 @@ void NcLayout(const Window* w, NCLAYOUT* layout);
 void NcPaint(Window* w, const Region* area = nullptr);
 int NcHitTest(Window* w, POINT screen);
 bool CaptionActive(const Window* w);
-void DrawIconic(Window* w);                 // an iconic window's picture and label
+void DrawIconic(Window* w);  // an iconic window's picture and label
 
 // Where the icon in slot `slot` of a window's parent goes (core/position.cpp).
 RECT IconSlotRect(const Window* w, int slot);
@@ -273,4 +273,4 @@ void ActivateWindow(Window* w, bool click);
 void MouseInput(UINT message, POINT screen, WPARAM keys);
 void KeyInput(UINT message, UINT vk, UINT ch);
 void DropFiles(const std::vector<std::string>& paths);
-void CloseRequest(void);                   // the display's close button
+void CloseRequest(void);  // the display's close button

@@ -93,17 +93,23 @@ HWND GetWindow(HWND hwnd, UINT relation)
     Window* w = W(hwnd);
     if (!w) return 0;
     switch (relation) {
-    case GW_CHILD: return w->children.empty() ? 0 : H(w->children.front());
-    case GW_OWNER: return H(w->owner);
+    case GW_CHILD:
+        return w->children.empty() ? 0 : H(w->children.front());
+    case GW_OWNER:
+        return H(w->owner);
     }
     if (!w->parent) return 0;
     auto& v = w->parent->children;
     auto it = std::find(v.begin(), v.end(), w);
     switch (relation) {
-    case GW_HWNDFIRST: return H(v.front());
-    case GW_HWNDLAST: return H(v.back());
-    case GW_HWNDNEXT: return (it + 1) < v.end() ? H(*(it + 1)) : 0;
-    case GW_HWNDPREV: return it > v.begin() ? H(*(it - 1)) : 0;
+    case GW_HWNDFIRST:
+        return H(v.front());
+    case GW_HWNDLAST:
+        return H(v.back());
+    case GW_HWNDNEXT:
+        return (it + 1) < v.end() ? H(*(it + 1)) : 0;
+    case GW_HWNDPREV:
+        return it > v.begin() ? H(*(it - 1)) : 0;
     }
     return 0;
 }
@@ -147,8 +153,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     Window* w = W(hwnd);
     if (!w) return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
-    if (enable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
     if (wasDisabled == !enable) return wasDisabled;
     if (!enable) {
         if (InSubtree(g.focus, w)) SetFocus(0);
@@ -187,7 +195,7 @@ HWND WindowFromPoint(POINT p)
         }
         if (!next) break;
         at = next;
-        if (at->style & WS_DISABLED) break;     // a disabled window takes its children's clicks
+        if (at->style & WS_DISABLED) break;  // a disabled window takes its children's clicks
     }
     return at == g.root ? 0 : H(at);
 }
@@ -215,9 +223,12 @@ WORD GetWindowWord(HWND hwnd, int index)
         return (WORD)(w->extra[index] | w->extra[index + 1] << 8);
     }
     switch (index) {
-    case GWW_HINSTANCE: return (WORD)(UINT_PTR)w->instance;
-    case GWW_HWNDPARENT: return WORD_FROM_HWND(GetParent(hwnd));
-    case GWW_ID: return w->ctrlId;
+    case GWW_HINSTANCE:
+        return (WORD)(UINT_PTR)w->instance;
+    case GWW_HWNDPARENT:
+        return WORD_FROM_HWND(GetParent(hwnd));
+    case GWW_ID:
+        return w->ctrlId;
     }
     return 0;
 }
@@ -340,8 +351,10 @@ BOOL FlashWindow(HWND hwnd, BOOL invert)
     Window* w = W(hwnd);
     if (!w) return FALSE;
     BOOL was = CaptionActive(w);
-    if (invert) w->flashed = !w->flashed;
-    else w->flashed = false;
+    if (invert)
+        w->flashed = !w->flashed;
+    else
+        w->flashed = false;
     if (IsVisibleNow(w)) NcPaint(w);
     return was;
 }

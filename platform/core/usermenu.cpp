@@ -12,8 +12,7 @@ HMENU GetMenu(HWND hwnd)
 BOOL SetMenu(HWND hwnd, HMENU menu)
 {
     Window* w = W(hwnd);
-    if (!w || (w->style & WS_CHILD))
-        return FALSE;
+    if (!w || (w->style & WS_CHILD)) return FALSE;
     w->menu = menu;
     // The bar's height changes the client area: lay the frame out again.
     SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -23,6 +22,5 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
 
 void DrawMenuBar(HWND hwnd)
 {
-    if (W(hwnd))
-        RedrawNonClient(hwnd);
+    if (W(hwnd)) RedrawNonClient(hwnd);
 }

@@ -56,8 +56,7 @@ UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c)
     int bestD = 1 << 30;
     for (size_t i = 0; i < p->entries.size(); ++i) {
         const PALETTEENTRY& e = p->entries[i];
-        int d = (e.peRed - r) * (e.peRed - r) + (e.peGreen - gg) * (e.peGreen - gg) +
-                (e.peBlue - b) * (e.peBlue - b);
+        int d = (e.peRed - r) * (e.peRed - r) + (e.peGreen - gg) * (e.peGreen - gg) + (e.peBlue - b) * (e.peBlue - b);
         if (d < bestD) {
             bestD = d;
             best = (UINT)i;
@@ -111,12 +110,12 @@ void ResetSystemPalette(void) { systemPalette.clear(); }
 namespace {
 
 struct DibView {
-    int width = 0, height = 0;      // height > 0
+    int width = 0, height = 0;  // height > 0
     bool bottomUp = true;
     int bits = 0;
     size_t stride = 0;
     const uint8_t* data = nullptr;
-    uint32_t colors[256] = {};      // pixels of the colour table
+    uint32_t colors[256] = {};  // pixels of the colour table
     int colorCount = 0;
 };
 
@@ -161,11 +160,16 @@ const uint8_t* DibRow(const DibView& v, int y)
 uint32_t DibPixel(const DibView& v, const uint8_t* row, int x)
 {
     switch (v.bits) {
-    case 8: return v.colors[row[x]];
-    case 4: return v.colors[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-    case 1: return v.colors[(row[x >> 3] >> (7 - (x & 7))) & 1];
-    case 24: return PixelFromRGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    case 32: return PixelFromRGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    case 8:
+        return v.colors[row[x]];
+    case 4:
+        return v.colors[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+    case 1:
+        return v.colors[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    case 24:
+        return PixelFromRGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 32:
+        return PixelFromRGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
     }
     return 0;
 }
@@ -180,19 +184,32 @@ Bitmap* B(HBITMAP h)
 uint32_t Rop3(DWORD rop, uint32_t s, uint32_t d, uint32_t pat)
 {
     switch (rop) {
-    case SRCCOPY: return s;
-    case SRCPAINT: return s | d;
-    case SRCAND: return s & d;
-    case SRCINVERT: return (s ^ d) & 0xFFFFFF;
-    case SRCERASE: return s & ~d & 0xFFFFFF;
-    case NOTSRCCOPY: return ~s & 0xFFFFFF;
-    case NOTSRCERASE: return ~(s | d) & 0xFFFFFF;
-    case MERGEPAINT: return (~s | d) & 0xFFFFFF;
-    case PATCOPY: return pat;
-    case PATINVERT: return (pat ^ d) & 0xFFFFFF;
-    case DSTINVERT: return ~d & 0xFFFFFF;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
+    case SRCCOPY:
+        return s;
+    case SRCPAINT:
+        return s | d;
+    case SRCAND:
+        return s & d;
+    case SRCINVERT:
+        return (s ^ d) & 0xFFFFFF;
+    case SRCERASE:
+        return s & ~d & 0xFFFFFF;
+    case NOTSRCCOPY:
+        return ~s & 0xFFFFFF;
+    case NOTSRCERASE:
+        return ~(s | d) & 0xFFFFFF;
+    case MERGEPAINT:
+        return (~s | d) & 0xFFFFFF;
+    case PATCOPY:
+        return pat;
+    case PATINVERT:
+        return (pat ^ d) & 0xFFFFFF;
+    case DSTINVERT:
+        return ~d & 0xFFFFFF;
+    case BLACKNESS:
+        return 0;
+    case WHITENESS:
+        return 0xFFFFFF;
     }
     return s;
 }
@@ -200,15 +217,26 @@ uint32_t Rop3(DWORD rop, uint32_t s, uint32_t d, uint32_t pat)
 // The general stretch: destination rectangle (surface coordinates, possibly
 // mirrored by negative extents) from a source fetcher, clipped to the DC.
 template <class Fetch>
-void StretchInto(DC* dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, DWORD rop,
-                 Fetch fetch)
+void StretchInto(DC* dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, DWORD rop, Fetch fetch)
 {
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
     bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
-    if (dw < 0) { dx += dw; dw = -dw; }
-    if (dh < 0) { dy += dh; dh = -dh; }
-    if (sw < 0) { sx += sw; sw = -sw; }
-    if (sh < 0) { sy += sh; sh = -sh; }
+    if (dw < 0) {
+        dx += dw;
+        dw = -dw;
+    }
+    if (dh < 0) {
+        dy += dh;
+        dh = -dh;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+    }
     Surface s = dc->surface();
     if (!s.bits) return;
     uint32_t pat = BrushPixel(dc, dc->brush);
@@ -251,7 +279,8 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void*
 {
     if (width <= 0 || height <= 0 || (int64_t)width * height > (1 << 26)) return nullptr;
     Bitmap* b = NewBitmap(width, height);
-    if (bits && bitsPerPixel == 32) std::memcpy(b->pixels.data(), bits, b->pixels.size() * 4);
+    if (bits && bitsPerPixel == 32)
+        std::memcpy(b->pixels.data(), bits, b->pixels.size() * 4);
     else if (bits && bitsPerPixel == 1) {
         size_t stride = ((width + 15) / 16) * 2;
         for (int y = 0; y < height; ++y)
@@ -263,8 +292,8 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void*
     return (HBITMAP)b;
 }
 
-int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
-              const BITMAPINFO* info, UINT usage)
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+              UINT usage)
 {
     Bitmap* b = B(bitmap);
     DibView v;
@@ -272,7 +301,7 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const voi
     // The scans count from the bottom of the picture, as the original does.
     int done = 0;
     for (UINT k = 0; k < scanLines; ++k) {
-        int scan = (int)(startScan + k);          // 0 = bottom row
+        int scan = (int)(startScan + k);  // 0 = bottom row
         int y = v.height - 1 - scan;
         if (y < 0 || y >= b->height || scan >= v.height) continue;
         const uint8_t* row = v.data + (size_t)(v.bottomUp ? k : (v.height - 1 - scan)) * v.stride;
@@ -318,8 +347,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, B
     return done;
 }
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage)
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage)
 {
     if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
     int h = header->biHeight > 0 ? header->biHeight : -header->biHeight;
@@ -328,8 +357,8 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     return bm;
 }
 
-BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys,
-                int ws, int hs, DWORD rop)
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys, int ws, int hs,
+                DWORD rop)
 {
     DC* dc = D(destination);
     if (!dc) return FALSE;
@@ -357,9 +386,7 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     StretchInto(dc, dx, dy, dw, dh, so.x, so.y, sw, sh, rop, [&](int srcY, auto&& emit) {
         bool rowIn = srcY >= 0 && srcY < ss.height;
         const uint32_t* row = rowIn ? sbits + (size_t)srcY * ss.stride : nullptr;
-        emit([&](int sx) -> uint32_t {
-            return (row && sx >= 0 && sx < ss.width) ? row[sx] & 0xFFFFFF : 0xFFFFFF;
-        });
+        emit([&](int sx) -> uint32_t { return (row && sx >= 0 && sx < ss.width) ? row[sx] & 0xFFFFFF : 0xFFFFFF; });
     });
     return TRUE;
 }
@@ -369,8 +396,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     return StretchBlt(destination, x, y, width, height, source, xs, ys, width, height, rop);
 }
 
-int StretchDIBits(HDC hdc, int xDest, int yDest, int widthDest, int heightDest, int xs, int ys, int ws,
-                  int hs, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+int StretchDIBits(HDC hdc, int xDest, int yDest, int widthDest, int heightDest, int xs, int ys, int ws, int hs,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     DC* dc = D(hdc);
     DibView v;
@@ -391,9 +418,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int widthDest, int heightDest, 
             int w = v.width;
             emit([=](int sx) -> uint32_t { return (sx >= 0 && sx < w) ? colors[row[sx]] : 0; });
         } else {
-            emit([&](int sx) -> uint32_t {
-                return (row && sx >= 0 && sx < v.width) ? DibPixel(v, row, sx) : 0;
-            });
+            emit([&](int sx) -> uint32_t { return (row && sx >= 0 && sx < v.width) ? DibPixel(v, row, sx) : 0; });
         }
     });
     return hs;

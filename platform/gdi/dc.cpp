@@ -70,10 +70,7 @@ public:
 
 private:
     static GdiObject* Tomb() { return reinterpret_cast<GdiObject*>(alignof(GdiObject)); }
-    size_t Home(GdiObject* o) const
-    {
-        return (size_t)(((uint64_t)(uintptr_t)o * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-    }
+    size_t Home(GdiObject* o) const { return (size_t)(((uint64_t)(uintptr_t)o * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
     // Rebuilt without tombstones; doubled when the live objects fill a quarter.
     void Grow()
     {
@@ -88,7 +85,7 @@ private:
             if (o && o != Tomb()) Insert(o);
     }
     std::vector<GdiObject*> slots_;
-    size_t mask_ = 0, used_ = 0, count_ = 0;   // used_ counts tombstones too
+    size_t mask_ = 0, used_ = 0, count_ = 0;  // used_ counts tombstones too
 };
 
 ObjectSet liveObjects;
@@ -101,39 +98,38 @@ Brush* sysBrushes[COLOR_MAX + 1] = {};
 
 // A period look: the gray 3-D scheme with a navy active caption.
 COLORREF sysColors[COLOR_MAX + 1] = {
-    RGB(192, 192, 192),   // COLOR_SCROLLBAR
-    RGB(0, 128, 128),     // COLOR_BACKGROUND
-    RGB(0, 0, 128),       // COLOR_ACTIVECAPTION
-    RGB(255, 255, 255),   // COLOR_INACTIVECAPTION
-    RGB(192, 192, 192),   // COLOR_MENU
-    RGB(255, 255, 255),   // COLOR_WINDOW
-    RGB(0, 0, 0),         // COLOR_WINDOWFRAME
-    RGB(0, 0, 0),         // COLOR_MENUTEXT
-    RGB(0, 0, 0),         // COLOR_WINDOWTEXT
-    RGB(255, 255, 255),   // COLOR_CAPTIONTEXT
-    RGB(192, 192, 192),   // COLOR_ACTIVEBORDER
-    RGB(192, 192, 192),   // COLOR_INACTIVEBORDER
-    RGB(128, 128, 128),   // COLOR_APPWORKSPACE
-    RGB(0, 0, 128),       // COLOR_HIGHLIGHT
-    RGB(255, 255, 255),   // COLOR_HIGHLIGHTTEXT
-    RGB(192, 192, 192),   // COLOR_BTNFACE
-    RGB(128, 128, 128),   // COLOR_BTNSHADOW
-    RGB(128, 128, 128),   // COLOR_GRAYTEXT
-    RGB(0, 0, 0),         // COLOR_BTNTEXT
-    RGB(0, 0, 0),         // COLOR_INACTIVECAPTIONTEXT
-    RGB(255, 255, 255),   // COLOR_BTNHIGHLIGHT
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(0, 128, 128),    // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
+    RGB(192, 192, 192),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
 };
 
 // The 20 colours of the default palette (the static colours).
 const PALETTEENTRY defaultPalette[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
-    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
-Bitmap* defaultBitmap = nullptr;   // the 1 x 1 bitmap of a fresh memory DC
+Bitmap* defaultBitmap = nullptr;  // the 1 x 1 bitmap of a fresh memory DC
 
 template <class T>
 T* Track(T* object)
@@ -145,7 +141,8 @@ T* Track(T* object)
 Pen* MakePen(int style, COLORREF color, bool isStock)
 {
     Pen* p;
-    if (freePens.empty()) p = new Pen;
+    if (freePens.empty())
+        p = new Pen;
     else {
         p = freePens.back();
         freePens.pop_back();
@@ -161,7 +158,8 @@ Pen* MakePen(int style, COLORREF color, bool isStock)
 Brush* MakeBrush(UINT style, COLORREF color, bool isStock)
 {
     Brush* b;
-    if (freeBrushes.empty()) b = new Brush;
+    if (freeBrushes.empty())
+        b = new Brush;
     else {
         b = freeBrushes.back();
         freeBrushes.pop_back();
@@ -189,15 +187,9 @@ GdiObject* O(HGDIOBJ object)
 }
 
 // ---- System colours and stock objects
-COLORREF GetSysColor(int index)
-{
-    return index >= 0 && index <= COLOR_MAX ? sysColors[index] : 0;
-}
+COLORREF GetSysColor(int index) { return index >= 0 && index <= COLOR_MAX ? sysColors[index] : 0; }
 
-HBRUSH GetSysColorBrush(int index)
-{
-    return index >= 0 && index <= COLOR_MAX ? (HBRUSH)sysBrushes[index] : nullptr;
-}
+HBRUSH GetSysColorBrush(int index) { return index >= 0 && index <= COLOR_MAX ? (HBRUSH)sysBrushes[index] : nullptr; }
 
 HGDIOBJ GetStockObject(int index)
 {
@@ -205,7 +197,7 @@ HGDIOBJ GetStockObject(int index)
     return stock[index];
 }
 
-Font* StockFont(int index);   // text.cpp
+Font* StockFont(int index);  // text.cpp
 
 void GdiInitialize(void)
 {
@@ -219,8 +211,8 @@ void GdiInitialize(void)
     stock[WHITE_PEN] = MakePen(PS_SOLID, RGB(255, 255, 255), true);
     stock[BLACK_PEN] = MakePen(PS_SOLID, RGB(0, 0, 0), true);
     stock[NULL_PEN] = MakePen(PS_NULL, 0, true);
-    for (int i : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                  SYSTEM_FIXED_FONT}) {
+    for (int i :
+         {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT}) {
         Font* f = StockFont(i);
         f->stock = true;
         stock[i] = Track(f);
@@ -351,11 +343,16 @@ DC* D(HDC hdc)
 static const char* TypeName(GdiType t)
 {
     switch (t) {
-    case GdiType::Pen: return "pen";
-    case GdiType::Brush: return "brush";
-    case GdiType::Font: return "font";
-    case GdiType::Palette: return "palette";
-    case GdiType::Bitmap: return "bitmap";
+    case GdiType::Pen:
+        return "pen";
+    case GdiType::Brush:
+        return "brush";
+    case GdiType::Font:
+        return "font";
+    case GdiType::Palette:
+        return "palette";
+    case GdiType::Bitmap:
+        return "bitmap";
     }
     return "object";
 }
@@ -371,11 +368,21 @@ void ResetDCObjects(DC* dc)
             AddFault(text);
         }
     GdiObject* s;
-    s = dc->pen; Select(s, nullptr); dc->pen = nullptr;
-    s = dc->brush; Select(s, nullptr); dc->brush = nullptr;
-    s = dc->font; Select(s, nullptr); dc->font = nullptr;
-    s = dc->palette; Select(s, nullptr); dc->palette = nullptr;
-    s = dc->bitmap; Select(s, nullptr); dc->bitmap = nullptr;
+    s = dc->pen;
+    Select(s, nullptr);
+    dc->pen = nullptr;
+    s = dc->brush;
+    Select(s, nullptr);
+    dc->brush = nullptr;
+    s = dc->font;
+    Select(s, nullptr);
+    dc->font = nullptr;
+    s = dc->palette;
+    Select(s, nullptr);
+    dc->palette = nullptr;
+    s = dc->bitmap;
+    Select(s, nullptr);
+    dc->bitmap = nullptr;
 }
 
 void FreeDC(DC* dc)
@@ -432,8 +439,8 @@ BOOL RestoreDC(HDC hdc, int saved)
             if (o) --o->selected;
         delete extra;
     }
-    for (GdiObject* o : {(GdiObject*)dc->pen, (GdiObject*)dc->brush, (GdiObject*)dc->font,
-                         (GdiObject*)dc->palette, (GdiObject*)dc->bitmap})
+    for (GdiObject* o : {(GdiObject*)dc->pen, (GdiObject*)dc->brush, (GdiObject*)dc->font, (GdiObject*)dc->palette,
+                         (GdiObject*)dc->bitmap})
         if (o) --o->selected;
     Region clip = dc->clip;
     *dc = *s;
@@ -475,13 +482,33 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     GdiObject* old = nullptr;
     GdiObject* slot;
     switch (o->type) {
-    case GdiType::Pen: slot = dc->pen; old = slot; Select(slot, o); dc->pen = (Pen*)o; break;
-    case GdiType::Brush: slot = dc->brush; old = slot; Select(slot, o); dc->brush = (Brush*)o; break;
-    case GdiType::Font: slot = dc->font; old = slot; Select(slot, o); dc->font = (Font*)o; break;
-    case GdiType::Palette: slot = dc->palette; old = slot; Select(slot, o); dc->palette = (Palette*)o; break;
+    case GdiType::Pen:
+        slot = dc->pen;
+        old = slot;
+        Select(slot, o);
+        dc->pen = (Pen*)o;
+        break;
+    case GdiType::Brush:
+        slot = dc->brush;
+        old = slot;
+        Select(slot, o);
+        dc->brush = (Brush*)o;
+        break;
+    case GdiType::Font:
+        slot = dc->font;
+        old = slot;
+        Select(slot, o);
+        dc->font = (Font*)o;
+        break;
+    case GdiType::Palette:
+        slot = dc->palette;
+        old = slot;
+        Select(slot, o);
+        dc->palette = (Palette*)o;
+        break;
     case GdiType::Bitmap:
         if (dc->kind != DC::MemoryDC) return nullptr;
-        if (o->selected && dc->bitmap != o) return nullptr;   // a bitmap sits in one DC at a time
+        if (o->selected && dc->bitmap != o) return nullptr;  // a bitmap sits in one DC at a time
         slot = dc->bitmap;
         old = slot;
         Select(slot, o);
@@ -504,9 +531,12 @@ BOOL DeleteObject(HGDIOBJ object)
         return FALSE;
     }
     liveObjects.Erase(o);
-    if (o->type == GdiType::Pen && freePens.size() < 64) freePens.push_back((Pen*)o);
-    else if (o->type == GdiType::Brush && freeBrushes.size() < 64) freeBrushes.push_back((Brush*)o);
-    else delete o;
+    if (o->type == GdiType::Pen && freePens.size() < 64)
+        freePens.push_back((Pen*)o);
+    else if (o->type == GdiType::Brush && freeBrushes.size() < 64)
+        freeBrushes.push_back((Brush*)o);
+    else
+        delete o;
     return TRUE;
 }
 
@@ -569,26 +599,50 @@ static T SetAttribute(HDC hdc, T DC::*field, T value, T failed = 0)
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) { return SetAttribute(hdc, &DC::bkColor, color, 0x80000000u); }
-COLORREF GetBkColor(HDC hdc) { DC* dc = D(hdc); return dc ? dc->bkColor : 0; }
+COLORREF GetBkColor(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->bkColor : 0;
+}
 COLORREF SetTextColor(HDC hdc, COLORREF color) { return SetAttribute(hdc, &DC::textColor, color, 0x80000000u); }
-COLORREF GetTextColor(HDC hdc) { DC* dc = D(hdc); return dc ? dc->textColor : 0; }
+COLORREF GetTextColor(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->textColor : 0;
+}
 int SetBkMode(HDC hdc, int mode)
 {
     if (mode != OPAQUE && mode != TRANSPARENT) return 0;
     return SetAttribute(hdc, &DC::bkMode, mode);
 }
-int GetBkMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->bkMode : 0; }
+int GetBkMode(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->bkMode : 0;
+}
 int SetROP2(HDC hdc, int mode)
 {
     if (mode < R2_BLACK || mode > R2_WHITE) return 0;
     return SetAttribute(hdc, &DC::rop2, mode);
 }
-int GetROP2(HDC hdc) { DC* dc = D(hdc); return dc ? dc->rop2 : 0; }
+int GetROP2(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->rop2 : 0;
+}
 int SetStretchBltMode(HDC hdc, int mode) { return SetAttribute(hdc, &DC::stretchMode, mode); }
-int GetStretchBltMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->stretchMode : 0; }
+int GetStretchBltMode(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->stretchMode : 0;
+}
 int SetPolyFillMode(HDC hdc, int mode) { return SetAttribute(hdc, &DC::polyFill, mode); }
 UINT SetTextAlign(HDC hdc, UINT align) { return SetAttribute(hdc, &DC::textAlign, align); }
-UINT GetTextAlign(HDC hdc) { DC* dc = D(hdc); return dc ? dc->textAlign : 0; }
+UINT GetTextAlign(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->textAlign : 0;
+}
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
@@ -648,18 +702,41 @@ int SetMapMode(HDC hdc, int mode)
     dc->mapMode = mode;
     // The metric modes at 96 dots an inch, y upwards.
     switch (mode) {
-    case MM_TEXT: dc->winExt = dc->vpExt = POINT{1, 1}; break;
-    case MM_LOMETRIC: dc->winExt = POINT{254, 254}; dc->vpExt = POINT{96, -96}; break;
-    case MM_HIMETRIC: dc->winExt = POINT{2540, 2540}; dc->vpExt = POINT{96, -96}; break;
-    case MM_LOENGLISH: dc->winExt = POINT{100, 100}; dc->vpExt = POINT{96, -96}; break;
-    case MM_HIENGLISH: dc->winExt = POINT{1000, 1000}; dc->vpExt = POINT{96, -96}; break;
-    case MM_TWIPS: dc->winExt = POINT{1440, 1440}; dc->vpExt = POINT{96, -96}; break;
-    case MM_ISOTROPIC: FixIsotropic(dc); break;
+    case MM_TEXT:
+        dc->winExt = dc->vpExt = POINT{1, 1};
+        break;
+    case MM_LOMETRIC:
+        dc->winExt = POINT{254, 254};
+        dc->vpExt = POINT{96, -96};
+        break;
+    case MM_HIMETRIC:
+        dc->winExt = POINT{2540, 2540};
+        dc->vpExt = POINT{96, -96};
+        break;
+    case MM_LOENGLISH:
+        dc->winExt = POINT{100, 100};
+        dc->vpExt = POINT{96, -96};
+        break;
+    case MM_HIENGLISH:
+        dc->winExt = POINT{1000, 1000};
+        dc->vpExt = POINT{96, -96};
+        break;
+    case MM_TWIPS:
+        dc->winExt = POINT{1440, 1440};
+        dc->vpExt = POINT{96, -96};
+        break;
+    case MM_ISOTROPIC:
+        FixIsotropic(dc);
+        break;
     }
     return old;
 }
 
-int GetMapMode(HDC hdc) { DC* dc = D(hdc); return dc ? dc->mapMode : 0; }
+int GetMapMode(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? dc->mapMode : 0;
+}
 
 static DWORD Pack(POINT p) { return (DWORD)MAKELONG(p.x, p.y); }
 
@@ -690,10 +767,26 @@ DWORD SetViewportExt(HDC hdc, int x, int y) { return SetExt(hdc, &DC::vpExt, x, 
 DWORD SetWindowOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::winOrg, x, y); }
 DWORD SetViewportOrg(HDC hdc, int x, int y) { return SetOrg(hdc, &DC::vpOrg, x, y); }
 
-DWORD GetWindowExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->winExt) : 0; }
-DWORD GetViewportExt(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->vpExt) : 0; }
-DWORD GetWindowOrg(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->winOrg) : 0; }
-DWORD GetViewportOrg(HDC hdc) { DC* dc = D(hdc); return dc ? Pack(dc->vpOrg) : 0; }
+DWORD GetWindowExt(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? Pack(dc->winExt) : 0;
+}
+DWORD GetViewportExt(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? Pack(dc->vpExt) : 0;
+}
+DWORD GetWindowOrg(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? Pack(dc->winOrg) : 0;
+}
+DWORD GetViewportOrg(HDC hdc)
+{
+    DC* dc = D(hdc);
+    return dc ? Pack(dc->vpOrg) : 0;
+}
 
 BOOL LPtoDP(HDC hdc, POINT* points, int count)
 {

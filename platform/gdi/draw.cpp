@@ -36,7 +36,8 @@ void DrawSpan(DC* dc, const Surface& s, int y, int x0, int x1, uint32_t color, i
         b = std::min(b, s.width);
         if (a >= b || y < 0 || y >= s.height) continue;
         uint32_t* p = s.bits + (size_t)y * s.stride;
-        if (rop2 == R2_COPYPEN) std::fill(p + a, p + b, color);
+        if (rop2 == R2_COPYPEN)
+            std::fill(p + a, p + b, color);
         else if (rop2 == R2_NOP) {
         } else
             for (int x = a; x < b; ++x) p[x] = Mix(rop2, color, p[x]);
@@ -61,8 +62,8 @@ struct SpanWriter {
     const Surface& s;
     uint32_t color;
     int rop2;
-    bool single = false;   // one clip rectangle: `box`
-    bool mark = false;     // on the screen: tell the back end
+    bool single = false;  // one clip rectangle: `box`
+    bool mark = false;    // on the screen: tell the back end
     RECT box{0, 0, 0, 0};
 
     SpanWriter(DC* d, const Surface& surface, uint32_t c, int mix) : dc(d), s(surface), color(c), rop2(mix)
@@ -105,8 +106,10 @@ struct SpanWriter {
         }
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;
         uint32_t* p = s.bits + (size_t)y * s.stride + x;
-        if (rop2 == R2_COPYPEN) *p = color;
-        else if (rop2 != R2_NOP) *p = Mix(rop2, color, *p);
+        if (rop2 == R2_COPYPEN)
+            *p = color;
+        else if (rop2 != R2_NOP)
+            *p = Mix(rop2, color, *p);
         if (mark) MarkDirty(RECT{x, y, x + 1, y + 1});
     }
 };
@@ -120,10 +123,7 @@ uint32_t BrushPixel(DC* dc, Brush* b)
     return ColorToPixel(c, dc->palette);
 }
 
-uint32_t PenPixel(DC* dc)
-{
-    return dc->pen ? ColorToPixel(dc->pen->log.lopnColor, dc->palette) : 0;
-}
+uint32_t PenPixel(DC* dc) { return dc->pen ? ColorToPixel(dc->pen->log.lopnColor, dc->palette) : 0; }
 
 static bool PenVisible(DC* dc) { return dc->pen && dc->pen->log.lopnStyle != PS_NULL; }
 static bool BrushVisible(DC* dc) { return dc->brush && dc->brush->log.lbStyle != BS_NULL; }
@@ -132,8 +132,7 @@ static bool BrushVisible(DC* dc) { return dc->brush && dc->brush->log.lbStyle !=
 POINT ToSurface(DC* dc, int x, int y)
 {
     POINT p{x, y};
-    if (dc->mapMode != MM_TEXT || dc->winOrg.x || dc->winOrg.y || dc->vpOrg.x || dc->vpOrg.y)
-        LPtoDP(H(dc), &p, 1);
+    if (dc->mapMode != MM_TEXT || dc->winOrg.x || dc->winOrg.y || dc->vpOrg.x || dc->vpOrg.y) LPtoDP(H(dc), &p, 1);
     p.x += dc->originX;
     p.y += dc->originY;
     return p;
@@ -153,8 +152,10 @@ static void SurfaceLine(const SpanWriter& w, POINT a, POINT b)
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     if (dy == 0) {
         if (dx == 0) return;
-        if (sx > 0) w.Span(a.y, a.x, b.x);
-        else w.Span(a.y, b.x + 1, a.x + 1);
+        if (sx > 0)
+            w.Span(a.y, a.x, b.x);
+        else
+            w.Span(a.y, b.x + 1, a.x + 1);
         return;
     }
     int x = a.x, y = a.y;
@@ -291,12 +292,11 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     Surface s = dc->surface();
     if (PenVisible(dc)) {
         if (BrushVisible(dc))
-            FillSurfaceRect(dc, s, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
-                            BrushPixel(dc, dc->brush), dc->rop2);
+            FillSurfaceRect(dc, s, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, BrushPixel(dc, dc->brush),
+                            dc->rop2);
         Outline(dc, s, r, PenPixel(dc), dc->rop2);
     } else if (BrushVisible(dc)) {
-        FillSurfaceRect(dc, s, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, BrushPixel(dc, dc->brush),
-                        dc->rop2);
+        FillSurfaceRect(dc, s, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, BrushPixel(dc, dc->brush), dc->rop2);
     }
     return TRUE;
 }
@@ -350,16 +350,16 @@ namespace {
 std::vector<POINT> polygonPoints;
 
 struct Cross {
-    int x;     // the first pixel centre at or right of the edge
+    int x;  // the first pixel centre at or right of the edge
     int dir;
 };
 
 // An edge stepped one scan line at a time: x = ceil(a.x + (y - a.y) * dx / dy)
 // kept as quotient and remainder, exactly as the division would give it.
 struct Edge {
-    int top, bottom;   // the scan lines it crosses, bottom left out
+    int top, bottom;  // the scan lines it crosses, bottom left out
     int dir;
-    int x, rem;        // ceil of the crossing and the remainder, 0 <= rem < dy
+    int x, rem;  // ceil of the crossing and the remainder, 0 <= rem < dy
     int stepX, stepRem, dy;
 };
 
@@ -499,8 +499,10 @@ void FillPolygonSurface(DC* dc, const Surface& s, const POINT* p, int n, int mod
         int ay = p[i].y, by = p[i + 1 < n ? i + 1 : 0].y;
         if (ay == by) continue;
         int dir = ay < by ? 1 : -1;
-        if (!firstDir) firstDir = dir;
-        else if (dir != lastDir) ++turns;
+        if (!firstDir)
+            firstDir = dir;
+        else if (dir != lastDir)
+            ++turns;
         lastDir = dir;
     }
     if (lastDir != firstDir) ++turns;
@@ -637,12 +639,23 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     RECT r = ToSurfaceRect(dc, x, y, x + width, y + height);
     Surface s = dc->surface();
     switch (rop) {
-    case PATCOPY: FillSurfaceRect(dc, s, r, BrushPixel(dc, dc->brush), R2_COPYPEN); break;
-    case PATINVERT: FillSurfaceRect(dc, s, r, BrushPixel(dc, dc->brush), R2_XORPEN); break;
-    case DSTINVERT: FillSurfaceRect(dc, s, r, 0, R2_NOT); break;
-    case BLACKNESS: FillSurfaceRect(dc, s, r, 0, R2_COPYPEN); break;
-    case WHITENESS: FillSurfaceRect(dc, s, r, 0xFFFFFF, R2_COPYPEN); break;
-    default: return FALSE;
+    case PATCOPY:
+        FillSurfaceRect(dc, s, r, BrushPixel(dc, dc->brush), R2_COPYPEN);
+        break;
+    case PATINVERT:
+        FillSurfaceRect(dc, s, r, BrushPixel(dc, dc->brush), R2_XORPEN);
+        break;
+    case DSTINVERT:
+        FillSurfaceRect(dc, s, r, 0, R2_NOT);
+        break;
+    case BLACKNESS:
+        FillSurfaceRect(dc, s, r, 0, R2_COPYPEN);
+        break;
+    case WHITENESS:
+        FillSurfaceRect(dc, s, r, 0xFFFFFF, R2_COPYPEN);
+        break;
+    default:
+        return FALSE;
     }
     return TRUE;
 }
@@ -686,8 +699,10 @@ BOOL IntersectRect(RECT* d, const RECT* a, const RECT* b)
 BOOL UnionRect(RECT* d, const RECT* a, const RECT* b)
 {
     if (!d || !a || !b) return FALSE;
-    if (RectEmpty(*a)) *d = *b;
-    else if (RectEmpty(*b)) *d = *a;
+    if (RectEmpty(*a))
+        *d = *b;
+    else if (RectEmpty(*b))
+        *d = *a;
     else
         *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
                   std::max(a->bottom, b->bottom)};
@@ -698,9 +713,12 @@ BOOL SubtractRect(RECT* d, const RECT* a, const RECT* b)
     if (!d || !a || !b) return FALSE;
     Region r(*a);
     r.Subtract(*b);
-    if (r.rects.size() == 1) *d = r.rects[0];
-    else if (r.Empty()) SetRectEmpty(d);
-    else *d = *a;
+    if (r.rects.size() == 1)
+        *d = r.rects[0];
+    else if (r.Empty())
+        SetRectEmpty(d);
+    else
+        *d = *a;
     return !RectEmpty(*d);
 }
 BOOL IsRectEmpty(const RECT* r) { return !r || RectEmpty(*r); }

@@ -36,14 +36,14 @@ struct FontFace {
     bool bold = false, italic = false, fixed = false;
     std::string family;
     Glyph glyphs[256];
-    std::map<uint32_t, Glyph> more;   // beyond Latin-1
+    std::map<uint32_t, Glyph> more;  // beyond Latin-1
 };
 
 namespace {
 
 FT_Library library = nullptr;
 bool libraryFailed = false;
-std::map<std::string, std::unique_ptr<FontFace>> faces;   // key: path + size
+std::map<std::string, std::unique_ptr<FontFace>> faces;  // key: path + size
 std::map<std::string, Font*> dialogFonts;
 
 // The original's names mapped to the DejaVu families.
@@ -57,7 +57,7 @@ std::string MapFamily(const char* name, BYTE pitchAndFamily)
     if (has("times") || has("roman") || has("serif") || has("georgia") ||
         (n.empty() && (pitchAndFamily & 0xF0) == FF_ROMAN))
         if (!has("sans")) return "DejaVu Serif";
-    return "DejaVu Sans";   // "MS Sans Serif", "Arial", "Helv", "System" and the rest
+    return "DejaVu Sans";  // "MS Sans Serif", "Arial", "Helv", "System" and the rest
 }
 
 std::map<std::string, std::string> fileCache;
@@ -67,11 +67,16 @@ std::map<std::string, std::string> fileCache;
 // "DejaVu Sans", and every dialog's layout changed with it).
 std::string DebianDejaVuFile(const std::string& family, bool bold, bool italic)
 {
-    std::string base = family == "DejaVu Sans Mono" ? "DejaVuSansMono" : family == "DejaVu Serif" ? "DejaVuSerif" : "DejaVuSans";
+    std::string base = family == "DejaVu Sans Mono" ? "DejaVuSansMono"
+                       : family == "DejaVu Serif"   ? "DejaVuSerif"
+                                                    : "DejaVuSans";
     const char* slant = base == "DejaVuSerif" ? "Italic" : "Oblique";
-    std::string style = bold && italic ? std::string("-Bold") + slant : bold ? "-Bold" : italic ? std::string("-") + slant : "";
+    std::string style = bold && italic ? std::string("-Bold") + slant
+                        : bold         ? "-Bold"
+                        : italic       ? std::string("-") + slant
+                                       : "";
     std::string path = "/usr/share/fonts/truetype/dejavu/" + base + style + ".ttf";
-    FILE* f = std::fopen(path.c_str(), "rb");   // a fixed system path, never a user's
+    FILE* f = std::fopen(path.c_str(), "rb");  // a fixed system path, never a user's
     if (!f) return "";
     std::fclose(f);
     return path;
@@ -95,8 +100,7 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
         FcPattern* match = FcFontMatch(nullptr, pat, &result);
         FcChar8* file = nullptr;
         FcChar8* got = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-            path = (const char*)file;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = (const char*)file;
         bool other = match && FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
                      strcasecmp((const char*)got, family.c_str()) != 0;
         if (other) {
@@ -125,7 +129,7 @@ void LoadGlyph(FontFace* f, Glyph& gl, uint32_t ch)
         gl.advance = f->avgWidth;
         return;
     }
-    uint32_t code = ch < 32 ? ' ' : ch;   // Latin-1 is the first page of Unicode
+    uint32_t code = ch < 32 ? ' ' : ch;  // Latin-1 is the first page of Unicode
     FT_UInt index = FT_Get_Char_Index(f->face, code);
     if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = f->face->glyph;
@@ -198,8 +202,8 @@ FontFace* OpenFace(const std::string& family, bool bold, bool italic, int lfHeig
     int requested = lfHeight == 0 ? -12 : lfHeight;
     // The em in 26.6 pixels: fractional sizes keep the scaled faces' metrics.
     long em64 = requested < 0 ? std::lround(-requested * scale * 64) : 0;
-    std::string key = path + "#" + std::to_string(requested) + "@" + std::to_string(em64) + (bold ? "b" : "") +
-                      (italic ? "i" : "");
+    std::string key =
+        path + "#" + std::to_string(requested) + "@" + std::to_string(em64) + (bold ? "b" : "") + (italic ? "i" : "");
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
     auto f = std::make_unique<FontFace>();
@@ -278,8 +282,8 @@ inline uint32_t Blend(uint32_t dst, uint32_t src, unsigned a)
 
 // Draws glyphs with their top-left cell corner at surface (x, y), clipped to
 // the DC and to `limit` when given.
-void RenderText(DC* dc, FontFace* f, int x, int y, const char* text, int count, uint32_t color,
-                const RECT* limit, int underlineFrom = -1, int underlineTo = -1)
+void RenderText(DC* dc, FontFace* f, int x, int y, const char* text, int count, uint32_t color, const RECT* limit,
+                int underlineFrom = -1, int underlineTo = -1)
 {
     Surface s = dc->surface();
     if (!s.bits || !f) return;
@@ -331,11 +335,11 @@ Font* StockFont(int index)
         std::strcpy(lf.lfFaceName, "System");
         break;
     case ANSI_VAR_FONT:
-        lf.lfHeight = -11;   // "MS Sans Serif" 8 points
+        lf.lfHeight = -11;  // "MS Sans Serif" 8 points
         lf.lfWeight = FW_NORMAL;
         std::strcpy(lf.lfFaceName, "MS Sans Serif");
         break;
-    default:   // the fixed fonts
+    default:  // the fixed fonts
         lf.lfHeight = -11;
         lf.lfWeight = FW_NORMAL;
         lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
@@ -363,13 +367,13 @@ HFONT CreateFontIndirect(const LOGFONT* lf)
     auto* f = new Font;
     f->log = *lf;
     f->log.lfFaceName[LF_FACESIZE - 1] = 0;
-    TrackObject(f);   // known to DeleteObject and the checks like every object
+    TrackObject(f);  // known to DeleteObject and the checks like every object
     return (HFONT)f;
 }
 
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                 BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
-                 BYTE quality, BYTE pitchAndFamily, LPCSTR face)
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                 LPCSTR face)
 {
     LOGFONT lf{};
     lf.lfHeight = height;
@@ -399,9 +403,8 @@ HFONT PlatformDialogFont(int pointSize, LPCSTR faceName)
         h = (HFONT)GetStockObject(SYSTEM_FONT);
     } else {
         int px = (pointSize * 96 + 36) / 72;
-        h = CreateFont(-px, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
-                       faceName);
-        if (GdiObject* o = O(h)) o->stock = true;   // shared by every dialog; never deleted
+        h = CreateFont(-px, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, faceName);
+        if (GdiObject* o = O(h)) o->stock = true;  // shared by every dialog; never deleted
     }
     dialogFonts[key] = (Font*)h;
     return h;
@@ -422,11 +425,15 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     UINT ha = dc->textAlign & (TA_LEFT | TA_RIGHT | TA_CENTER);
     UINT va = dc->textAlign & (TA_TOP | TA_BOTTOM | TA_BASELINE);
     int left = p.x;
-    if (ha == TA_CENTER) left -= w / 2;
-    else if (ha == TA_RIGHT) left -= w;
+    if (ha == TA_CENTER)
+        left -= w / 2;
+    else if (ha == TA_RIGHT)
+        left -= w;
     int top = p.y;
-    if (va == TA_BASELINE) top -= f->ascent;
-    else if (va == TA_BOTTOM) top -= h;
+    if (va == TA_BASELINE)
+        top -= f->ascent;
+    else if (va == TA_BOTTOM)
+        top -= h;
     Surface s = dc->surface();
     RECT limitRect{};
     const RECT* limit = nullptr;
@@ -443,8 +450,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     RenderText(dc, f, left, top, text, n, ColorToPixel(dc->textColor, dc->palette), limit);
     if (update) {
         // The current position moves past the text as drawn (left alignment).
-        if (ha == TA_LEFT) dc->pos.x += w;
-        else if (ha == TA_RIGHT) dc->pos.x -= w;
+        if (ha == TA_LEFT)
+            dc->pos.x += w;
+        else if (ha == TA_RIGHT)
+            dc->pos.x -= w;
     }
     return TRUE;
 }
@@ -533,8 +542,8 @@ LONG GetDialogBaseUnits(void)
 namespace {
 
 struct Line {
-    std::string text;     // prefix marks removed
-    int mnemonic = -1;    // index of the underlined character
+    std::string text;   // prefix marks removed
+    int mnemonic = -1;  // index of the underlined character
 };
 
 Line StripPrefix(const std::string& s, bool noPrefix)
@@ -567,8 +576,10 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
     if (format & DT_EXPANDTABS) {
         std::string t;
         for (char c : all) {
-            if (c == '\t') t += "        ";
-            else t += c;
+            if (c == '\t')
+                t += "        ";
+            else
+                t += c;
         }
         all = t;
     }
@@ -631,8 +642,10 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
     }
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineH) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - lineH;
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineH) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - lineH;
     }
     RECT limitLogical = *rect;
     RECT limit = ToSurfaceRect(dc, limitLogical.left, limitLogical.top, limitLogical.right, limitLogical.bottom);
@@ -641,16 +654,18 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
     for (const Line& l : lines) {
         int w = TextWidth(f, l.text.data(), (int)l.text.size());
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (width - w) / 2;
-        else if (format & DT_RIGHT) x = rect->right - w;
+        if (format & DT_CENTER)
+            x = rect->left + (width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
         POINT p = ToSurface(dc, x, y);
         if (dc->bkMode == OPAQUE) {
             RECT cell{p.x, p.y, p.x + w, p.y + lineH};
             if (!(format & DT_NOCLIP)) cell = RectIntersect(cell, limit);
             FillSurfaceRect(dc, s, cell, ColorToPixel(dc->bkColor, dc->palette), R2_COPYPEN);
         }
-        RenderText(dc, f, p.x, p.y, l.text.data(), (int)l.text.size(), color,
-                   (format & DT_NOCLIP) ? nullptr : &limit, l.mnemonic, l.mnemonic + 1);
+        RenderText(dc, f, p.x, p.y, l.text.data(), (int)l.text.size(), color, (format & DT_NOCLIP) ? nullptr : &limit,
+                   l.mnemonic, l.mnemonic + 1);
         y += lineH;
     }
     return total;

@@ -15,7 +15,7 @@
 struct Icon {
     int width = 0, height = 0, xHot = 0, yHot = 0;
     std::vector<uint32_t> argb;
-    bool shared = true;       // loaded by name: never really destroyed
+    bool shared = true;  // loaded by name: never really destroyed
 };
 
 namespace {
@@ -83,29 +83,29 @@ Icon* Procedural(int kind)
             for (int x = x0; x < x1; ++x) ic->argb[y * 32 + x] = c;
     };
     switch (kind) {
-    case 1: {   // stop: red disc, white cross
+    case 1: {  // stop: red disc, white cross
         disc(16, 16, 15, 0xFF000000);
         disc(16, 16, 14, 0xFFD01010);
         for (int i = 9; i < 23; ++i)
             for (int t = -1; t <= 1; ++t) {
-                ic->argb[(i) * 32 + (i + t)] = 0xFFFFFFFF;
-                ic->argb[(i) * 32 + (31 - i + t)] = 0xFFFFFFFF;
+                ic->argb[(i)*32 + (i + t)] = 0xFFFFFFFF;
+                ic->argb[(i)*32 + (31 - i + t)] = 0xFFFFFFFF;
             }
         break;
     }
-    case 2: {   // question: white bubble, blue "?"
+    case 2: {  // question: white bubble, blue "?"
         disc(16, 14, 13, 0xFF000000);
         disc(16, 14, 12, 0xFFFFFFFF);
         for (int y = 24; y < 31; ++y)
             for (int x = 8; x < 8 + (31 - y); ++x) put(x, y, y == 30 || x == 8 ? 0xFF000000 : 0xFFFFFFFF, 1);
-        static const char* q[] = {"  XXXX  ", " XX  XX ", "     XX ", "    XX  ", "   XX   ", "   XX   ",
-                                  "        ", "   XX   "};
+        static const char* q[] = {"  XXXX  ", " XX  XX ", "     XX ", "    XX  ",
+                                  "   XX   ", "   XX   ", "        ", "   XX   "};
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 if (q[y][x] == 'X') box(8 + 2 * x, 6 + 2 * y, 10 + 2 * x, 8 + 2 * y, 0xFF0000C0);
         break;
     }
-    case 3: {   // exclamation: yellow triangle, black "!"
+    case 3: {  // exclamation: yellow triangle, black "!"
         for (int y = 2; y < 30; ++y) {
             double half = (y - 2) * 14.0 / 28.0 + 0.5;
             for (int x = 0; x < 32; ++x) {
@@ -117,7 +117,7 @@ Icon* Procedural(int kind)
         box(15, 24, 17, 26, 0xFF000000);
         break;
     }
-    case 4: {   // information: white bubble, blue "i"
+    case 4: {  // information: white bubble, blue "i"
         disc(16, 14, 13, 0xFF000000);
         disc(16, 14, 12, 0xFFFFFFFF);
         for (int y = 24; y < 31; ++y)
@@ -145,10 +145,18 @@ Icon* SystemIcon(unsigned id)
     if (it != systemIcons.end()) return it->second;
     int kind = 0;
     switch (id) {
-    case 32513: kind = 1; break;
-    case 32514: kind = 2; break;
-    case 32515: kind = 3; break;
-    case 32516: kind = 4; break;
+    case 32513:
+        kind = 1;
+        break;
+    case 32514:
+        kind = 2;
+        break;
+    case 32515:
+        kind = 3;
+        break;
+    case 32516:
+        kind = 4;
+        break;
     }
     Icon* ic = Procedural(kind);
     systemIcons[id] = ic;
@@ -158,47 +166,47 @@ Icon* SystemIcon(unsigned id)
 Icon* MakeSystemCursor(unsigned id)
 {
     switch (id) {
-    case 32513:   // I-beam
-        return Art({"XXX.XXX", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...",
-                    "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "XXX.XXX"},
+    case 32513:  // I-beam
+        return Art({"XXX.XXX", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "...X...",
+                    "...X...", "...X...", "...X...", "...X...", "...X...", "...X...", "XXX.XXX"},
                    3, 8);
-    case 32514:   // hourglass
+    case 32514:  // hourglass
         return Art({"XXXXXXXXXXXXXXX", "XoooooooooooooX", "XXXXXXXXXXXXXXX", ".XoooooooooooX.", ".XooXoXoXoXooX.",
                     "..XooXoXoXooX..", "...XooXoXooX...", "....XooXooX....", ".....XoooX.....", "......XoX......",
                     ".....XoooX.....", "....XooXooX....", "...XoooXoooX...", "..XoooXoXoooX..", ".XooXoXoXoXooX.",
                     ".XoXoXoXoXoXoX.", "XXXXXXXXXXXXXXX", "XoooooooooooooX", "XXXXXXXXXXXXXXX"},
                    7, 9);
-    case 32515:   // cross
+    case 32515:  // cross
         return Art({".......X.......", ".......X.......", ".......X.......", ".......X.......", ".......X.......",
                     ".......X.......", "...............", "XXXXXX...XXXXXX", "...............", ".......X.......",
                     ".......X.......", ".......X.......", ".......X.......", ".......X.......", ".......X......."},
                    7, 7);
-    case 32516:   // up arrow
+    case 32516:  // up arrow
         return Art({"....X....", "...XoX...", "..XoooX..", ".XoooooX.", "XXXXoXXXX", "...XoX...", "...XoX...",
                     "...XoX...", "...XoX...", "...XoX...", "...XXX..."},
                    4, 0);
-    case 32644:   // west-east
+    case 32644:  // west-east
         return Art({"...X.......X...", "..XX.......XX..", ".XoXXXXXXXXXoX.", "XoooooooooooooX", ".XoXXXXXXXXXoX.",
                     "..XX.......XX..", "...X.......X..."},
                    7, 3);
-    case 32645:   // north-south
+    case 32645:  // north-south
         return Art({"...X...", "..XoX..", ".XoooX.", "XXXoXXX", "..XoX..", "..XoX..", "..XoX..", "..XoX..", "..XoX..",
                     "XXXoXXX", ".XoooX.", "..XoX..", "...X..."},
                    3, 6);
-    case 32642:   // north-west / south-east
+    case 32642:  // north-west / south-east
         return Art({"XXXXX......", "XoooX......", "XooX.......", "XoXoX......", "XX.XoX.....", ".....XoX.XX",
                     "......XoXoX", ".......XooX", "......XoooX", "......XXXXX"},
                    5, 5);
-    case 32643:   // north-east / south-west
+    case 32643:  // north-east / south-west
         return Art({"......XXXXX", "......XoooX", ".......XooX", "......XoXoX", ".....XoX.XX", "XX.XoX.....",
                     "XoXoX......", "XooX.......", "XoooX......", "XXXXX......"},
                    5, 5);
-    case 32640:   // size (four arrows)
+    case 32640:  // size (four arrows)
         return Art({"......X......", ".....XoX.....", "....XoooX....", "......o......", "..X...o...X..",
                     ".Xo...o...oX.", "XoooooooooooX", ".Xo...o...oX.", "..X...o...X..", "......o......",
                     "....XoooX....", ".....XoX.....", "......X......"},
                    6, 6);
-    default:      // arrow
+    default:  // arrow
         return Art({"X...........", "XX..........", "XoX.........", "XooX........", "XoooX.......", "XooooX......",
                     "XoooooX.....", "XooooooX....", "XoooooooX...", "XooooooooX..", "XoooooXXXXX.", "XooXooX.....",
                     "XoX.XooX....", "XX..XooX....", "X....XooX...", ".....XooX...", "......XooX..", "......XooX..",

@@ -14,27 +14,60 @@
 int GetSystemMetrics(int index)
 {
     switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return g.screenW;
-    case SM_CYSCREEN: return g.screenH;
-    case SM_CYFULLSCREEN: return g.screenH - 20;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 17;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
-    case SM_CYCAPTION: return 20;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 4;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 18;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_CXMIN: return 100;
-    case SM_CYMIN: return 28;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXMINTRACK: return 100;
-    case SM_CYMINTRACK: return 28;
-    case SM_CXDOUBLECLK: return 4;
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CXICONSPACING: return 76;
-    case SM_CYICONSPACING: return 56;
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+        return g.screenW;
+    case SM_CYSCREEN:
+        return g.screenH;
+    case SM_CYFULLSCREEN:
+        return g.screenH - 20;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+        return 17;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return 17;
+    case SM_CYCAPTION:
+        return 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 4;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 18;
+    case SM_MOUSEPRESENT:
+        return 1;
+    case SM_CXMIN:
+        return 100;
+    case SM_CYMIN:
+        return 28;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return 18;
+    case SM_CXMINTRACK:
+        return 100;
+    case SM_CYMINTRACK:
+        return 28;
+    case SM_CXDOUBLECLK:
+        return 4;
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXICONSPACING:
+        return 76;
+    case SM_CYICONSPACING:
+        return 56;
     }
     return 0;
 }
@@ -123,8 +156,8 @@ namespace {
 
 void Fill(DC* dc, RECT r, COLORREF c)
 {
-    FillSurfaceRect(dc, dc->surface(), RECT{r.left + dc->originX, r.top + dc->originY, r.right + dc->originX,
-                                            r.bottom + dc->originY},
+    FillSurfaceRect(dc, dc->surface(),
+                    RECT{r.left + dc->originX, r.top + dc->originY, r.right + dc->originX, r.bottom + dc->originY},
                     ColorToPixel(c, nullptr), R2_COPYPEN);
 }
 
@@ -225,9 +258,8 @@ void NcPaint(Window* w, const Region* area)
         VLine(dc, 0, 0, Hh, frame);
         VLine(dc, W - 1, 0, Hh, frame);
         if (b > 1) {
-            COLORREF body = GetSysColor((w->style & WS_THICKFRAME)
-                                            ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
-                                            : COLOR_BTNFACE);
+            COLORREF body = GetSysColor(
+                (w->style & WS_THICKFRAME) ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER) : COLOR_BTNFACE);
             Fill(dc, RECT{1, 1, W - 1, b}, body);
             Fill(dc, RECT{1, Hh - b, W - 1, Hh - 1}, body);
             Fill(dc, RECT{1, b, b, Hh - b}, body);
@@ -276,8 +308,10 @@ void NcPaint(Window* w, const Region* area)
             VLine(dc, box->left, box->top, box->bottom, frame);
             textArea.right = std::min(textArea.right, (int)box->left);
         }
-        if (!RectEmpty(maxBox) && (w->style & WS_MAXIMIZE)) RestoreGlyph(dc, maxBox);
-        else if (!RectEmpty(maxBox)) Triangle(dc, maxBox, true);
+        if (!RectEmpty(maxBox) && (w->style & WS_MAXIMIZE))
+            RestoreGlyph(dc, maxBox);
+        else if (!RectEmpty(maxBox))
+            Triangle(dc, maxBox, true);
         if (!RectEmpty(minBox)) Triangle(dc, minBox, false);
         HDC h = H(dc);
         HGDIOBJ oldFont = SelectObject(h, GetStockObject(SYSTEM_FONT));

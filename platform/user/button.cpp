@@ -22,22 +22,18 @@ struct BUTTON {
     CONTROLKIND kind = CK_PUSH;
     BOOL autoState = FALSE;
     UINT check = 0;
-    BOOL pressed = FALSE;     // drawn down
-    BOOL tracking = FALSE;    // the left button went down on it
+    BOOL pressed = FALSE;   // drawn down
+    BOOL tracking = FALSE;  // the left button went down on it
     BOOL spaceDown = FALSE;
-    HBITMAP bitmap = 0;       // a picture button's picture, loaded once, deleted with it
+    HBITMAP bitmap = 0;  // a picture button's picture, loaded once, deleted with it
 };
 
-BUTTON* Button(HWND hwnd)
-{
-    return static_cast<BUTTON*>(GetWindowSystemData(hwnd));
-}
+BUTTON* Button(HWND hwnd) { return static_cast<BUTTON*>(GetWindowSystemData(hwnd)); }
 
 void Release(void* p)
 {
     BUTTON* b = static_cast<BUTTON*>(p);
-    if (b->bitmap)
-        DeleteObject(b->bitmap);
+    if (b->bitmap) DeleteObject(b->bitmap);
     delete b;
 }
 
@@ -48,10 +44,8 @@ CONTROLKIND KindOf(HWND hwnd, DWORD style, BOOL* autoState, HBITMAP* bitmap = nu
     *autoState = FALSE;
     UINT type = style & 0x0F;
     if (IsWindowClass(hwnd, "BorBtn")) {
-        if (style & BBS_OWNERDRAW)
-            return CK_PANEL;
-        if (bitmap && *bitmap)
-            return CK_BITMAP;
+        if (style & BBS_OWNERDRAW) return CK_PANEL;
+        if (bitmap && *bitmap) return CK_BITMAP;
         HBITMAP loaded = LoadBitmap(GetWindowInstance(hwnd), MAKEINTRESOURCE(1000 + GetDlgCtrlID(hwnd)));
         if (loaded) {
             if (bitmap)
@@ -71,14 +65,26 @@ CONTROLKIND KindOf(HWND hwnd, DWORD style, BOOL* autoState, HBITMAP* bitmap = nu
         return CK_RADIO;
     }
     switch (type) {
-    case BS_DEFPUSHBUTTON: return CK_DEFPUSH;
-    case BS_CHECKBOX: case BS_3STATE: return CK_CHECK;
-    case BS_AUTOCHECKBOX: case BS_AUTO3STATE: *autoState = TRUE; return CK_CHECK;
-    case BS_RADIOBUTTON: return CK_RADIO;
-    case BS_AUTORADIOBUTTON: *autoState = TRUE; return CK_RADIO;
-    case BS_GROUPBOX: return CK_GROUPBOX;
-    case BS_OWNERDRAW: return CK_PANEL;
-    default: return CK_PUSH;
+    case BS_DEFPUSHBUTTON:
+        return CK_DEFPUSH;
+    case BS_CHECKBOX:
+    case BS_3STATE:
+        return CK_CHECK;
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+        *autoState = TRUE;
+        return CK_CHECK;
+    case BS_RADIOBUTTON:
+        return CK_RADIO;
+    case BS_AUTORADIOBUTTON:
+        *autoState = TRUE;
+        return CK_RADIO;
+    case BS_GROUPBOX:
+        return CK_GROUPBOX;
+    case BS_OWNERDRAW:
+        return CK_PANEL;
+    default:
+        return CK_PUSH;
     }
 }
 
@@ -94,15 +100,12 @@ std::vector<HWND> RadioGroup(HWND hwnd)
     HWND controls[512];
     int n = DialogControls(parent, controls, 512);
     if (n == 0) {
-        for (HWND c = GetWindow(parent, GW_CHILD); c && n < 512; c = GetWindow(c, GW_HWNDNEXT))
-            controls[n++] = c;
+        for (HWND c = GetWindow(parent, GW_CHILD); c && n < 512; c = GetWindow(c, GW_HWNDNEXT)) controls[n++] = c;
     }
     int at = -1;
     for (int i = 0; i < n; i++)
-        if (controls[i] == hwnd)
-            at = i;
-    if (at < 0)
-        return {hwnd};
+        if (controls[i] == hwnd) at = i;
+    if (at < 0) return {hwnd};
     int first = at;
     while (first > 0 && ControlKind(controls[first - 1]) == CK_RADIO &&
            !(GetWindowLong(controls[first], GWL_STYLE) & WS_GROUP))
@@ -111,8 +114,7 @@ std::vector<HWND> RadioGroup(HWND hwnd)
     while (last + 1 < n && ControlKind(controls[last + 1]) == CK_RADIO &&
            !(GetWindowLong(controls[last + 1], GWL_STYLE) & WS_GROUP))
         last++;
-    for (int i = first; i <= last; i++)
-        group.push_back(controls[i]);
+    for (int i = first; i <= last; i++) group.push_back(controls[i]);
     return group;
 }
 
@@ -122,16 +124,14 @@ namespace {
 void Click(HWND hwnd)
 {
     BUTTON* b = Button(hwnd);
-    if (!b || !IsWindowEnabled(hwnd))
-        return;
+    if (!b || !IsWindowEnabled(hwnd)) return;
     if (b->autoState && b->kind == CK_CHECK) {
         UINT style = GetWindowLong(hwnd, GWL_STYLE) & 0x0F;
         UINT states = style == BS_AUTO3STATE ? 3 : 2;
         SendMessage(hwnd, BM_SETCHECK, (b->check + 1) % states, 0);
     } else if (b->autoState && b->kind == CK_RADIO) {
         for (HWND other : RadioGroup(hwnd))
-            if (other != hwnd)
-                SendMessage(other, BM_SETCHECK, 0, 0);
+            if (other != hwnd) SendMessage(other, BM_SETCHECK, 0, 0);
         SendMessage(hwnd, BM_SETCHECK, 1, 0);
     }
     NotifyParent(hwnd, BN_CLICKED);
@@ -145,8 +145,7 @@ void PaintCheckMark(HDC hdc, int x, int y)
     COLORREF c = GetSysColor(COLOR_WINDOWTEXT);
     for (int j = 0; j < 7; j++)
         for (int i = 0; i < 7; i++)
-            if (rows[j][i] == '#')
-                SetPixel(hdc, x + i, y + j, c);
+            if (rows[j][i] == '#') SetPixel(hdc, x + i, y + j, c);
 }
 
 void PaintRadioMark(HDC hdc, int x, int y, BOOL checked, BOOL enabled)
@@ -182,8 +181,7 @@ void PaintLabel(HWND hwnd, HDC hdc, RECT text, BOOL enabled, BOOL focused)
         RECT calc = text;
         DrawText(hdc, caption, -1, &calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
         int h = calc.bottom - calc.top;
-        RECT dots = {text.left - 1, text.top + (text.bottom - text.top - h) / 2 - 1,
-                     calc.right + 1, 0};
+        RECT dots = {text.left - 1, text.top + (text.bottom - text.top - h) / 2 - 1, calc.right + 1, 0};
         dots.bottom = dots.top + h + 2;
         FocusDots(hdc, &dots);
     }
@@ -209,14 +207,12 @@ void Paint(HWND hwnd)
         SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
         ButtonFace(hdc, &rc, b->pressed, ButtonLooksDefault(hwnd));
         RECT t = rc;
-        if (b->pressed)
-            OffsetRect(&t, 1, 1);
+        if (b->pressed) OffsetRect(&t, 1, 1);
         ControlText(hdc, caption, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
         if (focused) {
             RECT f = rc;
             InflateRect(&f, -4, -4);
-            if (b->pressed)
-                OffsetRect(&f, 1, 1);
+            if (b->pressed) OffsetRect(&f, 1, 1);
             FocusDots(hdc, &f);
         }
         break;
@@ -299,8 +295,7 @@ void Paint(HWND hwnd)
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = GetDlgCtrlID(hwnd);
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (b->pressed ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) |
-                        (enabled ? 0 : ODS_DISABLED);
+        dis.itemState = (b->pressed ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
         dis.hwndItem = hwnd;
         dis.hDC = hdc;
         dis.rcItem = rc;
@@ -314,8 +309,7 @@ void Paint(HWND hwnd)
     default:
         break;
     }
-    if (oldFont)
-        SelectObject(hdc, oldFont);
+    if (oldFont) SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
 }
 
@@ -333,8 +327,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 {
     BUTTON* b = Button(hwnd);
     LRESULT fontAnswer;
-    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
-        return fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer)) return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         b = new BUTTON;
@@ -343,7 +336,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_ERASEBKGND:
-        return 1;   // everything is drawn in WM_PAINT; a group box leaves its inside alone
+        return 1;  // everything is drawn in WM_PAINT; a group box leaves its inside alone
     case WM_PAINT:
         if (b)
             Paint(hwnd);
@@ -352,28 +345,26 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_NCHITTEST:
         // A group box lies over the controls it holds; the pointer passes through.
-        if (b && b->kind == CK_GROUPBOX)
-            return HTTRANSPARENT;
+        if (b && b->kind == CK_GROUPBOX) return HTTRANSPARENT;
         break;
     case WM_GETDLGCODE:
-        if (!b)
-            return 0;
+        if (!b) return 0;
         switch (b->kind) {
         case CK_PUSH:
         case CK_DEFPUSH:
             return DLGC_BUTTON | (ButtonLooksDefault(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-        case CK_RADIO: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case CK_GROUPBOX: return DLGC_STATIC;
-        default: return DLGC_BUTTON;
+        case CK_RADIO:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case CK_GROUPBOX:
+            return DLGC_STATIC;
+        default:
+            return DLGC_BUTTON;
         }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (!b || b->kind == CK_GROUPBOX)
-            return 0;
-        if (b->kind != CK_PANEL && GetFocus() != hwnd)
-            SetFocus(hwnd);
-        if (!IsWindow(hwnd))
-            return 0;
+        if (!b || b->kind == CK_GROUPBOX) return 0;
+        if (b->kind != CK_PANEL && GetFocus() != hwnd) SetFocus(hwnd);
+        if (!IsWindow(hwnd)) return 0;
         b->tracking = TRUE;
         SetCapture(hwnd);
         SetPressed(hwnd, TRUE);
@@ -391,8 +382,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             BOOL inside = b->pressed;
             ReleaseCapture();
             SetPressed(hwnd, FALSE);
-            if (inside)
-                Click(hwnd);
+            if (inside) Click(hwnd);
         }
         return 0;
     case WM_KEYDOWN:
@@ -411,16 +401,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         break;
     case WM_CHAR:
-        if (wParam == ' ')
-            return 0;
+        if (wParam == ' ') return 0;
         break;
     case UM_CLICK:
         // wParam 1: a click as the pointer gives it, which takes the focus first.
         if (b && b->kind != CK_GROUPBOX) {
-            if (wParam && b->kind != CK_PANEL && GetFocus() != hwnd)
-                SetFocus(hwnd);
-            if (IsWindow(hwnd))
-                Click(hwnd);
+            if (wParam && b->kind != CK_PANEL && GetFocus() != hwnd) SetFocus(hwnd);
+            if (IsWindow(hwnd)) Click(hwnd);
         }
         return 0;
     case WM_SETFOCUS:
@@ -431,8 +418,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 SetPressed(hwnd, FALSE);
             }
             InvalidateRect(hwnd, 0, FALSE);
-            if (IsPushKind(b->kind))
-                RefreshDefaultLook(GetParent(hwnd));
+            if (IsPushKind(b->kind)) RefreshDefaultLook(GetParent(hwnd));
         }
         return 0;
     case WM_ENABLE:
@@ -454,16 +440,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case BM_GETSTATE:
         return b ? (b->check | (b->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
     case BM_SETSTATE:
-        if (b)
-            SetPressed(hwnd, wParam != 0);
+        if (b) SetPressed(hwnd, wParam != 0);
         return 0;
     case BM_SETSTYLE: {
         DWORD style = (GetWindowLong(hwnd, GWL_STYLE) & ~0xFFFFL) | (DWORD)(wParam & 0xFFFF);
         SetWindowLong(hwnd, GWL_STYLE, (LONG)style);
-        if (b)
-            b->kind = KindOf(hwnd, style, &b->autoState, &b->bitmap);
-        if (lParam)
-            InvalidateRect(hwnd, 0, FALSE);
+        if (b) b->kind = KindOf(hwnd, style, &b->autoState, &b->bitmap);
+        if (lParam) InvalidateRect(hwnd, 0, FALSE);
         return 0;
     }
     }
@@ -475,52 +458,39 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // ---- For the dialog manager
 CONTROLKIND ControlKind(HWND hwnd)
 {
-    if (!IsWindow(hwnd))
-        return CK_OTHER;
-    if (IsWindowClass(hwnd, "button") || IsWindowClass(hwnd, "BorBtn") ||
-        IsWindowClass(hwnd, "BorCheck") || IsWindowClass(hwnd, "BorRadio")) {
+    if (!IsWindow(hwnd)) return CK_OTHER;
+    if (IsWindowClass(hwnd, "button") || IsWindowClass(hwnd, "BorBtn") || IsWindowClass(hwnd, "BorCheck") ||
+        IsWindowClass(hwnd, "BorRadio")) {
         BUTTON* b = Button(hwnd);
-        if (b)
-            return b->kind;
+        if (b) return b->kind;
         BOOL a;
         return KindOf(hwnd, GetWindowLong(hwnd, GWL_STYLE), &a);
     }
-    if (IsWindowClass(hwnd, "edit"))
-        return CK_EDIT;
-    if (IsWindowClass(hwnd, "static"))
-        return CK_STATIC;
-    if (IsWindowClass(hwnd, "BorShade"))
-        return CK_FRAME;
-    if (IsWindowClass(hwnd, "listbox"))
-        return CK_LISTBOX;
+    if (IsWindowClass(hwnd, "edit")) return CK_EDIT;
+    if (IsWindowClass(hwnd, "static")) return CK_STATIC;
+    if (IsWindowClass(hwnd, "BorShade")) return CK_FRAME;
+    if (IsWindowClass(hwnd, "listbox")) return CK_LISTBOX;
     return CK_OTHER;
 }
 
-BOOL IsPushKind(CONTROLKIND kind)
-{
-    return kind == CK_PUSH || kind == CK_DEFPUSH;
-}
+BOOL IsPushKind(CONTROLKIND kind) { return kind == CK_PUSH || kind == CK_DEFPUSH; }
 
 // Enter presses the focused push button, or else the dialog's default one.
 BOOL ButtonLooksDefault(HWND button)
 {
     HWND dialog = GetParent(button);
     HWND focus = GetFocus();
-    if (focus && GetParent(focus) == dialog && IsPushKind(ControlKind(focus)))
-        return focus == button;
+    if (focus && GetParent(focus) == dialog && IsPushKind(ControlKind(focus))) return focus == button;
     int id = DialogDefaultId(dialog);
-    if (id)
-        return GetDlgCtrlID(button) == id;
+    if (id) return GetDlgCtrlID(button) == id;
     return ControlKind(button) == CK_DEFPUSH;
 }
 
 void RefreshDefaultLook(HWND dialog)
 {
-    if (!dialog)
-        return;
+    if (!dialog) return;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (IsPushKind(ControlKind(c)))
-            InvalidateRect(c, 0, FALSE);
+        if (IsPushKind(ControlKind(c))) InvalidateRect(c, 0, FALSE);
 }
 
 void RegisterButtonClasses(void)

@@ -12,28 +12,32 @@
 namespace {
 
 enum {
-    ID_BASIC = 720,        // 720..767
-    ID_CUSTOM = 800,       // 800..815
+    ID_BASIC = 720,   // 720..767
+    ID_CUSTOM = 800,  // 800..815
     ID_SAMPLE = 709,
-    ID_RED = 706, ID_GREEN = 707, ID_BLUE = 708,
+    ID_RED = 706,
+    ID_GREEN = 707,
+    ID_BLUE = 708,
     ID_ADD = 712,
-    ID_BASICLABEL = 730 + 100, ID_CUSTOMLABEL = 831, ID_REDLABEL = 832, ID_GREENLABEL = 833,
-    ID_BLUELABEL = 834, ID_SAMPLELABEL = 835,
+    ID_BASICLABEL = 730 + 100,
+    ID_CUSTOMLABEL = 831,
+    ID_REDLABEL = 832,
+    ID_GREENLABEL = 833,
+    ID_BLUELABEL = 834,
+    ID_SAMPLELABEL = 835,
 };
 
 const COLORREF BASIC[48] = {
-    RGB(255, 128, 128), RGB(255, 255, 128), RGB(128, 255, 128), RGB(0, 255, 128),
-    RGB(128, 255, 255), RGB(0, 128, 255), RGB(255, 128, 192), RGB(255, 128, 255),
-    RGB(255, 0, 0), RGB(255, 255, 0), RGB(128, 255, 0), RGB(0, 255, 64),
-    RGB(0, 255, 255), RGB(0, 128, 192), RGB(128, 128, 192), RGB(255, 0, 255),
-    RGB(128, 64, 64), RGB(255, 128, 64), RGB(0, 255, 0), RGB(0, 128, 128),
-    RGB(0, 64, 128), RGB(128, 128, 255), RGB(128, 0, 64), RGB(255, 0, 128),
-    RGB(128, 0, 0), RGB(255, 128, 0), RGB(0, 128, 0), RGB(0, 128, 64),
-    RGB(0, 0, 255), RGB(0, 0, 160), RGB(128, 0, 128), RGB(128, 0, 255),
-    RGB(64, 0, 0), RGB(128, 64, 0), RGB(0, 64, 0), RGB(0, 64, 64),
-    RGB(0, 0, 128), RGB(0, 0, 64), RGB(64, 0, 64), RGB(64, 0, 128),
-    RGB(0, 0, 0), RGB(128, 128, 0), RGB(128, 128, 64), RGB(128, 128, 128),
-    RGB(64, 128, 128), RGB(192, 192, 192), RGB(64, 64, 64), RGB(255, 255, 255),
+    RGB(255, 128, 128), RGB(255, 255, 128), RGB(128, 255, 128), RGB(0, 255, 128),   RGB(128, 255, 255),
+    RGB(0, 128, 255),   RGB(255, 128, 192), RGB(255, 128, 255), RGB(255, 0, 0),     RGB(255, 255, 0),
+    RGB(128, 255, 0),   RGB(0, 255, 64),    RGB(0, 255, 255),   RGB(0, 128, 192),   RGB(128, 128, 192),
+    RGB(255, 0, 255),   RGB(128, 64, 64),   RGB(255, 128, 64),  RGB(0, 255, 0),     RGB(0, 128, 128),
+    RGB(0, 64, 128),    RGB(128, 128, 255), RGB(128, 0, 64),    RGB(255, 0, 128),   RGB(128, 0, 0),
+    RGB(255, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 64),    RGB(0, 0, 255),     RGB(0, 0, 160),
+    RGB(128, 0, 128),   RGB(128, 0, 255),   RGB(64, 0, 0),      RGB(128, 64, 0),    RGB(0, 64, 0),
+    RGB(0, 64, 64),     RGB(0, 0, 128),     RGB(0, 0, 64),      RGB(64, 0, 64),     RGB(64, 0, 128),
+    RGB(0, 0, 0),       RGB(128, 128, 0),   RGB(128, 128, 64),  RGB(128, 128, 128), RGB(64, 128, 128),
+    RGB(192, 192, 192), RGB(64, 64, 64),    RGB(255, 255, 255),
 };
 
 struct PICKER {
@@ -53,10 +57,8 @@ std::map<HWND, PICKER*>& Pickers()
 
 COLORREF SwatchColor(PICKER* p, int id)
 {
-    if (id >= ID_BASIC && id < ID_BASIC + 48)
-        return BASIC[id - ID_BASIC];
-    if (id >= ID_CUSTOM && id < ID_CUSTOM + 16)
-        return p->custom[id - ID_CUSTOM];
+    if (id >= ID_BASIC && id < ID_BASIC + 48) return BASIC[id - ID_BASIC];
+    if (id >= ID_CUSTOM && id < ID_CUSTOM + 16) return p->custom[id - ID_CUSTOM];
     return p->current;
 }
 
@@ -74,10 +76,8 @@ void Select(HWND dlg, PICKER* p, int id)
 {
     int old = p->selected;
     p->selected = id;
-    if (old > 0)
-        InvalidateRect(GetDlgItem(dlg, old), 0, FALSE);
-    if (id > 0)
-        InvalidateRect(GetDlgItem(dlg, id), 0, FALSE);
+    if (old > 0) InvalidateRect(GetDlgItem(dlg, old), 0, FALSE);
+    if (id > 0) InvalidateRect(GetDlgItem(dlg, id), 0, FALSE);
 }
 
 // A box of 0..255; FALSE while it holds something else (being typed).
@@ -85,8 +85,7 @@ BOOL ReadChannel(HWND dlg, int id, int* v)
 {
     BOOL ok;
     UINT x = GetDlgItemInt(dlg, id, &ok, FALSE);
-    if (!ok || x > 255)
-        return FALSE;
+    if (!ok || x > 255) return FALSE;
     *v = (int)x;
     return TRUE;
 }
@@ -105,8 +104,7 @@ void DrawSwatch(PICKER* p, const DRAWITEMSTRUCT* dis)
     }
     RECT well = r;
     InflateRect(&well, -2, -2);
-    if (id == p->selected)
-        FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if (id == p->selected) FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     if (id == p->selected) {
         RECT in = r;
         InflateRect(&in, -1, -1);
@@ -121,38 +119,31 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
 {
     PICKER* p = nullptr;
     auto it = Pickers().find(dlg);
-    if (it != Pickers().end())
-        p = it->second;
+    if (it != Pickers().end()) p = it->second;
     switch (message) {
     case WM_INITDIALOG: {
         p = (PICKER*)lParam;
         Pickers()[dlg] = p;
         for (int i = 0; i < 48; i++)
-            if (BASIC[i] == p->current)
-                p->selected = ID_BASIC + i;
+            if (BASIC[i] == p->current) p->selected = ID_BASIC + i;
         if (p->selected < 0)
             for (int i = 0; i < 16; i++)
-                if (p->custom[i] == p->current && p->selected < 0)
-                    p->selected = ID_CUSTOM + i;
-        for (int id : {ID_RED, ID_GREEN, ID_BLUE})
-            SendDlgItemMessage(dlg, id, EM_LIMITTEXT, 3, 0);
+                if (p->custom[i] == p->current && p->selected < 0) p->selected = ID_CUSTOM + i;
+        for (int id : {ID_RED, ID_GREEN, ID_BLUE}) SendDlgItemMessage(dlg, id, EM_LIMITTEXT, 3, 0);
         ShowValues(dlg, p);
         SetFocus(GetDlgItem(dlg, IDOK));
         return FALSE;
     }
     case WM_DRAWITEM:
-        if (p)
-            DrawSwatch(p, (const DRAWITEMSTRUCT*)lParam);
+        if (p) DrawSwatch(p, (const DRAWITEMSTRUCT*)lParam);
         return TRUE;
     case WM_COMMAND: {
-        if (!p)
-            return FALSE;
+        if (!p) return FALSE;
         int id = (int)GET_WM_COMMAND_ID(wParam, lParam);
         UINT code = GET_WM_COMMAND_CMD(wParam, lParam);
         if ((id >= ID_BASIC && id < ID_BASIC + 48) || (id >= ID_CUSTOM && id < ID_CUSTOM + 16)) {
             p->current = SwatchColor(p, id);
-            if (id >= ID_CUSTOM)
-                p->customSlot = id - ID_CUSTOM;
+            if (id >= ID_CUSTOM) p->customSlot = id - ID_CUSTOM;
             Select(dlg, p, id);
             ShowValues(dlg, p);
             return TRUE;
@@ -188,8 +179,7 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         case IDOK:
             p->cc->rgbResult = p->current;
             if (p->cc->lpCustColors)
-                for (int i = 0; i < 16; i++)
-                    p->cc->lpCustColors[i] = p->custom[i];
+                for (int i = 0; i < 16; i++) p->cc->lpCustColors[i] = p->custom[i];
             EndDialog(dlg, TRUE);
             return TRUE;
         case IDCANCEL:
@@ -232,22 +222,28 @@ std::vector<DLGITEMTEMPLATE> BuildItems()
 
 BOOL ChooseColor(CHOOSECOLOR* cc)
 {
-    if (!cc)
-        return FALSE;
+    if (!cc) return FALSE;
     static const std::vector<DLGITEMTEMPLATE> items = BuildItems();
-    DLGTEMPLATE t = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 24, 214, 148, nullptr,
-                     nullptr, "Color", 8, "MS Sans Serif", items.data(), (int)items.size()};
+    DLGTEMPLATE t = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                     40,
+                     24,
+                     214,
+                     148,
+                     nullptr,
+                     nullptr,
+                     "Color",
+                     8,
+                     "MS Sans Serif",
+                     items.data(),
+                     (int)items.size()};
     PICKER p;
     p.cc = cc;
-    for (int i = 0; i < 16; i++)
-        p.custom[i] = cc->lpCustColors ? cc->lpCustColors[i] : RGB(255, 255, 255);
+    for (int i = 0; i < 16; i++) p.custom[i] = cc->lpCustColors ? cc->lpCustColors[i] : RGB(255, 255, 255);
     p.current = (cc->Flags & CC_RGBINIT) ? (cc->rgbResult & 0x00FFFFFF) : RGB(0, 0, 0);
     HWND owner = cc->hwndOwner;
-    while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD))
-        owner = GetParent(owner);
+    while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
     HINSTANCE instance = owner ? GetWindowInstance(owner) : PlatformInstance();
     HWND dlg = BuildDialogIndirect(instance, &t, owner, PickerProc, (LPARAM)&p, TRUE);
-    if (!dlg)
-        return FALSE;
+    if (!dlg) return FALSE;
     return RunModalDialog(dlg, owner, FALSE) == TRUE;
 }

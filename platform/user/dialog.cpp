@@ -53,15 +53,11 @@ std::vector<HWND>& LiveDialogs()
 
 DIALOG* Dialog(HWND hwnd)
 {
-    if (!IsWindow(hwnd) || !IsDialog(hwnd))
-        return nullptr;
+    if (!IsWindow(hwnd) || !IsDialog(hwnd)) return nullptr;
     return static_cast<DIALOG*>(GetWindowSystemData(hwnd));
 }
 
-void Release(void* p)
-{
-    delete static_cast<DIALOG*>(p);
-}
+void Release(void* p) { delete static_cast<DIALOG*>(p); }
 
 // MulDiv's rounding, for negative positions too (controls may lie left of
 // the client area on purpose).
@@ -73,17 +69,14 @@ int Scale(int v, int base, int div)
 
 BOOL IsTabCandidate(HWND c)
 {
-    if (!HasVisibleStyle(c) || !IsWindowEnabled(c))
-        return FALSE;
+    if (!HasVisibleStyle(c) || !IsWindowEnabled(c)) return FALSE;
     if (ControlKind(c) == CK_RADIO) {
         // One stop per radio group: its checked button, else its first.
         std::vector<HWND> group = RadioGroup(c);
         for (HWND g : group)
-            if (SendMessage(g, BM_GETCHECK, 0, 0) && IsWindowEnabled(g) && HasVisibleStyle(g))
-                return g == c;
+            if (SendMessage(g, BM_GETCHECK, 0, 0) && IsWindowEnabled(g) && HasVisibleStyle(g)) return g == c;
         for (HWND g : group)
-            if (IsWindowEnabled(g) && HasVisibleStyle(g))
-                return g == c;
+            if (IsWindowEnabled(g) && HasVisibleStyle(g)) return g == c;
         return FALSE;
     }
     return (GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) != 0;
@@ -94,19 +87,14 @@ std::vector<HWND> ControlsOf(HWND dialog)
     std::vector<HWND> list;
     if (DIALOG* d = Dialog(dialog)) {
         for (HWND c : d->controls)
-            if (IsWindow(c))
-                list.push_back(c);
+            if (IsWindow(c)) list.push_back(c);
         return list;
     }
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        list.push_back(c);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) list.push_back(c);
     return list;
 }
 
-HWND FirstTabItem(HWND dialog)
-{
-    return GetNextDlgTabItem(dialog, 0, FALSE);
-}
+HWND FirstTabItem(HWND dialog) { return GetNextDlgTabItem(dialog, 0, FALSE); }
 
 // Window styles a template's control gets beyond its own, as the resource
 // compiler gives its control statements.
@@ -138,15 +126,13 @@ BOOL IsRadioItem(const DLGITEMTEMPLATE& item)
 {
     std::string cls = ResourceKey(item.className ? item.className : "static");
     UINT type = item.style & 0x0F;
-    return cls == "borradio" ||
-           (cls == "button" && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON));
+    return cls == "borradio" || (cls == "button" && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON));
 }
 
-HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM init,
-                 BOOL modal, LPCSTR name)
+HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC proc, LPARAM init, BOOL modal,
+                 LPCSTR name)
 {
-    HFONT font = t->pointSize > 0 ? PlatformDialogFont(t->pointSize, t->faceName)
-                                  : (HFONT)GetStockObject(SYSTEM_FONT);
+    HFONT font = t->pointSize > 0 ? PlatformDialogFont(t->pointSize, t->faceName) : (HFONT)GetStockObject(SYSTEM_FONT);
     HDC screen = GetDC(0);
     HGDIOBJ old = SelectObject(screen, font);
     TEXTMETRIC tm;
@@ -163,8 +149,7 @@ HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC p
     d->baseY = tm.tmHeight > 0 ? tm.tmHeight : 13;
 
     DWORD style = t->style;
-    if (!(style & WS_CHILD))
-        style |= WS_POPUP;
+    if (!(style & WS_CHILD)) style |= WS_POPUP;
     BOOL visible = (style & WS_VISIBLE) != 0;
     style &= ~WS_VISIBLE;
     HMENU menu = t->menu ? LoadMenu(instance, t->menu) : 0;
@@ -174,27 +159,20 @@ HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC p
     POINT at = {Scale(t->x, d->baseX, 4), Scale(t->y, d->baseY, 8)};
     if (!(style & WS_CHILD)) {
         // Placed from the owner's client area, moved back onto the screen.
-        if (owner && !(style & DS_ABSALIGN))
-            ClientToScreen(owner, &at);
+        if (owner && !(style & DS_ABSALIGN)) ClientToScreen(owner, &at);
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-        if (at.x + w > sw)
-            at.x = sw - w;
-        if (at.y + h > sh)
-            at.y = sh - h;
-        if (at.x < 0)
-            at.x = 0;
-        if (at.y < 0)
-            at.y = 0;
+        if (at.x + w > sw) at.x = sw - w;
+        if (at.y + h > sh) at.y = sh - h;
+        if (at.x < 0) at.x = 0;
+        if (at.y < 0) at.y = 0;
     }
     // The standard dialog class answers to its number and to its name.
     LPCSTR cls = !t->className || t->className == WC_DIALOG ? "#32770" : t->className;
-    HWND dlg = CreateWindowEx((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0, cls,
-                              t->caption ? t->caption : "", style, at.x, at.y, w, h, owner, menu,
-                              instance, d);
+    HWND dlg = CreateWindowEx((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0, cls, t->caption ? t->caption : "",
+                              style, at.x, at.y, w, h, owner, menu, instance, d);
     if (!dlg) {
         delete d;
-        if (menu)
-            DestroyMenu(menu);
+        if (menu) DestroyMenu(menu);
         std::fprintf(stderr, "ordwell: dialog %s: cannot create its window\n", name ? name : "(template)");
         return 0;
     }
@@ -214,12 +192,10 @@ HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC p
         r.right = r.left + Scale(item.cx, d->baseX, 4);
         r.bottom = r.top + Scale(item.cy, d->baseY, 8);
         LPCSTR ccls = item.className ? item.className : "static";
-        HWND c = CreateWindow(ccls, item.text ? item.text : "", cstyle, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, dlg,
-                              (HMENU)(UINT_PTR)(WORD)item.id, instance, 0);
+        HWND c = CreateWindow(ccls, item.text ? item.text : "", cstyle, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, dlg, (HMENU)(UINT_PTR)(WORD)item.id, instance, 0);
         if (!c) {
-            std::fprintf(stderr, "ordwell: dialog %s: no control class \"%s\"\n",
-                         name ? name : "(template)", ccls);
+            std::fprintf(stderr, "ordwell: dialog %s: no control class \"%s\"\n", name ? name : "(template)", ccls);
             continue;
         }
         SendMessage(c, WM_SETFONT, (WPARAM)font, 0);
@@ -227,22 +203,17 @@ HWND BuildDialog(HINSTANCE instance, const DLGTEMPLATE* t, HWND owner, DLGPROC p
         CONTROLKIND kind = ControlKind(c);
         if (kind == CK_FRAME || kind == CK_GROUPBOX)
             SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (kind == CK_DEFPUSH && !d->defId)
-            d->defId = item.id;
+        if (kind == CK_DEFPUSH && !d->defId) d->defId = item.id;
     }
 
     HWND first = FirstTabItem(dlg);
     INT_PTR r = d->proc ? d->proc(dlg, WM_INITDIALOG, (WPARAM)first, init) : TRUE;
-    if (!IsWindow(dlg))
-        return 0;
+    if (!IsWindow(dlg)) return 0;
     d = Dialog(dlg);
-    if (r && first && IsWindow(first) && !d->ended)
-        DialogSetFocus(first);
+    if (r && first && IsWindow(first) && !d->ended) DialogSetFocus(first);
     HWND focus = GetFocus();
-    if (focus && IsChild(dlg, focus))
-        d->focusSave = focus;
-    if (!modal && visible && !d->ended)
-        ShowWindow(dlg, SW_SHOW);
+    if (focus && IsChild(dlg, focus)) d->focusSave = focus;
+    if (!modal && visible && !d->ended) ShowWindow(dlg, SW_SHOW);
     return dlg;
 }
 
@@ -254,16 +225,14 @@ HWND CreateFromName(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, L
                      IS_INTRESOURCE(name) ? ResourceKey(name).c_str() : name);
         return 0;
     }
-    return BuildDialog(instance, it->second.dialog, owner, proc, init, modal,
-                       IS_INTRESOURCE(name) ? nullptr : name);
+    return BuildDialog(instance, it->second.dialog, owner, proc, init, modal, IS_INTRESOURCE(name) ? nullptr : name);
 }
 
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE && !GetWindowSystemData(hwnd)) {
         CREATESTRUCT* cs = (CREATESTRUCT*)lParam;
-        if (cs && cs->lpCreateParams)
-            SetWindowSystemData(hwnd, cs->lpCreateParams, Release);
+        if (cs && cs->lpCreateParams) SetWindowSystemData(hwnd, cs->lpCreateParams, Release);
     }
     return DefDlgProc(hwnd, message, wParam, lParam);
 }
@@ -274,8 +243,7 @@ LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 // what is typed next replaces it.
 void DialogSetFocus(HWND control)
 {
-    if (!control)
-        return;
+    if (!control) return;
     SetFocus(control);
     if (IsWindow(control) && (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
         SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
@@ -297,10 +265,7 @@ void RegisterDialogClasses(void)
     }
 }
 
-void ShutdownDialogs(void)
-{
-    LiveDialogs().clear();
-}
+void ShutdownDialogs(void) { LiveDialogs().clear(); }
 
 BOOL IsDialog(HWND hwnd)
 {
@@ -311,23 +276,19 @@ BOOL IsDialog(HWND hwnd)
 HWND OwningDialog(HWND hwnd)
 {
     for (HWND h = hwnd; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : 0)
-        if (IsDialog(h))
-            return h;
+        if (IsDialog(h)) return h;
     return 0;
 }
 
 HWND ActiveDialog(void)
 {
     HWND active = GetActiveWindow();
-    if (IsDialog(active) && IsWindowVisible(active))
-        return active;
-    if (HWND d = OwningDialog(GetFocus()))
-        return d;
+    if (IsDialog(active) && IsWindowVisible(active)) return active;
+    if (HWND d = OwningDialog(GetFocus())) return d;
     auto& live = LiveDialogs();
     live.erase(std::remove_if(live.begin(), live.end(), [](HWND h) { return !IsWindow(h); }), live.end());
     for (auto it = live.rbegin(); it != live.rend(); ++it)
-        if (IsWindowVisible(*it) && IsWindowEnabled(*it))
-            return *it;
+        if (IsWindowVisible(*it) && IsWindowEnabled(*it)) return *it;
     return 0;
 }
 
@@ -348,8 +309,7 @@ void DialogSetDefaultId(HWND dialog, int id)
 void DialogAddControl(HWND dialog, HWND control, HFONT font)
 {
     DIALOG* d = Dialog(dialog);
-    if (!d || !control)
-        return;
+    if (!d || !control) return;
     SendMessage(control, WM_SETFONT, (WPARAM)(font ? font : d->font), 0);
     d->controls.push_back(control);
 }
@@ -363,19 +323,16 @@ HFONT DialogFont(HWND dialog)
 int DialogControls(HWND dialog, HWND* controls, int capacity)
 {
     DIALOG* d = Dialog(dialog);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     int n = 0;
     for (HWND c : d->controls)
-        if (IsWindow(c) && n < capacity)
-            controls[n++] = c;
+        if (IsWindow(c) && n < capacity) controls[n++] = c;
     return n;
 }
 
 BOOL AddDialogResource(HINSTANCE instance, LPCSTR name, const DLGTEMPLATE* dialog)
 {
-    if (!name || !dialog)
-        return FALSE;
+    if (!name || !dialog) return FALSE;
     Templates()[ResourceKey(name)] = RESOURCE{instance, dialog};
     return TRUE;
 }
@@ -385,8 +342,7 @@ BOOL AddDialogResource(HINSTANCE instance, LPCSTR name, const DLGTEMPLATE* dialo
 int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
 {
     DIALOG* d = Dialog(dlg);
-    if (!d)
-        return -1;
+    if (!d) return -1;
     if (d->ended) {
         int result = d->result;
         DestroyWindow(dlg);
@@ -402,16 +358,14 @@ int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
             disabled.push_back(w);
     if (top && IsWindowEnabled(top) && std::find(disabled.begin(), disabled.end(), top) == disabled.end())
         disabled.push_back(top);
-    for (HWND w : disabled)
-        EnableWindow(w, FALSE);
+    for (HWND w : disabled) EnableWindow(w, FALSE);
     ShowWindow(dlg, SW_SHOW);
     if (IsWindow(dlg)) {
         d = Dialog(dlg);
         HWND focus = GetFocus();
         if (!focus || !IsChild(dlg, focus)) {
             HWND want = d->focusSave && IsWindow(d->focusSave) ? d->focusSave : FirstTabItem(dlg);
-            if (want)
-                DialogSetFocus(want);
+            if (want) DialogSetFocus(want);
         }
         UpdateWindow(dlg);
     }
@@ -430,14 +384,10 @@ int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
     int result = (d = Dialog(dlg)) ? d->result : -1;
     // The owner comes back before the dialog goes, so activation returns to it.
     for (HWND w : disabled)
-        if (IsWindow(w))
-            EnableWindow(w, TRUE);
-    if (IsWindow(dlg))
-        DestroyWindow(dlg);
-    if (top && IsWindow(top) && IsWindowVisible(top) && !overEverything)
-        SetActiveWindow(top);
-    if (quit)
-        PostQuitMessage((int)msg.wParam);
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (top && IsWindow(top) && IsWindowVisible(top) && !overEverything) SetActiveWindow(top);
+    if (quit) PostQuitMessage((int)msg.wParam);
     return result;
 }
 
@@ -450,8 +400,7 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC 
 {
     HWND top = TopLevelOf(owner);
     HWND dlg = CreateFromName(instance, templateName, top, proc, init, TRUE);
-    if (!dlg)
-        return -1;
+    if (!dlg) return -1;
     return RunModalDialog(dlg, top, FALSE);
 }
 
@@ -459,8 +408,7 @@ int DialogBoxIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner,
 {
     HWND top = TopLevelOf(owner);
     HWND dlg = dialog ? BuildDialog(instance, dialog, top, proc, 0, TRUE, nullptr) : 0;
-    if (!dlg)
-        return -1;
+    if (!dlg) return -1;
     return RunModalDialog(dlg, top, FALSE);
 }
 
@@ -474,8 +422,8 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
     return CreateFromName(instance, templateName, owner, proc, init, FALSE);
 }
 
-HWND BuildDialogIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc,
-                         LPARAM init, BOOL modal)
+HWND BuildDialogIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM init,
+                         BOOL modal)
 {
     return dialog ? BuildDialog(instance, dialog, owner, proc, init, modal, nullptr) : 0;
 }
@@ -488,30 +436,23 @@ HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND ow
 void EndDialog(HWND dialog, int result)
 {
     DIALOG* d = Dialog(dialog);
-    if (!d)
-        return;
+    if (!d) return;
     d->ended = TRUE;
     d->result = result;
-    if (!d->modal)
-        ShowWindow(dialog, SW_HIDE);   // a modeless dialog is hidden, as on the original
+    if (!d->modal) ShowWindow(dialog, SW_HIDE);  // a modeless dialog is hidden, as on the original
 }
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DIALOG* d = Dialog(dialog);
-    if (!d)
-        return DefWindowProc(dialog, message, wParam, lParam);
+    if (!d) return DefWindowProc(dialog, message, wParam, lParam);
     if (d->proc && message != WM_NCCREATE) {
         INT_PTR r = d->proc(dialog, message, wParam, lParam);
-        if (!IsWindow(dialog))
-            return r;
-        if (message == WM_CTLCOLOR)
-            return r;
-        if (r && message != WM_PAINT && message != WM_NCDESTROY)
-            return r;
+        if (!IsWindow(dialog)) return r;
+        if (message == WM_CTLCOLOR) return r;
+        if (r && message != WM_PAINT && message != WM_NCDESTROY) return r;
         d = Dialog(dialog);
-        if (!d)
-            return DefWindowProc(dialog, message, wParam, lParam);
+        if (!d) return DefWindowProc(dialog, message, wParam, lParam);
     }
     switch (message) {
     case WM_CTLCOLOR:
@@ -532,36 +473,32 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
-            if (focus && IsChild(dialog, focus))
-                d->focusSave = focus;
+            if (focus && IsChild(dialog, focus)) d->focusSave = focus;
         } else if (!IsIconic(dialog)) {
             HWND focus = GetFocus();
             if (!focus || !IsChild(dialog, focus)) {
                 HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave)
-                                ? d->focusSave : FirstTabItem(dialog);
-                if (want)
-                    DialogSetFocus(want);
+                                ? d->focusSave
+                                : FirstTabItem(dialog);
+                if (want) DialogSetFocus(want);
             }
         }
         return 0;
     case WM_SETFOCUS: {
-        HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave)
-                        ? d->focusSave : FirstTabItem(dialog);
-        if (want && HasVisibleStyle(want) && IsWindowEnabled(want))
-            DialogSetFocus(want);
+        HWND want = d->focusSave && IsWindow(d->focusSave) && IsChild(dialog, d->focusSave) ? d->focusSave
+                                                                                            : FirstTabItem(dialog);
+        if (want && HasVisibleStyle(want) && IsWindowEnabled(want)) DialogSetFocus(want);
         return 0;
     }
     case WM_SHOWWINDOW:
         if (!wParam) {
             HWND focus = GetFocus();
-            if (focus && IsChild(dialog, focus))
-                d->focusSave = focus;
+            if (focus && IsChild(dialog, focus)) d->focusSave = focus;
         }
         break;
     case UM_SCRIPTTEXT: {
         std::string text;
-        if (TakeScriptText(wParam, &text))
-            SetDlgItemText(dialog, (int)lParam, text.c_str());
+        if (TakeScriptText(wParam, &text)) SetDlgItemText(dialog, (int)lParam, text.c_str());
         return 0;
     }
     case WM_NCDESTROY: {
@@ -590,14 +527,11 @@ void MapDialogRect(HWND dialog, RECT* rect)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    if (!IsWindow(dialog))
-        return 0;
+    if (!IsWindow(dialog)) return 0;
     for (HWND c : ControlsOf(dialog))
-        if (GetDlgCtrlID(c) == id)
-            return c;
+        if (GetDlgCtrlID(c) == id) return c;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (GetDlgCtrlID(c) == id)
-            return c;
+        if (GetDlgCtrlID(c) == id) return c;
     return 0;
 }
 
@@ -605,18 +539,14 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
     std::vector<HWND> list = ControlsOf(dialog);
     int n = (int)list.size();
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     int at = -1;
     for (int i = 0; i < n; i++)
-        if (list[i] == control)
-            at = i;
-    if (at < 0)
-        at = previous ? 0 : n - 1;   // from nothing: the first (or the last) stop
+        if (list[i] == control) at = i;
+    if (at < 0) at = previous ? 0 : n - 1;  // from nothing: the first (or the last) stop
     for (int k = 1; k <= n; k++) {
         int i = previous ? (at - k + n * 2) % n : (at + k) % n;
-        if (IsTabCandidate(list[i]))
-            return list[i];
+        if (IsTabCandidate(list[i])) return list[i];
     }
     return control;
 }
@@ -630,28 +560,21 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
         std::vector<HWND> list = ControlsOf(dialog);
         int at = -1;
         for (int i = 0; i < (int)list.size(); i++)
-            if (list[i] == control)
-                at = i;
-        if (at < 0)
-            return control;
+            if (list[i] == control) at = i;
+        if (at < 0) return control;
         int first = at;
-        while (first > 0 && !(GetWindowLong(list[first], GWL_STYLE) & WS_GROUP))
-            first--;
+        while (first > 0 && !(GetWindowLong(list[first], GWL_STYLE) & WS_GROUP)) first--;
         int last = at;
-        while (last + 1 < (int)list.size() && !(GetWindowLong(list[last + 1], GWL_STYLE) & WS_GROUP))
-            last++;
-        for (int i = first; i <= last; i++)
-            group.push_back(list[i]);
+        while (last + 1 < (int)list.size() && !(GetWindowLong(list[last + 1], GWL_STYLE) & WS_GROUP)) last++;
+        for (int i = first; i <= last; i++) group.push_back(list[i]);
     }
     int n = (int)group.size(), at = 0;
     for (int i = 0; i < n; i++)
-        if (group[i] == control)
-            at = i;
+        if (group[i] == control) at = i;
     for (int k = 1; k < n; k++) {
         HWND c = group[previous ? (at - k + n) % n : (at + k) % n];
         CONTROLKIND kind = ControlKind(c);
-        if (HasVisibleStyle(c) && IsWindowEnabled(c) && kind != CK_STATIC && kind != CK_FRAME &&
-            kind != CK_GROUPBOX)
+        if (HasVisibleStyle(c) && IsWindowEnabled(c) && kind != CK_STATIC && kind != CK_FRAME && kind != CK_GROUPBOX)
             return c;
     }
     return control;
@@ -661,14 +584,11 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
 {
     char text[64] = "";
     HWND c = GetDlgItem(dialog, id);
-    if (c)
-        GetWindowText(c, text, sizeof text);
+    if (c) GetWindowText(c, text, sizeof text);
     uint16_t v = 0;
     BOOL ok = c && ParseDlgInt(text, isSigned != 0, &v);
-    if (translated)
-        *translated = ok;
-    if (!ok)
-        return 0;
+    if (translated) *translated = ok;
+    if (!ok) return 0;
     return isSigned ? (UINT)(int)(int16_t)v : (UINT)v;
 }
 
@@ -686,8 +606,7 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size)
 {
     HWND c = GetDlgItem(dialog, id);
     if (!c) {
-        if (buffer && size > 0)
-            buffer[0] = 0;
+        if (buffer && size > 0) buffer[0] = 0;
         return 0;
     }
     return GetWindowText(c, buffer, size);
@@ -695,8 +614,7 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size)
 
 void SetDlgItemText(HWND dialog, int id, LPCSTR text)
 {
-    if (HWND c = GetDlgItem(dialog, id))
-        SendMessage(c, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
+    if (HWND c = GetDlgItem(dialog, id)) SendMessage(c, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
@@ -705,25 +623,15 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
     return c ? SendMessage(c, message, wParam, lParam) : 0;
 }
 
-void CheckDlgButton(HWND dialog, int id, UINT check)
-{
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
-}
+void CheckDlgButton(HWND dialog, int id, UINT check) { SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0); }
 
 void CheckRadioButton(HWND dialog, int first, int last, int check)
 {
-    for (int id = first; id <= last; id++)
-        SendDlgItemMessage(dialog, id, BM_SETCHECK, id == check, 0);
+    for (int id = first; id <= last; id++) SendDlgItemMessage(dialog, id, BM_SETCHECK, id == check, 0);
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id)
-{
-    return (UINT)SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0);
-}
+UINT IsDlgButtonChecked(HWND dialog, int id) { return (UINT)SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0); }
 
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
-{
-    return proc;
-}
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
 
 void FreeProcInstance(FARPROC) {}

@@ -15,8 +15,7 @@ namespace {
 
 BOOL IsAutoRadio(HWND c)
 {
-    if (ControlKind(c) != CK_RADIO)
-        return FALSE;
+    if (ControlKind(c) != CK_RADIO) return FALSE;
     UINT type = GetWindowLong(c, GWL_STYLE) & 0x0F;
     return type == BS_AUTORADIOBUTTON;
 }
@@ -24,8 +23,7 @@ BOOL IsAutoRadio(HWND c)
 void Press(HWND dialog, int id)
 {
     HWND c = GetDlgItem(dialog, id);
-    if (c && !IsWindowEnabled(c))
-        return;
+    if (c && !IsWindowEnabled(c)) return;
     if (c && IsPushKind(ControlKind(c)))
         SendMessage(c, UM_CLICK, 0, 0);
     else
@@ -39,27 +37,21 @@ BOOL Mnemonic(HWND dialog, char letter)
     letter = (char)std::tolower((unsigned char)letter);
     HWND controls[512];
     int n = DialogControls(dialog, controls, 512);
-    if (n == 0)
-        return FALSE;
+    if (n == 0) return FALSE;
     HWND focus = GetFocus();
     int at = -1;
     for (int i = 0; i < n; i++)
-        if (controls[i] == focus)
-            at = i;
+        if (controls[i] == focus) at = i;
     for (int k = 1; k <= n; k++) {
         int i = (at + k + n) % n;
         HWND c = controls[i];
-        if (!HasVisibleStyle(c) || !IsWindowEnabled(c))
-            continue;
+        if (!HasVisibleStyle(c) || !IsWindowEnabled(c)) continue;
         CONTROLKIND kind = ControlKind(c);
-        if (kind == CK_EDIT || kind == CK_LISTBOX || kind == CK_PANEL)
-            continue;
-        if (kind == CK_STATIC && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX))
-            continue;
+        if (kind == CK_EDIT || kind == CK_LISTBOX || kind == CK_PANEL) continue;
+        if (kind == CK_STATIC && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX)) continue;
         char text[256];
         GetWindowText(c, text, sizeof text);
-        if (MnemonicOf(text) != letter)
-            continue;
+        if (MnemonicOf(text) != letter) continue;
         if (kind == CK_STATIC || kind == CK_FRAME || kind == CK_GROUPBOX) {
             // A label's letter moves to the control that follows it.
             for (int j = 1; j < n; j++) {
@@ -73,10 +65,8 @@ BOOL Mnemonic(HWND dialog, char letter)
             }
             return TRUE;
         }
-        if (kind == CK_CHECK || kind == CK_RADIO)
-            SetFocus(c);
-        if (IsWindow(c))
-            SendMessage(c, UM_CLICK, 0, 0);
+        if (kind == CK_CHECK || kind == CK_RADIO) SetFocus(c);
+        if (IsWindow(c)) SendMessage(c, UM_CLICK, 0, 0);
         return TRUE;
     }
     return FALSE;
@@ -86,21 +76,17 @@ BOOL Mnemonic(HWND dialog, char letter)
 
 BOOL IsDialogMessage(HWND dialog, MSG* msg)
 {
-    if (!msg || !IsWindow(dialog) || !msg->hwnd)
-        return FALSE;
-    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
-        return FALSE;
+    if (!msg || !IsWindow(dialog) || !msg->hwnd) return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     HWND focus = GetFocus();
     switch (msg->message) {
     case WM_KEYDOWN: {
         LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
-        if (code & DLGC_WANTALLKEYS)
-            break;
+        if (code & DLGC_WANTALLKEYS) break;
         BOOL shift = GetKeyState(VK_SHIFT) < 0;
         switch (msg->wParam) {
         case VK_TAB:
-            if (code & DLGC_WANTTAB)
-                break;
+            if (code & DLGC_WANTTAB) break;
             if (HWND next = GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : 0, shift)) {
                 DialogSetFocus(next);
             }
@@ -109,16 +95,13 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
         case VK_UP:
         case VK_RIGHT:
         case VK_DOWN: {
-            if (code & DLGC_WANTARROWS)
-                break;
-            if (!focus || !IsChild(dialog, focus))
-                return TRUE;
+            if (code & DLGC_WANTARROWS) break;
+            if (!focus || !IsChild(dialog, focus)) return TRUE;
             BOOL back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
             HWND next = GetNextDlgGroupItem(dialog, focus, back);
             if (next && next != focus) {
                 SetFocus(next);
-                if (IsWindow(next) && IsAutoRadio(next))
-                    SendMessage(next, UM_CLICK, 0, 0);
+                if (IsWindow(next) && IsAutoRadio(next)) SendMessage(next, UM_CLICK, 0, 0);
             }
             return TRUE;
         }
@@ -141,19 +124,15 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
         LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
         unsigned ch = (unsigned)msg->wParam & 0xFF;
         if (ch == '\t' || ch == '\r' || ch == 27) {
-            if (!(code & DLGC_WANTALLKEYS))
-                return TRUE;   // their keys did their work already
+            if (!(code & DLGC_WANTALLKEYS)) return TRUE;  // their keys did their work already
             break;
         }
-        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
-            break;
-        if (ch > ' ' && Mnemonic(dialog, (char)ch))
-            return TRUE;
+        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
+        if (ch > ' ' && Mnemonic(dialog, (char)ch)) return TRUE;
         break;
     }
     case WM_SYSCHAR:
-        if (Mnemonic(dialog, (char)(msg->wParam & 0xFF)))
-            return TRUE;
+        if (Mnemonic(dialog, (char)(msg->wParam & 0xFF))) return TRUE;
         break;
     }
     TranslateMessage(msg);

@@ -5,10 +5,7 @@
 
 #include <unordered_map>
 
-void FillSys(HDC hdc, const RECT* rect, int sysColor)
-{
-    FillRect(hdc, rect, GetSysColorBrush(sysColor));
-}
+void FillSys(HDC hdc, const RECT* rect, int sysColor) { FillRect(hdc, rect, GetSysColorBrush(sysColor)); }
 
 void FillColor(HDC hdc, const RECT* rect, COLORREF color)
 {
@@ -20,21 +17,18 @@ void FillColor(HDC hdc, const RECT* rect, COLORREF color)
 static void HLine(HDC hdc, int x0, int x1, int y, HBRUSH brush)
 {
     RECT r = {x0, y, x1, y + 1};
-    if (x1 > x0)
-        FillRect(hdc, &r, brush);
+    if (x1 > x0) FillRect(hdc, &r, brush);
 }
 
 static void VLine(HDC hdc, int x, int y0, int y1, HBRUSH brush)
 {
     RECT r = {x, y0, x + 1, y1};
-    if (y1 > y0)
-        FillRect(hdc, &r, brush);
+    if (y1 > y0) FillRect(hdc, &r, brush);
 }
 
 void Bevel(HDC hdc, const RECT* rc, COLORREF light, COLORREF dark)
 {
-    if (rc->right - rc->left < 1 || rc->bottom - rc->top < 1)
-        return;
+    if (rc->right - rc->left < 1 || rc->bottom - rc->top < 1) return;
     HBRUSH l = CreateSolidBrush(light);
     HBRUSH d = CreateSolidBrush(dark);
     HLine(hdc, rc->left, rc->right - 1, rc->top, l);
@@ -95,8 +89,7 @@ void FocusDots(HDC hdc, const RECT* rc)
 
 void ControlText(HDC hdc, LPCSTR text, RECT* rect, UINT format, BOOL enabled)
 {
-    if (!text || !*text)
-        return;
+    if (!text || !*text) return;
     int oldMode = SetBkMode(hdc, TRANSPARENT);
     if (enabled) {
         DrawText(hdc, text, -1, rect, format);
@@ -120,8 +113,7 @@ static std::unordered_map<HWND, HFONT>& Fonts()
 HFONT ControlFont(HWND hwnd)
 {
     auto it = Fonts().find(hwnd);
-    if (it != Fonts().end() && IsWindow(hwnd))
-        return it->second;
+    if (it != Fonts().end() && IsWindow(hwnd)) return it->second;
     return (HFONT)GetStockObject(ANSI_VAR_FONT);
 }
 
@@ -141,8 +133,7 @@ BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, L
         return FALSE;
     case WM_SETFONT:
         SetControlFont(hwnd, (HFONT)wParam);
-        if (lParam)
-            InvalidateRect(hwnd, 0, TRUE);
+        if (lParam) InvalidateRect(hwnd, 0, TRUE);
         *result = 0;
         return TRUE;
     case WM_GETFONT:
@@ -152,10 +143,7 @@ BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, L
     return FALSE;
 }
 
-void ShutdownControlFonts(void)
-{
-    Fonts().clear();
-}
+void ShutdownControlFonts(void) { Fonts().clear(); }
 
 // Edit boxes and lists stand on the window colour, everything else on the
 // button face (a deliberate look of ours: the original's statics were white
@@ -173,10 +161,8 @@ HBRUSH ParentControlBrush(HWND hwnd, HDC hdc, int type)
     HWND parent = GetParent(hwnd);
     HBRUSH brush = 0;
     if (parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
-        brush = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
-                                    MAKELPARAM(WORD_FROM_HWND(hwnd), type));
-    if (brush)
-        return brush;
+        brush = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc, MAKELPARAM(WORD_FROM_HWND(hwnd), type));
+    if (brush) return brush;
     DefaultColors(hdc, type);
     BOOL window = type == CTLCOLOR_EDIT || type == CTLCOLOR_LISTBOX;
     return GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
@@ -186,6 +172,5 @@ void NotifyParent(HWND hwnd, UINT code)
 {
     HWND parent = GetParent(hwnd);
     if (parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
-        SendMessage(parent, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
-                    MAKELPARAM(WORD_FROM_HWND(hwnd), code));
+        SendMessage(parent, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd), MAKELPARAM(WORD_FROM_HWND(hwnd), code));
 }

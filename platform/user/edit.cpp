@@ -25,26 +25,17 @@ constexpr int EDIT_DEFAULT_LIMIT = 30000;
 // ---- The record
 struct EDIT {
     EDITBUFFER buf;
-    int scroll = 0;          // pixels of text scrolled off to the left
+    int scroll = 0;  // pixels of text scrolled off to the left
     BOOL tracking = FALSE;
     BOOL modified = FALSE;
 };
 
-EDIT* Edit(HWND hwnd)
-{
-    return static_cast<EDIT*>(GetWindowSystemData(hwnd));
-}
+EDIT* Edit(HWND hwnd) { return static_cast<EDIT*>(GetWindowSystemData(hwnd)); }
 
-void Release(void* p)
-{
-    delete static_cast<EDIT*>(p);
-}
+void Release(void* p) { delete static_cast<EDIT*>(p); }
 
 // ---- Layout
-BOOL HasWell(HWND hwnd)
-{
-    return (GetWindowLong(hwnd, GWL_STYLE) & WS_BORDER) != 0;
-}
+BOOL HasWell(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_BORDER) != 0; }
 
 RECT TextArea(HWND hwnd)
 {
@@ -59,8 +50,7 @@ RECT TextArea(HWND hwnd)
 
 int Extent(HDC hdc, const std::string& s, int count)
 {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     SIZE size = {0, 0};
     GetTextExtentPoint(hdc, s.c_str(), count, &size);
     return size.cx;
@@ -74,15 +64,11 @@ void ScrollToCaret(HWND hwnd, EDIT* e)
     RECT area = TextArea(hwnd);
     int width = area.right - area.left;
     int x = Extent(hdc, e->buf.text, e->buf.caret);
-    if (x - e->scroll > width - 1)
-        e->scroll = x - width + width / 3;
-    if (x < e->scroll)
-        e->scroll = x - width / 3;
+    if (x - e->scroll > width - 1) e->scroll = x - width + width / 3;
+    if (x < e->scroll) e->scroll = x - width / 3;
     int total = Extent(hdc, e->buf.text, (int)e->buf.text.size());
-    if (e->scroll > total - width + 1)
-        e->scroll = total - width + 1;
-    if (e->scroll < 0)
-        e->scroll = 0;
+    if (e->scroll > total - width + 1) e->scroll = total - width + 1;
+    if (e->scroll < 0) e->scroll = 0;
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
 }
@@ -121,8 +107,7 @@ void Changed(HWND hwnd, EDIT* e)
     ScrollToCaret(hwnd, e);
     InvalidateRect(hwnd, 0, FALSE);
     NotifyParent(hwnd, EN_UPDATE);
-    if (IsWindow(hwnd))
-        NotifyParent(hwnd, EN_CHANGE);
+    if (IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
 }
 
 void Moved(HWND hwnd, EDIT* e)
@@ -135,19 +120,15 @@ void Insert(HWND hwnd, EDIT* e, const std::string& s)
 {
     size_t before = e->buf.text.size() - (e->buf.SelEnd() - e->buf.SelStart());
     BOOL full = before + s.size() > (size_t)e->buf.limit;
-    if (e->buf.Replace(s))
-        Changed(hwnd, e);
-    if (full && IsWindow(hwnd))
-        NotifyParent(hwnd, EN_MAXTEXT);
+    if (e->buf.Replace(s)) Changed(hwnd, e);
+    if (full && IsWindow(hwnd)) NotifyParent(hwnd, EN_MAXTEXT);
 }
 
 void Copy(HWND hwnd, EDIT* e)
 {
-    if (!e->buf.HasSel() || (GetWindowLong(hwnd, GWL_STYLE) & ES_PASSWORD))
-        return;
+    if (!e->buf.HasSel() || (GetWindowLong(hwnd, GWL_STYLE) & ES_PASSWORD)) return;
     std::string s = e->buf.Selected();
-    if (!OpenClipboard(hwnd))
-        return;
+    if (!OpenClipboard(hwnd)) return;
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GHND, (DWORD)s.size() + 1);
     if (char* p = (char*)GlobalLock(block)) {
@@ -160,19 +141,15 @@ void Copy(HWND hwnd, EDIT* e)
 
 void Paste(HWND hwnd, EDIT* e)
 {
-    if (GetWindowLong(hwnd, GWL_STYLE) & ES_READONLY)
-        return;
-    if (!OpenClipboard(hwnd))
-        return;
+    if (GetWindowLong(hwnd, GWL_STYLE) & ES_READONLY) return;
+    if (!OpenClipboard(hwnd)) return;
     std::string s;
     if (HGLOBAL block = GetClipboardData(CF_TEXT)) {
-        if (const char* p = (const char*)GlobalLock(block))
-            s = p;
+        if (const char* p = (const char*)GlobalLock(block)) s = p;
         GlobalUnlock(block);
     }
     CloseClipboard();
-    if (!s.empty())
-        Insert(hwnd, e, s);
+    if (!s.empty()) Insert(hwnd, e, s);
 }
 
 // ---- Painting
@@ -202,8 +179,7 @@ void Paint(HWND hwnd, EDIT* e)
     GetTextMetrics(hdc, &tm);
     int y = area.top + (area.bottom - area.top - tm.tmHeight) / 2;
     std::string shown = e->buf.text;
-    if (GetWindowLong(hwnd, GWL_STYLE) & ES_PASSWORD)
-        shown.assign(shown.size(), '*');
+    if (GetWindowLong(hwnd, GWL_STYLE) & ES_PASSWORD) shown.assign(shown.size(), '*');
     int x0 = area.left - e->scroll;
     SetBkMode(hdc, TRANSPARENT);
     TextOut(hdc, x0, y, shown.c_str(), (int)shown.size());
@@ -230,20 +206,16 @@ void Paint(HWND hwnd, EDIT* e)
 // The start of the word left of `at`, or the end of the word right of it.
 int WordLeft(const std::string& s, int at)
 {
-    while (at > 0 && s[at - 1] == ' ')
-        at--;
-    while (at > 0 && s[at - 1] != ' ')
-        at--;
+    while (at > 0 && s[at - 1] == ' ') at--;
+    while (at > 0 && s[at - 1] != ' ') at--;
     return at;
 }
 
 int WordRight(const std::string& s, int at)
 {
     int n = (int)s.size();
-    while (at < n && s[at] != ' ')
-        at++;
-    while (at < n && s[at] == ' ')
-        at++;
+    while (at < n && s[at] != ' ') at++;
+    while (at < n && s[at] == ' ') at++;
     return at;
 }
 
@@ -277,19 +249,16 @@ LRESULT KeyDown(HWND hwnd, EDIT* e, WPARAM key)
         Moved(hwnd, e);
         return 0;
     case VK_DELETE:
-        if (readOnly)
-            return 0;
-        if (shift) {           // Shift+Delete: cut
+        if (readOnly) return 0;
+        if (shift) {  // Shift+Delete: cut
             Copy(hwnd, e);
-            if (b.Replace(""))
-                Changed(hwnd, e);
+            if (b.Replace("")) Changed(hwnd, e);
         } else if (b.Delete()) {
             Changed(hwnd, e);
         }
         return 0;
     case VK_BACK:
-        if (!readOnly && b.Backspace())
-            Changed(hwnd, e);
+        if (!readOnly && b.Backspace()) Changed(hwnd, e);
         return 0;
     case VK_INSERT:
         if (ctrl)
@@ -305,11 +274,9 @@ LRESULT KeyDown(HWND hwnd, EDIT* e, WPARAM key)
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     EDIT* e = Edit(hwnd);
-    if (!e && message != WM_CREATE)
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!e && message != WM_CREATE) return DefWindowProc(hwnd, message, wParam, lParam);
     LRESULT fontAnswer;
-    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
-        return fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer)) return fontAnswer;
     switch (message) {
     case WM_CREATE: {
         e = new EDIT;
@@ -336,8 +303,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         e->modified = FALSE;
         InvalidateRect(hwnd, 0, FALSE);
         NotifyParent(hwnd, EN_UPDATE);
-        if (IsWindow(hwnd))
-            NotifyParent(hwnd, EN_CHANGE);
+        if (IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
         return r;
     }
     case WM_SETFOCUS:
@@ -355,8 +321,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) {
             SetFocus(hwnd);
-            if (!IsWindow(hwnd))
-                return 0;
+            if (!IsWindow(hwnd)) return 0;
         }
         int at = PositionAt(hwnd, e, GET_X_LPARAM(lParam));
         e->buf.Move(at, (wParam & MK_SHIFT) != 0);
@@ -381,10 +346,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         int at = PositionAt(hwnd, e, GET_X_LPARAM(lParam));
         int s = at, t = at;
         const std::string& txt = e->buf.text;
-        while (s > 0 && txt[s - 1] != ' ')
-            s--;
-        while (t < (int)txt.size() && txt[t] != ' ')
-            t++;
+        while (s > 0 && txt[s - 1] != ' ') s--;
+        while (t < (int)txt.size() && txt[t] != ' ') t++;
         e->buf.SetSel(s, t);
         Moved(hwnd, e);
         return 0;
@@ -393,29 +356,26 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return KeyDown(hwnd, e, wParam);
     case WM_CHAR: {
         unsigned ch = (unsigned)wParam & 0xFF;
-        if (ch == 3) {                 // Ctrl+C
+        if (ch == 3) {  // Ctrl+C
             Copy(hwnd, e);
             return 0;
         }
-        if (GetWindowLong(hwnd, GWL_STYLE) & ES_READONLY)
-            return 0;
-        if (ch == 22) {                // Ctrl+V
+        if (GetWindowLong(hwnd, GWL_STYLE) & ES_READONLY) return 0;
+        if (ch == 22) {  // Ctrl+V
             Paste(hwnd, e);
             return 0;
         }
-        if (ch == 24) {                // Ctrl+X
+        if (ch == 24) {  // Ctrl+X
             Copy(hwnd, e);
-            if (e->buf.Replace(""))
-                Changed(hwnd, e);
+            if (e->buf.Replace("")) Changed(hwnd, e);
             return 0;
         }
-        if (ch == 1) {                 // Ctrl+A
+        if (ch == 1) {  // Ctrl+A
             e->buf.SetSel(0, -1);
             Moved(hwnd, e);
             return 0;
         }
-        if (ch < 0x20 || ch == 0x7F)
-            return 0;                  // Backspace, Tab, Enter, Escape: not text
+        if (ch < 0x20 || ch == 0x7F) return 0;  // Backspace, Tab, Enter, Escape: not text
         DWORD style = GetWindowLong(hwnd, GWL_STYLE);
         char c = (char)ch;
         if (style & ES_UPPERCASE)
@@ -430,15 +390,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CUT:
         Copy(hwnd, e);
-        if (e->buf.Replace(""))
-            Changed(hwnd, e);
+        if (e->buf.Replace("")) Changed(hwnd, e);
         return 0;
     case WM_PASTE:
         Paste(hwnd, e);
         return 0;
     case WM_CLEAR:
-        if (e->buf.Replace(""))
-            Changed(hwnd, e);
+        if (e->buf.Replace("")) Changed(hwnd, e);
         return 0;
     case EM_GETSEL:
         return MAKELRESULT(e->buf.SelStart(), e->buf.SelEnd());

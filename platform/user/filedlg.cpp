@@ -35,8 +35,15 @@ namespace {
 
 // ---- The record
 enum {
-    ID_NAMELABEL = 1090, ID_NAME = 1152, ID_FILES = 1120, ID_DIRLABEL = 1091, ID_DIR = 1088,
-    ID_DIRS = 1121, ID_TYPELABEL = 1089, ID_TYPES = 1136, ID_READONLY = 1040,
+    ID_NAMELABEL = 1090,
+    ID_NAME = 1152,
+    ID_FILES = 1120,
+    ID_DIRLABEL = 1091,
+    ID_DIR = 1088,
+    ID_DIRS = 1121,
+    ID_TYPELABEL = 1089,
+    ID_TYPES = 1136,
+    ID_READONLY = 1040,
 };
 
 DWORD lastError = 0;
@@ -46,8 +53,8 @@ BOOL hasPendingAnswer = FALSE;
 struct PICKER {
     OPENFILENAME* ofn = nullptr;
     BOOL save = FALSE;
-    std::vector<std::pair<std::string, std::string>> filters;   // description, pattern
-    std::string pattern;           // the pattern the file list shows
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern
+    std::string pattern;                                       // the pattern the file list shows
     std::vector<std::string> dirPaths;
     std::string startDir;
 };
@@ -66,10 +73,7 @@ std::string Cwd()
     return ec ? std::string("/") : p.string();
 }
 
-BOOL ChangeDir(const std::string& dir)
-{
-    return chdir(dir.c_str()) == 0;
-}
+BOOL ChangeDir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
 std::string Resolve(const std::string& typed)
 {
@@ -79,11 +83,9 @@ std::string Resolve(const std::string& typed)
         t = std::string(home ? home : "/") + t.substr(1);
     }
     fs::path p(t);
-    if (!p.is_absolute())
-        p = fs::path(Cwd()) / p;
+    if (!p.is_absolute()) p = fs::path(Cwd()) / p;
     std::string s = p.lexically_normal().string();
-    if (s.size() > 1 && s.back() == '/')
-        s.pop_back();
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
@@ -135,16 +137,12 @@ void FillFiles(HWND dlg, PICKER* p)
     std::vector<std::string> names;
     for (fs::directory_iterator it(Cwd(), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
-        if (!it->is_regular_file(e2))
-            continue;
+        if (!it->is_regular_file(e2)) continue;
         std::string name = it->path().filename().string();
-        if (name[0] == '.' && (p->pattern.empty() || p->pattern[0] != '.'))
-            continue;
-        if (MatchPatternList(p->pattern, name))
-            names.push_back(name);
+        if (name[0] == '.' && (p->pattern.empty() || p->pattern[0] != '.')) continue;
+        if (MatchPatternList(p->pattern, name)) names.push_back(name);
     }
-    for (const std::string& n : names)
-        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)n.c_str());
+    for (const std::string& n : names) SendMessage(list, LB_ADDSTRING, 0, (LPARAM)n.c_str());
 }
 
 // The directory list: the root, each directory down to the current one
@@ -178,13 +176,11 @@ void FillDirs(HWND dlg, PICKER* p)
     for (fs::directory_iterator it(cwd, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
         std::string name = it->path().filename().string();
-        if (name[0] == '.' || !it->is_directory(e2))
-            continue;
+        if (name[0] == '.' || !it->is_directory(e2)) continue;
         subs.push_back(name);
     }
-    std::sort(subs.begin(), subs.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
+    std::sort(subs.begin(), subs.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     for (const std::string& s : subs) {
         int i = (int)SendMessage(list, LB_ADDSTRING, 0, (LPARAM)s.c_str());
         SendMessage(list, LB_SETITEMDATA, i, MAKELPARAM(depth, 1));
@@ -229,13 +225,11 @@ void DrawDirItem(HWND dlg, const DRAWITEMSTRUCT* dis)
     DrawText(hdc, text, -1, &calc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     RECT hi = {t.left - 1, r.top, std::min<int>(calc.right + 2, r.right), r.bottom};
     BOOL selected = (dis->itemState & ODS_SELECTED) != 0;
-    if (selected)
-        FillSys(hdc, &hi, COLOR_HIGHLIGHT);
+    if (selected) FillSys(hdc, &hi, COLOR_HIGHLIGHT);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawText(hdc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (selected && (dis->itemState & ODS_FOCUS))
-        FocusDots(hdc, &hi);
+    if (selected && (dis->itemState & ODS_FOCUS)) FocusDots(hdc, &hi);
     SelectObject(hdc, old);
     (void)dlg;
 }
@@ -291,13 +285,11 @@ BOOL Accept(HWND dlg, PICKER* p)
     if (ofn->lpstrDefExt && ofn->lpstrDefExt[0] && fs::path(path).extension().empty() && !Exists(path))
         path += std::string(".") + ofn->lpstrDefExt;
     std::string dir = fs::path(path).parent_path().string();
-    if (dir.empty())
-        dir = "/";
+    if (dir.empty()) dir = "/";
     BOOL exists = Exists(path);
     DWORD flags = ofn->Flags;
     if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT)) && !IsDir(dir)) {
-        Ask(dlg, p, typed + "\nPath not found.\nPlease verify the correct path was given.",
-            MB_OK | MB_ICONEXCLAMATION);
+        Ask(dlg, p, typed + "\nPath not found.\nPlease verify the correct path was given.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (!exists && (flags & OFN_FILEMUSTEXIST) && !(flags & OFN_CREATEPROMPT)) {
@@ -310,8 +302,7 @@ BOOL Accept(HWND dlg, PICKER* p)
             return FALSE;
     }
     if (exists && (flags & OFN_OVERWRITEPROMPT)) {
-        if (Ask(dlg, p, typed + " already exists.\nDo you want to replace it?",
-                MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (Ask(dlg, p, typed + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return FALSE;
     }
     // The whole path or nothing: a buffer too small for it gets the size it
@@ -329,16 +320,15 @@ BOOL Accept(HWND dlg, PICKER* p)
     size_t slash = path.rfind('/');
     ofn->nFileOffset = (WORD)std::min<size_t>(slash == std::string::npos ? 0 : slash + 1, 0xFFFF);
     size_t dot = path.rfind('.');
-    ofn->nFileExtension = (WORD)std::min<size_t>(dot == std::string::npos || dot < ofn->nFileOffset
-                                                     ? path.size() : dot + 1, 0xFFFF);
+    ofn->nFileExtension =
+        (WORD)std::min<size_t>(dot == std::string::npos || dot < ofn->nFileOffset ? path.size() : dot + 1, 0xFFFF);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::string title = path.substr(ofn->nFileOffset);
         std::strncpy(ofn->lpstrFileTitle, title.c_str(), ofn->nMaxFileTitle - 1);
         ofn->lpstrFileTitle[ofn->nMaxFileTitle - 1] = 0;
     }
     int type = (int)SendDlgItemMessage(dlg, ID_TYPES, LB_GETCURSEL, 0, 0);
-    if (!p->filters.empty())
-        ofn->nFilterIndex = type >= 0 ? (DWORD)type + 1 : 1;
+    if (!p->filters.empty()) ofn->nFilterIndex = type >= 0 ? (DWORD)type + 1 : 1;
     if (!(flags & OFN_HIDEREADONLY)) {
         if (IsDlgButtonChecked(dlg, ID_READONLY))
             ofn->Flags |= OFN_READONLY;
@@ -362,13 +352,11 @@ void Init(HWND dlg, PICKER* p)
             std::string pat = f;
             f += pat.size() + 1;
             p->filters.push_back({desc, pat});
-            if (!*f && pat.empty())
-                break;
+            if (!*f && pat.empty()) break;
         }
     }
     HWND types = GetDlgItem(dlg, ID_TYPES);
-    for (auto& f : p->filters)
-        SendMessage(types, LB_ADDSTRING, 0, (LPARAM)f.first.c_str());
+    for (auto& f : p->filters) SendMessage(types, LB_ADDSTRING, 0, (LPARAM)f.first.c_str());
     int index = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= p->filters.size() ? (int)ofn->nFilterIndex - 1 : 0;
     if (!p->filters.empty()) {
         SendMessage(types, LB_SETCURSEL, index, 0);
@@ -378,8 +366,7 @@ void Init(HWND dlg, PICKER* p)
     }
     if (ofn->lpstrInitialDir && ofn->lpstrInitialDir[0]) {
         std::string dir = Resolve(ofn->lpstrInitialDir);
-        if (IsDir(dir))
-            ChangeDir(dir);
+        if (IsDir(dir)) ChangeDir(dir);
     }
     std::string start = ofn->lpstrFile ? std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)) : "";
     std::string name = start;
@@ -391,10 +378,8 @@ void Init(HWND dlg, PICKER* p)
             name = start.substr(slash + 1);
         }
     }
-    if (HasWildcards(name))
-        p->pattern = name;
-    if (name.empty())
-        name = p->pattern;
+    if (HasWildcards(name)) p->pattern = name;
+    if (name.empty()) name = p->pattern;
     size_t trim = p->pattern.find_last_not_of(" \t");
     p->pattern = trim == std::string::npos ? "*" : p->pattern.substr(0, trim + 1);
     if (HasWildcards(name)) {
@@ -417,8 +402,7 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
 {
     PICKER* p = nullptr;
     auto it = Pickers().find(dlg);
-    if (it != Pickers().end())
-        p = it->second;
+    if (it != Pickers().end()) p = it->second;
     switch (message) {
     case WM_INITDIALOG:
         p = (PICKER*)lParam;
@@ -432,12 +416,10 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         }
         return FALSE;
     case WM_DRAWITEM:
-        if (wParam == ID_DIRS)
-            DrawDirItem(dlg, (const DRAWITEMSTRUCT*)lParam);
+        if (wParam == ID_DIRS) DrawDirItem(dlg, (const DRAWITEMSTRUCT*)lParam);
         return TRUE;
     case WM_COMMAND: {
-        if (!p)
-            return FALSE;
+        if (!p) return FALSE;
         UINT id = GET_WM_COMMAND_ID(wParam, lParam), code = GET_WM_COMMAND_CMD(wParam, lParam);
         switch (id) {
         case IDOK:
@@ -458,8 +440,7 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
                 char name[1024];
                 if (i >= 0 && SendDlgItemMessage(dlg, ID_FILES, LB_GETTEXT, i, (LPARAM)name) != LB_ERR) {
                     SetDlgItemText(dlg, ID_NAME, name);
-                    if (code == LBN_DBLCLK)
-                        Accept(dlg, p);
+                    if (code == LBN_DBLCLK) Accept(dlg, p);
                 }
             }
             return TRUE;
@@ -472,8 +453,7 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
                         Refill(dlg, p);
                         char name[4096];
                         GetDlgItemText(dlg, ID_NAME, name, sizeof name);
-                        if (!name[0] || HasWildcards(name))
-                            SetDlgItemText(dlg, ID_NAME, p->pattern.c_str());
+                        if (!name[0] || HasWildcards(name)) SetDlgItemText(dlg, ID_NAME, p->pattern.c_str());
                     } else {
                         Ask(dlg, p, dir + "\nThe directory cannot be opened.", MB_OK | MB_ICONEXCLAMATION);
                     }
@@ -517,8 +497,18 @@ const DLGITEMTEMPLATE PICKERITEMS[] = {
 };
 
 const DLGTEMPLATE PICKERTEMPLATE = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 36, 24, 288, 176, nullptr, nullptr, "Open",
-    8, "MS Sans Serif", PICKERITEMS, (int)(sizeof PICKERITEMS / sizeof PICKERITEMS[0]),
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    36,
+    24,
+    288,
+    176,
+    nullptr,
+    nullptr,
+    "Open",
+    8,
+    "MS Sans Serif",
+    PICKERITEMS,
+    (int)(sizeof PICKERITEMS / sizeof PICKERITEMS[0]),
 };
 
 BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
@@ -533,8 +523,7 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
     p.save = save;
     p.startDir = Cwd();
     HWND owner = ofn->hwndOwner;
-    while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD))
-        owner = GetParent(owner);
+    while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
     HINSTANCE instance = owner ? GetWindowInstance(owner) : PlatformInstance();
     HWND dlg = BuildDialogIndirect(instance, &PICKERTEMPLATE, owner, PickerProc, (LPARAM)&p, TRUE);
     if (!dlg) {
@@ -542,8 +531,7 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
         return FALSE;
     }
     int result = RunModalDialog(dlg, owner, FALSE);
-    if (ofn->Flags & OFN_NOCHANGEDIR)
-        ChangeDir(p.startDir);
+    if (ofn->Flags & OFN_NOCHANGEDIR) ChangeDir(p.startDir);
     return result == TRUE;
 }
 
@@ -556,17 +544,8 @@ void AnswerNextFileDialog(LPCSTR path)
     hasPendingAnswer = path != nullptr;
 }
 
-BOOL GetOpenFileName(OPENFILENAME* ofn)
-{
-    return RunPicker(ofn, FALSE);
-}
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunPicker(ofn, FALSE); }
 
-BOOL GetSaveFileName(OPENFILENAME* ofn)
-{
-    return RunPicker(ofn, TRUE);
-}
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunPicker(ofn, TRUE); }
 
-DWORD CommDlgExtendedError(void)
-{
-    return lastError;
-}
+DWORD CommDlgExtendedError(void) { return lastError; }

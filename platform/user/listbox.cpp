@@ -32,19 +32,13 @@ struct LISTBOX {
     std::vector<ITEM> items;
     int sel = -1;
     int top = 0;
-    int dragging = 0;    // 1: selecting with the button down; 2: scroll thumb
+    int dragging = 0;  // 1: selecting with the button down; 2: scroll thumb
     int thumbGrab = 0;
 };
 
-LISTBOX* List(HWND hwnd)
-{
-    return static_cast<LISTBOX*>(GetWindowSystemData(hwnd));
-}
+LISTBOX* List(HWND hwnd) { return static_cast<LISTBOX*>(GetWindowSystemData(hwnd)); }
 
-void Release(void* p)
-{
-    delete static_cast<LISTBOX*>(p);
-}
+void Release(void* p) { delete static_cast<LISTBOX*>(p); }
 
 // ---- Geometry
 int ItemHeight(HWND hwnd)
@@ -73,10 +67,7 @@ int Visible(HWND hwnd)
     return n < 1 ? 1 : n;
 }
 
-BOOL HasScroll(HWND hwnd, LISTBOX* l)
-{
-    return (int)l->items.size() > Visible(hwnd);
-}
+BOOL HasScroll(HWND hwnd, LISTBOX* l) { return (int)l->items.size() > Visible(hwnd); }
 
 RECT ScrollArea(HWND hwnd)
 {
@@ -88,44 +79,35 @@ RECT ScrollArea(HWND hwnd)
 void ClampTop(HWND hwnd, LISTBOX* l)
 {
     int most = (int)l->items.size() - Visible(hwnd);
-    if (l->top > most)
-        l->top = most;
-    if (l->top < 0)
-        l->top = 0;
+    if (l->top > most) l->top = most;
+    if (l->top < 0) l->top = 0;
 }
 
 // ---- Selection
 void ShowSel(HWND hwnd, LISTBOX* l)
 {
-    if (l->sel < 0)
-        return;
+    if (l->sel < 0) return;
     int vis = Visible(hwnd);
-    if (l->sel < l->top)
-        l->top = l->sel;
-    if (l->sel >= l->top + vis)
-        l->top = l->sel - vis + 1;
+    if (l->sel < l->top) l->top = l->sel;
+    if (l->sel >= l->top + vis) l->top = l->sel - vis + 1;
     ClampTop(hwnd, l);
 }
 
 void Notify(HWND hwnd, UINT code)
 {
-    if (GetWindowLong(hwnd, GWL_STYLE) & LBS_NOTIFY)
-        NotifyParent(hwnd, code);
+    if (GetWindowLong(hwnd, GWL_STYLE) & LBS_NOTIFY) NotifyParent(hwnd, code);
 }
 
 void Select(HWND hwnd, LISTBOX* l, int index, BOOL notify)
 {
     int n = (int)l->items.size();
-    if (index >= n)
-        index = n - 1;
-    if (index < 0 && n > 0 && notify)
-        index = 0;
+    if (index >= n) index = n - 1;
+    if (index < 0 && n > 0 && notify) index = 0;
     BOOL changed = index != l->sel;
     l->sel = index;
     ShowSel(hwnd, l);
     InvalidateRect(hwnd, 0, FALSE);
-    if (changed && notify)
-        Notify(hwnd, LBN_SELCHANGE);
+    if (changed && notify) Notify(hwnd, LBN_SELCHANGE);
 }
 
 // ---- Painting
@@ -137,10 +119,8 @@ void ThumbGeometry(HWND hwnd, LISTBOX* l, int* trackTop, int* trackLen, int* thu
     *trackLen = (s.bottom - s.top) - 2 * SCROLL_WIDTH;
     int n = (int)l->items.size(), vis = Visible(hwnd);
     int len = n > 0 ? *trackLen * vis / n : *trackLen;
-    if (len < 8)
-        len = 8;
-    if (len > *trackLen)
-        len = *trackLen;
+    if (len < 8) len = 8;
+    if (len > *trackLen) len = *trackLen;
     int range = n - vis;
     *thumbLen = len;
     *thumbTop = *trackTop + (range > 0 ? (*trackLen - len) * l->top / range : 0);
@@ -170,16 +150,14 @@ void Paint(HWND hwnd, LISTBOX* l)
     RECT inner = Inner(hwnd);
     BOOL scroll = HasScroll(hwnd, l);
     RECT items = inner;
-    if (scroll)
-        items.right -= SCROLL_WIDTH;
+    if (scroll) items.right -= SCROLL_WIDTH;
     FillRect(hdc, &items, brush);
     int h = ItemHeight(hwnd);
     BOOL focused = GetFocus() == hwnd;
     BOOL owner = (GetWindowLong(hwnd, GWL_STYLE) & LBS_OWNERDRAWFIXED) != 0;
     for (int i = l->top, y = items.top; i < (int)l->items.size() && y < items.bottom; i++, y += h) {
         RECT r = {items.left, y, items.right, y + h};
-        if (r.bottom > items.bottom)
-            r.bottom = items.bottom;
+        if (r.bottom > items.bottom) r.bottom = items.bottom;
         BOOL selected = i == l->sel;
         if (owner) {
             DRAWITEMSTRUCT dis = {};
@@ -207,8 +185,7 @@ void Paint(HWND hwnd, LISTBOX* l)
         RECT t = r;
         t.left += 2;
         DrawText(hdc, l->items[i].text.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (selected && focused)
-            FocusDots(hdc, &r);
+        if (selected && focused) FocusDots(hdc, &r);
     }
     if (scroll) {
         RECT s = ScrollArea(hwnd);
@@ -220,8 +197,7 @@ void Paint(HWND hwnd, LISTBOX* l)
         int trackTop, trackLen, thumbTop, thumbLen;
         ThumbGeometry(hwnd, l, &trackTop, &trackLen, &thumbTop, &thumbLen);
         RECT thumb = {s.left, thumbTop, s.right, thumbTop + thumbLen};
-        if (trackLen > 0)
-            ButtonFace(hdc, &thumb, FALSE, FALSE);
+        if (trackLen > 0) ButtonFace(hdc, &thumb, FALSE, FALSE);
     }
     SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
@@ -234,14 +210,12 @@ int Insert(LISTBOX* l, HWND hwnd, int at, const char* text)
     item.text = text ? text : "";
     if (GetWindowLong(hwnd, GWL_STYLE) & LBS_SORT) {
         at = 0;
-        while (at < (int)l->items.size() && strcasecmp(l->items[at].text.c_str(), item.text.c_str()) <= 0)
-            at++;
+        while (at < (int)l->items.size() && strcasecmp(l->items[at].text.c_str(), item.text.c_str()) <= 0) at++;
     } else if (at < 0 || at > (int)l->items.size()) {
         at = (int)l->items.size();
     }
     l->items.insert(l->items.begin() + at, item);
-    if (l->sel >= at)
-        l->sel++;
+    if (l->sel >= at) l->sel++;
     InvalidateRect(hwnd, 0, FALSE);
     return at;
 }
@@ -279,8 +253,7 @@ int IndexAt(HWND hwnd, LISTBOX* l, int y)
 {
     RECT inner = Inner(hwnd);
     int i = l->top + (y - inner.top) / ItemHeight(hwnd);
-    if (y < inner.top)
-        i = l->top - 1;
+    if (y < inner.top) i = l->top - 1;
     return i;
 }
 
@@ -288,8 +261,7 @@ int IndexAt(HWND hwnd, LISTBOX* l, int y)
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LISTBOX* l = List(hwnd);
-    if (!l && message != WM_CREATE)
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!l && message != WM_CREATE) return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         SetWindowSystemData(hwnd, new LISTBOX, Release);
@@ -320,8 +292,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) {
             SetFocus(hwnd);
-            if (!IsWindow(hwnd))
-                return 0;
+            if (!IsWindow(hwnd)) return 0;
         }
         POINT p = MAKEPOINT(lParam);
         if (HasScroll(hwnd, l) && p.x >= ScrollArea(hwnd).left) {
@@ -329,8 +300,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         int i = IndexAt(hwnd, l, p.y);
-        if (i >= 0 && i < (int)l->items.size())
-            Select(hwnd, l, i, TRUE);
+        if (i >= 0 && i < (int)l->items.size()) Select(hwnd, l, i, TRUE);
         l->dragging = 1;
         SetCapture(hwnd);
         return 0;
@@ -338,8 +308,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEMOVE:
         if (l->dragging == 1) {
             int i = IndexAt(hwnd, l, GET_Y_LPARAM(lParam));
-            if (i >= 0 && i < (int)l->items.size())
-                Select(hwnd, l, i, TRUE);
+            if (i >= 0 && i < (int)l->items.size()) Select(hwnd, l, i, TRUE);
         } else if (l->dragging == 2) {
             int trackTop, trackLen, thumbTop, thumbLen;
             ThumbGeometry(hwnd, l, &trackTop, &trackLen, &thumbTop, &thumbLen);
@@ -368,8 +337,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         int i = IndexAt(hwnd, l, p.y);
         if (i >= 0 && i < (int)l->items.size()) {
             Select(hwnd, l, i, TRUE);
-            if (IsWindow(hwnd))
-                Notify(hwnd, LBN_DBLCLK);
+            if (IsWindow(hwnd)) Notify(hwnd, LBN_DBLCLK);
         }
         return 0;
     }
@@ -377,24 +345,35 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         int n = (int)l->items.size(), vis = Visible(hwnd);
         int at = l->sel;
         switch (wParam) {
-        case VK_UP: at = at < 0 ? 0 : at - 1; break;
-        case VK_DOWN: at = at + 1; break;
-        case VK_PRIOR: at = at - vis + 1; break;
-        case VK_NEXT: at = at + vis - 1; break;
-        case VK_HOME: at = 0; break;
-        case VK_END: at = n - 1; break;
-        default: return 0;
+        case VK_UP:
+            at = at < 0 ? 0 : at - 1;
+            break;
+        case VK_DOWN:
+            at = at + 1;
+            break;
+        case VK_PRIOR:
+            at = at - vis + 1;
+            break;
+        case VK_NEXT:
+            at = at + vis - 1;
+            break;
+        case VK_HOME:
+            at = 0;
+            break;
+        case VK_END:
+            at = n - 1;
+            break;
+        default:
+            return 0;
         }
-        if (n > 0)
-            Select(hwnd, l, at < 0 ? 0 : at, TRUE);
+        if (n > 0) Select(hwnd, l, at < 0 ? 0 : at, TRUE);
         return 0;
     }
     case WM_CHAR: {
         // A letter selects the next item that starts with it.
         int n = (int)l->items.size();
         char c = (char)tolower((int)(wParam & 0xFF));
-        if (c <= ' ')
-            return 0;
+        if (c <= ' ') return 0;
         for (int k = 1; k <= n; k++) {
             int i = (l->sel + k + n) % n;
             const std::string& t = l->items[i].text;
@@ -412,8 +391,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return Insert(l, hwnd, (int)wParam, (const char*)lParam);
     case LB_DELETESTRING: {
         int i = (int)wParam;
-        if (i < 0 || i >= (int)l->items.size())
-            return LB_ERR;
+        if (i < 0 || i >= (int)l->items.size()) return LB_ERR;
         l->items.erase(l->items.begin() + i);
         if (l->sel == i)
             l->sel = -1;
@@ -440,13 +418,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETCURSEL:
         return l->sel;
     case LB_GETTEXT:
-        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size())
-            return LB_ERR;
+        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size()) return LB_ERR;
         std::strcpy((char*)lParam, l->items[wParam].text.c_str());
         return (LRESULT)l->items[wParam].text.size();
     case LB_GETTEXTLEN:
-        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size())
-            return LB_ERR;
+        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size()) return LB_ERR;
         return (LRESULT)l->items[wParam].text.size();
     case LB_GETCOUNT:
         return (LRESULT)l->items.size();
@@ -459,8 +435,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         for (int k = 1; k <= n; k++) {
             int i = (start + k + n) % n;
             if (strncasecmp(l->items[i].text.c_str(), s ? s : "", len) == 0) {
-                if (message == LB_SELECTSTRING)
-                    Select(hwnd, l, i, FALSE);
+                if (message == LB_SELECTSTRING) Select(hwnd, l, i, FALSE);
                 return i;
             }
         }
@@ -475,8 +450,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case LB_GETITEMRECT: {
         int i = (int)wParam;
-        if (i < 0 || i >= (int)l->items.size() || !lParam)
-            return LB_ERR;
+        if (i < 0 || i >= (int)l->items.size() || !lParam) return LB_ERR;
         RECT inner = Inner(hwnd);
         int h = ItemHeight(hwnd);
         RECT r = {inner.left, inner.top + (i - l->top) * h, inner.right - (HasScroll(hwnd, l) ? SCROLL_WIDTH : 0),
@@ -487,12 +461,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETITEMHEIGHT:
         return ItemHeight(hwnd);
     case LB_GETITEMDATA:
-        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size())
-            return LB_ERR;
+        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size()) return LB_ERR;
         return l->items[wParam].data;
     case LB_SETITEMDATA:
-        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size())
-            return LB_ERR;
+        if ((int)wParam < 0 || (int)wParam >= (int)l->items.size()) return LB_ERR;
         l->items[wParam].data = lParam;
         return 0;
     case UM_CLICK:

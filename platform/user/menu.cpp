@@ -25,7 +25,7 @@ namespace {
 // ---- The menu records
 
 struct MITEM {
-    UINT flags = 0;       // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_HILITE
+    UINT flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_HILITE
     UINT id = 0;
     HMENU sub = 0;
     std::string text;
@@ -79,26 +79,21 @@ std::map<std::string, MENURES>& MenuResources()
 MITEM* FindItem(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr)
 {
     MENU* m = Menu(h);
-    if (!m)
-        return nullptr;
+    if (!m) return nullptr;
     if (flags & MF_BYPOSITION) {
-        if (item >= m->items.size())
-            return nullptr;
-        if (owner)
-            *owner = h;
+        if (item >= m->items.size()) return nullptr;
+        if (owner) *owner = h;
         return &m->items[item];
     }
     for (MITEM& it : m->items) {
         if (!(it.flags & MF_POPUP) && !(it.flags & MF_SEPARATOR) && it.id == item) {
-            if (owner)
-                *owner = h;
+            if (owner) *owner = h;
             return &it;
         }
     }
     for (MITEM& it : m->items)
         if (it.flags & MF_POPUP)
-            if (MITEM* found = FindItem(it.sub, item, flags, owner))
-                return found;
+            if (MITEM* found = FindItem(it.sub, item, flags, owner)) return found;
     return nullptr;
 }
 
@@ -114,12 +109,10 @@ int Parse(HMENU menu, const MENUITEMTEMPLATE* items, int count, int at)
             at = Parse(it.sub, items, count, at);
         } else {
             it.id = t.id;
-            if (!t.text && !(t.flags & MF_POPUP) && t.id == 0)
-                it.flags |= MF_SEPARATOR;
+            if (!t.text && !(t.flags & MF_POPUP) && t.id == 0) it.flags |= MF_SEPARATOR;
         }
         Menu(menu)->items.push_back(it);
-        if (t.flags & MF_END)
-            break;
+        if (t.flags & MF_END) break;
     }
     return at;
 }
@@ -127,14 +120,11 @@ int Parse(HMENU menu, const MENUITEMTEMPLATE* items, int count, int at)
 // ---- Layout and drawing
 
 constexpr int BAR_PAD = 7;
-constexpr int POPUP_LEFT = 20;     // room for the check mark
-constexpr int POPUP_RIGHT = 18;    // room for a submenu's arrow
-constexpr int POPUP_GAP = 24;      // between an item's text and its shortcut
+constexpr int POPUP_LEFT = 20;   // room for the check mark
+constexpr int POPUP_RIGHT = 18;  // room for a submenu's arrow
+constexpr int POPUP_GAP = 24;    // between an item's text and its shortcut
 
-HFONT MenuFont()
-{
-    return PlatformDialogFont(8, "MS Sans Serif");
-}
+HFONT MenuFont() { return PlatformDialogFont(8, "MS Sans Serif"); }
 
 struct MEASURE {
     HDC hdc;
@@ -196,8 +186,7 @@ void DrawMenuText(HDC hdc, const std::string& text, RECT* r, UINT format, BOOL g
 {
     SetBkMode(hdc, TRANSPARENT);
     COLORREF old = SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    if (grayed)
-        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    if (grayed) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
     DrawText(hdc, text.c_str(), -1, r, format);
     SetTextColor(hdc, old);
 }
@@ -206,7 +195,7 @@ void DrawMenuText(HDC hdc, const std::string& text, RECT* r, UINT format, BOOL g
 struct POPUP {
     HMENU menu = 0;
     HWND wnd = 0;
-    RECT rect = {};           // screen
+    RECT rect = {};  // screen
     int sel = -1;
     std::vector<RECT> items;  // client coordinates of the popup window
 };
@@ -214,9 +203,9 @@ struct POPUP {
 struct TRACK {
     BOOL active = FALSE;
     HWND owner = 0;
-    HMENU bar = 0;            // 0 for a lone popup (TrackPopupMenu, system menu)
+    HMENU bar = 0;  // 0 for a lone popup (TrackPopupMenu, system menu)
     BOOL system = FALSE;
-    RECT systemBox = {};      // screen; a second press there closes the window
+    RECT systemBox = {};  // screen; a second press there closes the window
     DWORD openedAt = 0;
     int barSel = -1;
     std::vector<POPUP> popups;
@@ -259,8 +248,7 @@ std::vector<RECT> PopupLayout(HMENU menu, int* width, int* height)
 void PaintArrowRight(HDC hdc, int x, int cy, COLORREF c)
 {
     for (int i = 0; i < 4; i++)
-        for (int j = -3 + i; j <= 3 - i; j++)
-            SetPixel(hdc, x + i, cy + j, c);
+        for (int j = -3 + i; j <= 3 - i; j++) SetPixel(hdc, x + i, cy + j, c);
 }
 
 void PaintCheck(HDC hdc, int x, int y, COLORREF c)
@@ -270,8 +258,7 @@ void PaintCheck(HDC hdc, int x, int y, COLORREF c)
     };
     for (int j = 0; j < 7; j++)
         for (int i = 0; i < 7; i++)
-            if (rows[j][i] == '#')
-                SetPixel(hdc, x + i, y + j, c);
+            if (rows[j][i] == '#') SetPixel(hdc, x + i, y + j, c);
 }
 
 void PaintPopup(HWND hwnd)
@@ -282,8 +269,7 @@ void PaintPopup(HWND hwnd)
     GetClientRect(hwnd, &rc);
     POPUP* p = nullptr;
     for (POPUP& q : track.popups)
-        if (q.wnd == hwnd)
-            p = &q;
+        if (q.wnd == hwnd) p = &q;
     FillSys(hdc, &rc, COLOR_MENU);
     FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
     RECT in = rc;
@@ -305,19 +291,15 @@ void PaintPopup(HWND hwnd)
             }
             BOOL selected = (int)i == p->sel;
             BOOL grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-            if (selected)
-                FillSys(hdc, &r, COLOR_HIGHLIGHT);
+            if (selected) FillSys(hdc, &r, COLOR_HIGHLIGHT);
             COLORREF ink = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : (grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-            if (it.flags & MF_CHECKED)
-                PaintCheck(hdc, r.left + 6, (r.top + r.bottom) / 2 - 3, ink);
+            if (it.flags & MF_CHECKED) PaintCheck(hdc, r.left + 6, (r.top + r.bottom) / 2 - 3, ink);
             std::string l, rt;
             SplitTab(it.text, &l, &rt);
             RECT tl = {r.left + POPUP_LEFT, r.top, r.right - POPUP_RIGHT, r.bottom};
             DrawMenuText(hdc, l, &tl, DT_LEFT | DT_VCENTER | DT_SINGLELINE, grayed, selected);
-            if (!rt.empty())
-                DrawMenuText(hdc, rt, &tl, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, grayed, selected);
-            if (it.flags & MF_POPUP)
-                PaintArrowRight(hdc, r.right - 10, (r.top + r.bottom) / 2, ink);
+            if (!rt.empty()) DrawMenuText(hdc, rt, &tl, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, grayed, selected);
+            if (it.flags & MF_POPUP) PaintArrowRight(hdc, r.right - 10, (r.top + r.bottom) / 2, ink);
         }
         SelectObject(hdc, old);
     }
@@ -356,8 +338,7 @@ std::vector<RECT> BarItemsScreen()
     RECT bar = BarRectScreen(track.owner);
     int h;
     std::vector<RECT> rects = BarLayout(track.bar, bar.right - bar.left, &h);
-    for (RECT& r : rects)
-        OffsetRect(&r, bar.left, bar.top);
+    for (RECT& r : rects) OffsetRect(&r, bar.left, bar.top);
     return rects;
 }
 
@@ -366,23 +347,18 @@ void CloseFrom(size_t level)
     while (track.popups.size() > level) {
         HWND w = track.popups.back().wnd;
         track.popups.pop_back();
-        if (IsWindow(w))
-            DestroyWindow(w);
+        if (IsWindow(w)) DestroyWindow(w);
     }
 }
 
-BOOL Enabled(const MITEM& it)
-{
-    return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
-}
+BOOL Enabled(const MITEM& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
 
 // The first item the keyboard can land on, -1 when every item is disabled.
 int FirstEnabled(HMENU menu)
 {
     MENU* m = Menu(menu);
     for (size_t i = 0; m && i < m->items.size(); i++)
-        if (Enabled(m->items[i]))
-            return (int)i;
+        if (Enabled(m->items[i])) return (int)i;
     return -1;
 }
 
@@ -391,8 +367,7 @@ int FirstEnabled(HMENU menu)
 void OpenPopup(HMENU menu, int x, int y, int avoidLeft, BOOL byKey = FALSE)
 {
     MENU* m = Menu(menu);
-    if (!m)
-        return;
+    if (!m) return;
     SendMessage(track.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(track.barSel, track.system));
     POPUP p;
     p.menu = menu;
@@ -400,14 +375,10 @@ void OpenPopup(HMENU menu, int x, int y, int avoidLeft, BOOL byKey = FALSE)
     int w, h;
     p.items = PopupLayout(menu, &w, &h);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    if (x + w > sw)
-        x = avoidLeft >= 0 ? avoidLeft - w : sw - w;
-    if (x < 0)
-        x = 0;
-    if (y + h > sh)
-        y = sh - h;
-    if (y < 0)
-        y = 0;
+    if (x + w > sw) x = avoidLeft >= 0 ? avoidLeft - w : sw - w;
+    if (x < 0) x = 0;
+    if (y + h > sh) y = sh - h;
+    if (y < 0) y = 0;
     p.rect = RECT{x, y, x + w, y + h};
     p.wnd = CreateWindowEx(WS_EX_TOPMOST, "#32768", "", WS_POPUP, x, y, w, h, track.owner, 0,
                            GetWindowInstance(track.owner), 0);
@@ -426,8 +397,7 @@ void RedrawPopup(size_t level)
 
 void RedrawBar()
 {
-    if (track.bar && IsWindow(track.owner))
-        RedrawNonClient(track.owner);
+    if (track.bar && IsWindow(track.owner)) RedrawNonClient(track.owner);
 }
 
 // A window's system menu with its items following the window's state now,
@@ -435,8 +405,7 @@ void RedrawBar()
 HMENU SystemMenuNow(HWND hwnd)
 {
     HMENU sys = GetSystemMenu(hwnd, FALSE);
-    if (!sys)
-        return 0;
+    if (!sys) return 0;
     BOOL iconic = IsIconic(hwnd), sized = iconic || IsZoomed(hwnd);
     EnableMenuItem(sys, SC_RESTORE, MF_BYCOMMAND | (sized ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(sys, SC_MOVE, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
@@ -450,8 +419,7 @@ void OpenSystemPopup(POINT screen, BOOL byKey)
 {
     HWND hwnd = track.owner;
     HMENU sys = SystemMenuNow(hwnd);
-    if (!sys)
-        return;
+    if (!sys) return;
     int x = screen.x, y = screen.y;
     if (!IsIconic(hwnd)) {
         NCLAYOUT nc;
@@ -468,8 +436,7 @@ void OpenSystemPopup(POINT screen, BOOL byKey)
         track.systemBox = RECT{screen.x - 2, screen.y - 2, screen.x + 3, screen.y + 3};
     }
     // A press on the box closes a menu the keyboard opened; no double-click there.
-    if (byKey)
-        SetRectEmpty(&track.systemBox);
+    if (byKey) SetRectEmpty(&track.systemBox);
     OpenPopup(sys, x, y, -1, byKey);
 }
 
@@ -491,12 +458,10 @@ void OpenBarItem(int index, BOOL selectFirst)
         return;
     }
     MENU* m = Menu(track.bar);
-    if (!m || index < 0 || index >= (int)m->items.size())
-        return;
+    if (!m || index < 0 || index >= (int)m->items.size()) return;
     const MITEM& it = m->items[index];
     // A grayed pull-down is shown selected but does not open.
-    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED)))
-        return;
+    if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
     std::vector<RECT> rects = BarItemsScreen();
     OpenPopup(it.sub, rects[index].left, rects[index].bottom, -1, selectFirst);
 }
@@ -513,13 +478,10 @@ void Activate(size_t level, int index, BOOL byKey)
 {
     POPUP& p = track.popups[level];
     MENU* m = Menu(p.menu);
-    if (!m || index < 0 || index >= (int)m->items.size())
-        return;
+    if (!m || index < 0 || index >= (int)m->items.size()) return;
     const MITEM& it = m->items[index];
-    if (it.flags & MF_SEPARATOR)
-        return;
-    if (it.flags & (MF_GRAYED | MF_DISABLED))
-        return;
+    if (it.flags & MF_SEPARATOR) return;
+    if (it.flags & (MF_GRAYED | MF_DISABLED)) return;
     if (it.flags & MF_POPUP) {
         CloseFrom(level + 1);
         RECT r = p.items[index];
@@ -538,8 +500,7 @@ void SelectInPopup(size_t level, int index)
         RedrawPopup(level);
         MENU* m = Menu(p.menu);
         if (m && index >= 0)
-            SendMessage(track.owner, WM_MENUSELECT, m->items[index].id,
-                        MAKELPARAM(m->items[index].flags, 0));
+            SendMessage(track.owner, WM_MENUSELECT, m->items[index].id, MAKELPARAM(m->items[index].flags, 0));
     }
 }
 
@@ -552,8 +513,7 @@ int HitTest(POINT pt, int* index)
             *index = -1;
             POINT c = {pt.x - p.rect.left, pt.y - p.rect.top};
             for (size_t i = 0; i < p.items.size(); i++)
-                if (PtInRect(&p.items[i], c))
-                    *index = (int)i;
+                if (PtInRect(&p.items[i], c)) *index = (int)i;
             return level;
         }
     }
@@ -574,8 +534,7 @@ void MouseMove(POINT pt, BOOL buttonDown)
     int index;
     int level = HitTest(pt, &index);
     if (level == -1) {
-        if (index != track.barSel && (buttonDown || !track.popups.empty()))
-            OpenBarItem(index, FALSE);
+        if (index != track.barSel && (buttonDown || !track.popups.empty())) OpenBarItem(index, FALSE);
         return;
     }
     if (level >= 0) {
@@ -598,8 +557,7 @@ void MoveInPopup(int delta)
     POPUP& p = track.popups.back();
     MENU* m = Menu(p.menu);
     int n = m ? (int)m->items.size() : 0;
-    if (n == 0)
-        return;
+    if (n == 0) return;
     // Only enabled items take the highlight, the way round wraps.
     int at = p.sel;
     for (int k = 0; k < n; k++) {
@@ -614,8 +572,7 @@ void MoveInPopup(int delta)
 void MoveOnBar(int delta)
 {
     MENU* m = Menu(track.bar);
-    if (!m || m->items.empty())
-        return;
+    if (!m || m->items.empty()) return;
     BOOL open = !track.popups.empty();
     int n = (int)m->items.size();
     int lo = BarHasSystemSlot() ? -1 : 0, span = n - lo;
@@ -631,8 +588,7 @@ void MoveOnBar(int delta)
 BOOL MnemonicIn(HMENU menu, char ch, int* index)
 {
     MENU* m = Menu(menu);
-    if (!m)
-        return FALSE;
+    if (!m) return FALSE;
     ch = (char)std::tolower((unsigned char)ch);
     for (size_t i = 0; i < m->items.size(); i++)
         if (Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == ch) {
@@ -676,14 +632,12 @@ void Key(UINT vk)
                 break;
             }
         }
-        if (track.bar)
-            MoveOnBar(1);
+        if (track.bar) MoveOnBar(1);
         break;
     case VK_UP:
     case VK_DOWN:
         if (track.popups.empty()) {
-            if (track.bar && track.barSel >= 0)
-                OpenBarItem(track.barSel, TRUE);
+            if (track.bar && track.barSel >= 0) OpenBarItem(track.barSel, TRUE);
         } else {
             MoveInPopup(vk == VK_DOWN ? 1 : -1);
         }
@@ -712,8 +666,7 @@ std::vector<int> LetterItems(HMENU menu, char ch)
     MENU* m = Menu(menu);
     ch = (char)std::tolower((unsigned char)ch);
     for (size_t i = 0; m && i < m->items.size(); i++)
-        if (Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == ch)
-            found.push_back((int)i);
+        if (Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == ch) found.push_back((int)i);
     return found;
 }
 
@@ -751,8 +704,7 @@ void Char(char ch)
 POINT ScreenPointOf(const MSG& msg)
 {
     POINT p = MAKEPOINT(msg.lParam);
-    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.hwnd)
-        ClientToScreen(msg.hwnd, &p);
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.hwnd) ClientToScreen(msg.hwnd, &p);
     return p;
 }
 
@@ -767,10 +719,8 @@ void RunLoop()
             PostQuitMessage((int)msg.wParam);
             break;
         }
-        if (!IsWindow(owner))
-            break;
-        if (GetCapture() != owner)
-            SetCapture(owner);
+        if (!IsWindow(owner)) break;
+        if (GetCapture() != owner) SetCapture(owner);
         switch (msg.message) {
         case WM_MOUSEMOVE:
             MouseMove(ScreenPointOf(msg), (msg.wParam & MK_LBUTTON) != 0);
@@ -792,7 +742,7 @@ void RunLoop()
                 continue;
             }
             if (level == -2) {
-                track.done = TRUE;   // a press outside closes the menu and is swallowed
+                track.done = TRUE;  // a press outside closes the menu and is swallowed
             } else if (level == -1) {
                 if (index == track.barSel && !track.popups.empty() && msg.message == WM_LBUTTONDOWN)
                     track.done = TRUE;
@@ -822,8 +772,7 @@ void RunLoop()
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             Key((UINT)msg.wParam);
-            if (msg.wParam != VK_MENU && msg.wParam != VK_F10)
-                TranslateMessage(&msg);
+            if (msg.wParam != VK_MENU && msg.wParam != VK_F10) TranslateMessage(&msg);
             continue;
         case WM_CHAR:
         case WM_SYSCHAR:
@@ -835,14 +784,12 @@ void RunLoop()
         }
         DispatchMessage(&msg);
     }
-    if (GetCapture() == owner)
-        ReleaseCapture();
+    if (GetCapture() == owner) ReleaseCapture();
 }
 
 void Track(HWND owner, HMENU bar, BOOL system)
 {
-    if (track.active)
-        return;
+    if (track.active) return;
     track = TRACK{};
     track.active = TRUE;
     track.owner = owner;
@@ -856,8 +803,7 @@ void Track(HWND owner, HMENU bar, BOOL system)
 // picture of its own menu.
 void RepaintUncovered()
 {
-    for (HWND t = GetTopWindow(GetDesktopWindow()); t; t = GetWindow(t, GW_HWNDNEXT))
-        UpdateWindow(t);
+    for (HWND t = GetTopWindow(GetDesktopWindow()); t; t = GetWindow(t, GW_HWNDNEXT)) UpdateWindow(t);
 }
 
 void EndTrack()
@@ -870,10 +816,8 @@ void EndTrack()
     UINT id = track.chosen;
     BOOL system = track.system;
     track = TRACK{};
-    if (bar && IsWindow(owner))
-        RedrawNonClient(owner);
-    if (chosen && IsWindow(owner))
-        PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
+    if (bar && IsWindow(owner)) RedrawNonClient(owner);
+    if (chosen && IsWindow(owner)) PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
 }
 
 }  // namespace
@@ -897,18 +841,13 @@ void ShutdownMenus(void)
     track = TRACK{};
 }
 
-BOOL MenuLoopActive(void)
-{
-    return track.active;
-}
+BOOL MenuLoopActive(void) { return track.active; }
 
 BOOL OpenMenuItemRect(int level, int index, RECT* screen)
 {
-    if (!track.active || level < 0 || level >= (int)track.popups.size())
-        return FALSE;
+    if (!track.active || level < 0 || level >= (int)track.popups.size()) return FALSE;
     const POPUP& p = track.popups[level];
-    if (index < 0 || index >= (int)p.items.size())
-        return FALSE;
+    if (index < 0 || index >= (int)p.items.size()) return FALSE;
     *screen = p.items[index];
     OffsetRect(screen, p.rect.left, p.rect.top);
     return TRUE;
@@ -916,8 +855,7 @@ BOOL OpenMenuItemRect(int level, int index, RECT* screen)
 
 int UserMenuBarHeight(HWND, HMENU menu, int width)
 {
-    if (!Menu(menu))
-        return 0;
+    if (!Menu(menu)) return 0;
     int h;
     BarLayout(menu, width, &h);
     return h + 1;
@@ -930,8 +868,7 @@ void UserDrawMenuBar(HWND hwnd, HMENU menu, HDC hdc, const RECT* bar)
     RECT line = {bar->left, bar->bottom - 1, bar->right, bar->bottom};
     FillSys(hdc, &line, COLOR_WINDOWFRAME);
     MENU* m = Menu(menu);
-    if (!m)
-        return;
+    if (!m) return;
     int h;
     std::vector<RECT> rects = BarLayout(menu, bar->right - bar->left, &h);
     HGDIOBJ old = SelectObject(hdc, MenuFont());
@@ -939,47 +876,38 @@ void UserDrawMenuBar(HWND hwnd, HMENU menu, HDC hdc, const RECT* bar)
     for (size_t i = 0; i < m->items.size(); i++) {
         RECT r = rects[i];
         OffsetRect(&r, bar->left, bar->top);
-        if (r.bottom > bar->bottom - 1)
-            r.bottom = bar->bottom - 1;
+        if (r.bottom > bar->bottom - 1) r.bottom = bar->bottom - 1;
         const MITEM& it = m->items[i];
         BOOL selected = tracking && (int)i == track.barSel;
         BOOL grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-        if (selected || (it.flags & MF_HILITE))
-            FillSys(hdc, &r, COLOR_HIGHLIGHT);
+        if (selected || (it.flags & MF_HILITE)) FillSys(hdc, &r, COLOR_HIGHLIGHT);
         std::string l, rt;
         SplitTab(it.text, &l, &rt);
-        DrawMenuText(hdc, l, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, grayed,
-                     selected || (it.flags & MF_HILITE));
+        DrawMenuText(hdc, l, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, grayed, selected || (it.flags & MF_HILITE));
     }
     SelectObject(hdc, old);
 }
 
 void UserMenuBarClick(HWND hwnd, HMENU menu, POINT screen)
 {
-    if (!Menu(menu) || track.active)
-        return;
+    if (!Menu(menu) || track.active) return;
     Track(hwnd, menu, FALSE);
     int index;
-    if (HitTest(screen, &index) == -1 && index >= 0)
-        OpenBarItem(index, FALSE);
-    if (!track.done)
-        RunLoop();
+    if (HitTest(screen, &index) == -1 && index >= 0) OpenBarItem(index, FALSE);
+    if (!track.done) RunLoop();
     EndTrack();
 }
 
 BOOL UserMenuKey(HWND hwnd, HMENU menu, UINT character)
 {
-    if (!Menu(menu) || track.active)
-        return FALSE;
+    if (!Menu(menu) || track.active) return FALSE;
     int index = 0;
     if (character) {
-        if (!MnemonicIn(menu, (char)character, &index))
-            return FALSE;
+        if (!MnemonicIn(menu, (char)character, &index)) return FALSE;
         MENU* m = Menu(menu);
         const MITEM& it = m->items[index];
         if (!(it.flags & MF_POPUP)) {
-            if (!(it.flags & (MF_GRAYED | MF_DISABLED)))
-                PostMessage(hwnd, WM_COMMAND, it.id, 0);
+            if (!(it.flags & (MF_GRAYED | MF_DISABLED))) PostMessage(hwnd, WM_COMMAND, it.id, 0);
             return TRUE;
         }
     }
@@ -997,8 +925,7 @@ BOOL UserMenuKey(HWND hwnd, HMENU menu, UINT character)
 
 void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey)
 {
-    if (!GetSystemMenu(hwnd, FALSE) || track.active)
-        return;
+    if (!GetSystemMenu(hwnd, FALSE) || track.active) return;
     // Opened by the keyboard, Left and Right go on to the window's menu bar.
     HMENU bar = byKey && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? GetMenu(hwnd) : 0;
     Track(hwnd, Menu(bar) ? bar : 0, TRUE);
@@ -1010,8 +937,7 @@ void UserTrackSystemMenu(HWND hwnd, POINT screen, BOOL byKey)
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
-    if (!Menu(menu) || !IsWindow(owner) || track.active)
-        return FALSE;
+    if (!Menu(menu) || !IsWindow(owner) || track.active) return FALSE;
     Track(owner, 0, FALSE);
     int w, h;
     PopupLayout(menu, &w, &h);
@@ -1029,75 +955,60 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 BOOL AddMenuResource(HINSTANCE, LPCSTR name, const MENUITEMTEMPLATE* items, int count)
 {
-    if (!name || !items || count <= 0)
-        return FALSE;
+    if (!name || !items || count <= 0) return FALSE;
     MenuResources()[ResourceKey(name)] = MENURES{items, count};
     return TRUE;
 }
 
 HMENU LoadMenu(HINSTANCE, LPCSTR name)
 {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     auto it = MenuResources().find(ResourceKey(name));
-    if (it == MenuResources().end())
-        return 0;
+    if (it == MenuResources().end()) return 0;
     return LoadMenuIndirect(it->second.items, it->second.count);
 }
 
 HMENU LoadMenuIndirect(const MENUITEMTEMPLATE* items, int count)
 {
-    if (!items || count <= 0)
-        return 0;
+    if (!items || count <= 0) return 0;
     HMENU menu = NewMenu(FALSE);
     Parse(menu, items, count, 0);
     return menu;
 }
 
-HMENU CreateMenu(void)
-{
-    return NewMenu(FALSE);
-}
+HMENU CreateMenu(void) { return NewMenu(FALSE); }
 
-HMENU CreatePopupMenu(void)
-{
-    return NewMenu(TRUE);
-}
+HMENU CreatePopupMenu(void) { return NewMenu(TRUE); }
 
 BOOL DestroyMenu(HMENU menu)
 {
     MENU* m = Menu(menu);
-    if (!m)
-        return FALSE;
+    if (!m) return FALSE;
     std::vector<HMENU> subs;
     for (const MITEM& it : m->items)
-        if (it.flags & MF_POPUP)
-            subs.push_back(it.sub);
+        if (it.flags & MF_POPUP) subs.push_back(it.sub);
     Menus().erase((UINT_PTR)menu);
-    for (HMENU s : subs)
-        DestroyMenu(s);
+    for (HMENU s : subs) DestroyMenu(s);
     return TRUE;
 }
 
 static MITEM MakeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MITEM it;
-    it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_HILITE |
-                        MF_MENUBREAK | MF_MENUBARBREAK | MF_HELP);
+    it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_HILITE | MF_MENUBREAK |
+                        MF_MENUBARBREAK | MF_HELP);
     if (flags & MF_POPUP)
         it.sub = (HMENU)idOrPopup;
     else
         it.id = (UINT)idOrPopup;
-    if (!(flags & MF_SEPARATOR) && text)
-        it.text = text;
+    if (!(flags & MF_SEPARATOR) && text) it.text = text;
     return it;
 }
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MENU* m = Menu(menu);
-    if (!m)
-        return FALSE;
+    if (!m) return FALSE;
     m->items.push_back(MakeItem(flags, idOrPopup, text));
     return TRUE;
 }
@@ -1105,16 +1016,13 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MENU* m = Menu(menu);
-    if (!m)
-        return FALSE;
+    if (!m) return FALSE;
     size_t at = m->items.size();
     if (flags & MF_BYPOSITION) {
-        if (position < at)
-            at = position;
+        if (position < at) at = position;
     } else {
         for (size_t i = 0; i < m->items.size(); i++)
-            if (m->items[i].id == position && !(m->items[i].flags & MF_POPUP))
-                at = i;
+            if (m->items[i].id == position && !(m->items[i].flags & MF_POPUP)) at = i;
     }
     m->items.insert(m->items.begin() + at, MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text));
     return TRUE;
@@ -1123,8 +1031,7 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCST
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MITEM* it = FindItem(menu, position, flags);
-    if (!it)
-        return FALSE;
+    if (!it) return FALSE;
     *it = MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text);
     return TRUE;
 }
@@ -1133,32 +1040,23 @@ static BOOL Remove(HMENU menu, UINT position, UINT flags, BOOL destroy)
 {
     HMENU owner = 0;
     MITEM* it = FindItem(menu, position, flags, &owner);
-    if (!it)
-        return FALSE;
+    if (!it) return FALSE;
     MENU* m = Menu(owner);
     size_t at = (size_t)(it - &m->items[0]);
     HMENU sub = (it->flags & MF_POPUP) ? it->sub : 0;
     m->items.erase(m->items.begin() + at);
-    if (destroy && sub)
-        DestroyMenu(sub);
+    if (destroy && sub) DestroyMenu(sub);
     return TRUE;
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
-{
-    return Remove(menu, position, flags, TRUE);
-}
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, TRUE); }
 
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
-{
-    return Remove(menu, position, flags, FALSE);
-}
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, FALSE); }
 
 HMENU GetSubMenu(HMENU menu, int position)
 {
     MENU* m = Menu(menu);
-    if (!m || position < 0 || position >= (int)m->items.size())
-        return 0;
+    if (!m || position < 0 || position >= (int)m->items.size()) return 0;
     const MITEM& it = m->items[position];
     return (it.flags & MF_POPUP) ? it.sub : 0;
 }
@@ -1167,21 +1065,17 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
     std::map<HWND, HMENU>& menus = SystemMenus();
     auto it = menus.find(hwnd);
-    if (it != menus.end() && Menu(it->second) && !revert)
-        return it->second;
+    if (it != menus.end() && Menu(it->second) && !revert) return it->second;
     HMENU m = CreatePopupMenu();
     DWORD style = GetWindowLong(hwnd, GWL_STYLE);
     BOOL iconic = IsIconic(hwnd);
     AppendMenu(m, iconic ? MF_ENABLED : MF_GRAYED, SC_RESTORE, "&Restore");
     AppendMenu(m, iconic ? MF_GRAYED : MF_ENABLED, SC_MOVE, "&Move");
-    if (style & WS_THICKFRAME)
-        AppendMenu(m, iconic ? MF_GRAYED : MF_ENABLED, SC_SIZE, "&Size");
-    if (style & WS_MINIMIZEBOX)
-        AppendMenu(m, iconic ? MF_GRAYED : MF_ENABLED, SC_MINIMIZE, "Mi&nimize");
+    if (style & WS_THICKFRAME) AppendMenu(m, iconic ? MF_GRAYED : MF_ENABLED, SC_SIZE, "&Size");
+    if (style & WS_MINIMIZEBOX) AppendMenu(m, iconic ? MF_GRAYED : MF_ENABLED, SC_MINIMIZE, "Mi&nimize");
     AppendMenu(m, MF_SEPARATOR, 0, 0);
     AppendMenu(m, MF_ENABLED, SC_CLOSE, "&Close\tAlt+F4");
-    if (it != menus.end())
-        DestroyMenu(it->second);
+    if (it != menus.end()) DestroyMenu(it->second);
     menus[hwnd] = m;
     return m;
 }
@@ -1195,8 +1089,7 @@ int GetMenuItemCount(HMENU menu)
 UINT GetMenuItemID(HMENU menu, int position)
 {
     MENU* m = Menu(menu);
-    if (!m || position < 0 || position >= (int)m->items.size())
-        return (UINT)-1;
+    if (!m || position < 0 || position >= (int)m->items.size()) return (UINT)-1;
     const MITEM& it = m->items[position];
     return (it.flags & MF_POPUP) ? (UINT)-1 : it.id;
 }
@@ -1204,10 +1097,8 @@ UINT GetMenuItemID(HMENU menu, int position)
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 {
     MITEM* it = FindItem(menu, item, flags);
-    if (buffer && size > 0)
-        buffer[0] = 0;
-    if (!it || !buffer || size <= 0)
-        return 0;
+    if (buffer && size > 0) buffer[0] = 0;
+    if (!it || !buffer || size <= 0) return 0;
     std::strncpy(buffer, it->text.c_str(), size - 1);
     buffer[size - 1] = 0;
     return (int)std::strlen(buffer);
@@ -1216,8 +1107,7 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags)
 {
     MITEM* it = FindItem(menu, item, flags);
-    if (!it)
-        return (UINT)-1;
+    if (!it) return (UINT)-1;
     UINT previous = it->flags & (MF_GRAYED | MF_DISABLED);
     it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
@@ -1226,8 +1116,7 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags)
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags)
 {
     MITEM* it = FindItem(menu, item, flags);
-    if (!it)
-        return (UINT)-1;
+    if (!it) return (UINT)-1;
     UINT previous = it->flags & MF_CHECKED;
     it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return previous;
@@ -1236,10 +1125,9 @@ UINT CheckMenuItem(HMENU menu, UINT item, UINT flags)
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 {
     MITEM* it = FindItem(menu, item, flags);
-    if (!it)
-        return (UINT)-1;
-    UINT state = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR |
-                              MF_HILITE | MF_MENUBREAK | MF_MENUBARBREAK);
+    if (!it) return (UINT)-1;
+    UINT state = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_HILITE |
+                              MF_MENUBREAK | MF_MENUBARBREAK);
     if (it->flags & MF_POPUP) {
         MENU* sub = Menu(it->sub);
         state = ((sub ? (UINT)sub->items.size() : 0) << 8) | (state & 0xFF);
@@ -1250,10 +1138,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags)
 {
     MITEM* it = FindItem(menu, item, flags);
-    if (!it)
-        return FALSE;
+    if (!it) return FALSE;
     it->flags = (it->flags & ~MF_HILITE) | (flags & MF_HILITE);
-    if (IsWindow(hwnd))
-        RedrawNonClient(hwnd);
+    if (IsWindow(hwnd)) RedrawNonClient(hwnd);
     return TRUE;
 }

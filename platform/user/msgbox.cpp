@@ -37,12 +37,18 @@ std::map<HWND, BOX>& Boxes()
 std::vector<BOXBUTTON> ButtonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+        return {{IDOK, "OK"}};
     }
 }
 
@@ -59,24 +65,30 @@ int FitAnswer(UINT type, int answer)
 {
     std::vector<BOXBUTTON> b = ButtonsOf(type);
     for (const BOXBUTTON& x : b)
-        if (x.id == answer)
-            return answer;
-    int mapped = answer == IDYES ? IDOK : answer == IDNO ? IDCANCEL : answer == IDOK ? IDYES
-                 : answer == IDCANCEL ? IDNO : 0;
+        if (x.id == answer) return answer;
+    int mapped = answer == IDYES      ? IDOK
+                 : answer == IDNO     ? IDCANCEL
+                 : answer == IDOK     ? IDYES
+                 : answer == IDCANCEL ? IDNO
+                                      : 0;
     for (const BOXBUTTON& x : b)
-        if (x.id == mapped)
-            return mapped;
+        if (x.id == mapped) return mapped;
     return DefaultAnswer(type);
 }
 
 LPCSTR IconName(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    default:
+        return nullptr;
     }
 }
 
@@ -108,12 +120,10 @@ void Layout(HWND dlg, BOX& box)
     };
     int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     int maxText = screenW * 5 / 8 - 80;
-    if (maxText < 160)
-        maxText = 160;
+    if (maxText < 160) maxText = 160;
     box.lines = WrapText(box.text, maxText, measure);
     int textW = 0;
-    for (const std::string& l : box.lines)
-        textW = std::max(textW, measure(l));
+    for (const std::string& l : box.lines) textW = std::max(textW, measure(l));
     int lineH = tm.tmHeight;
     int textH = lineH * (int)box.lines.size();
     SelectObject(hdc, old);
@@ -126,10 +136,8 @@ void Layout(HWND dlg, BOX& box)
     if (box.icon) {
         iconW = GetSystemMetrics(SM_CXICON);
         iconH = GetSystemMetrics(SM_CYICON);
-        if (iconW <= 0)
-            iconW = 32;
-        if (iconH <= 0)
-            iconH = 32;
+        if (iconW <= 0) iconW = 32;
+        if (iconH <= 0) iconH = 32;
     }
     std::vector<BOXBUTTON> buttons = ButtonsOf(box.type);
     int bw = std::max(75, tm.tmAveCharWidth * 12), bh = lineH + 10, gap = 8;
@@ -149,11 +157,10 @@ void Layout(HWND dlg, BOX& box)
     HWND focus = 0;
     for (const BOXBUTTON& b : buttons) {
         HWND c = CreateWindow("button", b.text,
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                              x, y, bw, bh, dlg, (HMENU)(UINT_PTR)b.id, GetWindowInstance(dlg), 0);
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                              y, bw, bh, dlg, (HMENU)(UINT_PTR)b.id, GetWindowInstance(dlg), 0);
         DialogAddControl(dlg, c, 0);
-        if (b.id == def)
-            focus = c;
+        if (b.id == def) focus = c;
         x += bw + gap;
     }
     DialogSetDefaultId(dlg, def);
@@ -162,8 +169,7 @@ void Layout(HWND dlg, BOX& box)
     AdjustWindowRectEx(&outer, GetWindowLong(dlg, GWL_STYLE), FALSE, WS_EX_DLGMODALFRAME);
     int w = outer.right - outer.left, h = outer.bottom - outer.top;
     SetWindowPos(dlg, 0, (screenW - w) / 2, (screenH - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (focus && !(box.type & MB_NOFOCUS))
-        SetFocus(focus);
+    if (focus && !(box.type & MB_NOFOCUS)) SetFocus(focus);
 }
 
 INT_PTR CALLBACK BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -177,13 +183,11 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_PAINT: {
         auto it = Boxes().find(dlg);
-        if (it == Boxes().end())
-            return FALSE;
+        if (it == Boxes().end()) return FALSE;
         BOX& box = it->second;
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(dlg, &ps);
-        if (box.icon)
-            DrawIcon(hdc, box.iconAt.left, box.iconAt.top, box.icon);
+        if (box.icon) DrawIcon(hdc, box.iconAt.left, box.iconAt.top, box.icon);
         HGDIOBJ old = SelectObject(hdc, DialogFont(dlg));
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
@@ -201,12 +205,10 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: {
         UINT id = GET_WM_COMMAND_ID(wParam, lParam);
         auto it = Boxes().find(dlg);
-        if (it == Boxes().end())
-            return FALSE;
+        if (it == Boxes().end()) return FALSE;
         UINT type = it->second.type;
         std::vector<BOXBUTTON> buttons = ButtonsOf(type);
-        if (id == IDCANCEL && (type & MB_TYPEMASK) == MB_OK)
-            id = IDOK;   // Escape answers a box that has only OK
+        if (id == IDCANCEL && (type & MB_TYPEMASK) == MB_OK) id = IDOK;  // Escape answers a box that has only OK
         for (const BOXBUTTON& b : buttons)
             if ((UINT)b.id == id) {
                 EndDialog(dlg, (int)id);
@@ -218,8 +220,7 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
         auto it = Boxes().find(dlg);
         UINT type = it == Boxes().end() ? 0 : it->second.type;
         for (const BOXBUTTON& b : ButtonsOf(type))
-            if (b.id == IDCANCEL || (type & MB_TYPEMASK) == MB_OK)
-                EndDialog(dlg, b.id);
+            if (b.id == IDCANCEL || (type & MB_TYPEMASK) == MB_OK) EndDialog(dlg, b.id);
         return TRUE;
     }
     case WM_NCDESTROY:
@@ -230,8 +231,18 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 const DLGTEMPLATE BOXTEMPLATE = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 40, nullptr, nullptr, "",
-    8, "MS Sans Serif", nullptr, 0,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    100,
+    40,
+    nullptr,
+    nullptr,
+    "",
+    8,
+    "MS Sans Serif",
+    nullptr,
+    0,
 };
 
 }  // namespace
@@ -245,28 +256,23 @@ HWND CreateMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     t.caption = caption ? caption : "Error";
     HINSTANCE instance = owner ? GetWindowInstance(owner) : PlatformInstance();
     HWND top = owner;
-    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
-        top = GetParent(top);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
     HWND dlg = BuildDialogIndirect(instance, &t, top, BoxProc, (LPARAM)&box, TRUE);
     return dlg;
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    if (!caption)
-        caption = "Error";   // the platform's default caption
-    if (!text)
-        text = "";
+    if (!caption) caption = "Error";  // the platform's default caption
+    if (!text) text = "";
     if (PlatformIsHeadless()) {
         ScriptReportBox(caption, text);
         int answer = ScriptTakeAnswer();
         return answer ? FitAnswer(type, answer) : DefaultAnswer(type);
     }
     HWND dlg = CreateMessageBoxWindow(owner, text, caption, type);
-    if (!dlg)
-        return 0;
+    if (!dlg) return 0;
     HWND top = owner;
-    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
-        top = GetParent(top);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
     return RunModalDialog(dlg, top, TRUE);
 }

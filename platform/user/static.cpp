@@ -23,18 +23,28 @@ void PaintStatic(HWND hwnd)
     case SS_ICON: {
         FillRect(hdc, &rc, brush);
         HICON icon = text[0] ? LoadIcon(GetWindowInstance(hwnd), text) : 0;
-        if (!icon && text[0])
-            icon = LoadIcon(0, text);
-        if (icon)
-            DrawIcon(hdc, rc.left, rc.top, icon);
+        if (!icon && text[0]) icon = LoadIcon(0, text);
+        if (icon) DrawIcon(hdc, rc.left, rc.top, icon);
         break;
     }
-    case SS_BLACKRECT: FillSys(hdc, &rc, COLOR_WINDOWFRAME); break;
-    case SS_GRAYRECT: FillSys(hdc, &rc, COLOR_BTNSHADOW); break;
-    case SS_WHITERECT: FillSys(hdc, &rc, COLOR_BTNHIGHLIGHT); break;
-    case SS_BLACKFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); break;
-    case SS_WHITEFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); break;
+    case SS_BLACKRECT:
+        FillSys(hdc, &rc, COLOR_WINDOWFRAME);
+        break;
+    case SS_GRAYRECT:
+        FillSys(hdc, &rc, COLOR_BTNSHADOW);
+        break;
+    case SS_WHITERECT:
+        FillSys(hdc, &rc, COLOR_BTNHIGHLIGHT);
+        break;
+    case SS_BLACKFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+        break;
+    case SS_GRAYFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+        break;
+    case SS_WHITEFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+        break;
     default: {
         FillRect(hdc, &rc, brush);
         UINT format = DT_LEFT | DT_WORDBREAK;
@@ -44,8 +54,7 @@ void PaintStatic(HWND hwnd)
             format = DT_RIGHT | DT_WORDBREAK;
         else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
             format = DT_LEFT | DT_SINGLELINE;
-        if (style & SS_NOPREFIX)
-            format |= DT_NOPREFIX;
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         // Opaque, as the original draws its statics: the background colour a
         // WM_CTLCOLOR answer sets is the one the text stands on.
         SetBkMode(hdc, OPAQUE);
@@ -117,8 +126,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 {
     BOOL shade = IsWindowClass(hwnd, "BorShade");
     LRESULT fontAnswer;
-    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer))
-        return fontAnswer;
+    if (ControlFontMessage(hwnd, message, wParam, lParam, &fontAnswer)) return fontAnswer;
     switch (message) {
     case WM_ERASEBKGND:
         return 1;

@@ -53,17 +53,24 @@ void NotifyParent(HWND hwnd, UINT code);
 
 // ---- Controls
 enum CONTROLKIND {
-    CK_OTHER, CK_PUSH, CK_DEFPUSH, CK_CHECK, CK_RADIO, CK_GROUPBOX, CK_PANEL,
-    CK_BITMAP, CK_EDIT, CK_STATIC, CK_LISTBOX, CK_FRAME
+    CK_OTHER,
+    CK_PUSH,
+    CK_DEFPUSH,
+    CK_CHECK,
+    CK_RADIO,
+    CK_GROUPBOX,
+    CK_PANEL,
+    CK_BITMAP,
+    CK_EDIT,
+    CK_STATIC,
+    CK_LISTBOX,
+    CK_FRAME
 };
 CONTROLKIND ControlKind(HWND hwnd);
 BOOL IsPushKind(CONTROLKIND kind);
 // A control's own visibility (its WS_VISIBLE), which is what the dialog
 // keyboard goes by: the dialog itself is hidden while it is being built.
-inline BOOL HasVisibleStyle(HWND hwnd)
-{
-    return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-}
+inline BOOL HasVisibleStyle(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 // A push button draws its default look when it is the one Enter presses.
 void RefreshDefaultLook(HWND dialog);
 BOOL ButtonLooksDefault(HWND button);
@@ -73,10 +80,10 @@ std::vector<HWND> RadioGroup(HWND radio);
 // The internal "click this control" request the script's `item` and the
 // dialog manager's mnemonics post or send (not a message of the original);
 // wParam 1 takes the focus first, as a click of the pointer does.
-#define UM_CLICK            0x03F0
+#define UM_CLICK 0x03F0
 // Script `setitem`: the control's text from the pending store, with its
 // notification, run from the queue like any other input.
-#define UM_SCRIPTTEXT       0x03F1
+#define UM_SCRIPTTEXT 0x03F1
 
 // ---- Dialogs
 BOOL IsDialog(HWND hwnd);
@@ -89,8 +96,8 @@ int DialogControls(HWND dialog, HWND* controls, int capacity);
 void DialogSetDefaultId(HWND dialog, int id);
 // A dialog built from a template with an init value, hidden when `modal`
 // (RunModalDialog shows it).
-HWND BuildDialogIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc,
-                         LPARAM init, BOOL modal);
+HWND BuildDialogIndirect(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND owner, DLGPROC proc, LPARAM init,
+                         BOOL modal);
 // Adds a control made by hand (the message box, the pickers) to the
 // dialog's order, with the dialog's font unless another is given.
 void DialogAddControl(HWND dialog, HWND control, HFONT font);

@@ -23,18 +23,14 @@ WPARAM nextText = 1;
 // line does not start with a number.
 BOOL ParseId(LPCSTR arguments, int* id, LPCSTR* rest)
 {
-    if (!arguments)
-        return FALSE;
-    while (*arguments == ' ' || *arguments == '\t')
-        arguments++;
+    if (!arguments) return FALSE;
+    while (*arguments == ' ' || *arguments == '\t') arguments++;
     char* end = nullptr;
     long v = std::strtol(arguments, &end, 10);
-    if (end == arguments || (*end && *end != ' ' && *end != '\t'))
-        return FALSE;
+    if (end == arguments || (*end && *end != ' ' && *end != '\t')) return FALSE;
     *id = (int)v;
     if (rest) {
-        if (*end)
-            end++;   // one separating blank; the text keeps any others
+        if (*end) end++;  // one separating blank; the text keeps any others
         *rest = end;
     }
     return TRUE;
@@ -44,11 +40,9 @@ BOOL ScriptCommand(LPCSTR arguments)
 {
     int id;
     LPCSTR rest;
-    if (!ParseId(arguments, &id, &rest) || *rest)
-        return FALSE;
+    if (!ParseId(arguments, &id, &rest) || *rest) return FALSE;
     HWND target = GetActiveWindow();
-    while (target && (GetWindowLong(target, GWL_STYLE) & WS_CHILD))
-        target = GetParent(target);
+    while (target && (GetWindowLong(target, GWL_STYLE) & WS_CHILD)) target = GetParent(target);
     if (!target) {
         std::fprintf(stderr, "ordwell: script: command %d: no active window\n", id);
         return TRUE;
@@ -65,8 +59,7 @@ HWND ScriptControl(LPCSTR line, int id)
         return 0;
     }
     HWND c = GetDlgItem(dlg, id);
-    if (!c)
-        std::fprintf(stderr, "ordwell: script: %s %d: the dialog has no such control\n", line, id);
+    if (!c) std::fprintf(stderr, "ordwell: script: %s %d: the dialog has no such control\n", line, id);
     return c;
 }
 
@@ -74,11 +67,9 @@ BOOL ScriptItem(LPCSTR arguments)
 {
     int id;
     LPCSTR rest;
-    if (!ParseId(arguments, &id, &rest) || *rest)
-        return FALSE;
+    if (!ParseId(arguments, &id, &rest) || *rest) return FALSE;
     HWND c = ScriptControl("item", id);
-    if (!c)
-        return TRUE;
+    if (!c) return TRUE;
     // Where a group frame and a button share the id, the click is the button's,
     // as a person's click could only land on it.
     HWND controls[512];
@@ -99,8 +90,7 @@ BOOL ScriptSetItem(LPCSTR arguments)
 {
     int id;
     LPCSTR rest;
-    if (!ParseId(arguments, &id, &rest))
-        return FALSE;
+    if (!ParseId(arguments, &id, &rest)) return FALSE;
     if (HWND c = ScriptControl("setitem", id)) {
         WPARAM token = nextText++;
         PendingTexts()[token] = rest;
@@ -115,8 +105,7 @@ BOOL ScriptSetItem(LPCSTR arguments)
 BOOL TakeScriptText(WPARAM token, std::string* text)
 {
     auto it = PendingTexts().find(token);
-    if (it == PendingTexts().end())
-        return FALSE;
+    if (it == PendingTexts().end()) return FALSE;
     *text = it->second;
     PendingTexts().erase(it);
     return TRUE;
@@ -155,25 +144,15 @@ void UserShutdown(void)
 
 static HGLOBAL clipboardBlock;
 
-BOOL OpenClipboard(HWND)
-{
-    return TRUE;
-}
+BOOL OpenClipboard(HWND) { return TRUE; }
 
-BOOL CloseClipboard(void)
-{
-    return TRUE;
-}
+BOOL CloseClipboard(void) { return TRUE; }
 
-BOOL EmptyClipboard(void)
-{
-    return PlatformClipboardSetText("");
-}
+BOOL EmptyClipboard(void) { return PlatformClipboardSetText(""); }
 
 HGLOBAL SetClipboardData(UINT format, HGLOBAL data)
 {
-    if (format != CF_TEXT || !data)
-        return 0;
+    if (format != CF_TEXT || !data) return 0;
     const char* text = (const char*)GlobalLock(data);
     PlatformClipboardSetText(text ? text : "");
     GlobalUnlock(data);
@@ -183,16 +162,12 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data)
 
 HGLOBAL GetClipboardData(UINT format)
 {
-    if (format != CF_TEXT)
-        return 0;
+    if (format != CF_TEXT) return 0;
     LPCSTR text = PlatformClipboardGetText();
-    if (!text)
-        text = "";
-    if (clipboardBlock)
-        GlobalFree(clipboardBlock);
+    if (!text) text = "";
+    if (clipboardBlock) GlobalFree(clipboardBlock);
     clipboardBlock = GlobalAlloc(GHND, (DWORD)std::strlen(text) + 1);
-    if (char* p = (char*)GlobalLock(clipboardBlock))
-        std::strcpy(p, text);
+    if (char* p = (char*)GlobalLock(clipboardBlock)) std::strcpy(p, text);
     GlobalUnlock(clipboardBlock);
     return clipboardBlock;
 }

@@ -21,8 +21,8 @@ bool HasWildcards(const std::string& s);
 
 // Stepping through text by character: a valid UTF-8 sequence is one character,
 // any other byte one of its own (read as Latin-1), as text is drawn.
-int NextCharAt(const std::string& text, int at);   // the offset after the character at `at`
-int PrevCharAt(const std::string& text, int at);   // the offset of the character before `at`
+int NextCharAt(const std::string& text, int at);  // the offset after the character at `at`
+int PrevCharAt(const std::string& text, int at);  // the offset of the character before `at`
 
 // The text of a single-line edit control and its selection. The caret is one
 // end of the selection, the anchor the other; positions are byte offsets, at
@@ -31,14 +31,14 @@ struct EDITBUFFER {
     std::string text;
     int anchor = 0;
     int caret = 0;
-    int limit = 30000;     // most characters the control takes
+    int limit = 30000;  // most characters the control takes
 
     int SelStart() const { return anchor < caret ? anchor : caret; }
     int SelEnd() const { return anchor < caret ? caret : anchor; }
     bool HasSel() const { return anchor != caret; }
     void SetSel(int a, int c);
     // Each returns true when the text changed.
-    bool Replace(const std::string& s);   // typing or pasting over the selection
+    bool Replace(const std::string& s);  // typing or pasting over the selection
     bool Backspace();
     bool Delete();
     void Move(int to, bool extend);

@@ -40,14 +40,18 @@ protected:
         CloseScratch();
         ResetHistoState();
     }
-    void Write(const std::string& name, const std::string& bytes) { std::ofstream(File(name), std::ios::binary) << bytes; }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(File(name), std::ios::binary) << bytes;
+    }
 
     // A w x h gray PGM of a ramp with a little texture.
     HIMAGE Sample(const std::string& name, int16_t w = 40, int16_t h = 12)
     {
         HIMAGE im = CreateImage(w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 5 + y * 3 + (x * y) % 7) & 0xFF));
+            for (int x = 0; x < w; ++x)
+                SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 5 + y * 3 + (x * y) % 7) & 0xFF));
         EXPECT_EQ(SavePGM(im, File(name).c_str()), 0);
         return im;
     }
@@ -130,7 +134,7 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
     ApplyPalette(im);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;
-    EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);   // outside the initial rect
+    EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);  // outside the initial rect
     DestroyImage(out);
     DestroyImage(im);
 
@@ -152,7 +156,7 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
 TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
 {
     HIMAGE im = Sample("in.pgm");
-    Outcome r = Ordwell({"profile", "in.pgm", "2,3", "7,5"});   // dx 5 >= dy 2: horizontal
+    Outcome r = Ordwell({"profile", "in.pgm", "2,3", "7,5"});  // dx 5 >= dy 2: horizontal
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(r.out);
     std::string line;
@@ -167,10 +171,10 @@ TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
         if (i < 4) expect += std::to_string(Px(im, 3 + i, 3) - v);
         EXPECT_EQ(rows[i], expect);
     }
-    r = Ordwell({"profile", "in.pgm", "4,1", "5,9"});   // vertical
+    r = Ordwell({"profile", "in.pgm", "4,1", "5,9"});  // vertical
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\n4,8,"), std::string::npos);
-    EXPECT_EQ(r.out.find("\n4,9,"), std::string::npos);   // the end point itself is not sampled
+    EXPECT_EQ(r.out.find("\n4,9,"), std::string::npos);  // the end point itself is not sampled
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "2,3"}).out, "x,y,value,brightness,gradient\n");
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "9,3"}).out, "x,y,value,brightness,gradient\n");
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "50,3", "60,3"}).status, 1);
@@ -198,10 +202,11 @@ TEST_F(GrayCli, UserTypeFromTheSettingsFileAndTheOptions)
     HIMAGE h = LoadPGM(File("a.pgm").c_str());
     ASSERT_NE(h, 0);
     EXPECT_EQ(ImageRecord(h)->width, 3);
-    EXPECT_EQ(Px(h, 0, 0), (3 * 9) & 0xFF);   // low byte of the first sample after the header
+    EXPECT_EQ(Px(h, 0, 0), (3 * 9) & 0xFF);  // low byte of the first sample after the header
     EXPECT_EQ(Px(h, 1, 0), (5 * 9) & 0xFF);
     DestroyImage(h);
-    r = Ordwell({"convert", "a.raw", "b.pgm", "--ext", ".raw", "--bits", "8", "--header", "0", "--width", "4", "--height", "1"});
+    r = Ordwell({"convert", "a.raw", "b.pgm", "--ext", ".raw", "--bits", "8", "--header", "0", "--width", "4",
+                 "--height", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     h = LoadPGM(File("b.pgm").c_str());
     EXPECT_EQ(Px(h, 3, 0), (3 * 9) & 0xFF);
@@ -232,8 +237,9 @@ TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
     DestroyImage(h);
 
     std::string fts;
-    for (std::string c : {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
-                          "NAXIS1  =                    2", "NAXIS2  =                    1", "OBJECT  = 'Vega'", "END"})
+    for (std::string c :
+         {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+          "NAXIS1  =                    2", "NAXIS2  =                    1", "OBJECT  = 'Vega'", "END"})
         fts += (c + std::string(80, ' ')).substr(0, 80);
     fts.resize(2880, ' ');
     fts += std::string("\x12\x34\xAB\xCD", 4);
@@ -250,7 +256,8 @@ TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
     Write("a.img", img);
     r = Ordwell({"info", "a.img"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Text: hello\nWidth: 2\nHeight: 2\nColor: No\nBits: 8\nRect: 1,0,1,1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Text: hello\nWidth: 2\nHeight: 2\nColor: No\nBits: 8\nRect: 1,0,1,1\n"), std::string::npos)
+        << r.out;
     Write("bad.img", "IN");
     r = Ordwell({"info", "bad.img"});
     EXPECT_EQ(r.status, 1);

@@ -37,7 +37,8 @@ protected:
         HIMAGE im = CreateImage(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)(rng() % 4 ? (x * 11 + y * 29) & 0xFF : rng() & 0xFF));
+                SetImagePixel(im, (int16_t)x, (int16_t)y,
+                              (int16_t)(rng() % 4 ? (x * 11 + y * 29) & 0xFF : rng() & 0xFF));
         IMAGE* r = ImageRecord(im);
         for (int i = 0; i < 256; ++i) r->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i / 3), 0};
         r->color = 1;
@@ -66,13 +67,15 @@ protected:
     IMAGE* rb = ImageRecord(b);
     if (!ra || !rb) return ::testing::AssertionFailure() << "missing image";
     if (ra->width != rb->width || ra->height != rb->height)
-        return ::testing::AssertionFailure() << ra->width << "x" << ra->height << " vs " << rb->width << "x" << rb->height;
+        return ::testing::AssertionFailure()
+               << ra->width << "x" << ra->height << " vs " << rb->width << "x" << rb->height;
     for (int16_t y = 0; y < ra->height; ++y)
         for (int16_t x = 0; x < ra->width; ++x) {
             uint8_t p = 0, q = 0;
             GetImagePixel(a, x, y, &p);
             GetImagePixel(b, x, y, &q);
-            if (p != q) return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << (int)p << " vs " << (int)q;
+            if (p != q)
+                return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << (int)p << " vs " << (int)q;
         }
     return ::testing::AssertionSuccess();
 }
@@ -98,7 +101,8 @@ TEST_F(Cli, BadArgumentsGiveUsageAndStatus2)
         {{"scale", "in.pcx", "o.pcx", "ten", "5"}, "ordwell: scale: WIDTH must be 0 to 65535"},
         {{"scale", "in.pcx", "o.pcx", "10", "-5"}, "HEIGHT must be 0 to 65535"},
         {{"scale", "in.pcx", "o.pcx", "10", "5", "--keep-aspect=1"}, "--keep-aspect takes no value"},
-        {{"reduce", "in.pcx", "o.pcx", "5"}, "ordwell: reduce: LEVEL must be 0 to 4\nusage: ordwell reduce IN OUT LEVEL\n"},
+        {{"reduce", "in.pcx", "o.pcx", "5"},
+         "ordwell: reduce: LEVEL must be 0 to 4\nusage: ordwell reduce IN OUT LEVEL\n"},
         {{"reduce", "in.pcx", "o.pcx", "-1"}, "LEVEL must be 0 to 4"},
         {{"filter", "in.pcx", "o.pcx", "blur"}, "ordwell: filter: OPERATOR must be"},
         {{"filter", "in.pcx", "o.pcx", "kernel=1,2,3"}, "OPERATOR must be"},
@@ -130,19 +134,21 @@ TEST_F(Cli, InfoPrintsTheSevenRows)
     HIMAGE im = Sample("Pic One.PCX");
     Outcome r = Ordwell({"info", "Pic One.PCX"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "File: Pic One.PCX\nText: No Comments\nWidth: 37\nHeight: 9\nColor: Yes\nBits: 8\nRect: 0,0,36,8\n");
+    EXPECT_EQ(r.out,
+              "File: Pic One.PCX\nText: No Comments\nWidth: 37\nHeight: 9\nColor: Yes\nBits: 8\nRect: 0,0,36,8\n");
     EXPECT_EQ(r.err, "");
     DestroyImage(im);
 
     std::vector<unsigned char> frame(512 * 480, 7);
     std::ofstream(File("f.mtx"), std::ios::binary).write((const char*)frame.data(), (long)frame.size());
     r = Ordwell({"info", "f.mtx"});
-    EXPECT_EQ(r.out, "File: f.mtx\nText: No Comments\nWidth: 512\nHeight: 480\nColor: No\nBits: 8\nRect: 0,0,511,479\n");
+    EXPECT_EQ(r.out,
+              "File: f.mtx\nText: No Comments\nWidth: 512\nHeight: 480\nColor: No\nBits: 8\nRect: 0,0,511,479\n");
 }
 
 TEST_F(Cli, ConvertBetweenEveryFormat)
 {
-    HIMAGE im = Sample("in.pcx", 512, 480);   // MTX holds 512 x 480 frames
+    HIMAGE im = Sample("in.pcx", 512, 480);  // MTX holds 512 x 480 frames
     const char* outs[] = {"o.pcx", "o.mtx", "o.pgm", "o.ppm"};
     for (const char* out : outs) {
         Outcome r = Ordwell({"convert", "in.pcx", out});
@@ -222,8 +228,9 @@ TEST_F(Cli, WarningsGoToStandardErrorAndTheRunSucceeds)
     HIMAGE im = Sample("in.pcx");
     Outcome r = Ordwell({"scale", "in.pcx", "big.pgm", "2000", "40000"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "ordwell: KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated\n"
-                     "ordwell: KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated\n");
+    EXPECT_EQ(r.err,
+              "ordwell: KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated\n"
+              "ordwell: KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated\n");
     HIMAGE b = Load("big.pgm");
     EXPECT_EQ(ImageRecord(b)->width, 1024);
     EXPECT_EQ(ImageRecord(b)->height, 1024);
@@ -266,7 +273,7 @@ TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
         std::vector<std::string> args;
         int w, h;
     } cases[] = {
-        {{"10", "99", "--keep-aspect"}, 10, 7},   // 3 * 10 / 4 truncated, the typed height ignored
+        {{"10", "99", "--keep-aspect"}, 10, 7},  // 3 * 10 / 4 truncated, the typed height ignored
         {{"--keep-aspect", "2", "1"}, 2, 1},
         {{"9", "5"}, 9, 5},
     };
@@ -315,7 +322,7 @@ TEST_F(Cli, FilterIsTheToolsProcess)
     CONVKERNEL user = kernelTable[KERNEL_USER];
     const int16_t c[9] = {1, -2, 3, 0, 7, 0, -1, 2, -1};
     std::memcpy(user.coef, c, sizeof c);
-    user.divisor = 1;   // the typed 0
+    user.divisor = 1;  // the typed 0
     CONVKERNEL negative = user;
     negative.divisor = -3;
     struct Case {
@@ -334,7 +341,7 @@ TEST_F(Cli, FilterIsTheToolsProcess)
         {{"kernel=1,-2,3,0,7,0,-1,2,-1/-3"}, 1, &negative, s->rect},
         {{"median", "--rect", "5,2,20,7"}, 4, nullptr, IRECT{5, 2, 20, 7}},
         {{"--rect=-10,-10,100,100", "sobel"}, 3, nullptr, IRECT{-10, -10, 100, 100}},
-        {{"median", "--rect", "0,0,1,1"}, 4, nullptr, IRECT{0, 0, 1, 1}},   // all on the border: a copy
+        {{"median", "--rect", "0,0,1,1"}, 4, nullptr, IRECT{0, 0, 1, 1}},  // all on the border: a copy
     };
     for (const Case& k : cases) {
         std::vector<std::string> args = {"filter", "in.pcx", "f.pgm"};

@@ -73,7 +73,7 @@ TEST_F(Conventions, StreamsRefusedWithAReason)
     std::ofstream(File("words.txt")) << "hello, not an image\n";
     struct Case {
         std::vector<std::string> args;
-        std::string input;   // shell words giving ordwell its standard input
+        std::string input;  // shell words giving ordwell its standard input
         int status;
         std::string says;
     } cases[] = {

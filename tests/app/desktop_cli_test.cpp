@@ -19,10 +19,13 @@ std::vector<char*> Argv(std::vector<std::string>& args)
 
 TEST(DesktopCommandLine, WhatStartsTheDesktop)
 {
-    struct { std::vector<std::string> args; bool desktop; } cases[] = {
-        {{}, true}, {{"--screen", "800x600"}, true}, {{"--headless"}, true},
-        {{"--scale", "2"}, true}, {{"lena.pcx"}, true}, {{"dir/frame"}, true},
-        {{"info", "x.pcx"}, false}, {{"frobnicate"}, false}, {{"--bogus"}, false},
+    struct {
+        std::vector<std::string> args;
+        bool desktop;
+    } cases[] = {
+        {{}, true},           {{"--screen", "800x600"}, true}, {{"--headless"}, true},     {{"--scale", "2"}, true},
+        {{"lena.pcx"}, true}, {{"dir/frame"}, true},           {{"info", "x.pcx"}, false}, {{"frobnicate"}, false},
+        {{"--bogus"}, false},
     };
     for (auto& c : cases) {
         std::string what;
@@ -35,9 +38,9 @@ TEST(DesktopCommandLine, WhatStartsTheDesktop)
 TEST(DesktopCommandLine, BadOptionsGiveUsageBeforeAnyWindow)
 {
     std::vector<std::string> bad[] = {
-        {"--scale", "0"}, {"--scale", "x"}, {"--scale"}, {"--screen", "10x10"},
-        {"--screen", "800"}, {"--headless"}, {"--script", "s"}, {"--headless", "--script"},
-        {"--screen", "800x600", "--frobnicate"},
+        {"--scale", "0"},      {"--scale", "x"},           {"--scale"},
+        {"--screen", "10x10"}, {"--screen", "800"},        {"--headless"},
+        {"--script", "s"},     {"--headless", "--script"}, {"--screen", "800x600", "--frobnicate"},
     };
     for (auto args : bad) {
         std::string what;
@@ -47,7 +50,6 @@ TEST(DesktopCommandLine, BadOptionsGiveUsageBeforeAnyWindow)
         int rc = RunDesktop((int)args.size(), argv.data());
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, 2) << what;
-        EXPECT_NE(err.find("usage: ordwell [--screen WxH] [--scale N] [FILE...]"), std::string::npos)
-            << what << err;
+        EXPECT_NE(err.find("usage: ordwell [--screen WxH] [--scale N] [FILE...]"), std::string::npos) << what << err;
     }
 }

@@ -130,8 +130,7 @@ protected:
             wc.hInstance = PlatformInstance();
             wc.lpszClassName = "Recorder";
             RegisterClass(&wc);
-            mod = CreateWindow("Recorder", "module", WS_POPUP, 900, 0, 20, 20, desk, 0,
-                               PlatformInstance(), nullptr);
+            mod = CreateWindow("Recorder", "module", WS_POPUP, 900, 0, 20, 20, desk, 0, PlatformInstance(), nullptr);
         }
         hWndMod = mod;
         heard.clear();
@@ -164,10 +163,13 @@ TEST_F(Desktop, NewWindowLaysOutAndZoomFollows)
     EXPECT_EQ(Client(w).cx, 512);
     EXPECT_EQ(Client(w).cy, 480);
     EXPECT_TRUE(MenusEnabled());
-    struct { UINT cmd; const char* caption; int cx, cy; } steps[] = {
-        {320, "Untitled - 200%", 800, 600}, {320, "Untitled - 400%", 800, 600},
-        {320, "Untitled - 400%", 800, 600}, {310, "Untitled - 100%", 512, 480},
-        {330, "Untitled - 50%", 256, 240},  {330, "Untitled - 25%", 128, 120},
+    struct {
+        UINT cmd;
+        const char* caption;
+        int cx, cy;
+    } steps[] = {
+        {320, "Untitled - 200%", 800, 600}, {320, "Untitled - 400%", 800, 600}, {320, "Untitled - 400%", 800, 600},
+        {310, "Untitled - 100%", 512, 480}, {330, "Untitled - 50%", 256, 240},  {330, "Untitled - 25%", 128, 120},
         {330, "Untitled - 25%", 128, 120},
     };
     for (auto& s : steps) {
@@ -212,7 +214,7 @@ TEST_F(Desktop, DestinationMarkerMovesAndZoomDropsIt)
     SendMessage(b, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
     EXPECT_EQ(hWndDst, b);
-    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);   // b is the source too
+    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);  // b is the source too
     Pump();
     EXPECT_EQ(Caption(b), "Untitled - 200%");
     EXPECT_EQ(hWndDst, b);
@@ -224,7 +226,7 @@ TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
     Module();
     SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, 10));
     SendMessage(w, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(7, 7));
-    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(900, 5));   // outside: ignored, drag goes on
+    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(900, 5));  // outside: ignored, drag goes on
     EXPECT_EQ(GetCapture(), w);
     SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump();
@@ -234,7 +236,7 @@ TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
     EXPECT_EQ(im->rect.top, 10);
     EXPECT_EQ(im->rect.right, 5);
     EXPECT_EQ(im->rect.bottom, 5);
-    ASSERT_EQ(heard.size(), 1u);   // only the release that ends the drag
+    ASSERT_EQ(heard.size(), 1u);  // only the release that ends the drag
     EXPECT_EQ(heard[0].msg, (UINT)WM_LBUTTONUP);
     EXPECT_EQ(heard[0].lParam, MAKELPARAM(5, 5));
     SendMessage(desk, WM_COMMAND, IDM_SELECTALL, 0);
@@ -245,7 +247,7 @@ TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
 TEST_F(Desktop, PointerForwardedInImagePixelsFromTheSourceOnly)
 {
     HWND a = NewWindow(), b = NewWindow();
-    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);   // b at 200 %
+    SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);  // b at 200 %
     Pump();
     Module();
     SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
@@ -258,7 +260,7 @@ TEST_F(Desktop, PointerForwardedInImagePixelsFromTheSourceOnly)
     HWND mod = hWndMod;
     DestroyWindow(mod);
     heard.clear();
-    SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));   // module gone: nothing to it
+    SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // module gone: nothing to it
     Pump();
     EXPECT_TRUE(heard.empty());
 }
@@ -328,7 +330,7 @@ TEST_F(Desktop, StatusReadsThePixelUnderThePointer)
 }
 
 // Files dropped on the desktop open one after another, as Open opens them.
-void DropFiles(const std::vector<std::string>& paths);   // the platform's drop injection
+void DropFiles(const std::vector<std::string>& paths);  // the platform's drop injection
 
 TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
 {
@@ -369,8 +371,8 @@ bool AnyPixel(const RECT& r, uint32_t color)
 }
 HWND Popup(int x, int y)
 {
-    HWND w = CreateWindow("Recorder", "tool", WS_POPUP | WS_VISIBLE | WS_CAPTION, x, y, 300, 120,
-                          desk, 0, PlatformInstance(), nullptr);
+    HWND w = CreateWindow("Recorder", "tool", WS_POPUP | WS_VISIBLE | WS_CAPTION, x, y, 300, 120, desk, 0,
+                          PlatformInstance(), nullptr);
     Pump();
     return w;
 }
@@ -378,7 +380,7 @@ HWND Popup(int x, int y)
 
 TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
 {
-    Module();   // registers the popup class
+    Module();  // registers the popup class
     HWND a = Popup(500, 100), b = Popup(500, 300);
     HWND sa = CreateStatBar(a), sb = CreateStatBar(b);
     ASSERT_TRUE(IsWindow(sa) && IsWindow(sb));
@@ -388,10 +390,10 @@ TEST_F(Desktop, ProgressStripDrawsEachPercentOnceAndSharesItsText)
     EXPECT_EQ(r.bottom - r.top, 20);
     auto percent = [&](int p) { SendMessage(sa, SBM_SETPERCENT, (WPARAM)p, 0); };
     percent(100);
-    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);   // raised: highlight top left
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0xFFFFFFu);  // raised: highlight top left
     percent(0);
-    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0x808080u);   // sunken: the strip is empty
-    percent(100);                                          // the last percent drawn: nothing
+    EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0x808080u);  // sunken: the strip is empty
+    percent(100);                                        // the last percent drawn: nothing
     EXPECT_EQ(Pixel(r.left + 1, r.top + 1), 0x808080u);
     percent(50);
     int half = (r.right - r.left) / 2;
@@ -444,7 +446,7 @@ TEST_F(Desktop, PanelsRaiseOrSinkAndStayInsideTheirRectangle)
     EXPECT_EQ(at(605, 305), 0xC0C0C0u);
     EXPECT_EQ(at(621, 301), 0x808080u);
     EXPECT_EQ(at(628, 308), 0xFFFFFFu);
-    EXPECT_EQ(at(639, 300), outside);   // a 3 x 2 panel keeps to its pixels
+    EXPECT_EQ(at(639, 300), outside);  // a 3 x 2 panel keeps to its pixels
     EXPECT_EQ(at(643, 300), outside);
     EXPECT_EQ(at(640, 302), outside);
 }

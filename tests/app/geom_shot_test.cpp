@@ -34,10 +34,11 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
 {
     PLATFORMOPTIONS options;
     options.headless = TRUE;
-    options.scriptText = "item 1\n";   // the About box of the start
+    options.scriptText = "item 1\n";  // the About box of the start
     options.quiet = TRUE;
     ASSERT_TRUE(PlatformStart(&options));
-    const ReportHooks old = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
+    const ReportHooks old =
+        SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
     ASSERT_TRUE(CreateDesktop(PlatformInstance(), 0, SW_SHOWNORMAL));
     Pump(-1);
 
@@ -97,7 +98,7 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
 
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     DestroyWindow(dialog);
-    EXPECT_EQ(GetWindowWord(window, IW_IMAGE), image);   // cancelled: the image stays
+    EXPECT_EQ(GetWindowWord(window, IW_IMAGE), image);  // cancelled: the image stays
     DestroyWindow(hWndMain);
     ReleaseUndoImage();
     SetReportHooks(old);

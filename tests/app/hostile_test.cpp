@@ -23,7 +23,7 @@ namespace {
 using namespace clitest;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;   // the shadow memory needs more address space than any limit here
+constexpr bool kSanitized = true;  // the shadow memory needs more address space than any limit here
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr bool kSanitized = true;
@@ -40,8 +40,9 @@ struct Reader {
     std::vector<std::string> options;
 };
 const Reader kReaders[] = {
-    {"pcx", {}}, {"pgm", {}}, {"mtx", {}}, {"img", {}}, {"pic", {}}, {"sbi", {}}, {"fts", {}}, {"png", {}},
-    {"usr", {"--ext", ".usr", "--width", "512", "--height", "480"}},
+    {"pcx", {}}, {"pgm", {}}, {"mtx", {}},
+    {"img", {}}, {"pic", {}}, {"sbi", {}},
+    {"fts", {}}, {"png", {}}, {"usr", {"--ext", ".usr", "--width", "512", "--height", "480"}},
 };
 
 class Hostile : public CliFixture {
@@ -91,8 +92,10 @@ TEST_F(Hostile, SpecialFilesAreRefusedAtOnceWithAMessageEverywhere)
     for (const Reader& r : kReaders) {
         for (const char* kind : {"fifo", "zero"}) {
             const std::string name = std::string(kind) + "." + r.ext;
-            if (std::string(kind) == "fifo") Fifo(name);
-            else Link("/dev/zero", name);
+            if (std::string(kind) == "fifo")
+                Fifo(name);
+            else
+                Link("/dev/zero", name);
             std::vector<std::string> args{"info", name};
             args.insert(args.end(), r.options.begin(), r.options.end());
             Outcome o = Ordwell(args, "timeout 20");
@@ -118,8 +121,10 @@ TEST_F(Hostile, SettingsLutsAndScriptsThatAreNoRegularFiles)
     Picture("a.pcx", 16, 8);
     for (const char* kind : {"fifo", "zero"}) {
         fs::remove(dir / "oxl.ini");
-        if (std::string(kind) == "fifo") Fifo("oxl.ini");
-        else Link("/dev/zero", "oxl.ini");
+        if (std::string(kind) == "fifo")
+            Fifo("oxl.ini");
+        else
+            Link("/dev/zero", "oxl.ini");
         EXPECT_EQ(Ordwell({"info", "a.pcx"}, "timeout 20").status, 0) << kind;
         Outcome d = Script("key Enter\nopen a.pcx\nquit\n");
         EXPECT_EQ(d.status, 0) << kind << d.err;
@@ -169,8 +174,10 @@ TEST_F(Hostile, AFileSizeLimitFailsTheSaveAndLeavesNoTemporary)
     Picture("big.pcx", 1024, 1024);
     std::ofstream(File("old.pcx")) << "old";
     std::ofstream(File("old.png")) << "old";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"convert", "big.pcx", "old.pcx"}, {"rotate-left", "big.pcx", "old.pcx"}, {"render", "big.pcx", "old.png"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"convert", "big.pcx", "old.pcx"},
+                                               {"rotate-left", "big.pcx", "old.pcx"},
+                                               {"render", "big.pcx", "old.png"}}) {
         Outcome o = Ordwell(args, "ulimit -f 16;");
         EXPECT_EQ(o.status, 1) << args[0];
         EXPECT_EQ(o.err, "ordwell: ERROR: Unable to write output file!\n") << args[0];
@@ -178,9 +185,10 @@ TEST_F(Hostile, AFileSizeLimitFailsTheSaveAndLeavesNoTemporary)
     EXPECT_EQ(Slurp(dir / "old.pcx"), "old");
     EXPECT_EQ(Slurp(dir / "old.png"), "old");
     // The desktop says so and goes on: the second save is refused the same way.
-    Outcome d = Script("key Enter\ncommand 104\nsetitem 1152 old.pcx\nanswer yes\nitem 1\ncommand 104\n"
-                       "setitem 1152 new.pgm\nanswer yes\nitem 1\nquit\n",
-                       {"big.pcx"}, "ulimit -f 16; timeout 60");
+    Outcome d = Script(
+        "key Enter\ncommand 104\nsetitem 1152 old.pcx\nanswer yes\nitem 1\ncommand 104\n"
+        "setitem 1152 new.pgm\nanswer yes\nitem 1\nquit\n",
+        {"big.pcx"}, "ulimit -f 16; timeout 60");
     EXPECT_EQ(d.status, 0) << d.err;
     EXPECT_NE(d.out.find("box: ERROR: Unable to write output file!"), std::string::npos) << d.out;
     EXPECT_EQ(Slurp(dir / "old.pcx"), "old");
@@ -196,8 +204,9 @@ TEST_F(Hostile, AMemoryLimitEndsInAMessageNeverAnAbort)
     Picture("c.pcx", 1024, 1024);
     // Three images shown, the convolution tool's Process, the histogram, a
     // duplicate and the render tool.
-    const std::string session = "key Enter\ncommand 630\nclick 969 207\nclick 400 600\ncommand 610\n"
-                                "click 400 600\ncommand 250\nclick 400 600\ncommand 640\nquit\n";
+    const std::string session =
+        "key Enter\ncommand 630\nclick 969 207\nclick 400 600\ncommand 610\n"
+        "click 400 600\ncommand 250\nclick 400 600\ncommand 640\nquit\n";
     // From too little to start at all up to enough for everything: every
     // step ends with 0, or 1 and a message; none dies by a signal.
     // (Between about 10 and 16 MB fontconfig's own start runs out, and it
@@ -294,12 +303,14 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
     }
     // 16 GiB of zeros as PIC: blocks that end at once are read only as far as
     // a picture could reach, then it is the black 512 x 480 it always was.
-    { std::ofstream(File("zeros.pic")); }
+    {
+        std::ofstream(File("zeros.pic"));
+    }
     fs::resize_file(dir / "zeros.pic", 16ull << 30);
     o = Ordwell({"info", "zeros.pic"}, "timeout 20");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Width: 512"), std::string::npos) << o.out;
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
-    EXPECT_LT(after.ru_maxrss, 64L << 10);   // KiB: nothing like the 4 GiB of a whole file, nor a 72 MiB prefix
+    EXPECT_LT(after.ru_maxrss, 64L << 10);  // KiB: nothing like the 4 GiB of a whole file, nor a 72 MiB prefix
 }

@@ -21,9 +21,8 @@ TEST(DesktopPalette, SectionsFollowTheirFormulas)
     EXPECT_TRUE(Same(peGray[63], 252, 252, 252));
     // Band ends as the colour table lists them, first and last step of each.
     const int ends[8][6] = {
-        {0, 0, 128, 0, 0, 247},     {0, 0, 255, 0, 119, 255},   {0, 128, 255, 0, 247, 136},
-        {0, 255, 127, 0, 136, 8},   {0, 128, 0, 119, 128, 0},   {128, 128, 0, 247, 247, 0},
-        {255, 255, 0, 255, 136, 0}, {255, 127, 0, 255, 8, 0},
+        {0, 0, 128, 0, 0, 247},   {0, 0, 255, 0, 119, 255},   {0, 128, 255, 0, 247, 136}, {0, 255, 127, 0, 136, 8},
+        {0, 128, 0, 119, 128, 0}, {128, 128, 0, 247, 247, 0}, {255, 255, 0, 255, 136, 0}, {255, 127, 0, 255, 8, 0},
     };
     for (int b = 0; b < 8; ++b) {
         SCOPED_TRACE(b);
@@ -56,11 +55,12 @@ TEST(DesktopPalette, ImageEntriesUseOwnPaletteOnlyForColourImages)
 
 TEST(DesktopPlacement, BySceenWidth)
 {
-    struct { int16_t cx, cy; DESKTOPPLACE want; } cases[] = {
-        {640, 480, {false, 0, 0, 640, 480}},
-        {800, 600, {false, 0, 0, 800, 540}},
-        {1024, 768, {false, 0, 0, 1024, 688}},
-        {1280, 1024, {false, 100, 100, 1080, 824}},
+    struct {
+        int16_t cx, cy;
+        DESKTOPPLACE want;
+    } cases[] = {
+        {640, 480, {false, 0, 0, 640, 480}},   {800, 600, {false, 0, 0, 800, 540}},
+        {1024, 768, {false, 0, 0, 1024, 688}}, {1280, 1024, {false, 100, 100, 1080, 824}},
         {1152, 864, {true, 0, 0, 0, 0}},
     };
     for (auto& c : cases) {
@@ -85,13 +85,15 @@ TEST(DesktopZoom, StepsStayWithinLimits)
     for (int16_t w : down) EXPECT_EQ(z = ZoomOut(z), w);
     EXPECT_EQ(ZoomOneToOne(25), 100);
     EXPECT_EQ(ZoomOneToOne(100), 100);
-    EXPECT_EQ(ZoomOut(75), 37);   // integer halving of a value the system never sets
+    EXPECT_EQ(ZoomOut(75), 37);  // integer halving of a value the system never sets
 }
 
 TEST(ImageWindowLayout, ClientSizeCapsAndTruncates)
 {
-    struct { int16_t w, h, z, cx, cy; } cases[] = {
-        {640, 480, 200, 800, 600}, {100, 50, 25, 25, 12}, {512, 480, 100, 512, 480},
+    struct {
+        int16_t w, h, z, cx, cy;
+    } cases[] = {
+        {640, 480, 200, 800, 600},  {100, 50, 25, 25, 12},       {512, 480, 100, 512, 480},
         {1024, 1024, 50, 512, 512}, {1024, 1024, 400, 800, 600}, {3, 3, 50, 1, 1},
     };
     for (auto& c : cases) {
@@ -108,7 +110,7 @@ TEST(ImageWindowLayout, PointerAndSelectionInImagePixels)
     EXPECT_EQ(ImagePoint(50, 200), 25);
     EXPECT_EQ(ImagePoint(3, 400), 0);
     EXPECT_EQ(ImagePoint(7, 25), 28);
-    IRECT r = SelectionRect(10, 10, 5, 5, 100);   // dragged up and left: not reordered
+    IRECT r = SelectionRect(10, 10, 5, 5, 100);  // dragged up and left: not reordered
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 10);
     EXPECT_EQ(r.right, 5);
@@ -122,7 +124,11 @@ TEST(ImageWindowLayout, PointerAndSelectionInImagePixels)
 
 TEST(ImageWindowLayout, CaptionFromBareName)
 {
-    struct { const char* path; int16_t z; const char* want; } cases[] = {
+    struct {
+        const char* path;
+        int16_t z;
+        const char* want;
+    } cases[] = {
         {"/data/lena.pcx", 100, "lena - 100%"},
         {"Untitled", 50, "Untitled - 50%"},
         {"/tmp/A Long File Name.PCX", 200, "A Long F - 200%"},
@@ -148,7 +154,7 @@ TEST(ImageWindowLayout, DestinationMarkerOnceAtTheEnd)
     char full[IMAGE_TITLE_LEN];
     std::memset(full, 'x', sizeof full - 1);
     full[sizeof full - 1] = 0;
-    AppendDstMarker(full, sizeof full);   // never past the buffer
+    AppendDstMarker(full, sizeof full);  // never past the buffer
     EXPECT_EQ(std::strlen(full), sizeof full - 1);
 }
 
@@ -180,7 +186,9 @@ TEST(StatusWindow, TextFormats)
 
 TEST(StatusWindow, LevelBarsGrowFromTheBottom)
 {
-    struct { int16_t level, height; } cases[] = {{0, 1}, {15, 1}, {16, 2}, {200, 13}, {255, 16}};
+    struct {
+        int16_t level, height;
+    } cases[] = {{0, 1}, {15, 1}, {16, 2}, {200, 13}, {255, 16}};
     for (auto& c : cases) {
         IRECT b = LevelBar(325, 0, c.level);
         EXPECT_EQ(b.bottom - b.top, c.height) << c.level;
@@ -208,7 +216,7 @@ TEST(FileRules, HalfTheScreenWidthDecidesZoom)
     EXPECT_EQ(OpenZoom(1024, 512), 100);
     EXPECT_EQ(OpenZoom(640, 321), 50);
     EXPECT_EQ(OpenZoom(640, 320), 100);
-    EXPECT_EQ(OpenZoom(1023, 512), 50);   // integer halving: 511
+    EXPECT_EQ(OpenZoom(1023, 512), 50);  // integer halving: 511
 }
 
 TEST(FileRules, UserExtensionKeepsThreeCharacters)
@@ -231,8 +239,7 @@ TEST(ImageInfo, RowsWithLeadingBlanks)
     im.height = 480;
     im.bits = 8;
     im.rect = IRECT{0, 0, 511, 479};
-    const char* want[INFO_ROWS] = {" Untitled", " No Comments", " 512", " 480", " No", " 8",
-                                   " 0,0,511,479"};
+    const char* want[INFO_ROWS] = {" Untitled", " No Comments", " 512", " 480", " No", " 8", " 0,0,511,479"};
     for (int i = 0; i < INFO_ROWS; ++i) {
         char v[INFO_VALUE_LEN];
         FormatInfoValue(im, i, v, sizeof v);

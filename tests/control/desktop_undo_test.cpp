@@ -34,7 +34,7 @@ struct UndoSlot : testing::Test {
     void TearDown() override
     {
         failRelease = false;
-        ReleaseUndoImage();   // with the allocator that made it
+        ReleaseUndoImage();  // with the allocator that made it
         SetKernelAllocator(nullptr);
         SetReportHooks(old);
     }
@@ -43,7 +43,7 @@ struct UndoSlot : testing::Test {
 
 TEST_F(UndoSlot, ExchangeTwiceRestores)
 {
-    EXPECT_EQ(ExchangeUndoImage(5), 0);   // empty slot: nothing changes
+    EXPECT_EQ(ExchangeUndoImage(5), 0);  // empty slot: nothing changes
     EXPECT_EQ(GetUndoImage(), 0);
     HIMAGE a = CreateImage(8, 8), b = CreateImage(4, 4);
     ASSERT_TRUE(SetUndoImage(a));
@@ -91,7 +91,7 @@ TEST(StatusReading, InsideReadsValueAndLutOutsideKeepsThem)
     EXPECT_EQ(r.red, 10);
     EXPECT_EQ(r.green, 20);
     EXPECT_EQ(r.blue, 30);
-    TakePixelReading(h, 16, 2, r);   // outside: position taken, reading kept
+    TakePixelReading(h, 16, 2, r);  // outside: position taken, reading kept
     EXPECT_EQ(r.x, 16);
     EXPECT_EQ(r.value, 200);
     TakePixelReading(h, -1, 2, r);

@@ -21,19 +21,21 @@ TEST_F(ImageMenu, EachOperationOnKnownPixels)
         const char* name;
         uint8_t expect[4];
     } cases[] = {
-        {1, "add.pcx", {44, 30, 30, 0x4B}},       {2, "sub.pcx", {100, 246, 246, 0xD3}},
-        {3, "min.pcx", {100, 10, 10, 0x0F}},      {4, "max.pcx", {200, 20, 20, 0x3C}},
-        {5, "and.pcx", {200 & 100, 0, 0, 0x0C}},  {6, "or.pcx", {200 | 100, 30, 30, 0x3F}},
+        {1, "add.pcx", {44, 30, 30, 0x4B}},        {2, "sub.pcx", {100, 246, 246, 0xD3}},
+        {3, "min.pcx", {100, 10, 10, 0x0F}},       {4, "max.pcx", {200, 20, 20, 0x3C}},
+        {5, "and.pcx", {200 & 100, 0, 0, 0x0C}},   {6, "or.pcx", {200 | 100, 30, 30, 0x3F}},
         {7, "xor.pcx", {200 ^ 100, 30, 30, 0x33}},
     };
-    const HWND b = OpenImage(8, 3, [](int x, int) { return B[x % 4]; }, "b.pcx");
+    const HWND b = OpenImage(
+        8, 3, [](int x, int) { return B[x % 4]; }, "b.pcx");
     hWndDst = b;
-    const HWND a = OpenImage(8, 3, [](int x, int) { return A[x % 4]; }, "a.pcx");
+    const HWND a = OpenImage(
+        8, 3, [](int x, int) { return A[x % 4]; }, "a.pcx");
     for (const Case& c : cases) {
         hWndSrc = a;
         oxl_FrameOp(c.op);
         Pump(-1);
-        const HWND r = hWndSrc;   // the new window took the focus
+        const HWND r = hWndSrc;  // the new window took the focus
         ASSERT_NE(r, a) << c.name;
         const HIMAGE im = Shown(r);
         EXPECT_STREQ(Im(im).name, c.name);
@@ -42,14 +44,16 @@ TEST_F(ImageMenu, EachOperationOnKnownPixels)
         DestroyWindow(r);
         Pump(-1);
     }
-    EXPECT_EQ(GetUndoImage(), 0);   // nothing goes through the undo slot
+    EXPECT_EQ(GetUndoImage(), 0);  // nothing goes through the undo slot
 }
 
 TEST_F(ImageMenu, TheResultIsTheCommonTopLeftPartBesideTheSource)
 {
-    const HWND dst = OpenImage(320, 400, [](int x, int y) { return x + y; }, "d.pcx");
+    const HWND dst = OpenImage(
+        320, 400, [](int x, int y) { return x + y; }, "d.pcx");
     hWndDst = dst;
-    const HWND src = OpenImage(640, 480, [](int x, int y) { return x ^ y; }, "s.pcx");
+    const HWND src = OpenImage(
+        640, 480, [](int x, int y) { return x ^ y; }, "s.pcx");
     SetWindowPos(src, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ImageRecord(Shown(src))->color = 1;
     const HIMAGE srcBefore = Shown(src), dstBefore = Shown(dst);
@@ -60,7 +64,7 @@ TEST_F(ImageMenu, TheResultIsTheCommonTopLeftPartBesideTheSource)
     const IMAGE& im = Im(Shown(r));
     EXPECT_EQ(im.width, 320);
     EXPECT_EQ(im.height, 400);
-    EXPECT_EQ(im.color, 0);                   // the inputs' tables are not copied
+    EXPECT_EQ(im.color, 0);  // the inputs' tables are not copied
     EXPECT_STREQ(im.text, "No Comments");
     for (int y = 0; y < 400; y += 37)
         for (int x = 0; x < 320; x += 29) ASSERT_EQ(Px(Shown(r), x, y), (uint8_t)((x ^ y) ^ (x + y)));
@@ -99,7 +103,7 @@ TEST_F(ImageMenu, MissingWindowsAreReportedAndNothingIsMade)
     const HWND w = OpenImage(8, 8);
     const HWND gone = OpenImage(8, 8);
     hWndDst = gone;
-    DestroyWindow(gone);   // a closed destination leaves a stale handle
+    DestroyWindow(gone);  // a closed destination leaves a stale handle
     hWndSrc = w;
     testing::internal::CaptureStdout();
     oxl_FrameOp(FRAME_ADD);
@@ -133,12 +137,13 @@ TEST_F(ImageMenu, TenWindowsRefuseBothFrameAndDuplicate)
     DuplicateImageWindow(hWndSrc);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "box: : Too many open images\nbox: : Too many open images\n");
     EXPECT_EQ(ImageWindows(), IMAGE_SLOTS);
-    EXPECT_TRUE(kernelBoxes.empty());   // refused before any image was made
+    EXPECT_TRUE(kernelBoxes.empty());  // refused before any image was made
 }
 
 TEST_F(ImageMenu, DuplicateIsAFullCopyBesideTheWindow)
 {
-    const HWND w = OpenImage(50, 20, [](int x, int y) { return x * y; }, "/images/lena.pcx");
+    const HWND w = OpenImage(
+        50, 20, [](int x, int y) { return x * y; }, "/images/lena.pcx");
     IMAGE& im = *ImageRecord(Shown(w));
     im.color = 1;
     im.palette[3] = PALENTRY{9, 8, 7, 0};
@@ -160,7 +165,7 @@ TEST_F(ImageMenu, DuplicateIsAFullCopyBesideTheWindow)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 50; ++x) ASSERT_EQ(Px(copy, x, y), (uint8_t)(x * y));
     SetImagePixel(copy, 1, 1, 77);
-    EXPECT_EQ(Px(Shown(w), 1, 1), 1);   // the copy is its own
+    EXPECT_EQ(Px(Shown(w), 1, 1), 1);  // the copy is its own
     RECT a, b;
     GetWindowRect(w, &a);
     GetWindowRect(c, &b);
@@ -181,7 +186,7 @@ TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
     for (int id = 21; id <= 27; ++id) EXPECT_EQ(IsDlgButtonChecked(d, id), id == 21 ? 1u : 0u) << id;
     Click(GetDlgItem(d, 27));
     EXPECT_EQ(frameOp, FRAME_XOR);
-    SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // the choice stays after Cancel
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);  // the choice stays after Cancel
     DestroyWindow(d);
     EXPECT_EQ(ImageWindows(), 2);
     stripTexts.clear();

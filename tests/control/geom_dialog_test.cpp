@@ -22,7 +22,7 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
     EXPECT_EQ(IsDlgButtonChecked(d, ID_KEEP_ASPECT), 1u);
     EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready."}));
     CheckDlgButton(d, ID_KEEP_ASPECT, 0);
-    SendMessage(d, WM_COMMAND, IDCANCEL, 0);   // Cancel does not store the box
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);  // Cancel does not store the box
     DestroyWindow(d);
     EXPECT_EQ(g_keepAspect, 1);
     d = OpenDialog("SCALE", DP_SCALE);
@@ -58,7 +58,8 @@ TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
     EXPECT_FALSE(Ended(d));
     Pump(-1, d);
     EXPECT_TRUE(Ended(d));
-    EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready.", "Initializing, making target image...", "Scaling complete."}));
+    EXPECT_EQ(stripTexts,
+              (Strings{"Hello World!", "Ready.", "Initializing, making target image...", "Scaling complete."}));
     ASSERT_EQ(stripPercents.size(), 240u);
     EXPECT_EQ(stripPercents.front(), 0);
     EXPECT_EQ(stripPercents.back(), 239 * 100 / 240);
@@ -264,7 +265,9 @@ TEST_F(ImageMenu, TransformsReplaceTheImageAndTheChoiceIsRemembered)
 bool failAlloc = false, failRelease = false;
 const KernelAllocator* inner = nullptr;
 const KernelAllocator Failing{
-    [](KernelHeap heap, size_t n) -> void* { return failAlloc && heap == HEAP_GLOBAL ? nullptr : inner->alloc(heap, n); },
+    [](KernelHeap heap, size_t n) -> void* {
+        return failAlloc && heap == HEAP_GLOBAL ? nullptr : inner->alloc(heap, n);
+    },
     [](KernelHeap heap, void* p) {
         if (failRelease) {
             failRelease = false;

@@ -64,7 +64,8 @@ struct ImageMenu : testing::Test {
         kernelBoxes.clear();
         stripTexts.clear();
         stripPercents.clear();
-        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char* caption, const char* text, unsigned) {
+        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {},
+                                              [](const char* caption, const char* text, unsigned) {
                                                   kernelBoxes.push_back(std::string(caption) + ": " + text);
                                                   return KB_IDOK;
                                               }});
@@ -123,7 +124,10 @@ struct ImageMenu : testing::Test {
         Pump(-1);
         return window;
     }
-    HWND OpenImage(int16_t w, int16_t h) { return OpenImage(w, h, [](int x, int y) { return x * 7 + y * 3; }); }
+    HWND OpenImage(int16_t w, int16_t h)
+    {
+        return OpenImage(w, h, [](int x, int y) { return x * 7 + y * 3; });
+    }
 
     static HIMAGE Shown(HWND window) { return (HIMAGE)GetWindowWord(window, IW_IMAGE); }
     static const IMAGE& Im(HIMAGE image) { return *ImageRecord(image); }

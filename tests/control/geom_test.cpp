@@ -18,7 +18,8 @@ struct GeomRun : testing::Test {
     void SetUp() override
     {
         boxes.clear();
-        old = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char* c, const char* t, unsigned) {
+        old = SetReportHooks(ReportHooks{[](unsigned) {},
+                                         [](const char* c, const char* t, unsigned) {
                                              boxes.push_back(std::string(c) + ": " + t);
                                              return KB_IDOK;
                                          }});
@@ -57,12 +58,12 @@ TEST_F(GeomRun, RequestedSizeFollowsTheAspectRuleInThirtyTwoBits)
         int16_t keep;
         int16_t ew, eh;
     } cases[] = {
-        {640, 480, 320, 999, 1, 320, 240},       // the typed height is ignored
-        {4, 3, 10, 1, 1, 10, 7},                  // 30 / 4 truncated
+        {640, 480, 320, 999, 1, 320, 240},  // the typed height is ignored
+        {4, 3, 10, 1, 1, 10, 7},            // 30 / 4 truncated
         {640, 480, 320, 100, 0, 320, 100},
-        {1024, 1024, 1024, 5, 1, 1024, 1024},     // 1024 * 1024 needs 32 bits
-        {640, 480, 0, 77, 1, 0, 0},               // refused later by image creation
-        {10, 1000, 40000, 9, 0, INT16_MAX, 9},    // beyond 16 bits: cut later to 1024
+        {1024, 1024, 1024, 5, 1, 1024, 1024},   // 1024 * 1024 needs 32 bits
+        {640, 480, 0, 77, 1, 0, 0},             // refused later by image creation
+        {10, 1000, 40000, 9, 0, INT16_MAX, 9},  // beyond 16 bits: cut later to 1024
         {10, 1000, 20000, 9, 1, 20000, INT16_MAX},
     };
     for (const Case& c : cases) {
@@ -116,7 +117,7 @@ TEST_F(GeomRun, CancelAndRestartLeaveNoPartialTarget)
     SCALERUN run{};
     const HIMAGE first = ScaleBegin(run, s, 16, 16);
     ScaleStep(run);
-    const HIMAGE second = ScaleBegin(run, s, 4, 4);   // a second OK during the run
+    const HIMAGE second = ScaleBegin(run, s, 4, 4);  // a second OK during the run
     EXPECT_EQ(ImageRecord(first), nullptr);
     ASSERT_NE(ImageRecord(second), nullptr);
     EXPECT_EQ(run.row, 0);

@@ -24,10 +24,14 @@ int16_t Apply(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONVKERN
 {
     const int16_t X = (int16_t)x, Y = (int16_t)y, N = (int16_t)count;
     switch (op) {
-    case CONVOLVE: return ConvolveImageRow(s, t, X, Y, N, k);
-    case PREWITT: return PrewittImageRow(s, t, X, Y, N);
-    case SOBEL: return SobelImageRow(s, t, X, Y, N);
-    default: return MedianImageRow(s, t, X, Y, N);
+    case CONVOLVE:
+        return ConvolveImageRow(s, t, X, Y, N, k);
+    case PREWITT:
+        return PrewittImageRow(s, t, X, Y, N);
+    case SOBEL:
+        return SobelImageRow(s, t, X, Y, N);
+    default:
+        return MedianImageRow(s, t, X, Y, N);
     }
 }
 
@@ -41,11 +45,9 @@ void ReferenceRow(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONV
         int v = 0;
         if (op == CONVOLVE) {
             int16_t S = 0;
-            for (int i = 0; i < 9; ++i)
-                S = (int16_t)(S + (int16_t)(k->coef[i] * w[i]));
+            for (int i = 0; i < 9; ++i) S = (int16_t)(S + (int16_t)(k->coef[i] * w[i]));
             v = S <= 0 ? 0 : S / k->divisor;
-            if (v >= 255)
-                v = 255;
+            if (v >= 255) v = 255;
         } else if (op == MEDIAN) {
             qsort(w, 9, 1, ByteCompare);
             v = w[4];
@@ -58,8 +60,7 @@ void ReferenceRow(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONV
                 g2 += (int16_t)(kk.coef[i] * w[i]);
             }
             v = (int)std::sqrt(g1 * g1 + g2 * g2);
-            if (v >= 255)
-                v = 255;
+            if (v >= 255) v = 255;
         }
         SetImagePixel(t, (int16_t)px, (int16_t)y, (int16_t)v);
     }
@@ -71,8 +72,7 @@ CONVKERNEL Kernel(int16_t divisor, std::initializer_list<int16_t> coef)
     k.width = k.height = 3;
     k.divisor = divisor;
     int i = 0;
-    for (int16_t c : coef)
-        k.coef[i++] = c;
+    for (int16_t c : coef) k.coef[i++] = c;
     return k;
 }
 
@@ -83,8 +83,7 @@ std::vector<uint8_t> RowOf(Op op, HIMAGE src, int y, const CONVKERNEL* k = nullp
     HIMAGE t = CreateImage(s->width, s->height);
     EXPECT_EQ(Apply(op, src, t, 1, y, s->width - 2, k), 0);
     std::vector<uint8_t> row;
-    for (int x = 1; x < s->width - 1; ++x)
-        row.push_back(Px(t, x, y));
+    for (int x = 1; x < s->width - 1; ++x) row.push_back(Px(t, x, y));
     DestroyImage(t);
     return row;
 }
@@ -96,10 +95,7 @@ const CONVKERNEL& Named(const char* name)
     return kernelTable[i < 0 ? 0 : i];
 }
 
-std::vector<uint8_t> Same(size_t n, uint8_t v)
-{
-    return std::vector<uint8_t>(n, v);
-}
+std::vector<uint8_t> Same(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
 
 }  // namespace
 
@@ -109,12 +105,12 @@ TEST(AreaFixture, FlatAreaGivesItsValueOrNoGradient)
 {
     HIMAGE flat = Filled(40, 5, [](int, int) { return 77; });
     EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &Named("Averaging")), Same(38, 77));
-    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &Named("High Pass 3")), Same(38, 77));   // 16p / 16
-    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &Named("Laplacian 1")), Same(38, 0));    // a zero sum
+    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &Named("High Pass 3")), Same(38, 77));  // 16p / 16
+    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &Named("Laplacian 1")), Same(38, 0));   // a zero sum
     EXPECT_EQ(RowOf(PREWITT, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(SOBEL, flat, 2), Same(38, 0));
     EXPECT_EQ(RowOf(MEDIAN, flat, 2), Same(38, 77));
-    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &kernelTable[KERNEL_USER]), Same(38, 77));    // the identity
+    EXPECT_EQ(RowOf(CONVOLVE, flat, 2, &kernelTable[KERNEL_USER]), Same(38, 77));  // the identity
     DestroyImage(flat);
 }
 
@@ -138,8 +134,8 @@ TEST(AreaFixture, VerticalStepGivesPrewittSixtyAndSobelEighty)
 TEST(AreaFixture, NegativeResponsesBecomeZero)
 {
     // "Horizontal Edge" is the three pixels below minus the three above.
-    HIMAGE down = Filled(20, 3, [](int, int y) { return 10 * y; });         // brighter downwards
-    HIMAGE up = Filled(20, 3, [](int, int y) { return 100 - 10 * y; });     // darker downwards
+    HIMAGE down = Filled(20, 3, [](int, int y) { return 10 * y; });      // brighter downwards
+    HIMAGE up = Filled(20, 3, [](int, int y) { return 100 - 10 * y; });  // darker downwards
     EXPECT_EQ(RowOf(CONVOLVE, down, 1, &Named("Horizontal Edge")), Same(18, 60));
     EXPECT_EQ(RowOf(CONVOLVE, up, 1, &Named("Horizontal Edge")), Same(18, 0));
     DestroyImage(down);
@@ -151,7 +147,7 @@ TEST(AreaFixture, SinglePeakRemovedByMedianKeptByMeanRemoval)
     HIMAGE peak = Filled(24, 5, [](int x, int y) { return x == 9 && y == 2 ? 255 : 0; });
     EXPECT_EQ(RowOf(MEDIAN, peak, 2), Same(22, 0));
     std::vector<uint8_t> mean = Same(22, 0);
-    mean[8] = 255;   // 9 x 255 at the peak; -255 beside it becomes 0
+    mean[8] = 255;  // 9 x 255 at the peak; -255 beside it becomes 0
     EXPECT_EQ(RowOf(CONVOLVE, peak, 2, &Named("Mean Removal")), mean);
     DestroyImage(peak);
 }
@@ -174,17 +170,15 @@ TEST(AreaFixture, SixteenBitArithmeticWrapsTruncatesAndClamps)
         // 300 x 255 = 76500 wraps to 10964 in the product itself.
         {"wrapping product", flat255, Kernel(100, {0, 0, 0, 0, 300, 0, 0, 0, 0}), 109},
         {"negative sum", flat10, Kernel(1, {-1, -1, -1, -1, 1, -1, -1, -1, -1}), 0},
-        {"truncation", flat10, Kernel(3, {0, 0, 0, 0, 1, 0, 0, 0, 0}), 3},            // 10 / 3
-        {"clamping", flat200, Kernel(1, {0, 0, 0, 0, 2, 0, 0, 0, 0}), 255},           // 400
-        {"clamping after division", flat200, Kernel(2, {1, 1, 1, 0, 1, 0, 0, 0, 0}), 255},   // 800 / 2
-        {"negative divisor", flat10, Kernel(-3, {0, 0, 0, 0, 1, 0, 0, 0, 0}), 253},   // -3, low byte
-        {"negative divisor, larger", flat200, Kernel(-1, {0, 0, 0, 0, 2, 0, 0, 0, 0}), 112},   // -400 & 255
+        {"truncation", flat10, Kernel(3, {0, 0, 0, 0, 1, 0, 0, 0, 0}), 3},                    // 10 / 3
+        {"clamping", flat200, Kernel(1, {0, 0, 0, 0, 2, 0, 0, 0, 0}), 255},                   // 400
+        {"clamping after division", flat200, Kernel(2, {1, 1, 1, 0, 1, 0, 0, 0, 0}), 255},    // 800 / 2
+        {"negative divisor", flat10, Kernel(-3, {0, 0, 0, 0, 1, 0, 0, 0, 0}), 253},           // -3, low byte
+        {"negative divisor, larger", flat200, Kernel(-1, {0, 0, 0, 0, 2, 0, 0, 0, 0}), 112},  // -400 & 255
         {"divisor 0 taken as 1", flat10, Kernel(0, {0, 0, 0, 0, 3, 0, 0, 0, 0}), 30},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RowOf(CONVOLVE, c.image, 1, &c.kernel), Same(28, c.want)) << c.what;
-    for (HIMAGE im : {flat255, flat10, flat200})
-        DestroyImage(im);
+    for (const auto& c : cases) EXPECT_EQ(RowOf(CONVOLVE, c.image, 1, &c.kernel), Same(28, c.want)) << c.what;
+    for (HIMAGE im : {flat255, flat10, flat200}) DestroyImage(im);
 }
 
 TEST(AreaFixture, CoefficientsLieOnTheWindowUnmirrored)
@@ -193,8 +187,7 @@ TEST(AreaFixture, CoefficientsLieOnTheWindowUnmirrored)
     HIMAGE ramp = Filled(20, 3, [](int x, int y) { return y == 0 ? 5 * x : 0; });
     const CONVKERNEL upperLeft = Kernel(1, {1, 0, 0, 0, 0, 0, 0, 0, 0});
     const std::vector<uint8_t> row = RowOf(CONVOLVE, ramp, 1, &upperLeft);
-    for (int x = 1; x < 19; ++x)
-        EXPECT_EQ(row[x - 1], 5 * (x - 1)) << x;
+    for (int x = 1; x < 19; ++x) EXPECT_EQ(row[x - 1], 5 * (x - 1)) << x;
     DestroyImage(ramp);
 }
 
@@ -210,10 +203,9 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
         EXPECT_EQ(Apply(op, src, t, 3, 4, -5, &kernelTable[1]), 0);
         EXPECT_EQ(Block(t), before) << "a run of 0 or less writes nothing";
         // Rows and columns whose window leaves the picture are left alone.
-        for (int y : {0, 8, -3, 9, 200})
-            Apply(op, src, t, 1, y, 35, &kernelTable[1]);
-        Apply(op, src, t, -20, 4, 21, &kernelTable[1]);    // columns -20 ... 0
-        Apply(op, src, t, 36, 4, 30, &kernelTable[1]);     // columns 36 ... 65
+        for (int y : {0, 8, -3, 9, 200}) Apply(op, src, t, 1, y, 35, &kernelTable[1]);
+        Apply(op, src, t, -20, 4, 21, &kernelTable[1]);  // columns -20 ... 0
+        Apply(op, src, t, 36, 4, 30, &kernelTable[1]);   // columns 36 ... 65
         Apply(op, src, t, 30000, 4, 30000, &kernelTable[1]);
         EXPECT_EQ(Block(t), before);
         // Columns 5 ... 9 of row 4 and nothing else.
@@ -222,9 +214,9 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
         const IMAGE* r = ImageRecord(t);
         for (int y = 0; y < 9; ++y) {
             for (int x = 0; x < r->stride; ++x) {
-                if (y == 4 && x >= 5 && x <= 9)
-                    continue;
-                ASSERT_EQ(after[(size_t)(8 - y) * r->stride + x], before[(size_t)(8 - y) * r->stride + x]) << x << "," << y;
+                if (y == 4 && x >= 5 && x <= 9) continue;
+                ASSERT_EQ(after[(size_t)(8 - y) * r->stride + x], before[(size_t)(8 - y) * r->stride + x])
+                    << x << "," << y;
             }
         }
         // A run clipped on both sides computes exactly its inside pixels.
@@ -233,8 +225,7 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
         HIMAGE ref = Filled(37, 9, [](int, int) { return 0xAB; });
         ReferenceRow(op, src, ref, 1, 4, 35, &kernelTable[1]);
         EXPECT_EQ(Block(u), Block(ref));
-        for (HIMAGE im : {t, u, ref})
-            DestroyImage(im);
+        for (HIMAGE im : {t, u, ref}) DestroyImage(im);
     }
     DestroyImage(src);
 }
@@ -267,8 +258,7 @@ TEST_P(AreaPaths, EveryOperatorEqualsTheRuleOnRandomImages)
             const int y = 1 + (int)(rng() % (h - 2));
             for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
                 for (const CONVKERNEL& k : kernels) {
-                    if (k.divisor == 0)
-                        continue;
+                    if (k.divisor == 0) continue;
                     HIMAGE a = Random(w, h, 100 + run), b = Random(w, h, 100 + run);
                     Apply(op, src, a, x, y, count, &k);
                     ReferenceRow(op, src, b, x, y, count, &k);
@@ -276,8 +266,7 @@ TEST_P(AreaPaths, EveryOperatorEqualsTheRuleOnRandomImages)
                                                   << " run " << x << "," << y << " +" << count;
                     DestroyImage(a);
                     DestroyImage(b);
-                    if (op != CONVOLVE)
-                        break;
+                    if (op != CONVOLVE) break;
                 }
             }
         }
@@ -316,15 +305,13 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
             SetImagePixel(src, (int16_t)x, (int16_t)(2 * r + 2), (int16_t)(S & 127));
         }
     std::vector<int> divisors;
-    for (int d = 1; d <= 700; ++d)
-        divisors.insert(divisors.end(), {d, -d});
+    for (int d = 1; d <= 700; ++d) divisors.insert(divisors.end(), {d, -d});
     for (int d : {1023, 1024, 1025, 4095, 9999, 16383, 16384, 16385, 32766, 32767, -32767, -32768})
         divisors.push_back(d);
     HIMAGE t = CreateImage(kW, kH);
     for (int d : divisors) {
         const CONVKERNEL k = Kernel((int16_t)d, {0, 0, 0, 0, 128, 0, 0, 1, 0});
-        for (int r = 0; r < kRows; ++r)
-            ConvolveImageRow(src, t, 1, (int16_t)(2 * r + 1), kW - 2, &k);
+        for (int r = 0; r < kRows; ++r) ConvolveImageRow(src, t, 1, (int16_t)(2 * r + 1), kW - 2, &k);
         const uint8_t* p = LockImagePixels(t);
         const IMAGE* im = ImageRecord(t);
         for (int r = 0; r < kRows; ++r)
@@ -352,6 +339,5 @@ TEST(AreaRun, GradientRecordsAndByteCompare)
     }
     const uint8_t v[] = {0, 1, 127, 128, 255};
     for (uint8_t a : v)
-        for (uint8_t b : v)
-            EXPECT_EQ(ByteCompare(&a, &b), a < b ? -1 : a > b ? 1 : 0) << (int)a << " " << (int)b;
+        for (uint8_t b : v) EXPECT_EQ(ByteCompare(&a, &b), a < b ? -1 : a > b ? 1 : 0) << (int)a << " " << (int)b;
 }

@@ -52,22 +52,26 @@ f32 = (rng.normal(size=(6, 9)) * 1000).astype(np.float32); f32[2, 3] = np.nan
 
 struct Variant {
     const char* file;
-    const char* python;   // a call of check(file, hdus, rule)
+    const char* python;  // a call of check(file, hdus, rule)
 };
 
 const Variant VARIANTS[] = {
     {"b8.fits", "fits.HDUList([fits.PrimaryHDU((np.arange(54).reshape(6, 9) * 37 % 256).astype(np.uint8))]), bytes_"},
     {"u16.fit", "fits.HDUList([fits.PrimaryHDU(u16)]), shift, 1"},
-    {"s16-2rec.fits", "fits.HDUList([fits.PrimaryHDU((u16.astype(np.int32) - 30000).astype(np.int16), cards(40))]), shift, 2"},
+    {"s16-2rec.fits",
+     "fits.HDUList([fits.PrimaryHDU((u16.astype(np.int32) - 30000).astype(np.int16), cards(40))]), shift, 2"},
     {"u16-5rec.fts", "fits.HDUList([fits.PrimaryHDU(u16, cards(170))]), shift, 5"},
     {"i32-scaled.fits",
      "fits.HDUList([fits.PrimaryHDU((np.arange(54).reshape(6, 9) * 99991 - 2000000).astype(np.int32))]), mapped"},
     {"f32-nan.fits", "fits.HDUList([fits.PrimaryHDU(f32)]), mapped"},
     {"f64.fits", "fits.HDUList([fits.PrimaryHDU(f32.astype(np.float64) * 1e-30 + 5e-28)]), mapped"},
     {"cube.fits", "fits.HDUList([fits.PrimaryHDU(np.stack([f32, -f32, f32 * 2]))]), mapped"},
-    {"extension.fits", "fits.HDUList([fits.PrimaryHDU(), fits.BinTableHDU.from_columns([fits.Column(name='a', format='J', array=np.arange(3))]), fits.ImageHDU(u16)]), shift"},
+    {"extension.fits",
+     "fits.HDUList([fits.PrimaryHDU(), fits.BinTableHDU.from_columns([fits.Column(name='a', format='J', "
+     "array=np.arange(3))]), fits.ImageHDU(u16)]), shift"},
     {"rice16.fits", "fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(u16, compression_type='RICE_1')]), shift"},
-    {"gzip32.fits", "fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(f32, compression_type='GZIP_1', quantize_level=0)]), mapped"},
+    {"gzip32.fits",
+     "fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(f32, compression_type='GZIP_1', quantize_level=0)]), mapped"},
 };
 
 }  // namespace
@@ -79,21 +83,22 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
     std::string script = PRELUDE;
     for (const Variant& v : VARIANTS) script += std::string("check('") + v.file + "', " + v.python + ")\n";
     // A BSCALE / BZERO pair on 32-bit integers: the physical values are mapped.
-    script += "h = fits.PrimaryHDU((np.arange(54).reshape(6, 9) * 7 - 100).astype(np.int32))\n"
-              "h.header['BSCALE'] = 0.5; h.header['BZERO'] = -100.0\n"
-              "check('bscale.fits', fits.HDUList([h]), mapped)\n"
-              "fits.HDUList([fits.PrimaryHDU(), fits.BinTableHDU.from_columns("
-              "[fits.Column(name='a', format='E', array=np.arange(4.0))])]).writeto(d + '/table.fits')\n"
-              // The first tile's gzip stream cut short by its descriptor (cfitsio would wait for its end forever).
-              "b = bytearray(open(d + '/gzip32.fits', 'rb').read())\n"
-              "with fits.open(d + '/gzip32.fits') as f: at = f[1]._data_offset\n"
-              "b[at:at + 4] = (int.from_bytes(b[at:at + 4], 'big') // 2).to_bytes(4, 'big')\n"
-              "open(d + '/cut-tile.fits', 'wb').write(bytes(b))\n"
-              // A Rice block size of 0, which cfitsio divides by on reaching the HDU.
-              "b = open(d + '/rice16.fits', 'rb').read()\n"
-              "at = b.index(b\"ZNAME1  = 'BLOCKSIZE'\")\n"
-              "v = b.index(b'ZVAL1   =', at)\n"
-              "open(d + '/block0.fits', 'wb').write(b[:v] + b'ZVAL1   =                    0'.ljust(80) + b[v + 80:])\n";
+    script +=
+        "h = fits.PrimaryHDU((np.arange(54).reshape(6, 9) * 7 - 100).astype(np.int32))\n"
+        "h.header['BSCALE'] = 0.5; h.header['BZERO'] = -100.0\n"
+        "check('bscale.fits', fits.HDUList([h]), mapped)\n"
+        "fits.HDUList([fits.PrimaryHDU(), fits.BinTableHDU.from_columns("
+        "[fits.Column(name='a', format='E', array=np.arange(4.0))])]).writeto(d + '/table.fits')\n"
+        // The first tile's gzip stream cut short by its descriptor (cfitsio would wait for its end forever).
+        "b = bytearray(open(d + '/gzip32.fits', 'rb').read())\n"
+        "with fits.open(d + '/gzip32.fits') as f: at = f[1]._data_offset\n"
+        "b[at:at + 4] = (int.from_bytes(b[at:at + 4], 'big') // 2).to_bytes(4, 'big')\n"
+        "open(d + '/cut-tile.fits', 'wb').write(bytes(b))\n"
+        // A Rice block size of 0, which cfitsio divides by on reaching the HDU.
+        "b = open(d + '/rice16.fits', 'rb').read()\n"
+        "at = b.index(b\"ZNAME1  = 'BLOCKSIZE'\")\n"
+        "v = b.index(b'ZVAL1   =', at)\n"
+        "open(d + '/block0.fits', 'wb').write(b[:v] + b'ZVAL1   =                    0'.ljust(80) + b[v + 80:])\n";
     std::ofstream(dir.File("make.py")) << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("make.py") + "' '" + dir.Path().string() + "'").c_str()), 0);
 
@@ -118,7 +123,8 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
             for (int x = 0; x < w; ++x) {
                 int want = -1;
                 in >> want;
-                if (Px(h, x, y) != want && wrong++ < 3) ADD_FAILURE() << name << " at " << x << "," << y << ": " << (int)Px(h, x, y) << " not " << want;
+                if (Px(h, x, y) != want && wrong++ < 3)
+                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << (int)Px(h, x, y) << " not " << want;
             }
         DestroyImage(h);
         WriteSeed("fts", name, ReadBytes(dir.File(name)));

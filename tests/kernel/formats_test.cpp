@@ -22,7 +22,7 @@ TEST(Formats, ReadersAndWritersByExtension)
     ReadSettings s;
     struct Case {
         const char* path;
-        const char* reader;   // nullptr: none
+        const char* reader;  // nullptr: none
         int16_t filterIndex;
         const char* writer;
     } cases[] = {
@@ -37,7 +37,7 @@ TEST(Formats, ReadersAndWritersByExtension)
         {"m31.fit", ".fit", 11, nullptr},
         {"m31.fts", ".fts", 5, ".fts"},
         {"Untitled", nullptr, 0, nullptr},
-        {"dir.pcx/file", nullptr, 0, nullptr},   // a dot in a directory is no extension
+        {"dir.pcx/file", nullptr, 0, nullptr},  // a dot in a directory is no extension
         {"archive.pcx.bak", nullptr, 0, nullptr},
         {"/a.b/c.PGM", ".pgm", 9, ".pgm"},
     };
@@ -73,11 +73,13 @@ TEST(Formats, DialogRowsAndIndices)
     // Every row's index names the dialog row of its own pattern.
     for (size_t i = 0; i < readerCount; ++i) {
         if (g_readers[i].ext && g_readers[i].filterIndex) {
-            EXPECT_TRUE(ListsExtension(openFilter[g_readers[i].filterIndex - 1].pattern, g_readers[i].ext)) << g_readers[i].ext;
+            EXPECT_TRUE(ListsExtension(openFilter[g_readers[i].filterIndex - 1].pattern, g_readers[i].ext))
+                << g_readers[i].ext;
         }
     }
     for (size_t i = 0; i < writerCount; ++i)
-        EXPECT_TRUE(ListsExtension(saveFilter[g_writers[i].filterIndex - 1].pattern, g_writers[i].ext)) << g_writers[i].ext;
+        EXPECT_TRUE(ListsExtension(saveFilter[g_writers[i].filterIndex - 1].pattern, g_writers[i].ext))
+            << g_writers[i].ext;
     EXPECT_STREQ(saveFilter[0].description, "Matrox Format");
     EXPECT_STREQ(saveFilter[1].description, "PC Paint Format");
     // The types beyond the original ones, after its rows.

@@ -15,13 +15,20 @@ namespace {
 uint8_t Rule(int op, uint8_t a, uint8_t b)
 {
     switch (op) {
-    case FRAME_ADD: return (uint8_t)((a + b) % 256);
-    case FRAME_SUB: return (uint8_t)((a - b + 256) % 256);
-    case FRAME_MIN: return a <= b ? a : b;
-    case FRAME_MAX: return a > b ? a : b;
-    case FRAME_AND: return a & b;
-    case FRAME_OR: return a | b;
-    default: return a ^ b;
+    case FRAME_ADD:
+        return (uint8_t)((a + b) % 256);
+    case FRAME_SUB:
+        return (uint8_t)((a - b + 256) % 256);
+    case FRAME_MIN:
+        return a <= b ? a : b;
+    case FRAME_MAX:
+        return a > b ? a : b;
+    case FRAME_AND:
+        return a & b;
+    case FRAME_OR:
+        return a | b;
+    default:
+        return a ^ b;
     }
 }
 
@@ -34,8 +41,8 @@ TEST(FrameOp, HandWorkedPairs)
         uint8_t a, b, want;
         const char* name;
     } cases[] = {
-        {FRAME_ADD, 200, 100, 44, "add.pcx"}, {FRAME_SUB, 10, 20, 246, "sub.pcx"},
-        {FRAME_MIN, 10, 20, 10, "min.pcx"},   {FRAME_MAX, 10, 20, 20, "max.pcx"},
+        {FRAME_ADD, 200, 100, 44, "add.pcx"},     {FRAME_SUB, 10, 20, 246, "sub.pcx"},
+        {FRAME_MIN, 10, 20, 10, "min.pcx"},       {FRAME_MAX, 10, 20, 20, "max.pcx"},
         {FRAME_AND, 0x0F, 0x3C, 0x0C, "and.pcx"}, {FRAME_OR, 0x0F, 0x3C, 0x3F, "or.pcx"},
         {FRAME_XOR, 0x0F, 0x3C, 0x33, "xor.pcx"},
     };
@@ -48,8 +55,7 @@ TEST(FrameOp, HandWorkedPairs)
         EXPECT_EQ(Pixels(r), std::vector<uint8_t>(37 * 3, c.want)) << c.name;
         EXPECT_STREQ(ImageRecord(r)->name, c.name);
         EXPECT_STREQ(FrameOpName(c.op), c.name);
-        for (HIMAGE im : {a, b, r})
-            DestroyImage(im);
+        for (HIMAGE im : {a, b, r}) DestroyImage(im);
     }
 }
 
@@ -59,8 +65,7 @@ TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
     IMAGE* ar = ImageRecord(a);
     strcpy(ar->name, "left.pcx");
     ar->color = 1;
-    for (int i = 0; i < 256; ++i)
-        ar->lut[i] = {1, 2, 3, 0};
+    for (int i = 0; i < 256; ++i) ar->lut[i] = {1, 2, 3, 0};
     const std::vector<uint8_t> aBefore = Block(a), bBefore = Block(b);
     for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
         HIMAGE r = FrameOpImage(a, b, op);
@@ -88,13 +93,17 @@ TEST(FrameOp, SameImageOnBothSides)
     HIMAGE a = Random(21, 5, 3);
     const std::vector<uint8_t> p = Pixels(a);
     std::vector<uint8_t> doubled;
-    for (uint8_t v : p)
-        doubled.push_back((uint8_t)(2 * v));
+    for (uint8_t v : p) doubled.push_back((uint8_t)(2 * v));
     const struct {
         int16_t op;
         std::vector<uint8_t> want;
-    } cases[] = {{FRAME_SUB, std::vector<uint8_t>(p.size(), 0)}, {FRAME_XOR, std::vector<uint8_t>(p.size(), 0)},
-                 {FRAME_ADD, doubled}, {FRAME_MIN, p}, {FRAME_MAX, p}, {FRAME_AND, p}, {FRAME_OR, p}};
+    } cases[] = {{FRAME_SUB, std::vector<uint8_t>(p.size(), 0)},
+                 {FRAME_XOR, std::vector<uint8_t>(p.size(), 0)},
+                 {FRAME_ADD, doubled},
+                 {FRAME_MIN, p},
+                 {FRAME_MAX, p},
+                 {FRAME_AND, p},
+                 {FRAME_OR, p}};
     for (const auto& c : cases) {
         HIMAGE r = FrameOpImage(a, a, c.op);
         EXPECT_EQ(Pixels(r), c.want) << c.op;
@@ -108,15 +117,17 @@ TEST(FrameOp, RefusalsMakeNothing)
 {
     ReportCapture capture;
     HIMAGE a = Random(4, 4, 1);
-    for (int16_t op : {0, 8, 9, -1})
-        EXPECT_EQ(FrameOpImage(a, a, op), 0) << op;
+    for (int16_t op : {0, 8, 9, -1}) EXPECT_EQ(FrameOpImage(a, a, op), 0) << op;
     EXPECT_EQ(FrameOpImage(a, 0, FRAME_ADD), 0);
     EXPECT_EQ(FrameOpName(8), nullptr);
     EXPECT_TRUE(capture.boxes.empty());
 
     static const KernelAllocator failGlobal{
         [](KernelHeap heap, size_t n) -> void* { return heap == HEAP_GLOBAL ? nullptr : calloc(1, n); },
-        [](KernelHeap, void* p) { free(p); return true; }};
+        [](KernelHeap, void* p) {
+            free(p);
+            return true;
+        }};
     SetKernelAllocator(&failGlobal);
     EXPECT_EQ(FrameOpImage(a, a, FRAME_ADD), 0);
     SetKernelAllocator(nullptr);
@@ -132,8 +143,7 @@ TEST(FrameOp, CommandLineWords)
     const struct {
         const char* word;
         int16_t op;
-    } cases[] = {{"add", 1}, {"sub", 2}, {"min", 3}, {"max", 4}, {"and", 5}, {"or", 6}, {"xor", 7},
-                 {"XOR", 7}, {"ad", 0},  {"adds", 0}, {"", 0},   {"add.pcx", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FrameOpFromWord(c.word), c.op) << c.word;
+    } cases[] = {{"add", 1}, {"sub", 2}, {"min", 3}, {"max", 4},  {"and", 5}, {"or", 6},
+                 {"xor", 7}, {"XOR", 7}, {"ad", 0},  {"adds", 0}, {"", 0},    {"add.pcx", 0}};
+    for (const auto& c : cases) EXPECT_EQ(FrameOpFromWord(c.word), c.op) << c.word;
 }

@@ -83,11 +83,9 @@ TEST(GeoTransform, EachResultFollowsItsCoordinateRule)
             const IMAGE* ri = ImageRecord(im);
             const std::vector<uint8_t> block = Block(im);
             for (int row = 0; row < ri->height; ++row)
-                for (int x = ri->width; x < ri->stride; ++x)
-                    ASSERT_EQ(block[(size_t)row * ri->stride + x], 0);
+                for (int x = ri->width; x < ri->stride; ++x) ASSERT_EQ(block[(size_t)row * ri->stride + x], 0);
         }
-        for (HIMAGE im : {src, m, f, l, r})
-            DestroyImage(im);
+        for (HIMAGE im : {src, m, f, l, r}) DestroyImage(im);
     }
 }
 
@@ -98,8 +96,10 @@ TEST(GeoTransform, InversesGiveBackTheSource)
         HIMAGE src = Random(z.w, z.h, 77);
         const std::vector<uint8_t> want = Block(src);
         const std::pair<std::function<HIMAGE(HIMAGE)>, std::function<HIMAGE(HIMAGE)>> pairs[] = {
-            {[](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }},
-            {[](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }},
+            {[](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); },
+             [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }},
+            {[](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); },
+             [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }},
             {MirrorImage, MirrorImage},
             {FlipImage, FlipImage},
         };
@@ -116,8 +116,7 @@ TEST(GeoTransform, InversesGiveBackTheSource)
         HIMAGE m = MirrorImage(src), mf = FlipImage(m);
         EXPECT_EQ(Block(t4), want);
         EXPECT_EQ(Block(t2), Block(mf));
-        for (HIMAGE im : {src, t1, t2, t3, t4, m, mf})
-            DestroyImage(im);
+        for (HIMAGE im : {src, t1, t2, t3, t4, m, mf}) DestroyImage(im);
     }
 }
 
@@ -161,8 +160,7 @@ TEST(GeoTransform, MadeResultsTakeColorNameAndTablesOnly)
 TEST(GeoTransform, RotateRefusesOtherDirections)
 {
     HIMAGE src = Random(4, 3, 5);
-    for (int16_t d : {0, 2, -2})
-        EXPECT_EQ(RotateImage(src, d), 0);
+    for (int16_t d : {0, 2, -2}) EXPECT_EQ(RotateImage(src, d), 0);
     EXPECT_EQ(RotateImage(0, ROTATE_LEFT), 0);
     EXPECT_EQ(MirrorImage(0), 0);
     DestroyImage(src);
@@ -181,15 +179,15 @@ TEST(GeoScale, NearestNeighbourFromTheTopLeft)
     HIMAGE two = Filled(2, 2, [](int x, int y) { return 1 + x + 2 * y; });
     HIMAGE big = ScaleImage(two, 4, 4);
     EXPECT_EQ(Pixels(big), (std::vector<uint8_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
-    for (HIMAGE im : {four, half, same, two, big})
-        DestroyImage(im);
+    for (HIMAGE im : {four, half, same, two, big}) DestroyImage(im);
 }
 
 TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
 {
     const struct {
         Size from, to;
-    } cases[] = {{{7, 5}, {13, 3}}, {{1024, 1024}, {1000, 1000}}, {{3, 1}, {1, 8}}, {{33, 17}, {33, 17}}, {{5, 9}, {1024, 2}}};
+    } cases[] = {
+        {{7, 5}, {13, 3}}, {{1024, 1024}, {1000, 1000}}, {{3, 1}, {1, 8}}, {{33, 17}, {33, 17}}, {{5, 9}, {1024, 2}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.w << "x" << c.from.h << " to " << c.to.w << "x" << c.to.h);
         HIMAGE src = Random(c.from.w, c.from.h, 9);
@@ -202,15 +200,13 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
                 ASSERT_EQ(w[(size_t)i * c.to.w + j], s[(size_t)sy * c.from.w + sx]) << j << "," << i;
             }
         HIMAGE rows = CreateImage((int16_t)c.to.w, (int16_t)c.to.h);
-        for (int16_t y = 0; y < c.to.h; ++y)
-            ScaleImageRow(src, rows, y);
+        for (int16_t y = 0; y < c.to.h; ++y) ScaleImageRow(src, rows, y);
         EXPECT_EQ(Block(rows), Block(whole));
         // Rows outside the target are ignored.
         ScaleImageRow(src, rows, -1);
         ScaleImageRow(src, rows, (int16_t)c.to.h);
         EXPECT_EQ(Block(rows), Block(whole));
-        for (HIMAGE im : {src, whole, rows})
-            DestroyImage(im);
+        for (HIMAGE im : {src, whole, rows}) DestroyImage(im);
     }
 }
 
@@ -243,8 +239,7 @@ TEST(GeoReduce, KeepsTheTopLeftOfEachSquare)
     HIMAGE four = ReduceImage(big, 4);
     EXPECT_EQ(ImageRecord(four)->width, 64);
     EXPECT_EQ(Px(four, 63, 63), Px(big, 1008, 1008));
-    for (HIMAGE im : {src, copy, one, big, four})
-        DestroyImage(im);
+    for (HIMAGE im : {src, copy, one, big, four}) DestroyImage(im);
 }
 
 TEST(GeoReduce, RefusesLevelsOutsideZeroToFour)
@@ -264,7 +259,10 @@ TEST(GeoFailure, NoResultWhenTheBlockCannotBeMade)
 {
     static const KernelAllocator failGlobal{
         [](KernelHeap heap, size_t n) -> void* { return heap == HEAP_GLOBAL ? nullptr : calloc(1, n); },
-        [](KernelHeap, void* p) { free(p); return true; }};
+        [](KernelHeap, void* p) {
+            free(p);
+            return true;
+        }};
     HIMAGE src = Random(6, 4, 1);
     ReportCapture capture;
     SetKernelAllocator(&failGlobal);
@@ -275,8 +273,7 @@ TEST(GeoFailure, NoResultWhenTheBlockCannotBeMade)
     EXPECT_EQ(ReduceImage(src, 1), 0);
     SetKernelAllocator(nullptr);
     ASSERT_EQ(capture.boxes.size(), 5u);
-    for (const CapturedBox& b : capture.boxes)
-        EXPECT_EQ(b.text, "Unable to Allocate Global Memory");
+    for (const CapturedBox& b : capture.boxes) EXPECT_EQ(b.text, "Unable to Allocate Global Memory");
     DestroyImage(src);
 }
 
@@ -287,13 +284,10 @@ TEST(GeoKeepAspect, HeightFromTheWidthInThirtyTwoBits)
         uint16_t newWidth;
         int16_t want;
     } cases[] = {
-        {640, 480, 320, 240},
-        {4, 3, 10, 7},             // 30 / 4 truncated
-        {1024, 1024, 1024, 1024},
-        {1000, 1, 999, 0},         // CreateImage then refuses the empty side
-        {1, 1024, 1000, INT16_MAX}, // 1024000 no longer wraps to a wrong height
-        {2, 1024, 65535, INT16_MAX},
-        {0, 5, 10, 0},
+        {640, 480, 320, 240},        {4, 3, 10, 7},      // 30 / 4 truncated
+        {1024, 1024, 1024, 1024},    {1000, 1, 999, 0},  // CreateImage then refuses the empty side
+        {1, 1024, 1000, INT16_MAX},                      // 1024000 no longer wraps to a wrong height
+        {2, 1024, 65535, INT16_MAX}, {0, 5, 10, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeepAspectHeight(c.w, c.h, c.newWidth), c.want) << c.w << "x" << c.h << " to " << c.newWidth;

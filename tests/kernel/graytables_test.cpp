@@ -54,7 +54,7 @@ TEST(Histogram, CountsTheRectOnlyAndReports)
     StateGuard guard;
     ProgressRecorder rec;
     HIMAGE h = Filled(10, 6, [](int x, int y) { return (uint8_t)(x + 10 * y); });
-    GetHistogram(h);   // the initial rect leaves the last column and row out
+    GetHistogram(h);  // the initial rect leaves the last column and row out
     EXPECT_EQ(g_texts, (std::vector<std::string>{"Calculating image histogram...", "Done."}));
     int32_t total = 0;
     for (int i = 0; i < 256; ++i) total += g_histogram[i];
@@ -65,8 +65,8 @@ TEST(Histogram, CountsTheRectOnlyAndReports)
     struct Case {
         IRECT rect;
         int32_t total;
-    } cases[] = {{{0, 0, 10, 6}, 60},  {{2, 1, 5, 3}, 6},    {{5, 5, 5, 6}, 0},  {{6, 0, 3, 6}, 0},
-                 {{-5, -5, 3, 2}, 6},  {{8, 4, 900, 900}, 4}, {{20, 0, 30, 6}, 0}};
+    } cases[] = {{{0, 0, 10, 6}, 60}, {{2, 1, 5, 3}, 6},     {{5, 5, 5, 6}, 0},  {{6, 0, 3, 6}, 0},
+                 {{-5, -5, 3, 2}, 6}, {{8, 4, 900, 900}, 4}, {{20, 0, 30, 6}, 0}};
     for (const Case& c : cases) {
         ImageRecord(h)->rect = c.rect;
         GetHistogram(h);
@@ -100,13 +100,13 @@ TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
     EXPECT_EQ(h[0], 5);
     EXPECT_EQ(h[1], 6);
     EXPECT_EQ(h[255], 7);
-    EXPECT_EQ(h[2], 6 / 3);   // from the old values
+    EXPECT_EQ(h[2], 6 / 3);  // from the old values
     EXPECT_EQ(h[254], 9 / 3 + 7 / 3);
     // GetHistogram smooths three times when the flag is on.
     HIMAGE im = Filled(4, 4, [](int, int) { return (uint8_t)100; });
     ImageRecord(im)->rect = IRECT{0, 0, 3, 3};
     g_smooth = 1;
-    GetHistogram(im);   // 9 pixels at 100
+    GetHistogram(im);  // 9 pixels at 100
     int32_t expect[256] = {};
     expect[100] = 9;
     for (int k = 0; k < 3; ++k) SmoothHist(expect);
@@ -146,7 +146,7 @@ TEST(GrayTables, StretchAndUsage)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i <= 100 ? 0 : 255) << i;
     StretchGray(t, 10, 20);
     EXPECT_EQ(t[9], 0);
-    EXPECT_EQ(t[15], 127);   // 5/10 x 255 truncated
+    EXPECT_EQ(t[15], 127);  // 5/10 x 255 truncated
     EXPECT_EQ(t[20], 255);
     uint8_t before[256];
     std::copy(t, t + 256, before);
@@ -158,7 +158,7 @@ TEST(GrayTables, StretchAndUsage)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], 255 - i);
     SetUsage(t, 0, 255);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i);
-    SetUsage(t, 0, 511);   // past 255 the low 8 bits stay
+    SetUsage(t, 0, 511);  // past 255 the low 8 bits stay
     EXPECT_EQ(t[255], 511 & 0xFF);
     EXPECT_EQ(t[128], (int)(128 / 255.0 * 511) & 0xFF);
 }
@@ -176,7 +176,7 @@ TEST(GrayTables, EqualizeEvenAndQuotaZero)
     EXPECT_EQ(g_black, 0);
     EXPECT_EQ(g_white, 255);
 
-    int32_t few[256] = {};   // fewer than 256 pixels: quota 0
+    int32_t few[256] = {};  // fewer than 256 pixels: quota 0
     few[10] = 3;
     few[200] = 5;
     EqualizeGray(few);
@@ -194,7 +194,7 @@ TEST(GrayTables, GammaInFloatSteps)
     StateGuard guard;
     HIMAGE h = CreateImage(4, 4);
     uint8_t t[256];
-    SetGamma(h, t, 1.0f);   // over the image's 0.5
+    SetGamma(h, t, 1.0f);  // over the image's 0.5
     EXPECT_EQ(t[128], 64);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i * i / 255) << i;
     SetGamma(h, t, 0.5f);
@@ -215,10 +215,10 @@ TEST(GrayTables, GammaInFloatSteps)
         SetGamma(h, t, g);
         EXPECT_TRUE(std::equal(t, t + 256, before)) << g;
     }
-    SetGamma(h, t, 0.2f);   // the bound itself is inside
+    SetGamma(h, t, 0.2f);  // the bound itself is inside
     EXPECT_FALSE(std::equal(t, t + 256, before));
     std::copy(t, t + 256, before);
-    for (float g : {0.0f, -0.5f, NAN}) {   // an image gamma with no finite exponent
+    for (float g : {0.0f, -0.5f, NAN}) {  // an image gamma with no finite exponent
         ImageRecord(h)->gamma = g;
         SetGamma(h, t, 0.7f);
         EXPECT_TRUE(std::equal(t, t + 256, before)) << g;
@@ -235,7 +235,7 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
     SetUsage(g_usage, 255, 0);  // invert
     for (int i = 0; i < 256; ++i) g_gamma[i] = (uint8_t)(i / 2);
     g_texts.clear();
-    ApplyPalette(h);   // initial rect: columns 0..4, rows 0..2
+    ApplyPalette(h);  // initial rect: columns 0..4, rows 0..2
     EXPECT_EQ(g_texts, (std::vector<std::string>{"Applying LUT transform to the pixel data...", "Done."}));
     EXPECT_EQ(g_percents, (std::vector<int>{0, 33, 66}));
     for (int y = 0; y < 4; ++y)
@@ -245,10 +245,10 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
             ASSERT_EQ(Px(h, x, y), expect) << x << "," << y;
         }
     g_percents.clear();
-    ImageRecord(h)->rect = IRECT{3, 2, 3, 4};   // empty: nothing, no percentage
+    ImageRecord(h)->rect = IRECT{3, 2, 3, 4};  // empty: nothing, no percentage
     ApplyPalette(h);
     EXPECT_TRUE(g_percents.empty());
-    ImageRecord(h)->rect = IRECT{-100, -2, 900, 2};   // reaching outside: only the inside changes
+    ImageRecord(h)->rect = IRECT{-100, -2, 900, 2};  // reaching outside: only the inside changes
     ApplyPalette(h);
     EXPECT_EQ(g_percents.size(), 4u);
     DestroyImage(h);
@@ -256,7 +256,7 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
 
 TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
 {
-    std::vector<uint8_t> bytes(600001);   // past the size at which a helper thread counts half
+    std::vector<uint8_t> bytes(600001);  // past the size at which a helper thread counts half
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)((i * 2654435761u) >> 13);
     uint8_t m[256];
     for (int i = 0; i < 256; ++i) m[i] = (uint8_t)(i * 37 + 11);
@@ -283,11 +283,11 @@ TEST(GrayTables, ColoursAndTheDisplayTable)
     EXPECT_EQ(ImageRecord(h)->lut[5].blue, 0x33);
     EXPECT_EQ(ImageRecord(h)->lut[5].flags, 3);
     EXPECT_EQ(GetLUT(h, 5), 0x00332211u);
-    SetLUT(h, 256, 0);   // outside the table: ignored
+    SetLUT(h, 256, 0);  // outside the table: ignored
     SetLUT(h, -1, 0);
     EXPECT_EQ(GStoRGB(0x7F), 0x007F7F7Fu);
     for (int g : {0, 1, 127, 254, 255}) EXPECT_EQ(RGBtoGS(GStoRGB((uint8_t)g)), g);
-    EXPECT_EQ(RGBtoGS(0x000000FF), 76);   // pure red
+    EXPECT_EQ(RGBtoGS(0x000000FF), 76);  // pure red
     EXPECT_EQ(RGBtoGS(0x0000FF00), 150);
     EXPECT_EQ(RGBtoGS(0x00FF0000), 29);
     DestroyImage(h);
@@ -326,7 +326,7 @@ TEST(LUTFile, LoadCountsAttempts)
     LoadLUT(path.c_str());
     EXPECT_EQ(fileLUT[9].red, 59);
     EXPECT_EQ(fileLUT[9].blue, 2);
-    EXPECT_EQ(fileLUT[10].red, 10);    // untouched
+    EXPECT_EQ(fileLUT[10].red, 10);  // untouched
     // Low 8 bits; a short triple and a token that is not a number.
     ResetHistoState();
     WriteText(path, "300 -1 256\n7 8\n1 2 x 4 5 6\n");
@@ -338,9 +338,9 @@ TEST(LUTFile, LoadCountsAttempts)
     EXPECT_EQ(fileLUT[1].red, 7);
     EXPECT_EQ(fileLUT[1].blue, 1);
     EXPECT_EQ(fileLUT[2].red, 2);
-    EXPECT_EQ(fileLUT[2].green, 8);   // the numbers of the attempt before
+    EXPECT_EQ(fileLUT[2].green, 8);  // the numbers of the attempt before
     EXPECT_EQ(fileLUT[2].blue, 1);
-    EXPECT_EQ(fileLUT[3].red, 3);     // nothing stored after the x
+    EXPECT_EQ(fileLUT[3].red, 3);  // nothing stored after the x
     ResetHistoState();
     WriteText(path, "1 2 3\n4 5 x\n");
     LoadLUT(path.c_str());
@@ -356,7 +356,8 @@ TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
     StateGuard guard;
     ScratchDir dir;
     HIMAGE h = CreateImage(2, 2);
-    for (int i = 0; i < 256; ++i) SetLUT(h, (int16_t)i, (COLORVALUE)((i * 3) & 0xFF) | ((255 - i) << 8) | ((i / 2) << 16));
+    for (int i = 0; i < 256; ++i)
+        SetLUT(h, (int16_t)i, (COLORVALUE)((i * 3) & 0xFF) | ((255 - i) << 8) | ((i / 2) << 16));
     std::string path = dir.File("r.lut");
     EXPECT_EQ(SaveLUT(h, path.c_str()), 256);
     std::ifstream in(path);
@@ -385,7 +386,8 @@ TEST(LUTFile, GarbageNeverOverrunsAndTakesAtMost256Entries)
     for (int k = 0; k < 200; ++k) {
         std::string text;
         size_t n = next() % 3000;
-        for (size_t i = 0; i < n; ++i) text += (next() & 7) ? alphabet[next() % (sizeof alphabet - 1)] : (char)(next() & 0xFF);
+        for (size_t i = 0; i < n; ++i)
+            text += (next() & 7) ? alphabet[next() % (sizeof alphabet - 1)] : (char)(next() & 0xFF);
         WriteText(path, text);
         int16_t attempts = LoadLUT(path.c_str());
         ASSERT_GE(attempts, 1);

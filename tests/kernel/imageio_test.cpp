@@ -21,7 +21,7 @@ namespace {
 // ---- An allocator that fails on request
 
 struct FailPlan {
-    int failLocalAlloc = -1;    // fail the n-th (0-based) local allocation; -1 never
+    int failLocalAlloc = -1;  // fail the n-th (0-based) local allocation; -1 never
     int failGlobalAlloc = -1;
     bool failLocalRelease = false;
     bool failGlobalRelease = false;
@@ -119,7 +119,9 @@ TEST(CreateImage, DefaultsOfANewImage)
 
 TEST(CreateImage, StrideRoundsWidthUpToFour)
 {
-    struct { int16_t w, stride; } cases[] = {{1, 4}, {3, 4}, {4, 4}, {5, 8}, {513, 516}, {1024, 1024}};
+    struct {
+        int16_t w, stride;
+    } cases[] = {{1, 4}, {3, 4}, {4, 4}, {5, 8}, {513, 516}, {1024, 1024}};
     for (auto c : cases) {
         HIMAGE h = CreateImage(c.w, 1);
         EXPECT_EQ(ImageRecord(h)->stride, c.stride) << "width " << c.w;
@@ -132,7 +134,8 @@ TEST(CreateImage, OversizeIsClampedWithWarningsWidthFirst)
     ReportCapture cap;
     HIMAGE h = CreateImage(1025, 10);
     ASSERT_NE(h, 0);
-    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
+    EXPECT_EQ(cap.Lines(),
+              std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
     EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_ICONEXCLAMATION});
     EXPECT_EQ(cap.boxes[0].style, KB_OK | KB_ICONEXCLAMATION);
     IMAGE* im = ImageRecord(h);
@@ -144,9 +147,9 @@ TEST(CreateImage, OversizeIsClampedWithWarningsWidthFirst)
 
     cap.boxes.clear();
     h = CreateImage(1025, 1025);
-    EXPECT_EQ(cap.Lines(), (std::vector<std::string>{
-                               "KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
-                               "KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"}));
+    EXPECT_EQ(cap.Lines(),
+              (std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
+                                        "KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"}));
     EXPECT_EQ(ImageRecord(h)->height, 1024);
     DestroyImage(h);
 }
@@ -215,7 +218,7 @@ TEST_F(WithPlan, FailedRecordReleaseReportsAndReturnsNonZero)
     g_plan.failLocalRelease = true;
     EXPECT_NE(DestroyImage(h), 0);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Free Local Memory"});
-    EXPECT_EQ(g_plan.liveGlobal, 0);   // the block went; the record stays
+    EXPECT_EQ(g_plan.liveGlobal, 0);  // the block went; the record stays
     // Without its block the record is harmless to every access.
     uint8_t v = 3;
     GetImagePixel(h, 0, 0, &v);
@@ -236,7 +239,7 @@ TEST(Handles, StaleHandleIsRefusedEverywhere)
     ASSERT_EQ(DestroyImage(h), 0);
     EXPECT_EQ(ImageRecord(h), nullptr);
     EXPECT_EQ(LockImagePixels(h), nullptr);
-    EXPECT_EQ(DestroyImage(h), 0);   // a second release frees nothing
+    EXPECT_EQ(DestroyImage(h), 0);  // a second release frees nothing
     EXPECT_EQ(DuplicateImage(h), 0);
     uint8_t buf[16] = {7, 7, 7, 7};
     GetImagePixel(h, 0, 0, buf);
@@ -312,7 +315,7 @@ TEST(CopyImagePal, CopiesBothTablesClearsFlagsTouchesNothingElse)
     }
     std::memcpy(before.palette, d->palette, sizeof before.palette);
     std::memcpy(before.lut, d->lut, sizeof before.lut);
-    EXPECT_EQ(std::memcmp(&before, d, sizeof(IMAGE)), 0);   // color not copied
+    EXPECT_EQ(std::memcmp(&before, d, sizeof(IMAGE)), 0);  // color not copied
     DestroyImage(a);
     DestroyImage(b);
 }
@@ -323,7 +326,7 @@ TEST(PixelAccess, BottomUpAddressing)
 {
     HIMAGE h = CreateImage(3, 2);
     SetImagePixel(h, 2, 0, 7);
-    SetImagePixel(h, 0, 1, 0x1FF);   // low byte
+    SetImagePixel(h, 0, 1, 0x1FF);  // low byte
     std::vector<uint8_t> b = Block(h);
     EXPECT_EQ(b[6], 7);
     EXPECT_EQ(b[0], 0xFF);
@@ -347,25 +350,26 @@ TEST(PixelAccess, RowRunsBothDirectionsWithClipping)
     HIMAGE h = Numbered(10, 3);
     struct Case {
         int16_t x, y, length;
-        std::vector<int> expect;   // -1: left as it was
+        std::vector<int> expect;  // -1: left as it was
     } cases[] = {
-        {8, 1, 4, {25, 26, -1, -1}},        // past the right edge (tail bytes skipped)
-        {1, 1, -4, {18, 17, -1, -1}},       // leftwards past column 0
+        {8, 1, 4, {25, 26, -1, -1}},   // past the right edge (tail bytes skipped)
+        {1, 1, -4, {18, 17, -1, -1}},  // leftwards past column 0
         {0, 0, 3, {1, 2, 3}},
         {9, 2, -3, {42, 41, 40}},
-        {-2, 0, 4, {-1, -1, 1, 2}},         // negative start of a rightward run
-        {12, 0, -4, {-1, -1, -1, 10}},      // leftward start beyond the width
-        {0, 3, 4, {-1, -1, -1, -1}},        // row outside
+        {-2, 0, 4, {-1, -1, 1, 2}},     // negative start of a rightward run
+        {12, 0, -4, {-1, -1, -1, 10}},  // leftward start beyond the width
+        {0, 3, 4, {-1, -1, -1, -1}},    // row outside
         {0, -1, 4, {-1, -1, -1, -1}},
         {0, 0, 0, {-1}},
-        {32767, 0, 32767, {-1, -1}},        // no wrap in x + i
+        {32767, 0, 32767, {-1, -1}},  // no wrap in x + i
         {-32768, 0, -4, {-1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> buf(c.expect.size(), 0xAA);
         GetImageRow(h, c.x, c.y, buf.data(), c.length);
         for (size_t i = 0; i < c.expect.size(); ++i)
-            EXPECT_EQ(buf[i], c.expect[i] < 0 ? 0xAA : c.expect[i]) << "x " << c.x << " y " << c.y << " len " << c.length << " i " << i;
+            EXPECT_EQ(buf[i], c.expect[i] < 0 ? 0xAA : c.expect[i])
+                << "x " << c.x << " y " << c.y << " len " << c.length << " i " << i;
     }
     DestroyImage(h);
 }
@@ -391,24 +395,24 @@ TEST(PixelAccess, ColumnRunsBothDirections)
 {
     HIMAGE h = CreateImage(3, 4);
     uint8_t up[4] = {1, 2, 3, 4};
-    PutImageCol(h, 1, 3, up, -4);   // bottom to top
+    PutImageCol(h, 1, 3, up, -4);  // bottom to top
     EXPECT_EQ(Px(h, 1, 3), 1);
     EXPECT_EQ(Px(h, 1, 0), 4);
     uint8_t buf[6];
     std::memset(buf, 0xAA, sizeof buf);
-    GetImageCol(h, 1, 2, buf, 6);    // runs off the bottom
+    GetImageCol(h, 1, 2, buf, 6);  // runs off the bottom
     EXPECT_EQ(buf[0], 2);
     EXPECT_EQ(buf[1], 1);
     EXPECT_EQ(buf[2], 0xAA);
     std::memset(buf, 0xAA, sizeof buf);
-    GetImageCol(h, 1, 1, buf, -4);   // runs off the top
+    GetImageCol(h, 1, 1, buf, -4);  // runs off the top
     EXPECT_EQ(buf[0], 3);
     EXPECT_EQ(buf[1], 4);
     EXPECT_EQ(buf[2], 0xAA);
     std::memset(buf, 0xAA, sizeof buf);
-    GetImageCol(h, 4, 0, buf, 4);    // beyond the block's rows: ignored
+    GetImageCol(h, 4, 0, buf, 4);  // beyond the block's rows: ignored
     GetImageCol(h, -1, 0, buf, 4);
-    GetImageCol(h, 1, 9, buf, -4);   // starts below, reaches nothing
+    GetImageCol(h, 1, 9, buf, -4);  // starts below, reaches nothing
     EXPECT_EQ(buf[0], 0xAA);
     DestroyImage(h);
 }
@@ -443,13 +447,13 @@ TEST(PixelAccess, ScanAndPackedRects)
 
 TEST(PixelAccess, FilledRunsClipToStrideAndHeight)
 {
-    HIMAGE h = CreateImage(10, 4);   // stride 12
+    HIMAGE h = CreateImage(10, 4);  // stride 12
     SetImageRow(h, 8, 0, 10, 5);
     std::vector<uint8_t> b = Block(h);
     int row0 = 3 * 12;
-    for (int x = 0; x < 12; ++x) EXPECT_EQ(b[row0 + x], x >= 8 ? 5 : 0) << x;   // tail bytes too
-    SetImageRow(h, -1, 1, 4, 5);     // negative x ignored
-    SetImageRow(h, 0, 4, 4, 5);      // row outside ignored
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(b[row0 + x], x >= 8 ? 5 : 0) << x;  // tail bytes too
+    SetImageRow(h, -1, 1, 4, 5);                                               // negative x ignored
+    SetImageRow(h, 0, 4, 4, 5);                                                // row outside ignored
     SetImageRow(h, 0, 1, 0, 5);
     SetImageRow(h, 0, 1, -3, 5);
     EXPECT_EQ(Block(h), b);
@@ -459,7 +463,7 @@ TEST(PixelAccess, FilledRunsClipToStrideAndHeight)
     EXPECT_EQ(SetImageCol(h, 0, -1, 1, 6), -1);
     EXPECT_EQ(SetImageCol(h, 12, 0, 1, 6), -1);
     EXPECT_EQ(Block(h), b);
-    EXPECT_EQ(SetImageCol(h, 11, 2, 5, 6), 0);   // two pixels, in the tail column
+    EXPECT_EQ(SetImageCol(h, 11, 2, 5, 6), 0);  // two pixels, in the tail column
     b = Block(h);
     EXPECT_EQ(b[1 * 12 + 11], 6);
     EXPECT_EQ(b[0 * 12 + 11], 6);
@@ -511,13 +515,13 @@ TEST(PixelAccess, CopiesClipToBothImages)
 TEST(PixelAccess, ClearImageUsesRectExclusiveAndClips)
 {
     HIMAGE h = Numbered(4, 3);
-    ClearImage(h);   // initial rect (0,0,3,2): last column and row stay
+    ClearImage(h);  // initial rect (0,0,3,2): last column and row stay
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(h, x, y) == 0, x < 3 && y < 2) << x << "," << y;
     ImageRecord(h)->rect = IRECT{-10, 1, 100, 200};
     ClearImage(h);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(h, x, 2), 0);
-    ImageRecord(h)->rect = IRECT{3, 0, 1, 3};   // inverted: nothing
+    ImageRecord(h)->rect = IRECT{3, 0, 1, 3};  // inverted: nothing
     ClearImage(h);
     DestroyImage(h);
 }

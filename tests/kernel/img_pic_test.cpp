@@ -25,11 +25,11 @@ Bytes Img(int length, int width, int height, int xoff, int yoff, const std::stri
     b.resize(64, 0);
     b[0] = 'I';
     b[1] = 'M';
-    Le16(b, 2, length);     // comment length
+    Le16(b, 2, length);  // comment length
     Le16(b, 4, width);
     Le16(b, 6, height);
-    Le16(b, 8, xoff);       // rect left
-    Le16(b, 10, yoff);      // rect top
+    Le16(b, 8, xoff);   // rect left
+    Le16(b, 10, yoff);  // rect top
     b.insert(b.end(), comment.begin(), comment.end());
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
@@ -87,7 +87,7 @@ TEST(IMG, LongCommentsAreCutAndShortFilesLeaveBlack)
     HIMAGE h = DecodeIMG(file.data(), file.size());
     ASSERT_NE(h, 0);
     EXPECT_EQ(std::string(ImageRecord(h)->text), std::string(81, 'c'));
-    EXPECT_EQ(Px(h, 2, 0), 9);   // pixels still start at 64 + L
+    EXPECT_EQ(Px(h, 2, 0), 9);  // pixels still start at 64 + L
     EXPECT_EQ(Px(h, 0, 1), 8);
     EXPECT_EQ(Px(h, 1, 1), 0);
     EXPECT_EQ(Px(h, 2, 2), 0);
@@ -120,8 +120,10 @@ TEST(IMG, DamagedHeadersAreRefused)
         {"header cut", Bytes(good.begin(), good.begin() + 20), "ERROR: Imaging Technology header is truncated!"},
         {"zero width", Img(0, 0, 2, 0, 0, "", {}), "ERROR: Invalid image size in Imaging Technology file!"},
         {"negative height", Img(0, 4, -2, 0, 0, "", {}), "ERROR: Invalid image size in Imaging Technology file!"},
-        {"negative comment", Img(-3, 4, 2, 0, 0, "", Bytes(8, 1)), "ERROR: Invalid comment length in Imaging Technology file!"},
-        {"comment past the end", Img(40, 4, 2, 0, 0, "abc", {}), "ERROR: Invalid comment length in Imaging Technology file!"},
+        {"negative comment", Img(-3, 4, 2, 0, 0, "", Bytes(8, 1)),
+         "ERROR: Invalid comment length in Imaging Technology file!"},
+        {"comment past the end", Img(40, 4, 2, 0, 0, "abc", {}),
+         "ERROR: Invalid comment length in Imaging Technology file!"},
     };
     for (const Case& c : cases) {
         ReportCapture cap;
@@ -129,7 +131,7 @@ TEST(IMG, DamagedHeadersAreRefused)
         EXPECT_EQ(cap.Lines(), std::vector<std::string>{c.line}) << c.what;
     }
     ReportCapture cap;
-    EXPECT_EQ(LoadIMG(dir.File("missing.img").c_str()), 0);   // silently
+    EXPECT_EQ(LoadIMG(dir.File("missing.img").c_str()), 0);  // silently
     EXPECT_TRUE(cap.boxes.empty());
 }
 
@@ -153,8 +155,8 @@ TEST(PIC, PacketsRunsAndLiterals)
     // 0x82 0x07, then a literal 1 2 3, runs to the end of the line, one run
     // crossing into the next line, and a second block completing that line.
     Bytes first{0x82, 0x07, 0x03, 0x01, 0x02, 0x03};
-    for (int k = 0; k < 3; ++k) first.insert(first.end(), {0xFF, (unsigned char)(10 + k)});   // 3 x 127
-    first.insert(first.end(), {0x80 + 126, 0x2A, 0x80 + 7, 0x33, 0x80});   // 512, then 7 more; end of block
+    for (int k = 0; k < 3; ++k) first.insert(first.end(), {0xFF, (unsigned char)(10 + k)});  // 3 x 127
+    first.insert(first.end(), {0x80 + 126, 0x2A, 0x80 + 7, 0x33, 0x80});  // 512, then 7 more; end of block
     file = Pic({first, {0xFF, 0x63, 0xFF, 0x63, 0xFF, 0x63, 0x80 + 124, 0x63, 0x00}});
     h = DecodePIC(file.data(), file.size());
     ASSERT_NE(h, 0);
@@ -203,7 +205,7 @@ TEST(PIC, LinesPastTheFrameAreDroppedAndMissingOnesBlack)
         DestroyImage(h);
     }
     Bytes cut(10, 0);
-    cut.insert(cut.end(), {0x7F, 1, 2});   // a literal that promises more than the file holds
+    cut.insert(cut.end(), {0x7F, 1, 2});  // a literal that promises more than the file holds
     h = DecodePIC(cut.data(), cut.size());
     ASSERT_NE(h, 0);
     DestroyImage(h);
@@ -211,6 +213,6 @@ TEST(PIC, LinesPastTheFrameAreDroppedAndMissingOnesBlack)
     ReportCapture cap;
     EXPECT_EQ(LoadPIC(dir.File("missing.pic").c_str()), 0);
     EXPECT_TRUE(cap.boxes.empty());
-    EXPECT_EQ(LoadPIC(dir.Path().c_str()), 0);   // a directory says why
+    EXPECT_EQ(LoadPIC(dir.Path().c_str()), 0);  // a directory says why
     EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Unable to open input file!"});
 }

@@ -47,6 +47,6 @@ TEST(InputFile, SizesAroundTheBufferLimitsAndWhatCannotBeRead)
     EXPECT_EQ(directory.Open(dir.Path().string().c_str()), FileLoad::OpenFailed);
     std::string pipe = dir.File("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_EQ(fifo.Open(pipe.c_str()), FileLoad::OpenFailed);   // refused, never waited on
+    EXPECT_EQ(fifo.Open(pipe.c_str()), FileLoad::OpenFailed);  // refused, never waited on
     EXPECT_EQ(missing.Size(), 0u);
 }

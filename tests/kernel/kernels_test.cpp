@@ -9,11 +9,10 @@
 TEST(KernelTable, NamesAreByteExactAndZeroPadded)
 {
     const char* names[KERNEL_COUNT] = {
-        "User Type",      "High Pass 1",    "High Pass 2",     "High Pass 3",     "Mean Removal",
-        "Averaging  ",    "Low Pass 1 ",    "Low Pass 2 ",     "Low Pass 3 ",     "Gaussian   ",
-        "Horizontal Edge", "Vertical Edge  ", "Laplacian 1",   "Laplacian 2 ",    "Laplacian 3 ",
-        "Gradient East",  "Gradient West",  "Gradient North",  "Gradient South",  "Emboss   East",
-        "Emboss   West",  "Emboss   North", "Emboss   South",
+        "User Type",      "High Pass 1",   "High Pass 2",   "High Pass 3",    "Mean Removal",    "Averaging  ",
+        "Low Pass 1 ",    "Low Pass 2 ",   "Low Pass 3 ",   "Gaussian   ",    "Horizontal Edge", "Vertical Edge  ",
+        "Laplacian 1",    "Laplacian 2 ",  "Laplacian 3 ",  "Gradient East",  "Gradient West",   "Gradient North",
+        "Gradient South", "Emboss   East", "Emboss   West", "Emboss   North", "Emboss   South",
     };
     for (int i = 0; i < KERNEL_COUNT; ++i) {
         char want[KERNEL_NAME_LEN] = {};
@@ -48,10 +47,9 @@ TEST(KernelTable, DialogCommandsSelectTheirRecords)
 {
     const struct {
         int command, index;
-    } cases[] = {{170, 0}, {111, 1}, {114, 4}, {121, 5}, {124, 8}, {125, 9}, {141, 10}, {142, 11},
-                 {131, 12}, {133, 14}, {151, 15}, {154, 18}, {161, 19}, {164, 22}, {115, -1}, {999, -1}, {0, -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KernelFromCommand(c.command), c.index) << c.command;
+    } cases[] = {{170, 0},  {111, 1},  {114, 4},  {121, 5},  {124, 8},  {125, 9},  {141, 10}, {142, 11}, {131, 12},
+                 {133, 14}, {151, 15}, {154, 18}, {161, 19}, {164, 22}, {115, -1}, {999, -1}, {0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(KernelFromCommand(c.command), c.index) << c.command;
     static_assert(KernelFromCommand(124) == 8, "the menu's Gaussian item selects Low Pass 3");
 }
 
@@ -61,11 +59,10 @@ TEST(KernelTable, LookupIgnoresCaseAndBlankRuns)
         const char* text;
         int index;
     } cases[] = {
-        {"high pass 3", 3}, {"gaussian", 9},      {"emboss north", 21}, {"  Emboss   North ", 21},
-        {"AVERAGING", 5},   {"low pass 1", 6},    {"user type", 0},     {"vertical\tedge", 11},
-        {"prewitt", -1},    {"high pass", -1},    {"", -1},             {"gaussian x", -1},
+        {"high pass 3", 3}, {"gaussian", 9},    {"emboss north", 21},   {"  Emboss   North ", 21}, {"AVERAGING", 5},
+        {"low pass 1", 6},  {"user type", 0},   {"vertical\tedge", 11}, {"prewitt", -1},           {"high pass", -1},
+        {"", -1},           {"gaussian x", -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FindNamedKernel(c.text), c.index) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(FindNamedKernel(c.text), c.index) << '"' << c.text << '"';
     EXPECT_EQ(FindNamedKernel(nullptr), -1);
 }

@@ -14,8 +14,7 @@ inline HIMAGE Filled(int w, int h, const std::function<int(int, int)>& value)
 {
     HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
+        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
     return im;
 }
 
@@ -38,8 +37,7 @@ inline std::vector<uint8_t> Pixels(HIMAGE im)
     const IMAGE* r = ImageRecord(im);
     std::vector<uint8_t> v;
     for (int y = 0; y < r->height; ++y)
-        for (int x = 0; x < r->width; ++x)
-            v.push_back(Px(im, x, y));
+        for (int x = 0; x < r->width; ++x) v.push_back(Px(im, x, y));
     return v;
 }
 

@@ -26,15 +26,15 @@ using Bytes = std::vector<unsigned char>;
 Bytes MakePcx(int xMax, int yMax, int bytesPerLine, const Bytes& data, const Bytes* rgb = nullptr, int paletteInfo = 1)
 {
     Bytes f(128, 0);
-    f[0] = 10;               // manufacturer
-    f[1] = 5;                // version
-    f[2] = 1;                // encoding
-    f[3] = 8;                // bits per pixel
+    f[0] = 10;  // manufacturer
+    f[1] = 5;   // version
+    f[2] = 1;   // encoding
+    f[3] = 8;   // bits per pixel
     f[8] = (unsigned char)xMax;
     f[9] = (unsigned char)(xMax >> 8);
     f[10] = (unsigned char)yMax;
     f[11] = (unsigned char)(yMax >> 8);
-    f[65] = 1;               // planes
+    f[65] = 1;  // planes
     f[66] = (unsigned char)bytesPerLine;
     f[67] = (unsigned char)(bytesPerLine >> 8);
     f[68] = (unsigned char)paletteInfo;
@@ -79,7 +79,6 @@ Bytes EncodeRow(const Bytes& row)
     return Bytes(f.begin() + 128, f.end() - 769);
 }
 
-
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 }  // namespace
@@ -95,15 +94,59 @@ TEST(LoadPCX, BadHeadersAreRefusedWithTheirMessages)
         const char* message;
     } cases[] = {
         {"empty", {}, "ERROR: Not a valid PCX file!"},
-        {"manufacturer", [&] { Bytes b = good; b[0] = 11; return b; }(), "ERROR: Not a valid PCX file!"},
-        {"version 2", [&] { Bytes b = good; b[1] = 2; return b; }(), "ERROR: Not a ver 3.0 PCX file!"},
+        {"manufacturer",
+         [&] {
+             Bytes b = good;
+             b[0] = 11;
+             return b;
+         }(),
+         "ERROR: Not a valid PCX file!"},
+        {"version 2",
+         [&] {
+             Bytes b = good;
+             b[1] = 2;
+             return b;
+         }(),
+         "ERROR: Not a ver 3.0 PCX file!"},
         {"only two bytes", {10, 5}, "ERROR: Not a 256 clr PCX file!"},
         {"header cut short", Bytes(good.begin(), good.begin() + 70), "ERROR: Not a valid PCX file!"},
-        {"no planes", [&] { Bytes b = good; b[65] = 0; return b; }(), "ERROR: Not a 256 clr PCX file!"},
-        {"five planes", [&] { Bytes b = good; b[65] = 5; return b; }(), "ERROR: Not a 256 clr PCX file!"},
-        {"3 bits", [&] { Bytes b = good; b[3] = 3; return b; }(), "ERROR: Not a 256 clr PCX file!"},
-        {"low-bit, no room for the width", [&] { Bytes b = good; b[3] = 1; b[8] = 40; return b; }(), "ERROR: Not a valid PCX file!"},
-        {"planar, left past right", [&] { Bytes b = good; b[65] = 3; b[4] = 9; return b; }(), "ERROR: Not a valid PCX file!"},
+        {"no planes",
+         [&] {
+             Bytes b = good;
+             b[65] = 0;
+             return b;
+         }(),
+         "ERROR: Not a 256 clr PCX file!"},
+        {"five planes",
+         [&] {
+             Bytes b = good;
+             b[65] = 5;
+             return b;
+         }(),
+         "ERROR: Not a 256 clr PCX file!"},
+        {"3 bits",
+         [&] {
+             Bytes b = good;
+             b[3] = 3;
+             return b;
+         }(),
+         "ERROR: Not a 256 clr PCX file!"},
+        {"low-bit, no room for the width",
+         [&] {
+             Bytes b = good;
+             b[3] = 1;
+             b[8] = 40;
+             return b;
+         }(),
+         "ERROR: Not a valid PCX file!"},
+        {"planar, left past right",
+         [&] {
+             Bytes b = good;
+             b[65] = 3;
+             b[4] = 9;
+             return b;
+         }(),
+         "ERROR: Not a valid PCX file!"},
     };
     for (const Case& c : cases) {
         ReportCapture cap;
@@ -177,7 +220,7 @@ TEST(LoadPCX, DecodingStopsAfterTheLastRow)
 
 TEST(LoadPCX, ShortDataLeavesTheRestBlack)
 {
-    HIMAGE h = Decode(MakePcx(3, 2, 4, {5, 6, 0xC3}));   // ends inside a count byte
+    HIMAGE h = Decode(MakePcx(3, 2, 4, {5, 6, 0xC3}));  // ends inside a count byte
     ASSERT_NE(h, 0);
     EXPECT_EQ(Px(h, 0, 0), 5);
     EXPECT_EQ(Px(h, 1, 0), 6);
@@ -201,10 +244,10 @@ TEST(LoadPCX, PaletteIsRenumberedByBrightness)
     IMAGE* im = ImageRecord(h);
     EXPECT_EQ(im->color, 0);
     // Order of grays: 255 (black, gray 0), 1, 2, 5..59, then 4 and 60 tie at 60 (4 first), ...
-    EXPECT_EQ(Px(h, 1, 0), 0);             // file 255, black, comes first
-    EXPECT_EQ(Px(h, 0, 0), 254);           // the two whites at the top, file 0 before file 3
+    EXPECT_EQ(Px(h, 1, 0), 0);    // file 255, black, comes first
+    EXPECT_EQ(Px(h, 0, 0), 254);  // the two whites at the top, file 0 before file 3
     EXPECT_EQ(Px(h, 2, 0), 255);
-    EXPECT_EQ(Px(h, 3, 0) + 1, Px(h, 4, 0));   // equal grays: lower file index first
+    EXPECT_EQ(Px(h, 3, 0) + 1, Px(h, 4, 0));  // equal grays: lower file index first
     EXPECT_EQ(im->lut[0].red, 0);
     EXPECT_EQ(im->lut[255].red, 255);
     EXPECT_EQ(im->lut[Px(h, 3, 0)].blue, 90);
@@ -224,18 +267,19 @@ TEST(LoadPCX, WiderAndTallerThan1024AreTruncatedWithWarnings)
     Bytes data;
     for (int y = 0; y < 1026; ++y) {
         unsigned char v = (unsigned char)(y % 192);
-        for (int left = 1030; left > 0; left -= 63) data.insert(data.end(), {(unsigned char)(0xC0 | std::min(63, left)), v});
+        for (int left = 1030; left > 0; left -= 63)
+            data.insert(data.end(), {(unsigned char)(0xC0 | std::min(63, left)), v});
     }
     ReportCapture cap;
     HIMAGE h = Decode(MakePcx(1029, 1025, 1030, data));
     ASSERT_NE(h, 0);
-    EXPECT_EQ(cap.Lines(), (std::vector<std::string>{
-                               "KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
-                               "KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"}));
+    EXPECT_EQ(cap.Lines(),
+              (std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
+                                        "KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"}));
     EXPECT_EQ(Px(h, 1023, 0), 0);
     EXPECT_EQ(Px(h, 1023, 1023), 1023 % 192);
     EXPECT_EQ(Px(h, 500, 700), 700 % 192);
-    EXPECT_EQ(LockImagePixels(h)[1023], 1023 % 192);   // bottom row, no wrap into the next
+    EXPECT_EQ(LockImagePixels(h)[1023], 1023 % 192);  // bottom row, no wrap into the next
     DestroyImage(h);
 }
 
@@ -247,7 +291,8 @@ TEST(LoadPCX, SidesUpTo65536AreCutNotRefused)
         ReportCapture cap;
         HIMAGE h = Decode(MakePcx(xMax, 1, 4, {0xC2, 7}));
         ASSERT_NE(h, 0) << xMax;
-        EXPECT_EQ(cap.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
+        EXPECT_EQ(cap.Lines(),
+                  std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
         EXPECT_EQ(ImageRecord(h)->width, 1024);
         EXPECT_EQ(Px(h, 1, 0), 7);
         DestroyImage(h);
@@ -345,7 +390,7 @@ TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
 TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
 {
     std::mt19937 rng(11);
-    ReportCapture cap;   // width warnings
+    ReportCapture cap;  // width warnings
     for (int round = 0; round < 400; ++round) {
         int width = round % 7 == 0 ? 1000 + (int)(rng() % 100) : 1 + (int)(rng() % 300);
         int height = 1 + (int)(rng() % 12);
@@ -361,7 +406,7 @@ TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
             unsigned kind = rng() % 16;
             uint8_t v = (uint8_t)rng();
             int length = kind < 8 ? 1 : 1 + (int)(rng() % longest[mix]);
-            if (kind == 15 && rng() % 8 == 0) length = (int)(rng() % 64);   // now and then any run, 0 too
+            if (kind == 15 && rng() % 8 == 0) length = (int)(rng() % 64);  // now and then any run, 0 too
             if (longRuns == 3 && rng() % 3 == 0) length = 40 + (int)(rng() % 24);
             if (length == 1 && (v & 0xC0) != 0xC0 && rng() % 4) {
                 data.push_back(v);
@@ -380,7 +425,7 @@ TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
         const unsigned char* pal = file.data() + file.size() - 768;
 
         int w = std::min(width, 1024);
-        std::vector<int> want((size_t)w * height, -1);   // -1: no code reaches the pixel, which stays 0
+        std::vector<int> want((size_t)w * height, -1);  // -1: no code reaches the pixel, which stays 0
         int x = 0, y = 0;
         bool done = false;
         for (size_t i = 128; i < file.size() && !done;) {
@@ -393,8 +438,10 @@ TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
             for (int k = 0; k < count && !done; ++k) {
                 if (x < w && y < height) want[(size_t)y * w + x] = value;
                 if (x == bytesPerLine - 1) {
-                    if (y == height - 1) done = true;
-                    else x = 0, ++y;
+                    if (y == height - 1)
+                        done = true;
+                    else
+                        x = 0, ++y;
                 } else {
                     ++x;
                 }
@@ -445,7 +492,7 @@ TEST(PCXSave, HeaderOfAThreeByTwoImage)
         want[17 + 3 * i] = im->lut[i].green;
         want[18 + 3 * i] = im->lut[i].blue;
     }
-    want[64] = 1, want[65] = 1, want[66] = 4, want[68] = 2;   // bytes per line 4, gray
+    want[64] = 1, want[65] = 1, want[66] = 4, want[68] = 2;  // bytes per line 4, gray
     // row 0: run of two 1s, 0xC5 as a run of one, the odd byte 0; row 1 plain
     want.insert(want.end(), {0xC2, 1, 0xC1, 0xC5, 0, 9, 8, 7, 0});
     want.push_back(12);
@@ -492,30 +539,31 @@ TEST(PCXSave, RoundTripKeepsPixelsAndColours)
 {
     std::mt19937 rng(11);
     for (bool base : {false, true})
-    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 5}, {64, 64}, {1024, 3}, {333, 200}, {1024, 1024}}) {
-        PCXUseBaseDecoder(base);
-        HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                // runs of every length up to a few hundred, noise, and bright values
-                int v = (y % 3 == 0 && rng() % 4 == 0) ? (int)(rng() & 0xFF) : (x / (1 + (y * 37) % 300) + y * 50) & 0xFF;
-                SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)v);
+        for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 5}, {64, 64}, {1024, 3}, {333, 200}, {1024, 1024}}) {
+            PCXUseBaseDecoder(base);
+            HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // runs of every length up to a few hundred, noise, and bright values
+                    int v = (y % 3 == 0 && rng() % 4 == 0) ? (int)(rng() & 0xFF)
+                                                           : (x / (1 + (y * 37) % 300) + y * 50) & 0xFF;
+                    SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)v);
+                }
+            Bytes file = Encode(src);
+            PCXUseBaseDecoder(!base);
+            EXPECT_EQ(Encode(src), file) << w << "x" << h << ": the two encoders differ";
+            PCXUseBaseDecoder(base);
+            HIMAGE back = Decode(file);
+            ASSERT_NE(back, 0);
+            std::vector<uint8_t> got((size_t)w), want((size_t)w);
+            for (int y = 0; y < h; ++y) {
+                GetImageScan(back, (int16_t)y, got.data());
+                GetImageScan(src, (int16_t)y, want.data());
+                ASSERT_EQ(got, want) << w << "x" << h << " row " << y << (base ? " (base decoder)" : "");
             }
-        Bytes file = Encode(src);
-        PCXUseBaseDecoder(!base);
-        EXPECT_EQ(Encode(src), file) << w << "x" << h << ": the two encoders differ";
-        PCXUseBaseDecoder(base);
-        HIMAGE back = Decode(file);
-        ASSERT_NE(back, 0);
-        std::vector<uint8_t> got((size_t)w), want((size_t)w);
-        for (int y = 0; y < h; ++y) {
-            GetImageScan(back, (int16_t)y, got.data());
-            GetImageScan(src, (int16_t)y, want.data());
-            ASSERT_EQ(got, want) << w << "x" << h << " row " << y << (base ? " (base decoder)" : "");
+            DestroyImage(back);
+            DestroyImage(src);
         }
-        DestroyImage(back);
-        DestroyImage(src);
-    }
     PCXUseBaseDecoder(false);
 }
 
@@ -542,7 +590,7 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
     struct Case {
         const char* what;
         int w, h;
-        std::string make;   // writes in.pcx from a picture of w x h
+        std::string make;  // writes in.pcx from a picture of w x h
     } cases[] = {
         {"colour, odd width", 37, 5, "-colors 100"},
         {"colour, 256 entries", 301, 7, "-colors 256"},
@@ -553,14 +601,14 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string pcx = dir.File("in.pcx"), rgb = dir.File("in.rgb");
-        Shell(kConvert + "-seed 5 -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " plasma:fractal " + c.make +
-            " '" + pcx + "'");
+        Shell(kConvert + "-seed 5 -size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " plasma:fractal " +
+              c.make + " '" + pcx + "'");
         Shell(kConvert + "'" + pcx + "' -depth 8 'rgb:" + rgb + "'");
         Bytes file = ReadBytes(pcx), colours = ReadBytes(rgb);
         ASSERT_EQ(file[65], 1) << "ImageMagick wrote more than one plane";
         ASSERT_EQ(colours.size(), (size_t)3 * c.w * c.h);
-        ReportCapture cap;   // the width warning
-        PCXUseBaseDecoder(&c - cases == 2);   // one case through the decoder without AVX2
+        ReportCapture cap;                   // the width warning
+        PCXUseBaseDecoder(&c - cases == 2);  // one case through the decoder without AVX2
         HIMAGE h = LoadPCX(pcx.c_str());
         ASSERT_NE(h, 0);
         IMAGE* im = ImageRecord(h);
@@ -593,7 +641,8 @@ TEST(PCXImageMagick, OurFilesReadBackWithOurColours)
     if (!HaveImageMagick()) GTEST_SKIP() << IMAGEMAGICK_MISSING;
     ScratchDir dir;
     std::mt19937 rng(3);
-    for (auto [w, h, colour] : {std::tuple{37, 5, true}, {1, 1, false}, {301, 7, false}, {1024, 4, true}, {200, 100, true}}) {
+    for (auto [w, h, colour] :
+         {std::tuple{37, 5, true}, {1, 1, false}, {301, 7, false}, {1024, 4, true}, {200, 100, true}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
         IMAGE* im = ImageRecord(src);
@@ -601,7 +650,8 @@ TEST(PCXImageMagick, OurFilesReadBackWithOurColours)
             for (int i = 0; i < 256; ++i) im->lut[i] = PALENTRY{(uint8_t)rng(), (uint8_t)rng(), (uint8_t)rng(), 0};
         im->color = colour;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)(rng() % 3 ? x * 255 / w : rng() & 0xFF));
+            for (int x = 0; x < w; ++x)
+                SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)(rng() % 3 ? x * 255 / w : rng() & 0xFF));
         std::string pcx = dir.File("out.pcx"), rgb = dir.File("out.rgb");
         ASSERT_EQ(PCXSave(src, pcx.c_str()), 0);
         Shell(kConvert + "'" + pcx + "' -depth 8 'rgb:" + rgb + "'");

@@ -32,7 +32,8 @@ TEST(PNG, RoundTripKeepsPixelsAndColours)
 {
     ScratchDir dir;
     HIMAGE h = Pattern(37, 11);
-    for (int i = 0; i < 256; ++i) ImageRecord(h)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 3), 0};
+    for (int i = 0; i < 256; ++i)
+        ImageRecord(h)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 3), 0};
     std::string path = dir.File("r.png");
     ASSERT_EQ(SavePNG(h, path.c_str()), 0);
     chmod(path.c_str(), 0444);
@@ -68,7 +69,7 @@ TEST(PNG, RefusesWhatIsNotEightBitPaletteOrGray)
     DestroyImage(h);
     Bytes rgb = good;
     rgb[24] = 8;
-    rgb[25] = 2;   // colour type RGB; the header's CRC is now wrong too
+    rgb[25] = 2;  // colour type RGB; the header's CRC is now wrong too
     Bytes cut(good.begin(), good.begin() + (long)good.size() / 2);
     Bytes notPng(good);
     notPng[1] = 'Q';
@@ -156,7 +157,8 @@ TEST(PNG, PillowFilesLoadAsWrittenAndReadOursTheSame)
                                           "im = Image.open(sys.argv[1])\n"
                                           "print(im.mode, file=sys.stderr)\n"
                                           "print(*im.size)\nprint(*im.getdata())\nprint(*im.getpalette()[:48])\n";
-    ASSERT_EQ(Shell("/usr/bin/python3 " + dir.File("read.py") + " " + dir.File("ours.png") + " > " + dir.File("o.txt")), 0);
+    ASSERT_EQ(Shell("/usr/bin/python3 " + dir.File("read.py") + " " + dir.File("ours.png") + " > " + dir.File("o.txt")),
+              0);
     std::vector<int> n = Numbers(dir.File("o.txt"));
     ASSERT_EQ(n.size(), 2u + 36u + 48u);
     EXPECT_EQ(n[0], 9);
@@ -179,16 +181,18 @@ TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
     Bytes raw(64 * 3);
     for (size_t k = 0; k < raw.size(); ++k) raw[k] = (unsigned char)(k * 3);
     WriteBytes(dir.File("ramp.gray"), raw);
-    ASSERT_EQ(Shell(kConvert + "-size 64x3 -depth 8 gray:" + dir.File("ramp.gray") + " -define png:color-type=0 -define png:bit-depth=8 " +
-                  dir.File("gray.png")),
+    ASSERT_EQ(Shell(kConvert + "-size 64x3 -depth 8 gray:" + dir.File("ramp.gray") +
+                    " -define png:color-type=0 -define png:bit-depth=8 " + dir.File("gray.png")),
               0);
     HIMAGE g = LoadPNG(dir.File("gray.png").c_str());
     ASSERT_NE(g, 0);
     for (int k = 0; k < 64 * 3; ++k) ASSERT_EQ(Px(g, k % 64, k / 64), raw[k]) << k;
     DestroyImage(g);
 
-    ASSERT_EQ(Shell(kConvert + "-size 8x2 xc:red -fill '#00ff80' -draw 'point 1,0' -fill '#102030' -draw 'point 2,1' "
-                  "-define png:color-type=3 -define png:bit-depth=8 PNG8:" + dir.File("pal.png")),
+    ASSERT_EQ(Shell(kConvert +
+                    "-size 8x2 xc:red -fill '#00ff80' -draw 'point 1,0' -fill '#102030' -draw 'point 2,1' "
+                    "-define png:color-type=3 -define png:bit-depth=8 PNG8:" +
+                    dir.File("pal.png")),
               0);
     HIMAGE p = LoadPNG(dir.File("pal.png").c_str());
     ASSERT_NE(p, 0);
@@ -205,7 +209,8 @@ TEST(PNG, ImageMagickFilesLoadAsWrittenAndReadOursTheSame)
 
     // Ours, read by ImageMagick: the displayed colours of every pixel.
     HIMAGE h = Pattern(13, 5);
-    for (int k = 0; k < 256; ++k) ImageRecord(h)->lut[k] = PALENTRY{(uint8_t)k, (uint8_t)(k ^ 0x55), (uint8_t)(255 - k), 0};
+    for (int k = 0; k < 256; ++k)
+        ImageRecord(h)->lut[k] = PALENTRY{(uint8_t)k, (uint8_t)(k ^ 0x55), (uint8_t)(255 - k), 0};
     ASSERT_EQ(SavePNG(h, dir.File("ours.png").c_str()), 0);
     ASSERT_EQ(Shell(kConvert + dir.File("ours.png") + " -depth 8 rgb:" + dir.File("ours.rgb")), 0);
     Bytes rgb = ReadBytes(dir.File("ours.rgb"));

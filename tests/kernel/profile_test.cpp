@@ -22,7 +22,7 @@ TEST(Profile, SamplesRightwardsAndDownwardsWithDisplayedBrightness)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) SetImagePixel(h, (int16_t)x, (int16_t)y, (int16_t)(x * 10 + y));
     IMAGE* im = ImageRecord(h);
-    im->lut[23] = PALENTRY{255, 0, 0, 0};   // shown red: brightness 85
+    im->lut[23] = PALENTRY{255, 0, 0, 0};  // shown red: brightness 85
     PROFILE p;
     EXPECT_EQ(GetProfile(h, 2, 3, 6, 3, &p), 4);
     EXPECT_EQ(p.vertical, 0);

@@ -23,12 +23,12 @@ const std::string kSixteen = "WARNING: 16-bit samples reduced to 8 bits";
 const std::string kReduced = "WARNING: Colours reduced to 256";
 
 enum Colours { EXACT, QUANTIZED };
-enum Kind { GRAY, PALETTE, ANY };   // the image's color flag: 0, 1, either
+enum Kind { GRAY, PALETTE, ANY };  // the image's color flag: 0, 1, either
 
 struct Row {
     const char* file;
     Kind kind;
-    Colours colours;   // how the shown colours compare with NAME.colours, where it exists
+    Colours colours;  // how the shown colours compare with NAME.colours, where it exists
     std::vector<std::string> boxes;
 };
 
@@ -57,8 +57,8 @@ protected:
     {
         if (std::system("/usr/bin/python3 -c 'import PIL.Image, numpy' >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "Debian's python3-pil and python3-numpy are not installed";
-        std::string command = std::string("/usr/bin/python3 ") + ORDWELL_SOURCE_DIR + "/tests/kernel/raster_fixtures.py " +
-                              dir.Path().string();
+        std::string command = std::string("/usr/bin/python3 ") + ORDWELL_SOURCE_DIR +
+                              "/tests/kernel/raster_fixtures.py " + dir.Path().string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -74,7 +74,8 @@ protected:
         }
         // Small files seed the fuzzers of their reader.
         const std::string ext = std::filesystem::path(path).extension().string().substr(1);
-        if (std::filesystem::file_size(path) <= 4096) WriteSeed(ext == "png" || ext == "pcx" ? ext : "pgm", row.file, ReadBytes(path));
+        if (std::filesystem::file_size(path) <= 4096)
+            WriteSeed(ext == "png" || ext == "pcx" ? ext : "pgm", row.file, ReadBytes(path));
         ReportCapture cap;
         const ReaderRow* reader = FindReader(path.c_str(), ReadSettings{});
         ASSERT_NE(reader, nullptr);

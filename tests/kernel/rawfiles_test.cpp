@@ -49,7 +49,8 @@ TEST(MTX, ReadsAFixedFrameWhateverTheFileLength)
         EXPECT_EQ(im->width, 512);
         EXPECT_EQ(im->height, 480);
         EXPECT_EQ(im->color, 0);
-        for (int i = 0; i < 256; ++i) ASSERT_TRUE(im->lut[i].red == i && im->palette[i].blue == i && im->lut[i].flags == 0);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE(im->lut[i].red == i && im->palette[i].blue == i && im->lut[i].flags == 0);
         for (size_t i = 0; i < frame.size(); i += 997)
             ASSERT_EQ(Px(h, (int)(i % 512), (int)(i / 512)), i < c.length ? frame[i] : 0) << c.what << " at " << i;
         EXPECT_EQ(Px(h, 511, 479), c.length >= frame.size() ? frame.back() : 0) << c.what;
@@ -81,7 +82,7 @@ TEST(MTX, SavesRowsOfAnySizeAndDropsColours)
     EXPECT_EQ(file[0], Px(h, 0, 0));
     EXPECT_EQ(file[4999], Px(h, 99, 49));
     HIMAGE back = LoadMTX(path.c_str());
-    EXPECT_EQ(Px(back, 100, 0), Px(h, 0, 1));   // the first row holds the first 512 bytes
+    EXPECT_EQ(Px(back, 100, 0), Px(h, 0, 1));  // the first row holds the first 512 bytes
     EXPECT_EQ(ImageRecord(back)->lut[7].red, 7);
     WriteSeed("mtx", "small.mtx", Bytes(file.begin(), file.begin() + 600));
     DestroyImage(back);
@@ -124,7 +125,9 @@ TEST(PGM, PlainBitmapAndScaledMaps)
         {"plain bitmap, digits touching", Pgm("P1\n3 1\n01\n0", {}), {255, 0, 255}, {}},
         {"binary bitmap", Pgm("P4 3 1\n", {0x40}), {255, 0, 255}, {}},
         {"plain graymap, maxval 4, rounded", Pgm("P2 3 1 4\n0 1 # one\n 3", {}), {0, 64, 191}, {}},
-        {"16-bit, values past maxval held at white", Pgm("P5 3 1 1000\n", {0, 0, 1, 244, 0x13, 0x88}), {0, 128, 255},
+        {"16-bit, values past maxval held at white",
+         Pgm("P5 3 1 1000\n", {0, 0, 1, 244, 0x13, 0x88}),
+         {0, 128, 255},
          {"WARNING: 16-bit samples reduced to 8 bits"}},
     };
     for (const Case& c : cases) {
@@ -181,7 +184,8 @@ TEST(PGM, WiderThan1024IsTruncatedRowByRow)
     ReportCapture cap;
     HIMAGE h = DecodePGM(file.data(), file.size());
     ASSERT_NE(h, 0);
-    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
+    EXPECT_EQ(cap.Lines(),
+              std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
     EXPECT_EQ(Px(h, 0, 1), samples[1030]);
     EXPECT_EQ(Px(h, 1023, 1), samples[1030 + 1023]);
     DestroyImage(h);
@@ -274,7 +278,7 @@ TEST(Writers, FailedWriteLeavesTheOldFileAndNoLitter)
     }
     size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.Path())) entries += !e.path().filename().string().empty();
-    EXPECT_EQ(entries, 4u);   // no temporary left behind
+    EXPECT_EQ(entries, 4u);  // no temporary left behind
     DestroyImage(h);
 }
 

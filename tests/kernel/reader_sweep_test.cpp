@@ -44,8 +44,12 @@ Bytes ValidSbi()
 Bytes ValidFts()
 {
     std::string h;
-    const char* cards[] = {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
-                           "NAXIS1  =                    4", "NAXIS2  =                    3", "BZERO   =                32768",
+    const char* cards[] = {"SIMPLE  =                    T",
+                           "BITPIX  =                   16",
+                           "NAXIS   =                    2",
+                           "NAXIS1  =                    4",
+                           "NAXIS2  =                    3",
+                           "BZERO   =                32768",
                            "END"};
     for (const char* c : cards) h += (std::string(c) + std::string(80, ' ')).substr(0, 80);
     h.resize(2880, ' ');
@@ -67,7 +71,7 @@ Bytes ValidPng()
 
 void Sweep(const char* name, const Bytes& valid, const Decoder& decode, size_t headerBytes)
 {
-    ReportCapture quiet;   // refusals are expected; only crashes and overruns fail
+    ReportCapture quiet;  // refusals are expected; only crashes and overruns fail
     HIMAGE h = decode(valid.data(), valid.size());
     ASSERT_NE(h, 0) << name << ": the valid sample";
     DestroyImage(h);
@@ -89,10 +93,13 @@ TEST(ReaderSweep, CutsAndHeaderMutationsNeverOverrun)
 {
     Sweep("IMG", ValidImg(), DecodeIMG, 70);
     Sweep("PIC", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 5, 2, 7, 8, 0x7F, 1, 0}, DecodePIC, 18);
-    Sweep("SBI", ValidSbi(), [](const uint8_t* d, size_t n) { return DecodeSBI(d, n, 8); }, 40);
-    Sweep("FITS", ValidFts(), [](const uint8_t* d, size_t n) { return DecodeFTS(d, n, 4); }, 480);
+    Sweep(
+        "SBI", ValidSbi(), [](const uint8_t* d, size_t n) { return DecodeSBI(d, n, 8); }, 40);
+    Sweep(
+        "FITS", ValidFts(), [](const uint8_t* d, size_t n) { return DecodeFTS(d, n, 4); }, 480);
     Sweep("PNG", ValidPng(), DecodePNG, 64);
     Bytes usr(40, 0x66);
     for (int16_t bits : {8, 16})
-        Sweep("USR", usr, [bits](const uint8_t* d, size_t n) { return DecodeUSR(d, n, 3, 5, 4, bits, 8); }, 0);
+        Sweep(
+            "USR", usr, [bits](const uint8_t* d, size_t n) { return DecodeUSR(d, n, 3, 5, 4, bits, 8); }, 0);
 }

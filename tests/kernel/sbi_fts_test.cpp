@@ -98,7 +98,7 @@ TEST(SBI, LongLinesCountTwiceShortFilesLeaveBlackAndBadSizesAreRefused)
     text += "height = 2\nwidth = 3\n";
     Bytes file(text.begin(), text.end());
     file.resize(2048, 0);
-    file.insert(file.end(), {0x00, 0x10, 0x00, 0x20});   // two of six samples
+    file.insert(file.end(), {0x00, 0x10, 0x00, 0x20});  // two of six samples
     HIMAGE h = DecodeSBI(file.data(), file.size(), 8);
     ASSERT_NE(h, 0);
     EXPECT_EQ(ImageRecord(h)->width, 3);
@@ -119,7 +119,8 @@ TEST(SBI, LongLinesCountTwiceShortFilesLeaveBlackAndBadSizesAreRefused)
         {"negative", Sbi("rows = 3", "columns=-2", {}), "ERROR: Invalid image size in Santa Barbara file!"},
         {"absurd", Sbi("rows = 3", "columns=99999999999", {}), "ERROR: Invalid image size in Santa Barbara file!"},
         {"few lines", Bytes{'a', '\n'}, "ERROR: Invalid image size in Santa Barbara file!"},
-        {"header cut", Bytes(file.begin(), file.begin() + 300), "ERROR: Santa Barbara file is shorter than its header!"},
+        {"header cut", Bytes(file.begin(), file.begin() + 300),
+         "ERROR: Santa Barbara file is shorter than its header!"},
     };
     for (const Case& c : cases) {
         ReportCapture cap;
@@ -146,7 +147,7 @@ TEST(FITS, CardsByPositionTextFromTheSixthAndShift)
     EXPECT_EQ(im->height, 240);
     EXPECT_EQ(Px(h, 0, 0), 0x12);
     EXPECT_EQ(Px(h, 1, 0), 0xFF);
-    EXPECT_EQ(Px(h, 2, 0), 0);   // past the end of a short file: black
+    EXPECT_EQ(Px(h, 2, 0), 0);  // past the end of a short file: black
     std::string card6 = std::string("OBJECT  = 'M31     '           / galaxy") + std::string(80, ' ');
     EXPECT_EQ(std::string(im->text), card6.substr(9, 71));
     EXPECT_EQ(im->lut[200].green, 200);
@@ -162,19 +163,20 @@ TEST(FITS, CardsByPositionTextFromTheSixthAndShift)
     EXPECT_EQ(ImageRecord(h)->width, 2);
     EXPECT_EQ(ImageRecord(h)->height, 5);
     DestroyImage(h);
-    WriteSeed("fts", "small.fts", Fits({Card("SIMPLE", "T"), Card("BITPIX", "16"), Card("NAXIS", "2"),
-                                        Card("NAXIS1", "3"), Card("NAXIS2", "2"), Card("BZERO", "32768")},
-                                       {1, 2, 3, 0x8000, 0xFFFF, 0x7FFF}));
+    WriteSeed("fts", "small.fts",
+              Fits({Card("SIMPLE", "T"), Card("BITPIX", "16"), Card("NAXIS", "2"), Card("NAXIS1", "3"),
+                    Card("NAXIS2", "2"), Card("BZERO", "32768")},
+                   {1, 2, 3, 0x8000, 0xFFFF, 0x7FFF}));
 }
 
 TEST(FITS, BzeroOf32768GivesTheTrueValuesBack)
 {
     std::vector<std::string> cards{Card("SIMPLE", "T"), Card("BITPIX", "16"), Card("NAXIS", "2"),
-                                   Card("NAXIS1", "3"), Card("NAXIS2", "1"), Card("BSCALE", "1")};
-    std::vector<uint16_t> stored{0x8000, 0x0000, 0x7FFF};   // signed -32768, 0, 32767
+                                   Card("NAXIS1", "3"), Card("NAXIS2", "1"),  Card("BSCALE", "1")};
+    std::vector<uint16_t> stored{0x8000, 0x0000, 0x7FFF};  // signed -32768, 0, 32767
     Bytes plain = Fits(cards, stored);
     HIMAGE h = DecodeFTS(plain.data(), plain.size(), 8);
-    EXPECT_EQ(Px(h, 0, 0), 0x80);   // without the card: the stored bits as they stand
+    EXPECT_EQ(Px(h, 0, 0), 0x80);  // without the card: the stored bits as they stand
     EXPECT_EQ(Px(h, 2, 0), 0x7F);
     DestroyImage(h);
     for (const char* value : {"32768", "32768.0", "3.2768E4"}) {
@@ -182,9 +184,9 @@ TEST(FITS, BzeroOf32768GivesTheTrueValuesBack)
         c.push_back(Card("BZERO", value));
         Bytes file = Fits(c, stored);
         h = DecodeFTS(file.data(), file.size(), 8);
-        EXPECT_EQ(Px(h, 0, 0), 0x00) << value;   // 0
-        EXPECT_EQ(Px(h, 1, 0), 0x80) << value;   // 32768
-        EXPECT_EQ(Px(h, 2, 0), 0xFF) << value;   // 65535
+        EXPECT_EQ(Px(h, 0, 0), 0x00) << value;  // 0
+        EXPECT_EQ(Px(h, 1, 0), 0x80) << value;  // 32768
+        EXPECT_EQ(Px(h, 2, 0), 0xFF) << value;  // 65535
         DestroyImage(h);
     }
     std::vector<std::string> other = cards;

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool Have(const char* modules) { return std::system(("/usr/bin/python3 -c 'import " + std::string(modules) + "' >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* modules)
+{
+    return std::system(("/usr/bin/python3 -c 'import " + std::string(modules) + "' >/dev/null 2>&1").c_str()) == 0;
+}
 
 // An odd-sized image with every value and a coloured display table.
 HIMAGE Sample()
@@ -37,8 +40,8 @@ TEST(SciWriters, TiffAndFitsReadBackIdenticallyElsewhereAndHere)
     IMAGE* im = ImageRecord(h);
     struct Case {
         const char* file;
-        const char* modules;   // what the cross-check needs
-        const char* python;    // prints the pixels (rows top first), then the palette if any
+        const char* modules;  // what the cross-check needs
+        const char* python;   // prints the pixels (rows top first), then the palette if any
     } cases[] = {
         {"out.tif", "PIL, numpy",
          "from PIL import Image; import numpy as np; i = Image.open(p); assert i.mode == 'P', i.mode\n"
@@ -62,14 +65,17 @@ TEST(SciWriters, TiffAndFitsReadBackIdenticallyElsewhereAndHere)
         for (int y = 0; y < 19; ++y)
             for (int x = 0; x < 37; ++x) ASSERT_EQ(Px(back, x, y), Px(h, x, y)) << c.file << " " << x << "," << y;
         DestroyImage(back);
-        WriteSeed(path.find(".tif") != std::string::npos ? "tiff" : "fts", std::string("ours-") + c.file, ReadBytes(path));
+        WriteSeed(path.find(".tif") != std::string::npos ? "tiff" : "fts", std::string("ours-") + c.file,
+                  ReadBytes(path));
         if (!Have(c.modules)) {
             std::printf("skipped the cross-check of %s: /usr/bin/python3 lacks %s\n", c.file, c.modules);
             continue;
         }
         std::ofstream(dir.File("read.py")) << "import sys\np = sys.argv[1]\n" << c.python << "\n";
         const std::string out = dir.File("read.out");
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("read.py") + "' '" + path + "' >'" + out + "'").c_str()), 0) << c.file;
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("read.py") + "' '" + path + "' >'" + out + "'").c_str()),
+                  0)
+            << c.file;
         std::ifstream in(out);
         for (int y = 0; y < 19; ++y)
             for (int x = 0; x < 37; ++x) {
@@ -83,14 +89,16 @@ TEST(SciWriters, TiffAndFitsReadBackIdenticallyElsewhereAndHere)
         ASSERT_EQ(palette.size(), 768u) << c.file;
         for (int i = 0; i < IMAGE_COLORS; ++i)
             ASSERT_EQ((std::vector<int>{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}),
-                      (std::vector<int>{im->lut[i].red, im->lut[i].green, im->lut[i].blue})) << i;
+                      (std::vector<int>{im->lut[i].red, im->lut[i].green, im->lut[i].blue}))
+                << i;
     }
     if (std::system("test -x /usr/bin/tiffinfo") == 0) {
         const std::string out = dir.File("tiffinfo.out");
         ASSERT_EQ(std::system(("/usr/bin/tiffinfo '" + dir.File("out.tif") + "' >'" + out + "' 2>&1").c_str()), 0);
         std::ifstream in(out);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("Photometric Interpretation: palette color (RGB from colormap)"), std::string::npos) << text;
+        EXPECT_NE(text.find("Photometric Interpretation: palette color (RGB from colormap)"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("Bits/Sample: 8"), std::string::npos) << text;
         EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
     } else {

@@ -78,18 +78,34 @@ struct Variant {
 
 const Variant VARIANTS[] = {
     {"gray8.tif", "Image.fromarray(g, 'L').save(d + '/gray8.tif', compression='tiff_lzw')", nullptr},
-    {"tiled.tiff", "Image.fromarray(g, 'L').save(d + '/t.tif'); tiffcp('t.tif', 'tiled.tiff', '-t', '-w', '16', '-l', '16', '-c', 'zip')", nullptr},
-    {"pal8.tif", "p = Image.fromarray(idx, 'P'); p.putpalette([c for e in pal for c in e]); p.save(d + '/pal8.tif')", nullptr},
+    {"tiled.tiff",
+     "Image.fromarray(g, 'L').save(d + '/t.tif'); tiffcp('t.tif', 'tiled.tiff', '-t', '-w', '16', '-l', '16', '-c', "
+     "'zip')",
+     nullptr},
+    {"pal8.tif", "p = Image.fromarray(idx, 'P'); p.putpalette([c for e in pal for c in e]); p.save(d + '/pal8.tif')",
+     nullptr},
     {"bilevel.tif", "Image.fromarray(g > 100).save(d + '/b.tif'); tiffcp('b.tif', 'bilevel.tif', '-c', 'g4')", nullptr},
     {"gray4.tif", "raw('g4raw.tif', g >> 4, 4, 1); tiffcp('g4raw.tif', 'gray4.tif', '-c', 'lzw')", nullptr},
     {"gray2.tif", "raw('gray2.tif', g >> 6, 2, 1)", nullptr},
-    {"pal4.tif", "raw('p4raw.tif', idx % 16, 4, 3, [(e[0] * 257, e[1] * 257, e[2] * 257) for e in pal[:16]]); tiffcp('p4raw.tif', 'pal4.tif', '-c', 'packbits')", nullptr},
-    {"gray16.tif", "Image.fromarray((g.astype(np.uint16) * 257 + 3), 'I;16').save(d + '/gray16.tif')", "WARNING: 16-bit samples reduced to 8 bits"},
-    {"pages.tif", "Image.fromarray(g, 'L').save(d + '/pages.tif', save_all=True, append_images=[Image.fromarray(255 - g, 'L')])", nullptr},
-    {"graypix.tif", "Image.fromarray(np.stack([g, g, g], axis=2), 'RGB').save(d + '/graypix.tif', compression='tiff_deflate')", nullptr},
-    {"photo.tif", "Image.fromarray(photo, 'RGB').save(d + '/photo.tif', compression='tiff_lzw')", "WARNING: Colours reduced to 256"},
-    {"alpha.tif", "Image.fromarray(np.dstack([photo, photo[:, :, :1]]), 'RGBA').save(d + '/alpha.tif')", "WARNING: Colours reduced to 256"},
-    {"ycbcr.tif", "Image.fromarray(photo, 'RGB').save(d + '/p.tif'); tiffcp('p.tif', 'ycbcr.tif', '-c', 'jpeg:95', '-r', '16')", "WARNING: Colours reduced to 256"},
+    {"pal4.tif",
+     "raw('p4raw.tif', idx % 16, 4, 3, [(e[0] * 257, e[1] * 257, e[2] * 257) for e in pal[:16]]); tiffcp('p4raw.tif', "
+     "'pal4.tif', '-c', 'packbits')",
+     nullptr},
+    {"gray16.tif", "Image.fromarray((g.astype(np.uint16) * 257 + 3), 'I;16').save(d + '/gray16.tif')",
+     "WARNING: 16-bit samples reduced to 8 bits"},
+    {"pages.tif",
+     "Image.fromarray(g, 'L').save(d + '/pages.tif', save_all=True, append_images=[Image.fromarray(255 - g, 'L')])",
+     nullptr},
+    {"graypix.tif",
+     "Image.fromarray(np.stack([g, g, g], axis=2), 'RGB').save(d + '/graypix.tif', compression='tiff_deflate')",
+     nullptr},
+    {"photo.tif", "Image.fromarray(photo, 'RGB').save(d + '/photo.tif', compression='tiff_lzw')",
+     "WARNING: Colours reduced to 256"},
+    {"alpha.tif", "Image.fromarray(np.dstack([photo, photo[:, :, :1]]), 'RGBA').save(d + '/alpha.tif')",
+     "WARNING: Colours reduced to 256"},
+    {"ycbcr.tif",
+     "Image.fromarray(photo, 'RGB').save(d + '/p.tif'); tiffcp('p.tif', 'ycbcr.tif', '-c', 'jpeg:95', '-r', '16')",
+     "WARNING: Colours reduced to 256"},
 };
 
 struct Expected {
@@ -112,7 +128,8 @@ std::string RunPython(const ScratchDir& dir, const std::string& script)
 {
     std::ofstream(dir.File("make.py")) << script;
     std::string out = dir.File("python.out");
-    int rc = std::system(("/usr/bin/python3 '" + dir.File("make.py") + "' '" + dir.Path().string() + "' >'" + out + "' 2>&1").c_str());
+    int rc = std::system(
+        ("/usr/bin/python3 '" + dir.File("make.py") + "' '" + dir.Path().string() + "' >'" + out + "' 2>&1").c_str());
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return rc == 0 ? std::string() : text;
@@ -160,7 +177,8 @@ TEST(TIFF, FilesOfEveryKindReadAsTheirReferenceDecoderReadsThem)
         // Pillow lists a short palette's entries only as far as the file has them.
         for (size_t i = 0; i + 2 < e.palette.size(); i += 3) {
             const PALENTRY& c = im->lut[i / 3];
-            ASSERT_EQ((std::vector<int>{c.red, c.green, c.blue}), (std::vector<int>{e.palette[i], e.palette[i + 1], e.palette[i + 2]}))
+            ASSERT_EQ((std::vector<int>{c.red, c.green, c.blue}),
+                      (std::vector<int>{e.palette[i], e.palette[i + 1], e.palette[i + 2]}))
                 << v.file << " entry " << i / 3;
         }
         DestroyImage(h);
@@ -188,8 +206,10 @@ TEST(TIFF, RefusalsSayWhy)
         ReportCapture cap;
         EXPECT_EQ(DecodeTIFF(c.file.data(), c.file.size()), 0) << c.what;
         ASSERT_EQ(cap.Lines().size(), 1u) << c.what;
-        if (c.line) EXPECT_EQ(cap.Lines()[0], c.line) << c.what;
-        else EXPECT_EQ(cap.Lines()[0].rfind("ERROR: ", 0), 0u) << c.what << ": " << cap.Lines()[0];
+        if (c.line)
+            EXPECT_EQ(cap.Lines()[0], c.line) << c.what;
+        else
+            EXPECT_EQ(cap.Lines()[0].rfind("ERROR: ", 0), 0u) << c.what << ": " << cap.Lines()[0];
     }
     ReportCapture cap;
     EXPECT_EQ(LoadTIFF(dir.File("none.tif").c_str()), 0);

@@ -24,7 +24,7 @@ TEST(TrueColour, GrayFewAndManyColours)
             uint8_t* g = &gray[((size_t)y * w + x) * 3];
             g[0] = g[1] = g[2] = (uint8_t)(x * 4 + y);
             uint8_t* f = &few[((size_t)y * w + x) * 3];
-            int k = (x / 8 + y / 5) % 5;   // five colours, one of them gray
+            int k = (x / 8 + y / 5) % 5;  // five colours, one of them gray
             const uint8_t colours[5][3] = {{250, 10, 10}, {0, 0, 90}, {30, 200, 40}, {77, 77, 77}, {255, 255, 0}};
             f[0] = colours[k][0];
             f[1] = colours[k][1];
@@ -36,7 +36,7 @@ TEST(TrueColour, GrayFewAndManyColours)
         const uint8_t* rgb;
         int width, height;
         int color;
-        double minPSNR;   // INFINITY: exact
+        double minPSNR;  // INFINITY: exact
         std::vector<std::string> boxes;
     } rows[] = {
         {"all gray", gray.data(), w, h, 0, INFINITY, {}},
@@ -68,7 +68,7 @@ TEST(TrueColour, GrayFewAndManyColours)
             }
         }
         Bytes seed(r.rgb, r.rgb + (size_t)r.width * r.height * 3);
-        seed.insert(seed.begin(), (uint8_t)(r.width - 1));   // the fuzzer's form: width - 1, then the samples
+        seed.insert(seed.begin(), (uint8_t)(r.width - 1));  // the fuzzer's form: width - 1, then the samples
         WriteSeed("truecolour", r.what, seed);
         if (r.rgb == gray.data()) {
             EXPECT_EQ(Px(im, 5, 3), 23);

@@ -52,7 +52,7 @@ TEST(LoadItem, FindsKeysAndReadsCommaLists)
         const char* key;
         int16_t n;
         int16_t expectCount;
-        std::vector<int16_t> expect;   // from {7, 7, 7}
+        std::vector<int16_t> expect;  // from {7, 7, 7}
     } cases[] = {
         {"imagewidth=512\n", "imagewidth", 1, 1, {512, 7, 7}},
         {"x=1\n# note: width = 0\n", "width", 1, 1, {0, 7, 7}},
@@ -60,11 +60,11 @@ TEST(LoadItem, FindsKeysAndReadsCommaLists)
         {"list=1,2\n", "list", 3, 2, {1, 2, 7}},
         {"list= -4 ,+5\n", "list", 2, 2, {-4, 5, 7}},
         {"list=x\n", "list", 1, 0, {7, 7, 7}},
-        {"list 12\n", "list", 1, 0, {7, 7, 7}},          // no equals sign
-        {"other=1\n", "list", 1, 0, {7, 7, 7}},          // absent
-        {"list=70000\n", "list", 1, 1, {4464, 7, 7}},    // a 16-bit store keeps the low bits
-        {"first=1\nlist=2\nlist=3\n", "list", 1, 1, {2, 7, 7}},   // the first line wins
-        {"a=1 list=9 b=2\n", "list", 1, 1, {9, 7, 7}},   // the '=' after the key
+        {"list 12\n", "list", 1, 0, {7, 7, 7}},                  // no equals sign
+        {"other=1\n", "list", 1, 0, {7, 7, 7}},                  // absent
+        {"list=70000\n", "list", 1, 1, {4464, 7, 7}},            // a 16-bit store keeps the low bits
+        {"first=1\nlist=2\nlist=3\n", "list", 1, 1, {2, 7, 7}},  // the first line wins
+        {"a=1 list=9 b=2\n", "list", 1, 1, {9, 7, 7}},           // the '=' after the key
     };
     for (const Case& c : cases) {
         FILE* f = Text(c.file);
@@ -138,7 +138,7 @@ TEST(Settings, AMissingFileBeepsAndSaysSoKeepingTheValues)
         EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_BEEP_SIMPLE});
     }
     EXPECT_EQ(_width, 600);
-    mkdir("oxl.ini", 0700);   // a directory is no settings file
+    mkdir("oxl.ini", 0700);  // a directory is no settings file
     EXPECT_EQ(LoadSettingsFile("oxl.ini"), -1);
     ASSERT_EQ(chdir(cwd), 0);
 }
@@ -152,7 +152,7 @@ TEST(USR, DefaultFrameIsTheFileTopRowFirst)
     for (size_t i = 0; i < file.size(); ++i) file[i] = (unsigned char)(i * 7 / 3);
     std::string path = dir.File("x.usr");
     WriteBytes(path, file);
-    chmod(path.c_str(), 0444);   // read-only files open
+    chmod(path.c_str(), 0444);  // read-only files open
     ReportCapture cap;
     HIMAGE h = LoadUSR(path.c_str(), 0, 512, 480, 8, 8);
     ASSERT_NE(h, 0);
@@ -175,8 +175,12 @@ TEST(USR, SixteenBitSamplesShiftModulo32)
     struct Case {
         int16_t shift;
         uint8_t p0, p1, p2, p3;
-    } cases[] = {{8, 0x12, 0x56, 0xFF, 0x80}, {0, 0x34, 0x78, 0xFF, 0x01}, {4, 0x23, 0x67, 0xFF, 0x00},
-                 {16, 0, 0, 0, 0},            {40, 0x12, 0x56, 0xFF, 0x80}, {-24, 0x12, 0x56, 0xFF, 0x80},
+    } cases[] = {{8, 0x12, 0x56, 0xFF, 0x80},
+                 {0, 0x34, 0x78, 0xFF, 0x01},
+                 {4, 0x23, 0x67, 0xFF, 0x00},
+                 {16, 0, 0, 0, 0},
+                 {40, 0x12, 0x56, 0xFF, 0x80},
+                 {-24, 0x12, 0x56, 0xFF, 0x80},
                  {15, 0, 0, 1, 1}};
     for (const Case& c : cases) {
         HIMAGE h = DecodeUSR(file.data(), file.size(), 100, 4, 2, 16, c.shift);
@@ -192,7 +196,7 @@ TEST(USR, SixteenBitSamplesShiftModulo32)
 
 TEST(USR, ShortFilesRepeatTheLastValueAndOddBitsStayBlack)
 {
-    Bytes file{9, 1, 2, 3, 4};   // header 1
+    Bytes file{9, 1, 2, 3, 4};  // header 1
     HIMAGE h = DecodeUSR(file.data(), file.size(), 1, 3, 2, 8, 8);
     ASSERT_NE(h, 0);
     EXPECT_EQ(Px(h, 0, 0), 1);
@@ -230,12 +234,13 @@ TEST(USR, WideRowsSkipTheirExcess)
     HIMAGE h = DecodeUSR(file.data(), file.size(), 0, w, hgt, 8, 8);
     ASSERT_NE(h, 0);
     EXPECT_EQ(ImageRecord(h)->width, 1024);
-    EXPECT_EQ(cap.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
+    EXPECT_EQ(cap.Lines(),
+              std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
     for (int y = 0; y < hgt; ++y) EXPECT_EQ(Px(h, 0, y), 100 + y) << "row " << y << " starts at its file row";
     DestroyImage(h);
     // 16 bits too.
     Bytes wide((size_t)w * 2 * 2);
-    wide[(size_t)w * 2 + 1] = 0x42;   // row 1, sample 0, high byte
+    wide[(size_t)w * 2 + 1] = 0x42;  // row 1, sample 0, high byte
     h = DecodeUSR(wide.data(), wide.size(), 0, w, 2, 16, 8);
     EXPECT_EQ(Px(h, 0, 1), 0x42);
     DestroyImage(h);
@@ -266,7 +271,8 @@ TEST(USR, UnsoundSettingsAndFilesAreRefusedWithAMessage)
     ReportCapture cap;
     EXPECT_EQ(LoadUSR(dir.File("none.usr").c_str(), 0, 512, 480, 8, 8), 0);
     EXPECT_EQ(LoadUSR(dir.Path().c_str(), 0, 512, 480, 8, 8), 0);
-    EXPECT_EQ(cap.Lines(), (std::vector<std::string>{"ERROR: Unable to open input file!", "ERROR: Unable to open input file!"}));
+    EXPECT_EQ(cap.Lines(),
+              (std::vector<std::string>{"ERROR: Unable to open input file!", "ERROR: Unable to open input file!"}));
 }
 
 // ---- Writer
@@ -301,8 +307,8 @@ TEST(Settings, GarbageFilesReadWithoutOverrun)
     std::string path = dir.File("oxl.ini");
     uint32_t seed = 777;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    const char* pieces[] = {"header", "pixelsize", "pixelshift", "imagewidth", "imageheight", "=", ",", "-", "12",
-                            "99999999999999", "\n", " ", "x"};
+    const char* pieces[] = {"header", "pixelsize", "pixelshift",     "imagewidth", "imageheight", "=", ",",
+                            "-",      "12",        "99999999999999", "\n",         " ",           "x"};
     for (int k = 0; k < 200; ++k) {
         std::string text;
         for (int i = (int)(next() % 60); i > 0; --i) {

@@ -35,7 +35,7 @@ HIMAGE Bands(int16_t w, int16_t h)
 // each block closed by a 0.
 Bytes EncodePic(HIMAGE im)
 {
-    Bytes out, block(PIC_HEADER_SIZE, 0);   // the first block starts with the header
+    Bytes out, block(PIC_HEADER_SIZE, 0);  // the first block starts with the header
     auto flush = [&] {
         block.push_back(0);
         block.resize(PIC_BLOCK, 0);

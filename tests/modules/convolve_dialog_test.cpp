@@ -24,7 +24,8 @@ struct ConvolveDialog : tooldialog::ToolDialog {
         OpenWindows("ConvolveTestWindow");
         image = CreateImage(64, 40);
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 64; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)((x * 37 + y * 11) & 0xFF));
+            for (int x = 0; x < 64; ++x)
+                SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)((x * 37 + y * 11) & 0xFF));
         SetWindowWord(picture, IW_IMAGE, image);
         hWndSrc = picture;
         ReleaseUndoImage();
@@ -60,7 +61,7 @@ struct ConvolveDialog : tooldialog::ToolDialog {
         SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
         ASSERT_NE(convRun.target, 0);
         Pump(5);
-        ASSERT_NE(convRun.target, 0);    // still running
+        ASSERT_NE(convRun.target, 0);  // still running
         ASSERT_GT(convRun.row, 1);
     }
 };
@@ -74,7 +75,7 @@ TEST_F(ConvolveDialog, FinishedRunGoesThroughTheUndoSlot)
     EXPECT_EQ(convRun.target, 0);
     EXPECT_NE(Shown(), image);
     EXPECT_EQ(GetUndoImage(), image);
-    const IRECT r = ImageRecord(image)->rect;   // the undo image carries the clipped rect
+    const IRECT r = ImageRecord(image)->rect;  // the undo image carries the clipped rect
     EXPECT_TRUE(r.left == 1 && r.top == 1 && r.right == 63 && r.bottom == 39);
     image = Shown();
 }
@@ -82,15 +83,15 @@ TEST_F(ConvolveDialog, FinishedRunGoesThroughTheUndoSlot)
 TEST_F(ConvolveDialog, CommandElevenStopsTheRunAndLeavesTheImage)
 {
     HMENU menu = GetMenu(dialog);
-    EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);   // Stop: only during a run
-    SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);                           // ... and harmless when idle
+    EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);  // Stop: only during a run
+    SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);                         // ... and harmless when idle
     StartAndRunSomeRows();
     EXPECT_FALSE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
     const HIMAGE target = convRun.target;
     SendMessage(dialog, WM_COMMAND, CM_ABORT, 0);
     EXPECT_TRUE(GetMenuState(menu, CM_ABORT, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_EQ(convRun.target, 0);
-    EXPECT_EQ(ImageRecord(target), nullptr);   // freed
+    EXPECT_EQ(ImageRecord(target), nullptr);  // freed
     Pump(-1);
     EXPECT_EQ(Shown(), image);
     EXPECT_TRUE(Untouched(image));
@@ -113,7 +114,7 @@ TEST_F(ConvolveDialog, ClosedSourceWindowEndsTheRunWithoutAResult)
     StartAndRunSomeRows();
     const HIMAGE target = convRun.target;
     SetWindowWord(picture, IW_IMAGE, 0);
-    DestroyWindow(picture);   // its image goes with it, as an image window's does
+    DestroyWindow(picture);  // its image goes with it, as an image window's does
     DestroyImage(image);
     Pump(-1);
     EXPECT_EQ(convRun.target, 0);
@@ -125,7 +126,7 @@ TEST_F(ConvolveDialog, ReplacedImageEndsTheRunWithoutAResult)
 {
     StartAndRunSomeRows();
     const HIMAGE other = CreateImage(8, 8);
-    SetWindowWord(picture, IW_IMAGE, other);   // as Undo or Scale would
+    SetWindowWord(picture, IW_IMAGE, other);  // as Undo or Scale would
     Pump(-1);
     EXPECT_EQ(convRun.target, 0);
     EXPECT_EQ(Shown(), other);
@@ -147,7 +148,7 @@ TEST_F(ConvolveDialog, ClosingTheDialogDropsTheRun)
 
 TEST_F(ConvolveDialog, RectangleWithoutRowsChangesNothing)
 {
-    ImageRecord(image)->rect = IRECT{0, 0, 64, 1};   // the top frame row only
+    ImageRecord(image)->rect = IRECT{0, 0, 64, 1};  // the top frame row only
     SendMessage(dialog, WM_COMMAND, CM_PROCESS, 0);
     EXPECT_EQ(convRun.target, 0);
     Pump(-1);
@@ -160,7 +161,7 @@ TEST_F(ConvolveDialog, RectangleWithoutRowsChangesNothing)
 TEST_F(ConvolveDialog, KernelChoiceFillsTheBoxesAndTheUserKernel)
 {
     const CONVKERNEL saved = convKernel[KERNEL_USER];
-    SendMessage(dialog, WM_COMMAND, 113, 0);   // High Pass 3
+    SendMessage(dialog, WM_COMMAND, 113, 0);  // High Pass 3
     Pump(-1);
     const int want[9] = {0, -1, 0, -1, 20, -1, 0, -1, 0};
     BOOL ok = FALSE;
@@ -170,10 +171,10 @@ TEST_F(ConvolveDialog, KernelChoiceFillsTheBoxesAndTheUserKernel)
     }
     EXPECT_EQ((int16_t)GetDlgItemInt(dialog, ID_DIVISOR, &ok, TRUE), 16);
     EXPECT_EQ(convKernel[KERNEL_USER].divisor, 16);
-    SendMessage(dialog, WM_COMMAND, 125, 0);   // Gaussian, reached by command only
+    SendMessage(dialog, WM_COMMAND, 125, 0);  // Gaussian, reached by command only
     Pump(-1);
     EXPECT_EQ(convKernelIndex, 9);
-    SendMessage(dialog, WM_COMMAND, 124, 0);   // the menu's "Gaussian": Low Pass 3
+    SendMessage(dialog, WM_COMMAND, 124, 0);  // the menu's "Gaussian": Low Pass 3
     Pump(-1);
     EXPECT_EQ(convKernelIndex, 8);
     convKernel[KERNEL_USER] = saved;

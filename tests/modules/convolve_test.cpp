@@ -46,24 +46,28 @@ bool operator==(const IRECT& a, const IRECT& b)
 
 TEST(ConvolveArea, CutsToTheInnerFrame)
 {
-    struct Case { IRECT rect; int16_t w, h; IRECT want; };
+    struct Case {
+        IRECT rect;
+        int16_t w, h;
+        IRECT want;
+    };
     const Case cases[] = {
-        {{0, 0, 9, 7}, 10, 8, {1, 1, 9, 7}},        // a new image's rect: columns 1-8, rows 1-6
-        {{0, 0, 10, 8}, 10, 8, {1, 1, 9, 7}},       // Select All
-        {{3, 2, 6, 5}, 10, 8, {3, 2, 6, 5}},        // a dragged rect inside stays
-        {{5, 0, 20, 3}, 10, 8, {5, 1, 9, 3}},       // partly on the frame and outside
-        {{0, 0, 1, 8}, 10, 8, {0, 0, 0, 0}},        // wholly on the left frame column
-        {{0, 7, 10, 8}, 10, 8, {0, 0, 0, 0}},       // wholly on the bottom frame row
-        {{6, 5, 2, 1}, 10, 8, {0, 0, 0, 0}},        // dragged to the left and upwards
-        {{0, 0, 2, 10}, 2, 10, {0, 0, 0, 0}},       // too narrow to have an inside
-        {{0, 0, 10, 2}, 10, 2, {0, 0, 0, 0}},       // too low
-        {{0, 0, 3, 3}, 3, 3, {1, 1, 2, 2}},         // one pixel
+        {{0, 0, 9, 7}, 10, 8, {1, 1, 9, 7}},   // a new image's rect: columns 1-8, rows 1-6
+        {{0, 0, 10, 8}, 10, 8, {1, 1, 9, 7}},  // Select All
+        {{3, 2, 6, 5}, 10, 8, {3, 2, 6, 5}},   // a dragged rect inside stays
+        {{5, 0, 20, 3}, 10, 8, {5, 1, 9, 3}},  // partly on the frame and outside
+        {{0, 0, 1, 8}, 10, 8, {0, 0, 0, 0}},   // wholly on the left frame column
+        {{0, 7, 10, 8}, 10, 8, {0, 0, 0, 0}},  // wholly on the bottom frame row
+        {{6, 5, 2, 1}, 10, 8, {0, 0, 0, 0}},   // dragged to the left and upwards
+        {{0, 0, 2, 10}, 2, 10, {0, 0, 0, 0}},  // too narrow to have an inside
+        {{0, 0, 10, 2}, 10, 2, {0, 0, 0, 0}},  // too low
+        {{0, 0, 3, 3}, 3, 3, {1, 1, 2, 2}},    // one pixel
     };
     for (const Case& c : cases) {
         const IRECT got = ConvolveArea(c.rect, c.w, c.h);
-        EXPECT_TRUE(got == c.want) << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
-                                   << c.rect.bottom << " in " << c.w << "x" << c.h << " gave " << got.left
-                                   << "," << got.top << "," << got.right << "," << got.bottom;
+        EXPECT_TRUE(got == c.want) << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom
+                                   << " in " << c.w << "x" << c.h << " gave " << got.left << "," << got.top << ","
+                                   << got.right << "," << got.bottom;
     }
 }
 
@@ -78,8 +82,8 @@ TEST(ConvolveRun, TenByEightKeepsItsFrameAndBothRects)
             const bool inside = x >= 1 && x <= 8 && y >= 1 && y <= 6;
             EXPECT_EQ(Px(out, x, y), inside ? Median(src, x, y) : Px(src, x, y)) << x << "," << y;
         }
-    EXPECT_TRUE(ImageRecord(out)->rect == before);                  // the copy was made first
-    EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{1, 1, 9, 7}));     // the source carries the cut
+    EXPECT_TRUE(ImageRecord(out)->rect == before);               // the copy was made first
+    EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{1, 1, 9, 7}));  // the source carries the cut
     DestroyImage(out);
     DestroyImage(src);
 }
@@ -87,7 +91,7 @@ TEST(ConvolveRun, TenByEightKeepsItsFrameAndBothRects)
 TEST(ConvolveRun, DraggedRectChangesOnlyItsInside)
 {
     HIMAGE src = Random(16, 12, 11);
-    ImageRecord(src)->rect = IRECT{0, 4, 7, 9};   // its left column lies on the frame
+    ImageRecord(src)->rect = IRECT{0, 4, 7, 9};  // its left column lies on the frame
     HIMAGE out = ConvolveImage(src, CT_MEDIAN, nullptr);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -116,7 +120,7 @@ TEST(ConvolveRun, IdentityUserKernelCopiesTheSourceAndItsTables)
 
 TEST(ConvolveRun, StepsRowByRowWithTruncatedPercentages)
 {
-    HIMAGE src = Random(10, 8, 5);   // rows 1..6: six steps
+    HIMAGE src = Random(10, 8, 5);  // rows 1..6: six steps
     CONVRUN run;
     ASSERT_EQ(ConvolveBegin(run, src), CS_STARTED);
     EXPECT_EQ(run.left, 1);
@@ -128,9 +132,9 @@ TEST(ConvolveRun, StepsRowByRowWithTruncatedPercentages)
         more = ConvolveStep(run, CT_SOBEL, nullptr);
     }
     EXPECT_EQ(percents, (std::vector<int>{0, 16, 33, 50, 66, 83}));
-    EXPECT_EQ(ConvolveStep(run, CT_SOBEL, nullptr), 0);   // past the bottom: nothing more
+    EXPECT_EQ(ConvolveStep(run, CT_SOBEL, nullptr), 0);  // past the bottom: nothing more
     EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{1, 1, 9, 7}));
-    ConvolveDiscard(run);   // stopped: the source gets its rect back
+    ConvolveDiscard(run);  // stopped: the source gets its rect back
     EXPECT_EQ(run.target, 0);
     EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{0, 0, 9, 7}));
     DestroyImage(src);
@@ -145,7 +149,7 @@ TEST(ConvolveRun, FixedRectangleIgnoresALaterDrag)
     ImageRecord(src)->rect = IRECT{0, 0, 1000, 1000};
     int steps = 1;
     while (ConvolveStep(run, CT_MEDIAN, nullptr)) ++steps;
-    EXPECT_EQ(steps, 5);   // rows 2..6 after the first
+    EXPECT_EQ(steps, 5);  // rows 2..6 after the first
     EXPECT_EQ(ConvolvePercent(run), 100);
     ConvolveDiscard(run);
     DestroyImage(src);
@@ -172,18 +176,24 @@ TEST(ConvolveRun, NoMemoryForTheTargetStartsNothing)
     failAfter = 0;
     const KernelAllocator failing = {
         [](KernelHeap, size_t n) -> void* { return failAfter-- > 0 ? calloc(1, n) : nullptr; },
-        [](KernelHeap, void* p) { free(p); return true; }};
+        [](KernelHeap, void* p) {
+            free(p);
+            return true;
+        }};
     static std::vector<std::string> boxes;
     boxes.clear();
-    const ReportHooks old = SetReportHooks(ReportHooks{
-        [](unsigned) {}, [](const char* c, const char* t, unsigned) { boxes.push_back(std::string(c) + ": " + t); return KB_IDOK; }});
+    const ReportHooks old = SetReportHooks(ReportHooks{[](unsigned) {},
+                                                       [](const char* c, const char* t, unsigned) {
+                                                           boxes.push_back(std::string(c) + ": " + t);
+                                                           return KB_IDOK;
+                                                       }});
     SetKernelAllocator(&failing);
     CONVRUN run;
     EXPECT_EQ(ConvolveBegin(run, src), CS_FAILED);
     SetKernelAllocator(nullptr);
     SetReportHooks(old);
     EXPECT_EQ(run.target, 0);
-    ASSERT_EQ(boxes.size(), 1u);   // the kernel said why, once
+    ASSERT_EQ(boxes.size(), 1u);  // the kernel said why, once
     EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{0, 0, 9, 7}));
     DestroyImage(src);
 }
@@ -196,8 +206,8 @@ TEST(ConvolveUserKernel, BoxesStoreIntoRecordZero)
     SetUserDivisor(-3);
     EXPECT_EQ(convKernel[KERNEL_USER].divisor, -3);
     SetUserCoefficient(4, 20);
-    SetUserCoefficient(9, 77);   // no tenth box
+    SetUserCoefficient(9, 77);  // no tenth box
     EXPECT_EQ(convKernel[KERNEL_USER].coef[4], 20);
-    EXPECT_EQ(convKernel[3].coef[4], 20);    // High Pass 3 is untouched by its own value
+    EXPECT_EQ(convKernel[3].coef[4], 20);  // High Pass 3 is untouched by its own value
     convKernel[KERNEL_USER] = saved;
 }

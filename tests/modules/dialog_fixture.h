@@ -27,7 +27,7 @@ struct ToolDialog : testing::Test {
         options.scriptText = "";
         options.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&options));
-        PlatformSetStrictChecks(TRUE);   // no DC left out, no object left selected
+        PlatformSetStrictChecks(TRUE);  // no DC left out, no object left selected
         const HINSTANCE instance = PlatformInstance();
         registerResources(instance);
         WNDCLASS wc{};
@@ -44,7 +44,8 @@ struct ToolDialog : testing::Test {
     // puts its image in the picture window.
     void OpenWindows(const char* className)
     {
-        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
+        oldHooks =
+            SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
         const HINSTANCE instance = PlatformInstance();
         main = CreateWindow(className, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 700, 0,
                             0, instance, nullptr);

@@ -54,8 +54,8 @@ protected:
         wc.style = CS_DBLCLKS;
         wc.lpszClassName = "TestImageChild";
         RegisterClass(&wc);
-        main = CreateWindow("TestDesk", "Desk", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
-                            1024, 688, 0, 0, instance, 0);
+        main = CreateWindow("TestDesk", "Desk", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 1024, 688, 0,
+                            0, instance, 0);
         Pump();
     }
     void TearDown() override
@@ -72,8 +72,8 @@ protected:
         im = CreateImage((int16_t)w, (int16_t)h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
-        image = CreateWindow("TestImageChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 30, w, h,
-                             main, 0, PlatformInstance(), 0);
+        image = CreateWindow("TestImageChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 30, w, h, main, 0,
+                             PlatformInstance(), 0);
         SetWindowWord(image, 0, 100);
         SetWindowWord(image, 2, im);
         hWndSrc = image;

@@ -18,7 +18,7 @@ struct PalMgrDialog : tooldialog::ToolDialog {
     void SetUp() override
     {
         OpenWindows("PalMgrTestWindow");
-        image = CreateImage(256, 4);   // pixel (x, y) = x
+        image = CreateImage(256, 4);  // pixel (x, y) = x
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
@@ -36,7 +36,11 @@ struct PalMgrDialog : tooldialog::ToolDialog {
         CloseWindows();
         EndChecks();
     }
-    void Command(int id) { SendMessage(dialog, WM_COMMAND, (WPARAM)id, 0); Pump(); }
+    void Command(int id)
+    {
+        SendMessage(dialog, WM_COMMAND, (WPARAM)id, 0);
+        Pump();
+    }
     // The colours the bar last wrote, redrawn now.
     PALENTRY Lut(int i)
     {
@@ -110,16 +114,16 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 {
     SetDlgItemText(dialog, PM_BOX_G, "1.0");
     Pump();
-    EXPECT_EQ(g_gamma[128], 64);   // 1.0 over the image's 0.5
+    EXPECT_EQ(g_gamma[128], 64);  // 1.0 over the image's 0.5
     SetDlgItemText(dialog, PM_BOX_G, "1.5");
     Pump();
     EXPECT_FLOAT_EQ(palG, 1.5f);
-    EXPECT_EQ(g_gamma[128], 64);   // unchanged
+    EXPECT_EQ(g_gamma[128], 64);  // unchanged
     Command(PM_APPLY);
     EXPECT_FLOAT_EQ(ImageRecord(image)->gamma, 1.5f);
     uint8_t v = 0;
     GetImagePixel(image, 128, 0, &v);
-    EXPECT_EQ(v, 64);              // the pixels went through the gamma table
+    EXPECT_EQ(v, 64);  // the pixels went through the gamma table
     Command(PM_REFRESH);
     char text[16];
     GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
@@ -131,19 +135,19 @@ TEST_F(PalMgrDialog, ApplyWritesStretchAndUsageIntoThePixels)
     g_black = 100;
     g_white = 200;
     Command(PM_STRETCH);
-    Command(PM_INVERT);   // B 255, W 0
+    Command(PM_INVERT);  // B 255, W 0
     Command(PM_APPLY);
     uint8_t v = 0;
     GetImagePixel(image, 50, 1, &v);
-    EXPECT_EQ(v, 255);    // below the black level, inverted
+    EXPECT_EQ(v, 255);  // below the black level, inverted
     GetImagePixel(image, 150, 1, &v);
     EXPECT_EQ(v, 255 - 127);
     GetImagePixel(image, 255, 1, &v);
-    EXPECT_EQ(v, 255);    // the last column lies outside the rect
+    EXPECT_EQ(v, 255);  // the last column lies outside the rect
     EXPECT_TRUE(Identity(g_stretch));
     EXPECT_TRUE(Identity(g_gamma));
     BOOL ok;
-    EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 255u);   // B and W stay
+    EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 255u);  // B and W stay
     Command(PM_INVERT);
 }
 
@@ -158,14 +162,13 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
     Command(PM_BLACK_HOME);
     EXPECT_EQ(g_black, 0);
     EXPECT_EQ(g_white, 160);
-    SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 30));   // below the strip
+    SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 30));  // below the strip
     EXPECT_EQ(g_black, 0);
-    SendMessage(dialog, WM_LBUTTONUP, (WPARAM)picture, MAKELPARAM(11 + 40, 8));   // forwarded
+    SendMessage(dialog, WM_LBUTTONUP, (WPARAM)picture, MAKELPARAM(11 + 40, 8));  // forwarded
     EXPECT_EQ(g_black, 0);
     SendMessage(GetDlgItem(dialog, PM_LOCK), BM_SETCHECK, 0, 0);
     Command(PM_LOCK);
 }
-
 
 TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
 {

@@ -12,7 +12,9 @@
 #include "modules/histo.h"
 
 namespace {
-struct Levels { int16_t black, white; };
+struct Levels {
+    int16_t black, white;
+};
 Levels Press(int command, int16_t black, int16_t white, int16_t lock)
 {
     LevelCommand(command, black, white, lock);
@@ -27,35 +29,31 @@ Levels Release(BOOL left, int16_t v, int16_t black, int16_t white, int16_t lock)
 
 TEST(PalMgrLevels, CommandsAsTheButtonsMoveThem)
 {
-    struct Case { int command; int16_t black, white, lock; Levels want; };
+    struct Case {
+        int command;
+        int16_t black, white, lock;
+        Levels want;
+    };
     const Case cases[] = {
-        {PM_COLLAPSE, 0, 255, 0, {127, 128}},      // ">|<": a threshold at 127/128
-        {PM_BLACK_HOME, 40, 200, 1, {0, 160}},     // "|<" with Lock
-        {PM_BLACK_HOME, 40, 200, 0, {0, 200}},
-        {PM_WHITE_HOME, 40, 200, 1, {95, 255}},    // ">|" with Lock
-        {PM_WHITE_HOME, 40, 200, 0, {40, 255}},
-        {PM_BLACK_DOWN, 0, 100, 0, {0, 100}},      // "<" at 0 does nothing
-        {PM_BLACK_DOWN, 0, 100, 1, {0, 100}},      // ... also with Lock
-        {PM_BLACK_DOWN, 10, 100, 1, {9, 99}},
-        {PM_BLACK_UP, 10, 11, 0, {10, 11}},        // no room above
-        {PM_BLACK_UP, 10, 11, 1, {11, 12}},        // Lock makes room first
-        {PM_BLACK_UP, 10, 255, 1, {11, 255}},
-        {PM_NARROW, 10, 12, 0, {11, 12}},
-        {PM_NARROW, 10, 20, 0, {11, 19}},
-        {PM_WIDEN, 0, 255, 0, {0, 255}},
-        {PM_WIDEN, 5, 250, 0, {4, 251}},
-        {PM_WHITE_DOWN, 10, 11, 0, {10, 11}},
-        {PM_WHITE_DOWN, 10, 11, 1, {9, 10}},
-        {PM_WHITE_DOWN, 0, 11, 1, {0, 10}},
-        {PM_WHITE_UP, 10, 255, 1, {10, 255}},
-        {PM_WHITE_UP, 10, 200, 1, {11, 201}},
-        {PM_STRETCH, 10, 200, 1, {10, 200}},       // not a level command
+        {PM_COLLAPSE, 0, 255, 0, {127, 128}},   // ">|<": a threshold at 127/128
+        {PM_BLACK_HOME, 40, 200, 1, {0, 160}},  // "|<" with Lock
+        {PM_BLACK_HOME, 40, 200, 0, {0, 200}},  {PM_WHITE_HOME, 40, 200, 1, {95, 255}},  // ">|" with Lock
+        {PM_WHITE_HOME, 40, 200, 0, {40, 255}}, {PM_BLACK_DOWN, 0, 100, 0, {0, 100}},    // "<" at 0 does nothing
+        {PM_BLACK_DOWN, 0, 100, 1, {0, 100}},                                            // ... also with Lock
+        {PM_BLACK_DOWN, 10, 100, 1, {9, 99}},   {PM_BLACK_UP, 10, 11, 0, {10, 11}},      // no room above
+        {PM_BLACK_UP, 10, 11, 1, {11, 12}},                                              // Lock makes room first
+        {PM_BLACK_UP, 10, 255, 1, {11, 255}},   {PM_NARROW, 10, 12, 0, {11, 12}},
+        {PM_NARROW, 10, 20, 0, {11, 19}},       {PM_WIDEN, 0, 255, 0, {0, 255}},
+        {PM_WIDEN, 5, 250, 0, {4, 251}},        {PM_WHITE_DOWN, 10, 11, 0, {10, 11}},
+        {PM_WHITE_DOWN, 10, 11, 1, {9, 10}},    {PM_WHITE_DOWN, 0, 11, 1, {0, 10}},
+        {PM_WHITE_UP, 10, 255, 1, {10, 255}},   {PM_WHITE_UP, 10, 200, 1, {11, 201}},
+        {PM_STRETCH, 10, 200, 1, {10, 200}},  // not a level command
     };
     for (const Case& c : cases) {
         const Levels got = Press(c.command, c.black, c.white, c.lock);
         EXPECT_TRUE(got.black == c.want.black && got.white == c.want.white)
-            << "command " << c.command << " on " << c.black << "/" << c.white << " lock " << c.lock
-            << " gave " << got.black << "/" << got.white;
+            << "command " << c.command << " on " << c.black << "/" << c.white << " lock " << c.lock << " gave "
+            << got.black << "/" << got.white;
     }
 }
 
@@ -80,24 +78,25 @@ TEST(PalMgrLevels, EveryCommandAndReleaseKeepsTheInvariant)
 
 TEST(PalMgrStrip, ReleasesSetTheNearLevel)
 {
-    struct Case { BOOL left; int16_t v, black, white, lock; Levels want; };
+    struct Case {
+        BOOL left;
+        int16_t v, black, white, lock;
+        Levels want;
+    };
     const Case cases[] = {
-        {TRUE, 50, 10, 200, 0, {50, 200}},
-        {TRUE, 200, 10, 200, 0, {199, 200}},     // at the white level: just below it
-        {TRUE, 250, 10, 200, 0, {199, 200}},     // right of it
-        {TRUE, 50, 10, 200, 1, {50, 240}},       // Lock: white follows
-        {TRUE, 100, 10, 200, 1, {100, 255}},     // ... and stops at 255
-        {FALSE, 150, 10, 200, 0, {10, 150}},
-        {FALSE, 10, 10, 200, 0, {10, 11}},       // at the black level: just above it
-        {FALSE, 5, 10, 200, 0, {10, 11}},
-        {FALSE, 100, 50, 200, 1, {0, 100}},      // Lock: black would fall below 0
+        {TRUE, 50, 10, 200, 0, {50, 200}},   {TRUE, 200, 10, 200, 0, {199, 200}},  // at the white level: just below it
+        {TRUE, 250, 10, 200, 0, {199, 200}},                                       // right of it
+        {TRUE, 50, 10, 200, 1, {50, 240}},                                         // Lock: white follows
+        {TRUE, 100, 10, 200, 1, {100, 255}},                                       // ... and stops at 255
+        {FALSE, 150, 10, 200, 0, {10, 150}}, {FALSE, 10, 10, 200, 0, {10, 11}},    // at the black level: just above it
+        {FALSE, 5, 10, 200, 0, {10, 11}},    {FALSE, 100, 50, 200, 1, {0, 100}},   // Lock: black would fall below 0
         {FALSE, 230, 50, 200, 1, {80, 230}},
     };
     for (const Case& c : cases) {
         const Levels got = Release(c.left, c.v, c.black, c.white, c.lock);
         EXPECT_TRUE(got.black == c.want.black && got.white == c.want.white)
-            << (c.left ? "left" : "right") << " at " << c.v << " on " << c.black << "/" << c.white
-            << " lock " << c.lock << " gave " << got.black << "/" << got.white;
+            << (c.left ? "left" : "right") << " at " << c.v << " on " << c.black << "/" << c.white << " lock " << c.lock
+            << " gave " << got.black << "/" << got.white;
     }
     EXPECT_TRUE(InLevelStrip(POINT{11, 2}));
     EXPECT_TRUE(InLevelStrip(POINT{266, 16}));
@@ -112,7 +111,7 @@ TEST(PalMgrPanel, BarsClipAtTheTopAndTheGridStaysBelowTheScale)
 {
     EXPECT_EQ(BarTop(0, 2048), 2048);
     EXPECT_EQ(BarTop(100, 2048), 1948);
-    EXPECT_EQ(BarTop(1024, 1024), 0);       // at 1K, more than 1024 pixels reach the top
+    EXPECT_EQ(BarTop(1024, 1024), 0);  // at 1K, more than 1024 pixels reach the top
     EXPECT_EQ(BarTop(500000, 1024), 0);
     int levels[32];
     EXPECT_EQ(GridLevels(1024, levels, 32), 0);
@@ -127,8 +126,11 @@ TEST(PalMgrPanel, BarsClipAtTheTopAndTheGridStaysBelowTheScale)
 
 TEST(PalMgrBoxes, GammaReadsFourCharactersAndShowsOneDecimal)
 {
-    struct Case { const char* text; float want; };
-    const Case cases[] = {{"0.5", 0.5f}, {"1.5", 1.5f}, {"0.555", 0.55f}, {"abc", 0.0f},
+    struct Case {
+        const char* text;
+        float want;
+    };
+    const Case cases[] = {{"0.5", 0.5f}, {"1.5", 1.5f},      {"0.555", 0.55f}, {"abc", 0.0f},
                           {"", 0.0f},    {"12345", 1234.0f}, {" 0.7", 0.7f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(GammaFromText(c.text), c.want) << c.text;
     char out[16];
@@ -150,7 +152,7 @@ TEST(PalMgrLoad, StartsInThePicturesFolderOrHere)
     setenv("HOME", home.c_str(), 1);
     char out[4096];
     DefaultLutPattern(out, sizeof out);
-    EXPECT_STREQ(out, "*.lut");                       // no pictures folder
+    EXPECT_STREQ(out, "*.lut");  // no pictures folder
     fs::create_directories(home / "Pictures");
     DefaultLutPattern(out, sizeof out);
     EXPECT_EQ(std::string(out), (home / "Pictures" / "*.lut").string());
@@ -170,19 +172,19 @@ TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
     WritePaletteBar(im, 0, 10, 240, g_blackColor, g_whiteColor);
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];
-        ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;   // the gray ramp
+        ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;  // the gray ramp
     }
     SetUsage(g_usage, 255, 0);  // inverted, through a red-only file LUT
     for (int i = 0; i < 256; ++i) fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
     WritePaletteBar(im, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];
-        const PALENTRY want = i <= 10 ? PALENTRY{0, 0, 255, (uint8_t)i}
-                            : i >= 240 ? PALENTRY{255, 0, 0, (uint8_t)i}
-                                       : PALENTRY{(uint8_t)(255 - i), 0, 0, (uint8_t)i};
+        const PALENTRY want = i <= 10    ? PALENTRY{0, 0, 255, (uint8_t)i}
+                              : i >= 240 ? PALENTRY{255, 0, 0, (uint8_t)i}
+                                         : PALENTRY{(uint8_t)(255 - i), 0, 0, (uint8_t)i};
         ASSERT_TRUE(e.red == want.red && e.green == want.green && e.blue == want.blue && e.flags == want.flags) << i;
     }
-    WritePaletteBar(0, 1, 10, 240, 0, 0);   // no image: nothing to write, no crash
+    WritePaletteBar(0, 1, 10, 240, 0, 0);  // no image: nothing to write, no crash
     DestroyImage(im);
     ResetHistoState();
 }

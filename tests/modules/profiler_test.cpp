@@ -30,7 +30,9 @@ PROFILEPLOT Plot(HIMAGE im, int x0, int y0, int x1, int y1)
     return plot;
 }
 
-struct Span { int lo, hi; };
+struct Span {
+    int lo, hi;
+};
 Span YSpan(const POINT* p, int n)
 {
     Span s{p[0].y, p[0].y};
@@ -66,7 +68,10 @@ TEST(ProfilerPlot, HorizontalCurveBelowInUpperHalfAboveInLower)
 {
     // Brightness 0 ... 255 along each row, so the curve spans its 128 rows.
     HIMAGE im = Filled(640, 480, [](int x, int) { return x * 255 / 299 > 255 ? 255 : x * 255 / 299; });
-    struct { int y0; Span want; } cases[] = {{10, {11, 138}}, {400, {273, 400}}, {240, {241, 368}}, {241, {114, 241}}};
+    struct {
+        int y0;
+        Span want;
+    } cases[] = {{10, {11, 138}}, {400, {273, 400}}, {240, {241, 368}}, {241, {114, 241}}};
     for (const auto& c : cases) {
         PROFILEPLOT p = Plot(im, 0, c.y0, 300, c.y0);
         ASSERT_TRUE(p.plotted);
@@ -80,14 +85,17 @@ TEST(ProfilerPlot, HorizontalCurveBelowInUpperHalfAboveInLower)
 TEST(ProfilerPlot, VerticalCurveRightInLeftHalfLeftFromTheMiddleOn)
 {
     HIMAGE im = Filled(640, 480, [](int, int y) { return y * 255 / 299 > 255 ? 255 : y * 255 / 299; });
-    struct { int x0; Span want; } cases[] = {{319, {319, 446}}, {320, {192, 319}}};
+    struct {
+        int x0;
+        Span want;
+    } cases[] = {{319, {319, 446}}, {320, {192, 319}}};
     for (const auto& c : cases) {
         PROFILEPLOT p = Plot(im, c.x0, 0, c.x0, 300);
         ASSERT_TRUE(p.plotted);
         Span s = XSpan(p.brightness, p.brightnessCount);
         EXPECT_EQ(s.lo, c.want.lo) << "x0 " << c.x0;
         EXPECT_EQ(s.hi, c.want.hi) << "x0 " << c.x0;
-        EXPECT_EQ(p.brightness[p.brightnessCount - 1].y, 298);   // the last sample only feeds the gradient
+        EXPECT_EQ(p.brightness[p.brightnessCount - 1].y, 298);  // the last sample only feeds the gradient
     }
     DestroyImage(im);
 }
@@ -104,15 +112,15 @@ TEST(ProfilerPlot, GradientIsTheForwardDifferenceAroundTheLine)
     p = Plot(im, 0, 20, 10, 20);
     ASSERT_EQ(p.gradientCount, 10);
     EXPECT_EQ(p.gradient[0].x, 0);
-    EXPECT_EQ(p.gradient[0].y, 0);    // moved to 20 - 20
-    EXPECT_EQ(p.gradient[1].y, 0);    // i = 0
-    EXPECT_EQ(p.gradient[2].y, 25);   // i = 1: 20 - (-5)
+    EXPECT_EQ(p.gradient[0].y, 0);   // moved to 20 - 20
+    EXPECT_EQ(p.gradient[1].y, 0);   // i = 0
+    EXPECT_EQ(p.gradient[2].y, 25);  // i = 1: 20 - (-5)
     EXPECT_EQ(p.gradient[2].x, 1);
     EXPECT_EQ(p.gradient[3].y, 20);
     // Brightness: base 148, halves truncated; moved to the first sample.
     EXPECT_EQ(p.brightness[0].y, 148 - 5);
     EXPECT_EQ(p.brightness[2].y, 148 - 15);
-    p = Plot(im, 10, 0, 10, 10);      // vertical: flat column, gradient on the line
+    p = Plot(im, 10, 0, 10, 10);  // vertical: flat column, gradient on the line
     for (int i = 0; i < p.gradientCount; ++i) EXPECT_EQ(p.gradient[i].x, 10);
     DestroyImage(im);
 }
@@ -130,10 +138,10 @@ TEST(ProfilerPlot, RedDisplayTableGivesBrightness85)
 TEST(ProfilerPlot, LeftUpAndEmptyLinesPlotNothingLengthOneOnlyTheScanLine)
 {
     HIMAGE im = Filled(50, 50, [](int x, int) { return x; });
-    EXPECT_FALSE(Plot(im, 30, 30, 10, 30).plotted);   // left
-    EXPECT_FALSE(Plot(im, 30, 30, 30, 10).plotted);   // up
-    EXPECT_FALSE(Plot(im, 30, 30, 30, 30).plotted);   // nowhere
-    EXPECT_FALSE(Plot(im, 30, 30, 20, 25).plotted);   // dx -10 >= dy -5 fails: vertical, upward
+    EXPECT_FALSE(Plot(im, 30, 30, 10, 30).plotted);  // left
+    EXPECT_FALSE(Plot(im, 30, 30, 30, 10).plotted);  // up
+    EXPECT_FALSE(Plot(im, 30, 30, 30, 30).plotted);  // nowhere
+    EXPECT_FALSE(Plot(im, 30, 30, 20, 25).plotted);  // dx -10 >= dy -5 fails: vertical, upward
     PROFILEPLOT one = Plot(im, 30, 30, 31, 30);
     EXPECT_TRUE(one.plotted);
     EXPECT_EQ(one.brightnessCount, 0);

@@ -50,18 +50,18 @@ TEST_F(ProfilerWindow, OpensAtTheDesktopsRightAndClaimsTheModuleRole)
     EXPECT_TRUE(IsDlgButtonChecked(hDlgProfiler, ID_PROFILE_REFRESH));
     HWND first = hDlgProfiler;
     hWndMod = 0;
-    Profiler(main);   // a second start brings the same dialog forward
+    Profiler(main);  // a second start brings the same dialog forward
     Pump();
     EXPECT_EQ(hDlgProfiler, first);
     hWndMod = 0;
-    PostMessage(hDlgProfiler, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));   // its own click
+    PostMessage(hDlgProfiler, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));  // its own click
     Pump();
     EXPECT_EQ(hWndMod, hDlgProfiler);
 }
 
 TEST_F(ProfilerWindow, FirstClickCapturesSecondPlotsAndReleases)
 {
-    Forward(hDlgProfiler, WM_MOUSEMOVE, 50, 50);   // no line yet: ignored
+    Forward(hDlgProfiler, WM_MOUSEMOVE, 50, 50);  // no line yet: ignored
     EXPECT_EQ(profileLine, 0);
     Forward(hDlgProfiler, WM_LBUTTONUP, 100, 100);
     EXPECT_EQ(profileLine, 1);
@@ -70,18 +70,18 @@ TEST_F(ProfilerWindow, FirstClickCapturesSecondPlotsAndReleases)
     Forward(hDlgProfiler, WM_MOUSEMOVE, 130, 110);
     EXPECT_EQ(profileEnd.x, 130);
     EXPECT_EQ(profileEnd.y, 100);
-    EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);   // inverted black
-    Forward(hDlgProfiler, WM_MOUSEMOVE, 110, 130);   // 10 across, 30 down: vertical
+    EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);  // inverted black
+    Forward(hDlgProfiler, WM_MOUSEMOVE, 110, 130);  // 10 across, 30 down: vertical
     EXPECT_EQ(profileEnd.x, 100);
     EXPECT_EQ(profileEnd.y, 130);
-    EXPECT_EQ(Client(image, 115, 100), BLACK);        // the old band is gone
+    EXPECT_EQ(Client(image, 115, 100), BLACK);  // the old band is gone
     EXPECT_EQ(Client(image, 100, 115), 0xFFFFFFu);
     Forward(hDlgProfiler, WM_LBUTTONUP, 110, 130);
     EXPECT_EQ(profileLine, 0);
     EXPECT_EQ(GetCapture(), (HWND)0);
     // The band is gone; the column is flat, so the gradient covers the scan line.
     EXPECT_EQ(Client(image, 100, 115), GREEN);
-    EXPECT_EQ(Client(image, 100 + 50, 115), YELLOW);   // right of the line: 100 + 100 / 2
+    EXPECT_EQ(Client(image, 100 + 50, 115), YELLOW);  // right of the line: 100 + 100 / 2
 }
 
 TEST_F(ProfilerWindow, HorizontalCurveBelowNearTheTopAboveNearTheBottom)
@@ -95,24 +95,24 @@ TEST_F(ProfilerWindow, HorizontalCurveBelowNearTheTopAboveNearTheBottom)
     EXPECT_EQ(Client(image, 100, 200), BLACK);
     profileRefresh = 0;
     Line(0, 400, 300, 400);
-    EXPECT_EQ(Client(image, 100, 350), YELLOW);       // 400 - 50
+    EXPECT_EQ(Client(image, 100, 350), YELLOW);  // 400 - 50
     EXPECT_EQ(Client(image, 100, 400), RED);
-    EXPECT_EQ(Client(image, 100, 88), YELLOW);        // Refresh off: the first plot stays
+    EXPECT_EQ(Client(image, 100, 88), YELLOW);  // Refresh off: the first plot stays
     profileRefresh = 1;
     Line(0, 200, 300, 200);
-    EXPECT_EQ(Client(image, 100, 88), BLACK);         // Refresh on: repainted first
+    EXPECT_EQ(Client(image, 100, 88), BLACK);  // Refresh on: repainted first
     EXPECT_EQ(Client(image, 100, 350), BLACK);
-    EXPECT_EQ(Client(image, 100, 278), YELLOW);       // 200 <= 240: 328 - 50
+    EXPECT_EQ(Client(image, 100, 278), YELLOW);  // 200 <= 240: 328 - 50
 }
 
 TEST_F(ProfilerWindow, VerticalCurveRightOfTheLineLeftOfItFromTheMiddle)
 {
     // Columns 255 on are 255 all the way down: the curve is a straight line.
     Line(319, 0, 319, 200);
-    EXPECT_EQ(Client(image, 446, 100), YELLOW);       // 319 + 127
-    EXPECT_EQ(Client(image, 319, 100), GREEN);        // flat: the gradient lies on the line
+    EXPECT_EQ(Client(image, 446, 100), YELLOW);  // 319 + 127
+    EXPECT_EQ(Client(image, 319, 100), GREEN);   // flat: the gradient lies on the line
     Line(320, 0, 320, 200);
-    EXPECT_EQ(Client(image, 319, 100), YELLOW);       // (320 - 128) + 127
+    EXPECT_EQ(Client(image, 319, 100), YELLOW);  // (320 - 128) + 127
     EXPECT_EQ(Client(image, 446, 100), BLACK);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
     EXPECT_EQ(Client(image, 100, 88), BLACK);
     EXPECT_EQ(Client(image, 100, 10), RED);
     profileBrightness = 1;
-    Line(300, 50, 100, 50);                           // to the left: nothing plotted
+    Line(300, 50, 100, 50);  // to the left: nothing plotted
     EXPECT_EQ(Client(image, 200, 50), BLACK);
     EXPECT_EQ(profileLine, 0);
 

@@ -44,7 +44,7 @@ protected:
         std::vector<uint32_t> px;
         uint32_t At(int x, int y) const
         {
-            if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;   // outside the client area
+            if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;  // outside the client area
             return px[(size_t)y * w + x] & 0xFFFFFF;
         }
     };
@@ -86,9 +86,9 @@ TEST_F(RenderDraw, ClientSizeFramesAndBackground)
     EXPECT_EQ(p.w, client.cx);
     EXPECT_EQ(p.h, client.cy);
     EXPECT_EQ(p.At(0, 0), 0xC0C0C0u);
-    EXPECT_EQ(p.At(243, 135), 0u);   // the floor frame's back-left corner
+    EXPECT_EQ(p.At(243, 135), 0u);  // the floor frame's back-left corner
     EXPECT_EQ(p.At(500, 135), 0u);
-    EXPECT_EQ(p.At(243, 8), 0u);     // the top frame's
+    EXPECT_EQ(p.At(243, 8), 0u);  // the top frame's
     EXPECT_EQ(p.At(753, 8), 0u);
     size_t other = 0;
     for (uint32_t v : p.px) other += (v & 0xFFFFFF) != 0xC0C0C0u && (v & 0xFFFFFF) != 0;
@@ -101,8 +101,11 @@ TEST_F(RenderDraw, CellsTakeTheNearestColoursOfThePalette)
     // Gray images are shown through the gray, pseudo-colour and user
     // sections: 128 is a gray entry, red the cube's (252, 0, 0) and its
     // halved outline the cube's (126, 0, 0).
-    struct { int value; bool red; uint32_t fill; } cases[] = {
-        {0, false, 0x000000}, {128, false, 0x808080}, {255, false, 0xFCFCFC}, {77, true, 0xFC0000}};
+    struct {
+        int value;
+        bool red;
+        uint32_t fill;
+    } cases[] = {{0, false, 0x000000}, {128, false, 0x808080}, {255, false, 0xFCFCFC}, {77, true, 0xFC0000}};
     for (const auto& c : cases) {
         HIMAGE im = Filled(100, 100, [&](int, int) { return c.value; });
         if (c.red)

@@ -28,13 +28,12 @@ std::vector<RENDERCELL> Cells(HIMAGE im, int16_t s)
 
 TEST(RenderProject, HalvesTruncateTowardZero)
 {
-    struct { int16_t x, y, z; int px, py; } cases[] = {
-        {511, 479, 0, 512, 239},
-        {0, 0, 255, 240, -127},
-        {0, 0, 0, 240, 0},
-        {511, 0, 255, 751, -127},
-        {0, 479, 255, 1, 112},
-        {0, -3, -3, 241, 0},      // -3 / 2 is -1, not -2
+    struct {
+        int16_t x, y, z;
+        int px, py;
+    } cases[] = {
+        {511, 479, 0, 512, 239},  {0, 0, 255, 240, -127}, {0, 0, 0, 240, 0},
+        {511, 0, 255, 751, -127}, {0, 479, 255, 1, 112},  {0, -3, -3, 241, 0},  // -3 / 2 is -1, not -2
         {10, 1, 1, 250, 0},
     };
     for (const auto& c : cases) {
@@ -88,9 +87,13 @@ TEST(RenderCells, HundredSquareAtTenGivesNineRowsOfNineBackToFront)
 
 TEST(RenderCells, TooSmallImagesDrawNoCells)
 {
-    struct { int w, h; int16_t s; size_t cells; } cases[] = {
+    struct {
+        int w, h;
+        int16_t s;
+        size_t cells;
+    } cases[] = {
         {11, 100, 10, 0}, {12, 100, 10, 9}, {100, 10, 10, 0}, {100, 11, 10, 9},
-        {2, 2, 1, 0}, {3, 2, 1, 1}, {1, 1, 1, 0},
+        {2, 2, 1, 0},     {3, 2, 1, 1},     {1, 1, 1, 0},
     };
     for (const auto& c : cases) {
         HIMAGE im = Filled(c.w, c.h, [](int, int) { return 7; });
@@ -110,7 +113,7 @@ TEST(RenderCells, UniformBlackLiesFlatAndWhiteRisesBy127)
         auto cells = Cells(im, 5);
         ASSERT_FALSE(cells.empty());
         for (const RENDERCELL& cell : cells) {
-            int floor0 = cell.corner[1].y + rise;   // corners 0 and 1 stand on the same floor
+            int floor0 = cell.corner[1].y + rise;  // corners 0 and 1 stand on the same floor
             EXPECT_EQ(cell.corner[0].y, cell.corner[1].y);
             EXPECT_EQ(cell.corner[2].y, floor0 - rise - 5);
             EXPECT_EQ(cell.corner[3].y, floor0 - rise - 5);
@@ -144,16 +147,16 @@ TEST(RenderCells, CornersTakeTheirOwnPixelsAndTheColourTheirMean)
     // 4 x 4 at cell size 2: one row (d = 1, y = 2), one cell (c = 0).
     // Corner pixels: p0 (0, 2), p1 (2, 2), p2 (2, 0), p3 (0, 0).
     HIMAGE im = Filled(4, 4, [](int, int) { return 0; });
-    SetImagePixel(im, 0, 2, 60);    // height 30
-    SetImagePixel(im, 2, 2, 120);   // 60
-    SetImagePixel(im, 2, 0, 200);   // 100
-    SetImagePixel(im, 0, 0, 21);    // 10
+    SetImagePixel(im, 0, 2, 60);   // height 30
+    SetImagePixel(im, 2, 2, 120);  // 60
+    SetImagePixel(im, 2, 0, 200);  // 100
+    SetImagePixel(im, 0, 0, 21);   // 10
     IMAGE* r = ImageRecord(im);
-    r->lut[100] = PALENTRY{10, 20, 30, 0};   // (60 + 120 + 200 + 21) / 4 = 100
+    r->lut[100] = PALENTRY{10, 20, 30, 0};  // (60 + 120 + 200 + 21) / 4 = 100
     auto cells = Cells(im, 2);
     ASSERT_EQ(cells.size(), 1u);
     const RENDERCELL& c = cells[0];
-    int m = 0;   // d = 1
+    int m = 0;  // d = 1
     EXPECT_EQ(c.corner[0].x, m + 0);
     EXPECT_EQ(c.corner[0].y, 380 - 30 - m);
     EXPECT_EQ(c.corner[1].x, m + 2);
@@ -166,7 +169,7 @@ TEST(RenderCells, CornersTakeTheirOwnPixelsAndTheColourTheirMean)
     EXPECT_EQ(c.pen, PALETTERGB(5, 10, 15));
     // Heights come from the displayed colour, not the pixel value.
     PALENTRY e{255, 255, 254, 0};
-    EXPECT_EQ(RenderHeight(e), 127);   // (764 / 3) / 2
+    EXPECT_EQ(RenderHeight(e), 127);  // (764 / 3) / 2
     DestroyImage(im);
 }
 
@@ -190,9 +193,9 @@ TEST(RenderPalette, SetPaletteEntriesCopiesIntoLutAndStopsAtItsEnd)
     EXPECT_EQ(r->lut[10].red, 1);
     EXPECT_EQ(r->lut[10].flags, 4);
     EXPECT_EQ(r->lut[11].blue, 7);
-    EXPECT_EQ(r->lut[12].red, 12);    // untouched: the gray ramp
+    EXPECT_EQ(r->lut[12].red, 12);  // untouched: the gray ramp
     EXPECT_EQ(r->palette[10].red, 10);
-    fb_SetPaletteEntries(im, 254, 4, entries);   // only 254 and 255 exist
+    fb_SetPaletteEntries(im, 254, 4, entries);  // only 254 and 255 exist
     EXPECT_EQ(r->lut[254].red, 1);
     EXPECT_EQ(r->lut[255].red, 5);
     fb_SetPaletteEntries(im, -1, 4, entries);

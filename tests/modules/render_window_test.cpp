@@ -51,10 +51,10 @@ TEST_F(RenderWindow, OpensOnceAtItsPlaceAndTakesTheModuleRole)
     char caption[40];
     GetWindowText(hWndRender, caption, sizeof caption);
     EXPECT_STREQ(caption, "Render");
-    EXPECT_NE(GetMenu(hWndRender), (HMENU)0);   // the class menu "Render"
+    EXPECT_NE(GetMenu(hWndRender), (HMENU)0);  // the class menu "Render"
     WNDCLASS wc;
     ASSERT_TRUE(GetClassInfo(PlatformInstance(), "RenderPopup", &wc));
-    EXPECT_EQ(wc.hIcon, LoadIcon(PlatformInstance(), "RENDER"));   // asked for as "Render"
+    EXPECT_EQ(wc.hIcon, LoadIcon(PlatformInstance(), "RENDER"));  // asked for as "Render"
     EXPECT_NE(wc.hIcon, (HICON)0);
     HWND first = hWndRender;
     SetFocus(main);
@@ -63,7 +63,7 @@ TEST_F(RenderWindow, OpensOnceAtItsPlaceAndTakesTheModuleRole)
     Pump();
     EXPECT_EQ(hWndRender, first);
     EXPECT_EQ(hWndMod, hWndRender);
-    DestroyWindow(hWndRender);   // closed: the next Render makes a new one
+    DestroyWindow(hWndRender);  // closed: the next Render makes a new one
     Render(main);
     Pump();
     EXPECT_TRUE(IsWindow(hWndRender));
@@ -103,7 +103,7 @@ TEST_F(RenderWindow, WithoutASourceNothingIsDrawn)
     Render(main);
     Pump();
     hWndSrc = 0;
-    SendMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);   // "No image is selected." and nothing else
+    SendMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);  // "No image is selected." and nothing else
     Pump();
     EXPECT_EQ(Client(hWndRender, 243, 8), 0xC0C0C0u);
 }
@@ -116,7 +116,7 @@ TEST_F(RenderWindow, SettingsTakeEffectAtOnceAndStayAfterCancel)
     EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_CELL_LAST));
     EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_PALETTE_COLOR));
     EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_GRID_LINES));
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, ID_PALETTE_COLOR));   // the palette button that is on
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, ID_PALETTE_COLOR));  // the palette button that is on
     SendMessage(dialog, WM_COMMAND, ID_CELL_FIRST + 1, 0);
     EXPECT_EQ(cellChoice, 1);
     EXPECT_TRUE(IsDlgButtonChecked(dialog, ID_CELL_FIRST + 1));

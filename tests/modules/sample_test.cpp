@@ -18,7 +18,7 @@ TEST(SampleReport, FromAnImageWindowAndFromItsOwnClientArea)
     FormatSampleReport(false, im, 100, &r);
     ASSERT_EQ(r.count, 1);
     EXPECT_STREQ(r.line[0], "Message from user window");
-    FormatSampleReport(true, 0, 50, &r);    // a window without an image yet
+    FormatSampleReport(true, 0, 50, &r);  // a window without an image yet
     EXPECT_STREQ(r.line[2], "Scale: 50  Width: 0  Height: 0");
     DestroyImage(im);
 }

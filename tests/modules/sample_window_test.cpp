@@ -54,7 +54,7 @@ TEST_F(SampleModules, DialogShowsItselfClaimsTheRoleAndReports)
     EXPECT_GT(Inked(hDlgSampDlg, 1), 0);
     EXPECT_GT(Inked(hDlgSampDlg, 2), 0);
     hWndMod = 0;
-    PostMessage(hDlgSampDlg, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));   // its own client area
+    PostMessage(hDlgSampDlg, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));  // its own client area
     Pump();
     EXPECT_GT(Inked(hDlgSampDlg, 0), 0);
     EXPECT_EQ(Inked(hDlgSampDlg, 1), 0);
@@ -100,7 +100,7 @@ TEST_F(SampleModules, WindowReportsAndFocusClearsTheReport)
     EXPECT_GT(Inked(hWndSampWin, 2), 0);
     SetFocus(main);
     Pump();
-    SampWin(main);   // already open: the focus, which repaints it light gray
+    SampWin(main);  // already open: the focus, which repaints it light gray
     Pump();
     EXPECT_EQ(Inked(hWndSampWin, 0), 0);
     EXPECT_EQ(Inked(hWndSampWin, 2), 0);

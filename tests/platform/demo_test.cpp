@@ -31,7 +31,7 @@ TEST_F(Headless, TheDemoSceneDrawsEveryPrimitiveWithoutLeavingResourcesBehind)
     POINT p{10, 4};
     ClientToScreen(image, &p);
     EXPECT_EQ(Pixel(p.x, p.y), Rgb(6, 12, 243));
-    EXPECT_EQ(Pixel(p.x + 1, p.y + 1), Rgb(6, 12, 243));   // repeated by the zoom
+    EXPECT_EQ(Pixel(p.x + 1, p.y + 1), Rgb(6, 12, 243));  // repeated by the zoom
     const char* out = std::getenv("ORDWELL_DEMO_SHOT");
     if (out) PlatformScreenshot(out);
 }
@@ -57,9 +57,11 @@ TEST(Display, TheSdlBackEndShowsTheFramebufferOnAnXServer)
     std::ifstream f(shot, std::ios::binary);
     std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), {});
     ASSERT_GT(d.size(), 100u);
-    auto be = [&](size_t at) { return (uint32_t)d[at] << 24 | (uint32_t)d[at + 1] << 16 | (uint32_t)d[at + 2] << 8 | d[at + 3]; };
-    uint32_t headerSize = be(0), width = be(16), height = be(20), bpp = be(44), bytesPerLine = be(48),
-             ncolors = be(76), byteOrder = be(28);
+    auto be = [&](size_t at) {
+        return (uint32_t)d[at] << 24 | (uint32_t)d[at + 1] << 16 | (uint32_t)d[at + 2] << 8 | d[at + 3];
+    };
+    uint32_t headerSize = be(0), width = be(16), height = be(20), bpp = be(44), bytesPerLine = be(48), ncolors = be(76),
+             byteOrder = be(28);
     ASSERT_TRUE(bpp == 32 || bpp == 24) << bpp;
     uint32_t step = bpp / 8;
     size_t pixels = headerSize + (size_t)ncolors * 12;
@@ -67,7 +69,7 @@ TEST(Display, TheSdlBackEndShowsTheFramebufferOnAnXServer)
     auto at = [&](uint32_t x, uint32_t y) -> uint32_t {
         const uint8_t* p = &d[pixels + (size_t)y * bytesPerLine + x * step];
         uint32_t v = 0;
-        if (byteOrder)   // most significant byte first
+        if (byteOrder)  // most significant byte first
             for (uint32_t i = 0; i < step; ++i) v = v << 8 | p[i];
         else
             for (uint32_t i = step; i-- > 0;) v = v << 8 | p[i];

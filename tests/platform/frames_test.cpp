@@ -16,7 +16,8 @@ TEST_F(Headless, RealisingNewColoursTellsTheTopLevelWindowsOnceAndTheSameColours
 {
     RegisterRecorder("Rec");
     HWND desk = Top("desk", 0, 0, 300, 200);
-    HWND child = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, desk, (HMENU)1, PlatformInstance(), nullptr);
+    HWND child =
+        CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, desk, (HMENU)1, PlatformInstance(), nullptr);
     struct {
         WORD version, count;
         PALETTEENTRY e[2];
@@ -37,7 +38,7 @@ TEST_F(Headless, RealisingNewColoursTellsTheTopLevelWindowsOnceAndTheSameColours
     std::vector<Recorded> got;
     for (const Recorded& r : Log())
         if (r.message == WM_PALETTECHANGED) got.push_back(r);
-    ASSERT_EQ(got.size(), 2u);   // the first realisation and the one after the change
+    ASSERT_EQ(got.size(), 2u);  // the first realisation and the one after the change
     EXPECT_EQ(got[0].hwnd, desk);
     EXPECT_EQ((HWND)got[0].wParam, child);
     DeleteObject(pal);
@@ -47,13 +48,13 @@ TEST_F(Headless, TheCaptionShowsActivationAndFlashWindowTogglesIt)
 {
     RegisterRecorder("Rec");
     HWND desk = Top("desk", 0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    HWND img = CreateWindow("Rec", "img", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 20, 40, 100, 80, desk,
-                            0, PlatformInstance(), nullptr);
+    HWND img = CreateWindow("Rec", "img", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 20, 40, 100, 80, desk, 0,
+                            PlatformInstance(), nullptr);
     RunUntilIdle();
     auto caption = [](HWND w) {
         RECT r;
         GetWindowRect(w, &r);
-        return Pixel(r.left + 26, r.top + 7);   // just right of the system-menu box
+        return Pixel(r.left + 26, r.top + 7);  // just right of the system-menu box
     };
     uint32_t active = 0x000080, inactive = 0xFFFFFF;
     EXPECT_EQ(caption(desk), active);
@@ -76,7 +77,7 @@ TEST_F(Headless, ActivationRedrawsOnlyTheFramesAndLeavesWhatWasDrawnInTheClientA
         GetWindowRect(w, &r);
         return Pixel(r.left + 26, r.top + 7);
     };
-    auto mark = [](HWND w, int x, int y) {   // a blue dot drawn outside WM_PAINT; where it is on screen
+    auto mark = [](HWND w, int x, int y) {  // a blue dot drawn outside WM_PAINT; where it is on screen
         HDC dc = GetDC(w);
         SetPixel(dc, x, y, RGB(0, 0, 255));
         ReleaseDC(w, dc);
@@ -87,7 +88,7 @@ TEST_F(Headless, ActivationRedrawsOnlyTheFramesAndLeavesWhatWasDrawnInTheClientA
     const uint32_t active = 0x000080, inactive = 0xFFFFFF, blue = 0x0000FF, white = 0xFFFFFF;
     HWND desk = Top("desk", 0, 0, 300, 200);
     HWND tool = CreateWindow("Rec", "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 150, 60, 120, 80, desk, 0,
-                             PlatformInstance(), nullptr);   // owned by the desk
+                             PlatformInstance(), nullptr);  // owned by the desk
     SetActiveWindow(tool);
     RunUntilIdle();
     POINT kept = mark(tool, 10, 10), covered = mark(tool, 100, 50), onDesk = mark(desk, 20, 60);
@@ -118,8 +119,8 @@ TEST_F(Headless, ActivationRedrawsOnlyTheFramesAndLeavesWhatWasDrawnInTheClientA
     RunUntilIdle();
     EXPECT_EQ(MessagesOf(other, {WM_PAINT}).size(), 0u);
     EXPECT_EQ(MessagesOf(tool, {WM_PAINT}).size(), 1u);
-    EXPECT_EQ(Pixel(covered.x, covered.y), white);   // was covered: erased with the class brush
-    EXPECT_EQ(Pixel(kept.x, kept.y), blue);     // never covered: kept
+    EXPECT_EQ(Pixel(covered.x, covered.y), white);  // was covered: erased with the class brush
+    EXPECT_EQ(Pixel(kept.x, kept.y), blue);         // never covered: kept
 }
 
 TEST_F(Headless, TheDisplaysCloseButtonAsksTheDesktopToClose)
@@ -132,7 +133,7 @@ TEST_F(Headless, TheDisplaysCloseButtonAsksTheDesktopToClose)
     RunUntilIdle();
     EXPECT_EQ(MessagesOf(nullptr, {WM_CLOSE}).size(), 1u);
     EXPECT_EQ(MessagesOf(desk, {WM_CLOSE}).size(), 1u);
-    EXPECT_FALSE(IsWindow(desk));   // DefWindowProc destroys it
+    EXPECT_FALSE(IsWindow(desk));  // DefWindowProc destroys it
 }
 
 TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhole)
@@ -152,11 +153,11 @@ TEST_F(Headless, AMinimizedWindowWithAClassIconIsDrawnByTheSystemAndRestoresWhol
     ShowWindow(w, SW_MINIMIZE);
     RunUntilIdle();
     EXPECT_TRUE(IsIconic(w));
-    EXPECT_FALSE(IsWindowVisible(tool));   // an owned popup leaves with its owner
+    EXPECT_FALSE(IsWindowVisible(tool));  // an owned popup leaves with its owner
     RECT r;
     GetWindowRect(w, &r);
     EXPECT_EQ(r.bottom, 240 - 4);
-    EXPECT_EQ(Pixel(r.left + 16 + 16, r.top + 6), 0xD01010u);   // the stop icon's red disc
+    EXPECT_EQ(Pixel(r.left + 16 + 16, r.top + 6), 0xD01010u);  // the stop icon's red disc
     ShowWindow(w, SW_RESTORE);
     RunUntilIdle();
     GetWindowRect(w, &r);
@@ -197,7 +198,7 @@ LRESULT CALLBACK ChainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_USER) {
         chain.push_back("step " + std::to_string(wp));
-        if (wp == 3) MouseInput(WM_LBUTTONDOWN, POINT{10, 10}, 0);   // the user clicks meanwhile
+        if (wp == 3) MouseInput(WM_LBUTTONDOWN, POINT{10, 10}, 0);  // the user clicks meanwhile
         if (wp < 6) PostMessage(h, WM_USER, wp + 1, 0);
         return 0;
     }

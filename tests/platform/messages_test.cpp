@@ -17,7 +17,7 @@ LRESULT CALLBACK OrderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             // after those posted before; sent: at once.
             PostMessage(hwnd, WM_USER + 3, 0, 0);
             SendMessage(hwnd, WM_USER + 4, 0, 0);
-            order.push_back(WM_USER + 100);   // end of WM_USER's handler
+            order.push_back(WM_USER + 100);  // end of WM_USER's handler
         }
         return 0;
     }
@@ -44,19 +44,20 @@ TEST_F(Headless, PostedMessagesArriveInPostingOrderAfterTheCurrentOneAndSentOnes
     PostMessage(w, WM_USER + 1, 0, 0);
     PostMessage(w, WM_USER + 2, 0, 0);
     RunUntilIdle();
-    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 4, WM_USER + 100, WM_USER + 1, WM_USER + 2,
-                                        WM_USER + 3}));
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 4, WM_USER + 100, WM_USER + 1, WM_USER + 2, WM_USER + 3}));
 }
 
 TEST_F(Headless, SetFocusOnANewWindowDeliversKillAndSetBeforeItReturns)
 {
     RegisterRecorder("Rec");
-    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0,
-                             PlatformInstance(), nullptr);
-    HWND a = CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
+    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, PlatformInstance(),
+                             nullptr);
+    HWND a =
+        CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
     SetFocus(a);
     Log().clear();
-    HWND b = CreateWindow("Rec", "b", WS_CHILD | WS_VISIBLE, 70, 10, 50, 50, main, (HMENU)2, PlatformInstance(), nullptr);
+    HWND b =
+        CreateWindow("Rec", "b", WS_CHILD | WS_VISIBLE, 70, 10, 50, 50, main, (HMENU)2, PlatformInstance(), nullptr);
     EXPECT_EQ(SetFocus(b), a);
     // Both messages were handled before SetFocus returned.
     std::vector<Recorded> got;
@@ -115,7 +116,7 @@ TEST_F(Headless, NoHandleEverEqualsAMouseKeyStateCombination)
         HWND w = CreateWindow("Plain", "", WS_POPUP, 0, 0, 10, 10, 0, 0, PlatformInstance(), nullptr);
         ASSERT_TRUE(IsWindow(w));
         ASSERT_NE(w, kept);
-        ASSERT_NE(w, previous);   // a destroyed window's handle does not come back at once
+        ASSERT_NE(w, previous);  // a destroyed window's handle does not come back at once
         lowest = std::min(lowest, (UINT_PTR)w);
         DestroyWindow(w);
         previous = w;
@@ -134,7 +135,7 @@ TEST_F(Headless, WindowWordsTextAndGeometry)
     EXPECT_EQ(SetWindowWord(p, 2, 0xBEEF), 0);
     EXPECT_EQ(GetWindowWord(p, 2), 0xBEEF);
     EXPECT_EQ(GetWindowWord(p, 0), 0);
-    EXPECT_EQ(GetWindowWord(p, 4), 0);   // past the extra bytes
+    EXPECT_EQ(GetWindowWord(p, 4), 0);  // past the extra bytes
     EXPECT_EQ(GetWindowWord(p, GWW_HINSTANCE), (WORD)(UINT_PTR)PlatformInstance());
     SetWindowText(p, "lena - 100%");
     char buf[40];
@@ -167,8 +168,7 @@ TEST_F(Headless, DoubleClicksOnlyForClassesThatAskForThem)
     RunScript();
     EXPECT_EQ(MessagesOf(d, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
-    EXPECT_EQ(MessagesOf(p, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
-              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+    EXPECT_EQ(MessagesOf(p, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
 }
 
 TEST_F(Headless, ACapturedDragOutsideTheWindowStillReportsClientCoordinates)
@@ -207,7 +207,7 @@ TEST_F(Headless, MouseMessagesCarryKeyStateFlags)
             EXPECT_TRUE(r.wParam & MK_LBUTTON);
         }
     EXPECT_TRUE(sawDown);
-    EXPECT_GE(GetKeyState(VK_CONTROL), 0);   // released after the drag
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // released after the drag
 }
 
 TEST_F(Headless, KeysGoToTheFocusAndTranslateIntoCharacters)
@@ -222,8 +222,7 @@ TEST_F(Headless, KeysGoToTheFocusAndTranslateIntoCharacters)
     for (const Recorded& r : Log())
         if (r.hwnd == w && r.message == WM_CHAR) chars += (char)r.wParam;
     EXPECT_EQ(chars, "a\rHi!");
-    EXPECT_EQ(MessagesOf(w, {WM_KEYDOWN, WM_KEYUP}),
-              (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(MessagesOf(w, {WM_KEYDOWN, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
 }
 
 TEST_F(Headless, AClickActivatesAnInactiveTopLevelWindowFirst)
@@ -244,9 +243,10 @@ TEST_F(Headless, AClickActivatesAnInactiveTopLevelWindowFirst)
 TEST_F(Headless, AChildThatHadTheFocusLeavesItToItsParentWhenDestroyed)
 {
     RegisterRecorder("Rec");
-    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0,
-                             PlatformInstance(), nullptr);
-    HWND a = CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
+    HWND main = CreateWindow("Rec", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, PlatformInstance(),
+                             nullptr);
+    HWND a =
+        CreateWindow("Rec", "a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main, (HMENU)1, PlatformInstance(), nullptr);
     SetFocus(a);
     DestroyWindow(a);
     EXPECT_EQ(GetFocus(), main);

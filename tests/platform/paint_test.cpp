@@ -34,12 +34,12 @@ TEST_F(Headless, AnInvalidatedAreaIsErasedWithTheClassBrushAndDrawingStaysUntilT
     FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ReleaseDC(w, dc);
     RunUntilIdle();
-    EXPECT_EQ(Pixel(20, 20), kBlack);   // no repaint without invalidation
+    EXPECT_EQ(Pixel(20, 20), kBlack);  // no repaint without invalidation
     RECT part{0, 0, 10, 40};
     InvalidateRect(w, &part, TRUE);
     RunUntilIdle();
-    EXPECT_EQ(Pixel(15, 20), kRed);     // erased inside the invalidated part
-    EXPECT_EQ(Pixel(25, 20), kBlack);   // kept outside it
+    EXPECT_EQ(Pixel(15, 20), kRed);    // erased inside the invalidated part
+    EXPECT_EQ(Pixel(25, 20), kBlack);  // kept outside it
     DestroyWindow(w);
     DeleteObject(red);
 }
@@ -51,7 +51,7 @@ TEST_F(Headless, AnUncoveredPartIsRepaintedAndAMovedWindowKeepsItsPixels)
     HWND under = Popup("White", 0, 0, 100, 100);
     RunUntilIdle();
     HDC dc = GetDC(under);
-    SetPixel(dc, 50, 50, RGB(0, 0, 255));   // drawn outside WM_PAINT
+    SetPixel(dc, 50, 50, RGB(0, 0, 255));  // drawn outside WM_PAINT
     ReleaseDC(under, dc);
     HWND cover = Popup("Black", 40, 40, 30, 30);
     RunUntilIdle();
@@ -59,10 +59,10 @@ TEST_F(Headless, AnUncoveredPartIsRepaintedAndAMovedWindowKeepsItsPixels)
     Log().clear();
     MoveWindow(cover, 150, 40, 30, 30, TRUE);
     RunUntilIdle();
-    EXPECT_EQ(Pixel(50, 50), kWhite);        // lost under the cover, repainted on uncovering
+    EXPECT_EQ(Pixel(50, 50), kWhite);  // lost under the cover, repainted on uncovering
     EXPECT_EQ(Pixel(160, 50), kBlack);
     EXPECT_FALSE(MessagesOf(under, {WM_PAINT}).empty());
-    EXPECT_TRUE(MessagesOf(cover, {WM_PAINT}).empty());   // a move copies what it can keep
+    EXPECT_TRUE(MessagesOf(cover, {WM_PAINT}).empty());  // a move copies what it can keep
 }
 
 TEST_F(Headless, AChildIsClippedByTheSiblingAboveIt)
@@ -79,7 +79,7 @@ TEST_F(Headless, AChildIsClippedByTheSiblingAboveIt)
     FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ReleaseDC(lower, dc);
     EXPECT_EQ(Pixel(20, 20), kBlack);
-    EXPECT_EQ(Pixel(60, 60), kWhite);   // the upper sibling's pixels are untouched
+    EXPECT_EQ(Pixel(60, 60), kWhite);  // the upper sibling's pixels are untouched
     EXPECT_EQ(Pixel(39, 60), kBlack);
     EXPECT_EQ(Pixel(40, 60), kWhite);
     (void)upper;
@@ -120,10 +120,10 @@ TEST_F(Headless, AnInvertedRubberBandDrawnTwiceLeavesTheScreenAsItWas)
     SetROP2(dc, R2_NOT);
     HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, 10, 10, 81, 71);
-    EXPECT_EQ(Pixel(10, 10), kBlack);            // white inverted
-    EXPECT_EQ(Pixel(10, 40), Rgb(127, 127, 127)); // gray inverted
-    EXPECT_EQ(Pixel(40, 40), Rgb(128, 128, 128)); // inside: untouched (null brush)
-    EXPECT_EQ(Pixel(80, 70), kBlack);             // the outline includes right-1, bottom-1
+    EXPECT_EQ(Pixel(10, 10), kBlack);              // white inverted
+    EXPECT_EQ(Pixel(10, 40), Rgb(127, 127, 127));  // gray inverted
+    EXPECT_EQ(Pixel(40, 40), Rgb(128, 128, 128));  // inside: untouched (null brush)
+    EXPECT_EQ(Pixel(80, 70), kBlack);              // the outline includes right-1, bottom-1
     Rectangle(dc, 10, 10, 81, 71);
     SelectObject(dc, old);
     ReleaseDC(w, dc);
@@ -177,11 +177,11 @@ TEST_F(Headless, ATwoByTwoDibStretchedToFourByFourRepeatsPixels)
     info.h.biHeight = 2;
     info.h.biPlanes = 1;
     info.h.biBitCount = 8;
-    info.h.biClrUsed = 4;   // a short colour table must say so
-    info.colors[0] = RGBQUAD{0, 0, 255, 0};     // red
-    info.colors[1] = RGBQUAD{0, 255, 0, 0};     // green
-    info.colors[2] = RGBQUAD{255, 0, 0, 0};     // blue
-    info.colors[3] = RGBQUAD{255, 255, 255, 0}; // white
+    info.h.biClrUsed = 4;                        // a short colour table must say so
+    info.colors[0] = RGBQUAD{0, 0, 255, 0};      // red
+    info.colors[1] = RGBQUAD{0, 255, 0, 0};      // green
+    info.colors[2] = RGBQUAD{255, 0, 0, 0};      // blue
+    info.colors[3] = RGBQUAD{255, 255, 255, 0};  // white
     uint8_t bits[8] = {2, 3, 0, 0, 0, 1, 0, 0};
     HDC dc = GetDC(w);
     SetStretchBltMode(dc, COLORONCOLOR);
@@ -191,7 +191,7 @@ TEST_F(Headless, ATwoByTwoDibStretchedToFourByFourRepeatsPixels)
     uint32_t expect[4][4] = {{R, R, G, G}, {R, R, G, G}, {B, B, Wt, Wt}, {B, B, Wt, Wt}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(5 + x, 5 + y), expect[y][x]) << x << "," << y;
-    EXPECT_EQ(Pixel(9, 5), Wt);   // nothing beyond the 4 x 4
+    EXPECT_EQ(Pixel(9, 5), Wt);  // nothing beyond the 4 x 4
 }
 
 TEST_F(Headless, TheUnscaledPathThroughADeviceBitmapShowsTheSamePixels)
@@ -209,7 +209,7 @@ TEST_F(Headless, TheUnscaledPathThroughADeviceBitmapShowsTheSamePixels)
     info.h.biPlanes = 1;
     info.h.biBitCount = 8;
     for (int i = 0; i < 256; ++i) info.colors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
-    uint8_t bits[8] = {10, 20, 30, 40, 50, 60, 70, 80};   // bottom row first
+    uint8_t bits[8] = {10, 20, 30, 40, 50, 60, 70, 80};  // bottom row first
     HDC dc = GetDC(w);
     HBITMAP bm = CreateDIBitmap(dc, &info.h, 0, nullptr, nullptr, 0);
     ASSERT_EQ(SetDIBits(dc, bm, 0, 2, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS), 2);
@@ -220,7 +220,7 @@ TEST_F(Headless, TheUnscaledPathThroughADeviceBitmapShowsTheSamePixels)
     DeleteDC(mem);
     DeleteObject(bm);
     ReleaseDC(w, dc);
-    EXPECT_EQ(Pixel(2, 3), Rgb(50, 50, 50));   // the top row is stored last
+    EXPECT_EQ(Pixel(2, 3), Rgb(50, 50, 50));  // the top row is stored last
     EXPECT_EQ(Pixel(5, 3), Rgb(80, 80, 80));
     EXPECT_EQ(Pixel(2, 4), Rgb(10, 10, 10));
     EXPECT_EQ(Pixel(6, 4), kWhite);
@@ -241,7 +241,7 @@ TEST_F(Headless, AnAnisotropicMappingOf256By2048Onto100By50)
     EXPECT_EQ(p[0].y, 50);
     EXPECT_EQ(p[1].x, 50);
     EXPECT_EQ(p[1].y, 25);
-    EXPECT_EQ(p[2].x, 100);   // 99.6 rounds, as the original's scaling does
+    EXPECT_EQ(p[2].x, 100);  // 99.6 rounds, as the original's scaling does
     RECT all{0, 0, 256, 2048};
     FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ReleaseDC(w, dc);
@@ -281,8 +281,8 @@ TEST_F(Headless, PaletteRelativeColoursComeFromTheSelectedPalette)
     HPALETTE old = SelectPalette(dc, pal, FALSE);
     RealizePalette(dc);
     SetPixel(dc, 1, 1, PALETTEINDEX(2));
-    SetPixel(dc, 2, 1, PALETTERGB(250, 250, 10));   // nearest entry: yellow
-    SetPixel(dc, 3, 1, RGB(1, 2, 3));               // plain RGB draws as it is
+    SetPixel(dc, 2, 1, PALETTERGB(250, 250, 10));  // nearest entry: yellow
+    SetPixel(dc, 3, 1, RGB(1, 2, 3));              // plain RGB draws as it is
     SelectPalette(dc, old, FALSE);
     ReleaseDC(w, dc);
     DeleteObject(pal);
@@ -328,7 +328,7 @@ TEST_F(Headless, TextIsDrawnInTheCellItsMetricsDescribe)
                 right = std::max(right, x);
             }
     EXPECT_GT(dark, 10);
-    EXPECT_LE(std::abs((left + right) / 2 - 100), 2);   // centred on x = 100
+    EXPECT_LE(std::abs((left + right) / 2 - 100), 2);  // centred on x = 100
 }
 
 // The layouts were drawn for the classic faces: "MS Sans Serif" 8 must give
@@ -405,8 +405,8 @@ TEST_F(Headless, AnOverlappingPopupClipsTheChildrenOfTheWindowsBelowIt)
     RegisterRecorder("White", 0, (HBRUSH)GetStockObject(WHITE_BRUSH));
     HWND desk = CreateWindow("Gray", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 150, 0, 0,
                              PlatformInstance(), nullptr);
-    HWND child = CreateWindow("White", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, desk, (HMENU)1,
-                              PlatformInstance(), nullptr);
+    HWND child =
+        CreateWindow("White", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, desk, (HMENU)1, PlatformInstance(), nullptr);
     HWND popup = CreateWindow("White", "", WS_POPUP | WS_VISIBLE, 60, 60, 80, 80, desk, 0, PlatformInstance(), nullptr);
     RunUntilIdle();
     HDC dc = GetDC(child);
@@ -415,10 +415,10 @@ TEST_F(Headless, AnOverlappingPopupClipsTheChildrenOfTheWindowsBelowIt)
     ReleaseDC(child, dc);
     dc = GetDC(desk);
     RECT whole{0, 0, 200, 150};
-    FillRect(dc, &whole, (HBRUSH)GetStockObject(BLACK_BRUSH));   // clip children: the child stays
+    FillRect(dc, &whole, (HBRUSH)GetStockObject(BLACK_BRUSH));  // clip children: the child stays
     ReleaseDC(desk, dc);
     EXPECT_EQ(Pixel(59, 59), kBlack);
-    EXPECT_EQ(Pixel(60, 60), kWhite);    // the popup is above the child
+    EXPECT_EQ(Pixel(60, 60), kWhite);  // the popup is above the child
     EXPECT_EQ(Pixel(109, 109), kWhite);
     EXPECT_EQ(Pixel(150, 20), kBlack);   // the desktop itself
     EXPECT_EQ(Pixel(139, 139), kWhite);  // and the popup above it too
@@ -429,9 +429,15 @@ TEST_F(Headless, TextReadsUtf8FileNamesAndLatin1Alike)
 {
     HDC dc = GetDC(0);
     HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
-    const char* utf8 = "Gr\xC3\xB6\xC3\x9F" "e.pcx";     // "Größe.pcx" as a Linux file name
-    const char* latin1 = "Gr\xF6\xDF" "e.pcx";           // the same in the original's character set
-    const char* broken = "Gr\xC3" "e.pcx";               // a cut sequence reads byte by byte
+    const char* utf8 =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e.pcx";  // "Größe.pcx" as a Linux file name
+    const char* latin1 =
+        "Gr\xF6\xDF"
+        "e.pcx";  // the same in the original's character set
+    const char* broken =
+        "Gr\xC3"
+        "e.pcx";  // a cut sequence reads byte by byte
     EXPECT_EQ(GetTextExtent(dc, utf8, 11), GetTextExtent(dc, latin1, 9));
     EXPECT_GT(LOWORD(GetTextExtent(dc, broken, 8)), LOWORD(GetTextExtent(dc, "Gre.pcx", 7)));
     SelectObject(dc, old);
@@ -445,18 +451,18 @@ TEST_F(Headless, ASaveBitsPopupPutsBackThePixelsUnderItUnlessSomethingBeneathCha
     HWND under = Popup("White", 0, 0, 200, 150);
     RunUntilIdle();
     HDC dc = GetDC(under);
-    SetPixel(dc, 50, 50, RGB(0, 0, 255));   // drawn outside WM_PAINT: a repaint would lose it
+    SetPixel(dc, 50, 50, RGB(0, 0, 255));  // drawn outside WM_PAINT: a repaint would lose it
     ReleaseDC(under, dc);
     for (int round = 0; round < 2; ++round) {
         HWND saver = Popup("Saver", 30, 30, 60, 60);
         RunUntilIdle();
         EXPECT_EQ(Pixel(50, 50), kBlack);
-        if (round == 1) InvalidateRect(under, nullptr, TRUE);   // beneath changes: the saved pixels are stale
+        if (round == 1) InvalidateRect(under, nullptr, TRUE);  // beneath changes: the saved pixels are stale
         Log().clear();
         DestroyWindow(saver);
         RunUntilIdle();
         if (round == 0) {
-            EXPECT_EQ(Pixel(50, 50), kBlue);   // put back, no repaint
+            EXPECT_EQ(Pixel(50, 50), kBlue);  // put back, no repaint
             EXPECT_TRUE(MessagesOf(under, {WM_PAINT}).empty());
         } else {
             EXPECT_EQ(Pixel(50, 50), kWhite);  // repainted instead

@@ -52,7 +52,7 @@ TEST_F(Headless, FilledPolygonsFollowThePixelRuleWithOneClipRectangleOrSeveral)
     RegisterRecorder("Black", 0, (HBRUSH)GetStockObject(BLACK_BRUSH));
     HWND whole = Popup("White", 0, 0, kW, kH);
     HWND cut = Popup("White", 200, 0, kW, kH);
-    Popup("Black", 230, 20, 25, 30);   // over the middle of `cut`: its clip is four rectangles
+    Popup("Black", 230, 20, 25, 30);  // over the middle of `cut`: its clip is four rectangles
     RunUntilIdle();
     HDC wholeDC = GetDC(whole), cutDC = GetDC(cut);
     std::vector<uint32_t> expect((size_t)kW * kH, 0xFFFFFF);

@@ -67,17 +67,21 @@ TEST_F(Script, BeepsAndRegisteredCommandsPrintAndABadLineEndsTheRunWithStatusTwo
 {
     int status = -1;
     testing::internal::CaptureStderr();
-    std::string out = Run("# a comment\n\nshout hello world\nmove 1 2\nclick 1\nshout after\n", [] {
-        RegisterScriptCommand("shout", Shout);
-        MessageBeep(MB_ICONEXCLAMATION);
-    }, &status);
+    std::string out = Run(
+        "# a comment\n\nshout hello world\nmove 1 2\nclick 1\nshout after\n",
+        [] {
+            RegisterScriptCommand("shout", Shout);
+            MessageBeep(MB_ICONEXCLAMATION);
+        },
+        &status);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "beep\nshout [hello world]\n");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "ordwell: script line 5: cannot parse: click 1\n");
     PlatformStop();
     testing::internal::CaptureStderr();
-    Run("shout !refused\n", [] { RegisterScriptCommand("shout", Shout); }, &status);
+    Run(
+        "shout !refused\n", [] { RegisterScriptCommand("shout", Shout); }, &status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("line 1"), std::string::npos);
     PlatformStop();
@@ -97,7 +101,7 @@ TEST_F(Script, AnswersAreQueuedForTheNextMessageBoxsAndTheBoxIsPrinted)
     EXPECT_EQ(out, "box: EXIT: Exit Image Ordwell?\nbox: Q: Sure?\nbox: Image Ordwell: Nothing to undo\n");
     EXPECT_EQ(answers[0], IDNO);
     EXPECT_EQ(answers[1], IDCANCEL);
-    EXPECT_EQ(answers[2], IDOK);   // none queued: the default button
+    EXPECT_EQ(answers[2], IDOK);  // none queued: the default button
     PlatformStop();
 }
 
@@ -129,16 +133,16 @@ TEST_F(Script, CaptionsDragWindowsAndTheBoxesMinimizeAndClose)
 {
     static HWND w;
     // Caption at y = 10 + 10; the minimize box is the caption's right end.
-    std::string out = Run("drag 50 20 150 70\nwindows\nclick 207 70\nwindows\ndblclick 38 200\nwindows\n"
-                          "dblclick 115 65\nwindows\n",
-                          [] {
-                              RegisterRecorder("Rec");
-                              w = Framed("Moved", 10, 10, 100, 60);
-                          });
+    std::string out =
+        Run("drag 50 20 150 70\nwindows\nclick 207 70\nwindows\ndblclick 38 200\nwindows\n"
+            "dblclick 115 65\nwindows\n",
+            [] {
+                RegisterRecorder("Rec");
+                w = Framed("Moved", 10, 10, 100, 60);
+            });
     std::string minimized = "window Rec \"Moved\" 6,184,64,52 focus\n";
     EXPECT_EQ(out,
-              "window Rec \"Moved\" 110,60,100,60 focus\n" + minimized +
-                  "window Rec \"Moved\" 110,60,100,60 focus\n");
+              "window Rec \"Moved\" 110,60,100,60 focus\n" + minimized + "window Rec \"Moved\" 110,60,100,60 focus\n");
     // The system-menu box's double-click closed it through WM_CLOSE.
     EXPECT_FALSE(IsWindow(w));
     PlatformStop();
@@ -169,8 +173,8 @@ TEST_F(Script, DroppedFilesReachTheWindowThatAcceptsThem)
         wc.lpfnWndProc = P::Proc;
         wc.lpszClassName = "Drop";
         RegisterClass(&wc);
-        HWND w = CreateWindow("Drop", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0,
-                              PlatformInstance(), nullptr);
+        HWND w = CreateWindow("Drop", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0, PlatformInstance(),
+                              nullptr);
         DragAcceptFiles(w, TRUE);
         DropFiles({"/tmp/a b.pcx", "/tmp/c.png"});
     });

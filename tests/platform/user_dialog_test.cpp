@@ -46,22 +46,24 @@ std::vector<std::string> Expect(std::initializer_list<const char*> list)
 TEST(UserDialog, TabWalksTheStopsAndTheFocusRuleHolds)
 {
     // One stop per radio group (its checked button); the panel is no stop.
-    HEADLESS run("note\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\n"
-                 "key Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\n"
-                 "key shift+Tab\nnote\nkey shift+Tab\nnote\nkey Escape\n");
+    HEADLESS run(
+        "note\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\n"
+        "key Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\nkey Tab\nnote\n"
+        "key shift+Tab\nnote\nkey shift+Tab\nnote\nkey Escape\n");
     ASSERT_TRUE(run.ok);
     int result = DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
-    EXPECT_EQ(result, 20);                      // Escape is Cancel, id 2
-    EXPECT_EQ(heard.initFocusId, ID_NAME);      // WM_INITDIALOG names the first stop
-    EXPECT_EQ(notes, Expect({"focus=101", "focus=112", "focus=121", "focus=122", "focus=11",
-                             "focus=140", "focus=1", "focus=2", "focus=101", "focus=2", "focus=1"}));
+    EXPECT_EQ(result, 20);                  // Escape is Cancel, id 2
+    EXPECT_EQ(heard.initFocusId, ID_NAME);  // WM_INITDIALOG names the first stop
+    EXPECT_EQ(notes, Expect({"focus=101", "focus=112", "focus=121", "focus=122", "focus=11", "focus=140", "focus=1",
+                             "focus=2", "focus=101", "focus=2", "focus=1"}));
 }
 
 TEST(UserDialog, ArrowsMoveTheCheckThroughARadioGroup)
 {
     // A click inside the group frame reaches the radio button, not the frame.
     std::map<int, RECT> at = MeasureEvery();
-    HEADLESS run("click " + Centre(at[ID_SMALL]) + "\nnote radios\nkey Down\nnote radios\nkey Down\nnote radios\n"
+    HEADLESS run("click " + Centre(at[ID_SMALL]) +
+                 "\nnote radios\nkey Down\nnote radios\nkey Down\nnote radios\n"
                  "key Down\nnote radios\nkey Up\nnote radios\nkey Escape\n");
     ASSERT_TRUE(run.ok);
     DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
@@ -79,13 +81,15 @@ TEST(UserDialog, EditBoxTypedSelectedAndPastedOverNotifiesEveryChange)
     RECT e = at[ID_NAME];
     int y = (e.top + e.bottom) / 2;
     std::string script =
-        "item 101\n"                                   // focus: EN_SETFOCUS
-        "key End\ntype -world\nnote text\n"            // 6 changes
+        "item 101\n"                         // focus: EN_SETFOCUS
+        "key End\ntype -world\nnote text\n"  // 6 changes
         "key Backspace\nkey Home\nkey Delete\nnote text\n"
         "key shift+Right\nkey shift+Right\nnote text\n"
-        "type AB\nnote text\n"                         // typing over the selection
-        "drag " + std::to_string(e.left + 3) + " " + std::to_string(y) + " " +
-        std::to_string(e.right - 3) + " " + std::to_string(y) + "\nnote text\n"
+        "type AB\nnote text\n"  // typing over the selection
+        "drag " +
+        std::to_string(e.left + 3) + " " + std::to_string(y) + " " + std::to_string(e.right - 3) + " " +
+        std::to_string(y) +
+        "\nnote text\n"
         "key ctrl+v\nnote text\n"
         "key ctrl+a\nkey ctrl+c\nkey End\nkey ctrl+v\nnote text\n"
         "key Tab\nkey Escape\n";
@@ -93,10 +97,10 @@ TEST(UserDialog, EditBoxTypedSelectedAndPastedOverNotifiesEveryChange)
     ASSERT_TRUE(run.ok);
     PlatformClipboardSetText("XY");
     DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
-    EXPECT_EQ(notes, Expect({"focus=101 text=start-world sel=11,11", "focus=101 text=tart-worl sel=0,0",
-                             "focus=101 text=tart-worl sel=0,2", "focus=101 text=ABrt-worl sel=2,2",
-                             "focus=101 text=ABrt-worl sel=0,9", "focus=101 text=XY sel=2,2",
-                             "focus=101 text=XYXY sel=4,4"}));
+    EXPECT_EQ(notes,
+              Expect({"focus=101 text=start-world sel=11,11", "focus=101 text=tart-worl sel=0,0",
+                      "focus=101 text=tart-worl sel=0,2", "focus=101 text=ABrt-worl sel=2,2",
+                      "focus=101 text=ABrt-worl sel=0,9", "focus=101 text=XY sel=2,2", "focus=101 text=XYXY sel=4,4"}));
     // 6 typed, Backspace, Delete, 2 typed over a selection, 2 pastes.
     EXPECT_EQ((heard.notes[{ID_NAME, EN_CHANGE}]), 12);
     EXPECT_EQ((heard.notes[{ID_NAME, EN_SETFOCUS}]), 1);
@@ -108,8 +112,7 @@ namespace {
 INT_PTR CALLBACK LimitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = EveryProc(dlg, message, wParam, lParam);
-    if (message == WM_INITDIALOG)
-        SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, 4, 0);
+    if (message == WM_INITDIALOG) SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, 4, 0);
     return r;
 }
 
@@ -122,7 +125,7 @@ TEST(UserDialog, EditBoxKeepsItsLimitAndSetTextNotifies)
     HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
     heard.Clear();
     SetDlgItemText(dlg, ID_NAME, "12");
-    EXPECT_EQ((heard.notes[{ID_NAME, EN_CHANGE}]), 1);   // the desktop's dialogs rely on it
+    EXPECT_EQ((heard.notes[{ID_NAME, EN_CHANGE}]), 1);  // the desktop's dialogs rely on it
     DestroyWindow(dlg);
     int result = DialogBoxIndirect(PlatformInstance(), &EVERY, 0, LimitProc);
     EXPECT_EQ(result, 20);
@@ -156,7 +159,7 @@ TEST(UserDialog, DlgCallsConvertAsTheOriginal)
     EXPECT_EQ(IsDlgButtonChecked(dlg, ID_LARGE), 1u);
     CheckDlgButton(dlg, ID_GRID, 1);
     EXPECT_EQ(IsDlgButtonChecked(dlg, ID_GRID), 1u);
-    EXPECT_EQ(heard.commands[ID_GRID], 0);      // setting a check sends nothing
+    EXPECT_EQ(heard.commands[ID_GRID], 0);  // setting a check sends nothing
     DestroyWindow(dlg);
 }
 
@@ -215,8 +218,8 @@ TEST(UserDialog, ModalDialogAsksAMessageBoxThatIsAnswered)
     EXPECT_EQ(result, 10);
     EXPECT_EQ(boxAnswer, IDNO);
     EXPECT_NE(out.find("box: Grid: Replace the grid?"), std::string::npos) << out;
-    EXPECT_FALSE(ownerEnabledInside);           // the owner is disabled while the dialog runs
-    EXPECT_TRUE(IsWindowEnabled(owner));        // and enabled again afterwards
+    EXPECT_FALSE(ownerEnabledInside);     // the owner is disabled while the dialog runs
+    EXPECT_TRUE(IsWindowEnabled(owner));  // and enabled again afterwards
     EXPECT_EQ(MessageBox(0, "Default", 0, MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
     PlatformStop();
 }
@@ -250,8 +253,9 @@ TEST(UserDialog, ModelessDialogTakesItsKeysThroughIsDialogMessage)
 {
     // Enter presses the default button (OK) from the edit box; a letter is a
     // mnemonic where the focus takes no text; Enter on Cancel presses Cancel.
-    HEADLESS run("key Enter\nkey Tab\nkey g\nnote\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nnote\n"
-                 "key Enter\n");
+    HEADLESS run(
+        "key Enter\nkey Tab\nkey g\nnote\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nnote\n"
+        "key Enter\n");
     ASSERT_TRUE(run.ok);
     HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, ModelessProc);
     ASSERT_TRUE(IsWindow(dlg));
@@ -293,10 +297,10 @@ TEST(UserDialog, MessageBoxAnswersFromTheKeyboardOverEveryWindow)
     HWND ok = CreateMessageBoxWindow(owner, "Done.", 0, MB_OK | MB_ICONASTERISK);
     char caption[32];
     GetWindowText(ok, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Error");             // the platform's default caption
-    EXPECT_EQ(RunModalDialog(ok, owner, TRUE), IDOK);      // Escape answers an OK box
+    EXPECT_STREQ(caption, "Error");                    // the platform's default caption
+    EXPECT_EQ(RunModalDialog(ok, owner, TRUE), IDOK);  // Escape answers an OK box
     HWND second = CreateMessageBoxWindow(owner, "Go on?", "Q", MB_OKCANCEL | MB_DEFBUTTON2);
-    EXPECT_EQ(RunModalDialog(second, owner, TRUE), IDCANCEL);   // Enter: the default button
+    EXPECT_EQ(RunModalDialog(second, owner, TRUE), IDCANCEL);  // Enter: the default button
     HWND yes = CreateMessageBoxWindow(owner, "Really?", "Q", MB_YESNO | MB_ICONSTOP);
     EXPECT_EQ(RunModalDialog(yes, owner, TRUE), IDYES);
     EXPECT_EQ(notes, Expect({"owner disabled"}));
@@ -312,8 +316,7 @@ int ctlColorStatics;
 INT_PTR CALLBACK ColourProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CTLCOLOR) {
-        if (HIWORD(lParam) != CTLCOLOR_STATIC)
-            return 0;
+        if (HIWORD(lParam) != CTLCOLOR_STATIC) return 0;
         ctlColorStatics++;
         SetBkColor((HDC)wParam, RGB(255, 255, 255));
         return (INT_PTR)staticBrush;
@@ -338,17 +341,15 @@ TEST(UserDialog, StaticsTakeTheDialogsColourAndPanelsAreDrawnByIt)
     ctlColorStatics = 0;
     HWND dlg = CreateDialogIndirect(PlatformInstance(), &EVERY, 0, ColourProc);
     UpdateWindow(dlg);
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        UpdateWindow(c);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
     EXPECT_GT(ctlColorStatics, 0);
-    EXPECT_GT(heard.drawItems, 0);               // the owner-drawn panel asked the dialog
+    EXPECT_GT(heard.drawItems, 0);  // the owner-drawn panel asked the dialog
     // The right-aligned "Right" static: its left end is background, white as answered.
     HWND right = 0;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char text[16];
         GetWindowText(c, text, sizeof text);
-        if (std::strcmp(text, "Right") == 0)
-            right = c;
+        if (std::strcmp(text, "Right") == 0) right = c;
     }
     ASSERT_TRUE(right);
     RECT r;
@@ -382,9 +383,9 @@ TEST(UserDialog, AltLettersReachTheControlsFirstAndThenTheDialogsMenu)
     ASSERT_TRUE(run.ok);
     endOnCommand = TRUE;
     DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc);
-    EXPECT_EQ(heard.commands[CMD_NEW], 1);      // File, New from the dialog's menu bar
-    EXPECT_EQ(heard.commands[ID_GRID], 1);      // &Grid: the check box, not the menu's Grid
-    EXPECT_EQ(heard.commands[CMD_ABOUT], 1);    // A&bout... has no control of that letter
+    EXPECT_EQ(heard.commands[CMD_NEW], 1);    // File, New from the dialog's menu bar
+    EXPECT_EQ(heard.commands[ID_GRID], 1);    // &Grid: the check box, not the menu's Grid
+    EXPECT_EQ(heard.commands[CMD_ABOUT], 1);  // A&bout... has no control of that letter
     EXPECT_EQ(heard.commands[CMD_GRIDMENU], 0);
 }
 
@@ -404,10 +405,10 @@ TEST(UserDialog, TemplatesLayOutInDialogUnitsOfTheirFont)
     auto x = [&](int dlu) { return (dlu * tm.tmAveCharWidth + 2) / 4; };
     auto y = [&](int dlu) { return (dlu * tm.tmHeight + 4) / 8; };
     RECT client;
-    GetClientRect(dlg, &client);                 // the template's size is the client area, menu bar apart
+    GetClientRect(dlg, &client);  // the template's size is the client area, menu bar apart
     EXPECT_EQ(client.right, x(EVERY.cx));
     EXPECT_EQ(client.bottom, y(EVERY.cy));
-    RECT r = {40, 6, 130, 18};                   // the edit box's place in the template
+    RECT r = {40, 6, 130, 18};  // the edit box's place in the template
     MapDialogRect(dlg, &r);
     RECT e = ControlRect(dlg, ID_NAME);
     POINT origin = {0, 0};
@@ -426,8 +427,9 @@ TEST(UserDialog, EveryFocusTheManagerGivesAnEditBoxSelectsItsWholeText)
     // Shift+Tab back, the label's letter, and the focus brought back when the
     // dialog is activated again all select "start"; what is typed replaces it,
     // and Enter presses the default button from the edit box.
-    HEADLESS run("note text\nkey End\nkey Tab\nkey shift+Tab\nnote text\nkey Tab\nkey alt+n\nnote text\n"
-                 "key End\nactivate\nnote text\ntype new\nnote text\nkey Enter\n");
+    HEADLESS run(
+        "note text\nkey End\nkey Tab\nkey shift+Tab\nnote text\nkey Tab\nkey alt+n\nnote text\n"
+        "key End\nactivate\nnote text\ntype new\nnote text\nkey Enter\n");
     ASSERT_TRUE(run.ok);
     initResult = FALSE;
     // Another window taking the activation and giving it back.
@@ -440,9 +442,9 @@ TEST(UserDialog, EveryFocusTheManagerGivesAnEditBoxSelectsItsWholeText)
         return TRUE;
     });
     EXPECT_EQ(DialogBoxIndirect(PlatformInstance(), &EVERY, 0, EveryProc), 10);
-    EXPECT_EQ(notes, Expect({"focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
-                             "focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
-                             "focus=101 text=new sel=3,3"}));
+    EXPECT_EQ(notes,
+              Expect({"focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5", "focus=101 text=start sel=0,5",
+                      "focus=101 text=start sel=0,5", "focus=101 text=new sel=3,3"}));
 }
 
 TEST(UserDialog, AMessageBoxIsAtLeastAsWideAsItsCaption)
@@ -476,12 +478,10 @@ TEST(UserDialog, RepaintingEveryKindOfControlKeepsTheLiveGdiObjects)
     ASSERT_TRUE(dlg);
     auto repaint = [&] {
         InvalidateRect(dlg, nullptr, TRUE);
-        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            InvalidateRect(c, nullptr, TRUE);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) InvalidateRect(c, nullptr, TRUE);
         RedrawNonClient(dlg);
         UpdateWindow(dlg);
-        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            UpdateWindow(c);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
         DrawMenuBar(dlg);
     };
     repaint();
@@ -495,5 +495,5 @@ TEST(UserDialog, RepaintingEveryKindOfControlKeepsTheLiveGdiObjects)
     }
     EXPECT_EQ(PlatformLiveGdiObjects(), settled);
     DestroyWindow(dlg);
-    EXPECT_EQ(PlatformLiveGdiObjects(), before);   // the picture button's bitmap went with it
+    EXPECT_EQ(PlatformLiveGdiObjects(), before);  // the picture button's bitmap went with it
 }

@@ -15,10 +15,24 @@
 namespace usertest {
 
 enum {
-    ID_NAME = 101, ID_SMALL = 111, ID_MEDIUM = 112, ID_LARGE = 113, ID_GRID = 121, ID_LIMITS = 122,
-    ID_PANEL = 130, ID_LIST = 140, ID_FRAME = 200, ID_BITMAP = 11,
-    CMD_NEW = 301, CMD_OPEN = 302, CMD_SAVE = 303, CMD_GRIDMENU = 304, CMD_RECENT1 = 311,
-    CMD_RECENT2 = 312, CMD_EXIT = 308, CMD_ABOUT = 399,
+    ID_NAME = 101,
+    ID_SMALL = 111,
+    ID_MEDIUM = 112,
+    ID_LARGE = 113,
+    ID_GRID = 121,
+    ID_LIMITS = 122,
+    ID_PANEL = 130,
+    ID_LIST = 140,
+    ID_FRAME = 200,
+    ID_BITMAP = 11,
+    CMD_NEW = 301,
+    CMD_OPEN = 302,
+    CMD_SAVE = 303,
+    CMD_GRIDMENU = 304,
+    CMD_RECENT1 = 311,
+    CMD_RECENT2 = 312,
+    CMD_EXIT = 308,
+    CMD_ABOUT = 399,
 };
 
 inline const DLGITEMTEMPLATE EVERYITEMS[] = {
@@ -43,8 +57,17 @@ inline const DLGITEMTEMPLATE EVERYITEMS[] = {
 };
 
 inline const DLGTEMPLATE EVERY = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 20, 16, 198, 130, "EVERYMENU",
-    "BorDlg", "Every Control", 8, "MS Sans Serif", EVERYITEMS,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+    20,
+    16,
+    198,
+    130,
+    "EVERYMENU",
+    "BorDlg",
+    "Every Control",
+    8,
+    "MS Sans Serif",
+    EVERYITEMS,
     (int)(sizeof EVERYITEMS / sizeof EVERYITEMS[0]),
 };
 
@@ -66,8 +89,8 @@ inline const MENUITEMTEMPLATE EVERYMENU[] = {
 // What the test dialog heard, in order.
 struct HEARD {
     std::vector<std::string> events;
-    std::map<UINT, int> commands;               // WM_COMMAND by id (any notification)
-    std::map<std::pair<UINT, UINT>, int> notes; // (id, notification)
+    std::map<UINT, int> commands;                // WM_COMMAND by id (any notification)
+    std::map<std::pair<UINT, UINT>, int> notes;  // (id, notification)
     int drawItems = 0;
     int initFocusId = 0;
     void Clear() { *this = HEARD{}; }
@@ -82,9 +105,9 @@ inline INT_PTR CALLBACK EveryProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
 {
     switch (message) {
     case WM_INITDIALOG:
-        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM)"alpha");
-        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM)"beta");
-        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM)"gamma");
+        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM) "alpha");
+        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM) "beta");
+        SendDlgItemMessage(dlg, ID_LIST, LB_ADDSTRING, 0, (LPARAM) "gamma");
         CheckRadioButton(dlg, ID_SMALL, ID_LARGE, ID_MEDIUM);
         SetDlgItemText(dlg, ID_NAME, "start");
         heard.Clear();
@@ -115,8 +138,7 @@ inline INT_PTR CALLBACK EveryProc(HWND dlg, UINT message, WPARAM wParam, LPARAM 
         heard.commands[id]++;
         heard.notes[{id, code}]++;
         heard.events.push_back("command " + std::to_string(id) + " " + std::to_string(code));
-        if (endOnCommand && (id == IDOK || id == IDCANCEL))
-            EndDialog(dlg, id == IDOK ? 10 : 20);
+        if (endOnCommand && (id == IDOK || id == IDCANCEL)) EndDialog(dlg, id == IDOK ? 10 : 20);
         return TRUE;
     }
     }
@@ -133,10 +155,9 @@ inline const uint32_t ICONCOLORS[2] = {0xFF000080, 0xFFFFD000};
 inline const ICONART TESTICON = {16, 16, 0, 0, ICONROWS, "#y", ICONCOLORS};
 
 inline const char* const BITMAPROWS[12] = {
-    "rrrrrrrrrrrrrrrrrrrrrrrr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rwbbbbbwwwwwwwwwwggggwwr",
-    "rwbbbbbwwwwwwwwwggggggwr", "rwbbbbbwwwwwwwwwggggggwr", "rwbbbbbwwwwwwwwwwggggwwr",
-    "rwwwwwwwwwwwwwwwwwwwwwwr", "rwwwwwwkkkkkkkkkkwwwwwwr", "rwwwwwwkkkkkkkkkkwwwwwwr",
-    "rwwwwwwwwwwwwwwwwwwwwwwr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rrrrrrrrrrrrrrrrrrrrrrrr",
+    "rrrrrrrrrrrrrrrrrrrrrrrr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rwbbbbbwwwwwwwwwwggggwwr", "rwbbbbbwwwwwwwwwggggggwr",
+    "rwbbbbbwwwwwwwwwggggggwr", "rwbbbbbwwwwwwwwwwggggwwr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rwwwwwwkkkkkkkkkkwwwwwwr",
+    "rwwwwwwkkkkkkkkkkwwwwwwr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rwwwwwwwwwwwwwwwwwwwwwwr", "rrrrrrrrrrrrrrrrrrrrrrrr",
 };
 inline const uint32_t BITMAPCOLORS[5] = {0xFFC00000, 0xFFFFFFFF, 0xFF0000C0, 0xFF00A000, 0xFF000000};
 inline const ICONART TESTBITMAP = {24, 12, 0, 0, BITMAPROWS, "rwbgk", BITMAPCOLORS};
@@ -153,14 +174,12 @@ inline BOOL NoteCommand(LPCSTR arguments)
         HWND dlg = GetActiveWindow();
         s += " checked=";
         for (int id = ID_SMALL; id <= ID_LARGE; id++)
-            if (IsDlgButtonChecked(dlg, id))
-                s += std::to_string(id);
+            if (IsDlgButtonChecked(dlg, id)) s += std::to_string(id);
     } else if (what == "text") {
         char text[256];
         GetWindowText(focus, text, sizeof text);
         DWORD sel = (DWORD)SendMessage(focus, EM_GETSEL, 0, 0);
-        s += " text=" + std::string(text) + " sel=" + std::to_string(LOWORD(sel)) + "," +
-             std::to_string(HIWORD(sel));
+        s += " text=" + std::string(text) + " sel=" + std::to_string(LOWORD(sel)) + "," + std::to_string(HIWORD(sel));
     }
     notes.push_back(s);
     return TRUE;
@@ -176,8 +195,7 @@ inline BOOL PasteCommand(LPCSTR)
 // A headless window system for one test, driven by `script`.
 struct HEADLESS {
     std::string script;
-    explicit HEADLESS(const std::string& text, int width = 640, int height = 480, BOOL quiet = TRUE)
-        : script(text)
+    explicit HEADLESS(const std::string& text, int width = 640, int height = 480, BOOL quiet = TRUE) : script(text)
     {
         PLATFORMOPTIONS options;
         options.screenWidth = width;
@@ -193,8 +211,7 @@ struct HEADLESS {
         endOnCommand = TRUE;
         RegisterScriptCommand("note", NoteCommand);
         RegisterScriptCommand("paste", PasteCommand);
-        AddMenuResource(PlatformInstance(), "EVERYMENU", EVERYMENU,
-                        (int)(sizeof EVERYMENU / sizeof EVERYMENU[0]));
+        AddMenuResource(PlatformInstance(), "EVERYMENU", EVERYMENU, (int)(sizeof EVERYMENU / sizeof EVERYMENU[0]));
         AddIconArt(PlatformInstance(), "TESTICON", &TESTICON);
         AddBitmapArt(PlatformInstance(), MAKEINTRESOURCE(1011), &TESTBITMAP);
     }

@@ -34,7 +34,7 @@ HWND MakeWindow()
     wc.hInstance = PlatformInstance();
     wc.hbrBackground = (HBRUSH)(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = "UserMenuTest";
-    wc.lpszMenuName = "everymenu";               // found without regard to case
+    wc.lpszMenuName = "everymenu";  // found without regard to case
     RegisterClass(&wc);
     HWND w = CreateWindow("UserMenuTest", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0,
                           PlatformInstance(), 0);
@@ -53,12 +53,9 @@ void Loop()
     }
 }
 
-std::map<std::string, POINT> at;   // places measured on a first run
+std::map<std::string, POINT> at;  // places measured on a first run
 
-std::string Where(const char* name)
-{
-    return std::to_string(at[name].x) + " " + std::to_string(at[name].y);
-}
+std::string Where(const char* name) { return std::to_string(at[name].x) + " " + std::to_string(at[name].y); }
 
 BOOL MeasureMenu(LPCSTR arguments)
 {
@@ -67,8 +64,7 @@ BOOL MeasureMenu(LPCSTR arguments)
     if (level == "0") {
         const char* names[] = {"new", "open", "save", "sep", "grid", "recent", "sep2", "exit"};
         for (int i = 0; i < 8; i++)
-            if (OpenMenuItemRect(0, i, &r))
-                at[names[i]] = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            if (OpenMenuItemRect(0, i, &r)) at[names[i]] = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     } else if (OpenMenuItemRect(1, 1, &r)) {
         at["second"] = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
@@ -77,8 +73,8 @@ BOOL MeasureMenu(LPCSTR arguments)
 
 BOOL NoteMenu(LPCSTR)
 {
-    notes.push_back(std::string(MenuLoopActive() ? "open" : "closed") + " grid=" +
-                    std::to_string(GetMenuState(GetMenu(GetActiveWindow()), CMD_GRIDMENU, MF_BYCOMMAND)));
+    notes.push_back(std::string(MenuLoopActive() ? "open" : "closed") +
+                    " grid=" + std::to_string(GetMenuState(GetMenu(GetActiveWindow()), CMD_GRIDMENU, MF_BYCOMMAND)));
     return TRUE;
 }
 
@@ -109,44 +105,52 @@ TEST(UserMenu, MouseChoosesButNeverAGrayedItem)
         Loop();
     }
     {
-        HEADLESS measure("click " + Where("file") + "\nmove " + Where("recent") + "\nmeasure 1\n"
+        HEADLESS measure("click " + Where("file") + "\nmove " + Where("recent") +
+                         "\nmeasure 1\n"
                          "key Escape\nkey Escape\nkey Escape\n");
         RegisterScriptCommand("measure", MeasureMenu);
         MakeWindow();
         Loop();
     }
     ASSERT_TRUE(at.count("save") && at.count("second"));
-    HEADLESS run("note\nclick " + Where("file") + "\nnote\nclick " + Where("save") + "\nnote\n"
-                 "click " + Where("grid") + "\nnote\n"
-                 "click " + Where("file") + "\nmove " + Where("recent") + "\nclick " + Where("second") + "\nnote\n"
-                 "click " + Where("file") + "\nclick 300 250\nnote\n");
+    HEADLESS run("note\nclick " + Where("file") + "\nnote\nclick " + Where("save") +
+                 "\nnote\n"
+                 "click " +
+                 Where("grid") +
+                 "\nnote\n"
+                 "click " +
+                 Where("file") + "\nmove " + Where("recent") + "\nclick " + Where("second") +
+                 "\nnote\n"
+                 "click " +
+                 Where("file") + "\nclick 300 250\nnote\n");
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("note", NoteMenu);
     MakeWindow();
     Loop();
     EXPECT_EQ(notes, std::vector<std::string>({"closed grid=8", "open grid=8", "open grid=8", "closed grid=0",
                                                "closed grid=0", "closed grid=0"}));
-    EXPECT_EQ(heard.commands[CMD_SAVE], 0);      // the grayed item was never chosen
+    EXPECT_EQ(heard.commands[CMD_SAVE], 0);  // the grayed item was never chosen
     EXPECT_EQ(heard.commands[CMD_GRIDMENU], 1);
     EXPECT_EQ(heard.commands[CMD_RECENT2], 1);
-    EXPECT_EQ(heard.events.size(), 2u);          // a click outside closes the menu and chooses nothing
+    EXPECT_EQ(heard.events.size(), 2u);  // a click outside closes the menu and chooses nothing
 }
 
 TEST(UserMenu, KeyboardWalksTheBarAndTheLetters)
 {
-    HEADLESS run("key F10\nkey Right\nkey Enter\n"                       // About
-                 "key F10\nkey Down\nkey Down\nkey Down\nkey Enter\nnote\n"   // New, Open, past grayed Save to Grid
-                 "key alt+f\nkey r\nkey 2\n"                             // File, Recent, second
-                 "key F10\nkey Down\nkey Up\nkey Enter\n"                // up from New wraps to Exit
-                 "key Alt\nkey Right\nkey Enter\n"                      // Alt alone, as F10
-                 "command 303\n");                                       // the script sends what it is told
+    HEADLESS run(
+        "key F10\nkey Right\nkey Enter\n"                           // About
+        "key F10\nkey Down\nkey Down\nkey Down\nkey Enter\nnote\n"  // New, Open, past grayed Save to Grid
+        "key alt+f\nkey r\nkey 2\n"                                 // File, Recent, second
+        "key F10\nkey Down\nkey Up\nkey Enter\n"                    // up from New wraps to Exit
+        "key Alt\nkey Right\nkey Enter\n"                           // Alt alone, as F10
+        "command 303\n");                                           // the script sends what it is told
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("note", NoteMenu);
     MakeWindow();
     Loop();
     EXPECT_EQ(notes, std::vector<std::string>({"closed grid=0"}));
     EXPECT_EQ(heard.events, std::vector<std::string>({"command 399", "command 304", "command 312", "command 308",
-                                                "command 399", "command 303"}));
+                                                      "command 399", "command 303"}));
 }
 
 TEST(UserMenu, CallsAddressItemsByPositionAndByCommand)
@@ -160,9 +164,9 @@ TEST(UserMenu, CallsAddressItemsByPositionAndByCommand)
     ASSERT_TRUE(file);
     EXPECT_EQ(GetMenuItemCount(file), 8);
     EXPECT_EQ(GetMenuItemID(file, 1), (UINT)CMD_OPEN);
-    EXPECT_EQ(GetMenuItemID(file, 5), (UINT)-1);                 // a submenu has no id
+    EXPECT_EQ(GetMenuItemID(file, 5), (UINT)-1);  // a submenu has no id
     EXPECT_EQ(GetMenuState(file, 5, MF_BYPOSITION), (2u << 8) | MF_POPUP);
-    EXPECT_EQ(GetMenuState(bar, CMD_SAVE, MF_BYCOMMAND), (UINT)MF_GRAYED);   // found through the submenus
+    EXPECT_EQ(GetMenuState(bar, CMD_SAVE, MF_BYCOMMAND), (UINT)MF_GRAYED);  // found through the submenus
     EXPECT_EQ(EnableMenuItem(bar, CMD_SAVE, MF_BYCOMMAND | MF_ENABLED), (UINT)MF_GRAYED);
     EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION), 0u);
     EXPECT_EQ(EnableMenuItem(bar, 0, MF_BYPOSITION | MF_GRAYED), 0u);
@@ -178,7 +182,7 @@ TEST(UserMenu, CallsAddressItemsByPositionAndByCommand)
     EXPECT_TRUE(AppendMenu(file, MF_STRING | MF_CHECKED, 320, "Zoom &In\t+"));
     EXPECT_EQ(GetMenuState(bar, 320, MF_BYCOMMAND), (UINT)MF_CHECKED);
     EXPECT_TRUE(DestroyMenu(bar));
-    EXPECT_EQ(GetMenuItemCount(file), -1);       // its submenus go with it
+    EXPECT_EQ(GetMenuItemCount(file), -1);  // its submenus go with it
 }
 
 TEST(UserMenu, SystemMenuOpensBelowItsBoxAndClosesTheWindow)
@@ -200,8 +204,8 @@ TEST(UserMenu, SystemMenuOpensBelowItsBoxAndClosesTheWindow)
     RegisterScriptCommand("note", NoteMenu);
     HWND w = MakeWindow();
     Loop();
-    EXPECT_EQ(notes, std::vector<std::string>({"open grid=8", "open grid=8"}));   // Restore cannot be chosen
-    EXPECT_FALSE(IsWindow(w));                   // Close: WM_SYSCOMMAND, then WM_CLOSE
+    EXPECT_EQ(notes, std::vector<std::string>({"open grid=8", "open grid=8"}));  // Restore cannot be chosen
+    EXPECT_FALSE(IsWindow(w));                                                   // Close: WM_SYSCOMMAND, then WM_CLOSE
 }
 
 namespace {
@@ -224,12 +228,13 @@ TEST(UserMenu, AGrayedPullDownDoesNotOpen)
         file = FileOnBar(MakeWindow());
     }
     std::string at = std::to_string(file.x) + " " + std::to_string(file.y);
-    HEADLESS run("click " + at + "\nnote\nkey Escape\nnote\nkey alt+f\nnote\nkey Escape\nkey Escape\n"
+    HEADLESS run("click " + at +
+                 "\nnote\nkey Escape\nnote\nkey alt+f\nnote\nkey Escape\nkey Escape\n"
                  "key F10\nkey Down\nnote\nkey Escape\n");
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("note", NotePopup);
     HWND w = MakeWindow();
-    EnableMenuItem(GetMenu(w), 0, MF_BYPOSITION | MF_GRAYED);   // as the desktop grays Edit .. Tools
+    EnableMenuItem(GetMenu(w), 0, MF_BYPOSITION | MF_GRAYED);  // as the desktop grays Edit .. Tools
     DrawMenuBar(w);
     Loop();
     EXPECT_EQ(notes, std::vector<std::string>({"loop", "idle", "loop", "loop"}));
@@ -260,9 +265,10 @@ BOOL NoteHighlight(LPCSTR)
 TEST(UserMenu, KeyboardHighlightsOnlyEnabledItemsWrapsAndClosesOneLevel)
 {
     // File: New, Open, Save (grayed), -, Grid, Recent >, -, Exit.
-    HEADLESS run("key alt+f\nshown\nkey Up\nshown\nkey Down\nkey Down\nkey Down\nshown\n"
-                 "key Down\nkey Right\nshown\nkey Left\nshown\nkey Right\nkey Escape\nshown\n"
-                 "key Escape\nshown\nkey Down\nshown\nkey Escape\nkey Escape\n");
+    HEADLESS run(
+        "key alt+f\nshown\nkey Up\nshown\nkey Down\nkey Down\nkey Down\nshown\n"
+        "key Down\nkey Right\nshown\nkey Left\nshown\nkey Right\nkey Escape\nshown\n"
+        "key Escape\nshown\nkey Down\nshown\nkey Escape\nkey Escape\n");
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("shown", NoteHighlight);
     MakeWindow();
@@ -276,8 +282,9 @@ TEST(UserMenu, TheKeyboardWalkPassesThroughTheSystemMenu)
     // Left from File opens the system menu on its first enabled item (Move:
     // Restore is grayed while the window is neither minimized nor maximized),
     // Right goes back to File; Alt+Space opens it too, and its letter chooses.
-    HEADLESS run("key alt+f\nkey Left\nshown\nkey Right\nshown\nkey Escape\nkey Escape\n"
-                 "key alt+Space\nshown\nkey Right\nshown\nkey Escape\nkey Escape\nkey alt+Space\nkey n\nminimized\n");
+    HEADLESS run(
+        "key alt+f\nkey Left\nshown\nkey Right\nshown\nkey Escape\nkey Escape\n"
+        "key alt+Space\nshown\nkey Right\nshown\nkey Escape\nkey Escape\nkey alt+Space\nkey n\nminimized\n");
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("shown", NoteHighlight);
     RegisterScriptCommand("minimized", [](LPCSTR) -> BOOL {

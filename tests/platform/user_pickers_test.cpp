@@ -81,7 +81,7 @@ POINT subAt;
 BOOL MeasureCommand(LPCSTR)
 {
     HWND list = GetDlgItem(ActiveDialog(), 1121);
-    int i = (int)SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"sub");
+    int i = (int)SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "sub");
     RECT r;
     SendMessage(list, LB_GETITEMRECT, i, (LPARAM)&r);
     subAt = POINT{r.left + 30, (r.top + r.bottom) / 2};
@@ -123,14 +123,18 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
         EXPECT_FALSE(GetOpenFileName(&o.ofn));
     }
     fs::current_path(tree.saved);
-    std::string script = "pick files\n"
-                         "dblclick " + std::to_string(subAt.x) + " " + std::to_string(subAt.y) + "\n"
-                         "pick files\npick dir\n"
-                         "setitem 1152 *.*\nitem 1\npick files\n"
-                         "setitem 1152 missing.pcx\nitem 1\npick caption\n"
-                         "setitem 1152 ..\nitem 1\npick files\npick dir\n"
-                         "item 1121\nkey End\nkey Enter\npick dir\nkey Up\nkey Enter\npick dir\n"
-                         "setitem 1152 " + std::string(LONGDIR) + "/deep.pcx\nitem 1\n";
+    std::string script =
+        "pick files\n"
+        "dblclick " +
+        std::to_string(subAt.x) + " " + std::to_string(subAt.y) +
+        "\n"
+        "pick files\npick dir\n"
+        "setitem 1152 *.*\nitem 1\npick files\n"
+        "setitem 1152 missing.pcx\nitem 1\npick caption\n"
+        "setitem 1152 ..\nitem 1\npick files\npick dir\n"
+        "item 1121\nkey End\nkey Enter\npick dir\nkey Up\nkey Enter\npick dir\n"
+        "setitem 1152 " +
+        std::string(LONGDIR) + "/deep.pcx\nitem 1\n";
     HEADLESS run(script, 640, 480, FALSE);
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("pick", PickerNote);
@@ -145,10 +149,16 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
     EXPECT_EQ(o.ofn.nFilterIndex, 1u);
     EXPECT_EQ(std::string(o.file + o.ofn.nFileOffset), "deep.pcx");
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    EXPECT_EQ(fs::current_path(), tree.root);   // where the user last moved to
-    std::vector<std::string> want = {"alpha.pcx,gamma.PCX", "inner.pcx", "sub", "inner.pcx,notes.txt",
-                                     "Open Image File", "alpha.pcx,beta.mtx,gamma.PCX",
-                                     tree.root.filename().string(), "sub", tree.root.filename().string()};
+    EXPECT_EQ(fs::current_path(), tree.root);  // where the user last moved to
+    std::vector<std::string> want = {"alpha.pcx,gamma.PCX",
+                                     "inner.pcx",
+                                     "sub",
+                                     "inner.pcx,notes.txt",
+                                     "Open Image File",
+                                     "alpha.pcx,beta.mtx,gamma.PCX",
+                                     tree.root.filename().string(),
+                                     "sub",
+                                     tree.root.filename().string()};
     EXPECT_EQ(notes, want);
     EXPECT_NE(out.find("box: Open Image File: missing.pcx\nFile not found."), std::string::npos) << out;
 }
@@ -156,9 +166,10 @@ TEST(UserPickers, FilePickerMovesThroughATreeAndReturnsALongPathWhole)
 TEST(UserPickers, FilePickerAsksBeforeOverwritingAndCreating)
 {
     TREE tree("ask");
-    HEADLESS run("answer no\nitem 1\npick caption\nanswer yes\nitem 1\n"
-                 "setitem 1152 fresh.pcx\nanswer no\nitem 1\npick caption\nanswer yes\nitem 1\n",
-                 640, 480, FALSE);
+    HEADLESS run(
+        "answer no\nitem 1\npick caption\nanswer yes\nitem 1\n"
+        "setitem 1152 fresh.pcx\nanswer no\nitem 1\npick caption\nanswer yes\nitem 1\n",
+        640, 480, FALSE);
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("pick", PickerNote);
     OPEN o(tree.root, OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "alpha.pcx");
@@ -186,31 +197,31 @@ TEST(UserPickers, CancelAndATooSmallBufferReturnNothing)
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(o.file, "start.pcx");
     OPEN small(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
-    small.ofn.nMaxFile = 80;                     // the original's buffer: the path does not fit
+    small.ofn.nMaxFile = 80;  // the original's buffer: the path does not fit
     EXPECT_FALSE(GetOpenFileName(&small.ofn));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
 }
 
 TEST(UserPickers, ColourPickerStartsOnTheColourAndReturnsTheChoice)
 {
-    HEADLESS run("pick color\nitem 728\npick color\nsetitem 707 128\nitem 712\nitem 1\n"
-                 "item 744\nitem 2\n");
+    HEADLESS run(
+        "pick color\nitem 728\npick color\nsetitem 707 128\nitem 712\nitem 1\n"
+        "item 744\nitem 2\n");
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("pick", PickerNote);
     COLORREF custom[16];
-    for (COLORREF& c : custom)
-        c = RGB(255, 255, 255);
+    for (COLORREF& c : custom) c = RGB(255, 255, 255);
     CHOOSECOLOR cc = {};
     cc.lStructSize = sizeof cc;
     cc.rgbResult = RGB(10, 20, 30);
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT;
     EXPECT_TRUE(ChooseColor(&cc));
-    EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));   // basic red, green typed as 128
-    EXPECT_EQ(custom[0], RGB(255, 128, 0));      // added to the custom colours
+    EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));  // basic red, green typed as 128
+    EXPECT_EQ(custom[0], RGB(255, 128, 0));     // added to the custom colours
     EXPECT_EQ(custom[1], RGB(255, 255, 255));
     EXPECT_EQ(notes, std::vector<std::string>({"10,20,30", "255,0,0"}));
-    EXPECT_FALSE(ChooseColor(&cc));              // Cancel leaves the colour
+    EXPECT_FALSE(ChooseColor(&cc));  // Cancel leaves the colour
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
 }
 

@@ -30,8 +30,7 @@ size_t Colours()
     const uint32_t* fb = PlatformFramebuffer(&w, &h, &stride);
     std::set<uint32_t> seen;
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            seen.insert(fb[y * stride + x] & 0xFFFFFF);
+        for (int x = 0; x < w; x++) seen.insert(fb[y * stride + x] & 0xFFFFFF);
     return seen.size();
 }
 
@@ -43,15 +42,12 @@ BOOL CountCommand(LPCSTR)
     return TRUE;
 }
 
-std::string Shot(const char* name)
-{
-    return "count\nscreenshot " + (ScreensDir() / name).string() + "\n";
-}
+std::string Shot(const char* name) { return "count\nscreenshot " + (ScreensDir() / name).string() + "\n"; }
 
 void ExpectShot(const char* name)
 {
     EXPECT_TRUE(fs::exists(ScreensDir() / name));
-    EXPECT_GT(coloursAtShot, 4u) << name;   // one-bit text: few colours, never one
+    EXPECT_GT(coloursAtShot, 4u) << name;  // one-bit text: few colours, never one
 }
 
 LRESULT CALLBACK MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -74,14 +70,14 @@ TEST(UserScreens, MessageBox)
 {
     HEADLESS run("", 420, 200);
     ASSERT_TRUE(run.ok);
-    HWND box = CreateMessageBoxWindow(0, "The file could not be read because its header says it holds "
-                                         "more rows than the file has bytes for.\nOpen another file?",
+    HWND box = CreateMessageBoxWindow(0,
+                                      "The file could not be read because its header says it holds "
+                                      "more rows than the file has bytes for.\nOpen another file?",
                                       "ERROR", MB_YESNO | MB_ICONEXCLAMATION);
     ShowWindow(box, SW_SHOW);
     UpdateWindow(box);
     MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     UpdateWindow(box);
     coloursAtShot = Colours();
     EXPECT_TRUE(PlatformScreenshot((ScreensDir() / "user_msgbox.png").string().c_str()));
@@ -93,9 +89,9 @@ TEST(UserScreens, OpenMenu)
 {
     // Alt+F opens File on New; the arrows walk down past grayed Save to
     // Recent and Right opens it.
-    HEADLESS run("key Down\nkey Down\nkey Down\nkey Right\n" + Shot("user_menu.png") +
-                     "key Escape\nkey Escape\nkey Escape\n",
-                 360, 240);
+    HEADLESS run(
+        "key Down\nkey Down\nkey Down\nkey Right\n" + Shot("user_menu.png") + "key Escape\nkey Escape\nkey Escape\n",
+        360, 240);
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("count", CountCommand);
     WNDCLASS wc = {};
@@ -147,8 +143,7 @@ TEST(UserScreens, ColourPicker)
     ASSERT_TRUE(run.ok);
     RegisterScriptCommand("count", CountCommand);
     COLORREF custom[16];
-    for (COLORREF& c : custom)
-        c = RGB(255, 255, 255);
+    for (COLORREF& c : custom) c = RGB(255, 255, 255);
     custom[0] = RGB(0, 0, 255);
     custom[1] = RGB(255, 0, 0);
     CHOOSECOLOR cc = {};

@@ -6,17 +6,18 @@
 
 TEST(UserText, DlgIntConvertsAsTheOriginal)
 {
-    struct Case { const char* text; bool isSigned; bool ok; uint16_t value; };
+    struct Case {
+        const char* text;
+        bool isSigned;
+        bool ok;
+        uint16_t value;
+    };
     const Case cases[] = {
-        {"640", false, true, 640},
-        {"  12  ", false, true, 12},
-        {"-5", true, true, static_cast<uint16_t>(-5)},
-        {"-5", false, false, 0},          // no sign in unsigned reads
-        {"40000", true, true, 40000},     // arrives as -25536 in a 16-bit signed
-        {"65536", false, true, 0},        // 16-bit wrap
-        {"", false, false, 0},
-        {"12a", true, false, 0},
-        {"-", true, false, 0},
+        {"640", false, true, 640},    {"  12  ", false, true, 12}, {"-5", true, true, static_cast<uint16_t>(-5)},
+        {"-5", false, false, 0},       // no sign in unsigned reads
+        {"40000", true, true, 40000},  // arrives as -25536 in a 16-bit signed
+        {"65536", false, true, 0},     // 16-bit wrap
+        {"", false, false, 0},        {"12a", true, false, 0},     {"-", true, false, 0},
         {"1.5", true, false, 0},
     };
     for (const Case& c : cases) {
@@ -38,7 +39,7 @@ TEST(UserText, PatternsMatchLikeTheFilePicker)
     EXPECT_TRUE(MatchPatternList("*.mtx;*.pcx", "b.pcx"));
     EXPECT_TRUE(MatchPatternList("a?c.*", "abc.txt"));
     EXPECT_FALSE(MatchPatternList("a?c.*", "ac.txt"));
-    EXPECT_TRUE(MatchPatternList("gr?n.pcx", "gr\xC3\xBCn.pcx"));   // "ü" is one character
+    EXPECT_TRUE(MatchPatternList("gr?n.pcx", "gr\xC3\xBCn.pcx"));  // "ü" is one character
     EXPECT_FALSE(MatchPatternList("gr??n.pcx", "gr\xC3\xBCn.pcx"));
     EXPECT_TRUE(MatchPatternList("", "anything"));
 }
@@ -49,11 +50,11 @@ TEST(UserText, EditBufferTypesOverSelectionAndKeepsItsLimit)
     e.limit = 6;
     EXPECT_TRUE(e.Replace("hello"));
     e.Move(1, false);
-    e.Move(4, true);                   // "ell" selected, as Shift+Right three times
+    e.Move(4, true);  // "ell" selected, as Shift+Right three times
     EXPECT_EQ(e.Selected(), "ell");
     EXPECT_TRUE(e.Replace("ipp"));
     EXPECT_EQ(e.text, "hippo");
-    EXPECT_TRUE(e.Replace("0123"));    // room for one more only
+    EXPECT_TRUE(e.Replace("0123"));  // room for one more only
     EXPECT_EQ(e.text, "hipp0o");
     EXPECT_FALSE(e.Replace("x"));
     e.Move(0, false);
@@ -77,15 +78,15 @@ TEST(UserText, EditBufferStepsByCharacter)
     EXPECT_EQ(PrevCharAt(text, (int)text.size()), 12);
 
     EDITBUFFER e;
-    e.Replace("\xC3\xBC\xC3\xBCx");   // "üüx"
+    e.Replace("\xC3\xBC\xC3\xBCx");  // "üüx"
     e.Move(4, false);
-    EXPECT_TRUE(e.Backspace());          // the second "ü", both bytes
+    EXPECT_TRUE(e.Backspace());  // the second "ü", both bytes
     EXPECT_EQ(e.text, "\xC3\xBCx");
     e.Move(0, false);
     EXPECT_TRUE(e.Delete());
     EXPECT_EQ(e.text, "x");
     e.limit = 3;
-    EXPECT_TRUE(e.Replace("\xC3\xBC\xC3\xBC"));   // room for one "ü", not a byte of the next
+    EXPECT_TRUE(e.Replace("\xC3\xBC\xC3\xBC"));  // room for one "ü", not a byte of the next
     EXPECT_EQ(e.text, "\xC3\xBCx");
 }
 

@@ -71,8 +71,7 @@ int main(int argc, char** argv)
                         diff += at(x, y) != other.At(x, y);
             bool same = std::strcmp(argv[i + 1], "same") == 0;
             if (same ? diff != 0 : diff == 0) {
-                std::printf("%s: %s has %ld pixels that differ from %s\n", argv[1], argv[i], diff,
-                            argv[i + 2]);
+                std::printf("%s: %s has %ld pixels that differ from %s\n", argv[1], argv[i], diff, argv[i + 2]);
                 ++bad;
             }
             i += 3;
@@ -94,8 +93,7 @@ int main(int argc, char** argv)
                       : mode == '~' ? same == 0
                                     : same == total && total > 0;
             if (!ok) {
-                std::printf("%s: %s has %ld of %ld pixels %06lx\n", argv[1], argv[i], same, total,
-                            want);
+                std::printf("%s: %s has %ld of %ld pixels %06lx\n", argv[1], argv[i], same, total, want);
                 ++bad;
             }
             i += 2;

@@ -145,14 +145,36 @@ struct KeyName {
     UINT ch;
 };
 const KeyName keyNames[] = {
-    {"Enter", VK_RETURN, '\r'}, {"Return", VK_RETURN, '\r'}, {"Escape", VK_ESCAPE, 27}, {"Esc", VK_ESCAPE, 27},
-    {"Tab", VK_TAB, '\t'},      {"Delete", VK_DELETE, 0},    {"Backspace", VK_BACK, 8}, {"Left", VK_LEFT, 0},
-    {"Right", VK_RIGHT, 0},     {"Up", VK_UP, 0},            {"Down", VK_DOWN, 0},      {"Plus", VK_ADD, '+'},
-    {"Minus", VK_SUBTRACT, '-'}, {"Home", VK_HOME, 0},       {"End", VK_END, 0},        {"PageUp", VK_PRIOR, 0},
-    {"PageDown", VK_NEXT, 0},   {"Insert", VK_INSERT, 0},    {"Space", VK_SPACE, ' '},  {"F1", VK_F1, 0},
-    {"F2", VK_F2, 0},           {"F3", VK_F3, 0},            {"F4", VK_F4, 0},          {"F5", VK_F5, 0},
-    {"F6", VK_F6, 0},           {"F7", VK_F7, 0},            {"F8", VK_F8, 0},          {"F9", VK_F9, 0},
-    {"F10", VK_F10, 0},         {"Alt", VK_MENU, 0},
+    {"Enter", VK_RETURN, '\r'},
+    {"Return", VK_RETURN, '\r'},
+    {"Escape", VK_ESCAPE, 27},
+    {"Esc", VK_ESCAPE, 27},
+    {"Tab", VK_TAB, '\t'},
+    {"Delete", VK_DELETE, 0},
+    {"Backspace", VK_BACK, 8},
+    {"Left", VK_LEFT, 0},
+    {"Right", VK_RIGHT, 0},
+    {"Up", VK_UP, 0},
+    {"Down", VK_DOWN, 0},
+    {"Plus", VK_ADD, '+'},
+    {"Minus", VK_SUBTRACT, '-'},
+    {"Home", VK_HOME, 0},
+    {"End", VK_END, 0},
+    {"PageUp", VK_PRIOR, 0},
+    {"PageDown", VK_NEXT, 0},
+    {"Insert", VK_INSERT, 0},
+    {"Space", VK_SPACE, ' '},
+    {"F1", VK_F1, 0},
+    {"F2", VK_F2, 0},
+    {"F3", VK_F3, 0},
+    {"F4", VK_F4, 0},
+    {"F5", VK_F5, 0},
+    {"F6", VK_F6, 0},
+    {"F7", VK_F7, 0},
+    {"F8", VK_F8, 0},
+    {"F9", VK_F9, 0},
+    {"F10", VK_F10, 0},
+    {"Alt", VK_MENU, 0},
 };
 
 bool CharKey(unsigned char c, UINT* vk, UINT* ch, bool* shift)
@@ -171,7 +193,7 @@ bool CharKey(unsigned char c, UINT* vk, UINT* ch, bool* shift)
     static const char plain[] = " -=[]\\;',./`";
     static const UINT plainVk[] = {VK_SPACE, 0xBD, 0xBB, 0xDB, 0xDD, 0xDC, 0xBA, 0xDE, 0xBC, 0xBE, 0xBF, 0xC0};
     static const char shifted[] = ")!@#$%^&*(_+{}|:\"<>?~";
-    static const UINT shiftedVk[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0xBD,
+    static const UINT shiftedVk[] = {'0',  '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',  '9', 0xBD,
                                      0xBB, 0xDB, 0xDD, 0xDC, 0xBA, 0xDE, 0xBC, 0xBE, 0xBF, 0xC0};
     if (const char* p = std::strchr(plain, c); p && c) {
         *vk = plainVk[p - plain];
@@ -196,10 +218,14 @@ bool SendKey(const BackendHost* host, std::string name)
         size_t plus = name.find('+');
         if (plus == std::string::npos || plus == 0 || plus + 1 >= name.size()) break;
         std::string mod = name.substr(0, plus);
-        if (strcasecmp(mod.c_str(), "ctrl") == 0) ctrl = true;
-        else if (strcasecmp(mod.c_str(), "shift") == 0) shift = true;
-        else if (strcasecmp(mod.c_str(), "alt") == 0) alt = true;
-        else break;
+        if (strcasecmp(mod.c_str(), "ctrl") == 0)
+            ctrl = true;
+        else if (strcasecmp(mod.c_str(), "shift") == 0)
+            shift = true;
+        else if (strcasecmp(mod.c_str(), "alt") == 0)
+            alt = true;
+        else
+            break;
         name = name.substr(plus + 1);
     }
     UINT vk = 0, ch = 0;
@@ -217,8 +243,10 @@ bool SendKey(const BackendHost* host, std::string name)
         shift = shift || s;
     }
     if (!found) return false;
-    if (ctrl && std::isalpha((int)ch)) ch = (UINT)(std::toupper((int)ch) - 'A' + 1);
-    else if (ctrl) ch = 0;
+    if (ctrl && std::isalpha((int)ch))
+        ch = (UINT)(std::toupper((int)ch) - 'A' + 1);
+    else if (ctrl)
+        ch = 0;
     if (alt && ch && !ctrl) ch = (UINT)std::tolower((int)ch);
     if (ctrl) host->key(WM_KEYDOWN, VK_CONTROL, 0);
     if (shift) host->key(WM_KEYDOWN, VK_SHIFT, 0);
@@ -310,8 +338,10 @@ bool Headless::Run(const std::string& rawLine, size_t number)
         if (ok) ListWindows();
     } else {
         auto it = Commands().find(cmd);
-        if (it == Commands().end()) ok = false;
-        else ok = it->second(rest.c_str()) != FALSE;
+        if (it == Commands().end())
+            ok = false;
+        else
+            ok = it->second(rest.c_str()) != FALSE;
     }
     if (!ok) {
         std::fflush(stdout);
@@ -329,8 +359,8 @@ void ListOne(Window* w, std::string& out)
     char buf[600];
     std::string caption;
     for (char c : w->text) caption += (c == '"' ? '\'' : c);
-    std::snprintf(buf, sizeof buf, "window %s \"%s\" %d,%d,%d,%d", w->cls->name.c_str(), caption.c_str(),
-                  w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    std::snprintf(buf, sizeof buf, "window %s \"%s\" %d,%d,%d,%d", w->cls->name.c_str(), caption.c_str(), w->rect.left,
+                  w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
     out += buf;
     if (g.focus == w) out += " focus";
     if (g.windowWords) {
@@ -417,8 +447,10 @@ int ScriptTakeAnswer(void)
 void RegisterScriptCommand(LPCSTR name, SCRIPTCOMMANDPROC handler)
 {
     if (!name) return;
-    if (handler) Commands()[name] = handler;
-    else Commands().erase(name);
+    if (handler)
+        Commands()[name] = handler;
+    else
+        Commands().erase(name);
 }
 
 int PlatformScriptStatus(void) { return scriptStatus; }

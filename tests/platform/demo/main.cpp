@@ -15,15 +15,22 @@ int main(int argc, char** argv)
     int hold = 0;
     const char* ready = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--headless")) o.headless = TRUE;
-        else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) o.script = argv[++i];
-        else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) o.scale = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc) hold = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--ready") && i + 1 < argc) ready = argv[++i];
+        if (!std::strcmp(argv[i], "--headless"))
+            o.headless = TRUE;
+        else if (!std::strcmp(argv[i], "--script") && i + 1 < argc)
+            o.script = argv[++i];
+        else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc)
+            o.scale = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc)
+            hold = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--ready") && i + 1 < argc)
+            ready = argv[++i];
         else if (!std::strcmp(argv[i], "--screen") && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &o.screenWidth, &o.screenHeight);
         else {
-            std::fprintf(stderr, "usage: ordwell_platform_demo [--headless --script S] [--scale N] [--hold SECONDS] [--ready FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: ordwell_platform_demo [--headless --script S] [--scale N] [--hold SECONDS] [--ready FILE]\n");
             return 2;
         }
     }

@@ -17,7 +17,7 @@ struct Dib {
     RGBQUAD colors[256];
 };
 Dib dib;
-uint8_t pixels[100 * 128];   // 128 x 100, bottom-up; stride 128
+uint8_t pixels[100 * 128];  // 128 x 100, bottom-up; stride 128
 
 void MakeDib()
 {
@@ -51,8 +51,12 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_TIMER: DestroyWindow(hwnd); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_TIMER:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProc(hwnd, msg, wp, lp);
 }
@@ -105,7 +109,7 @@ LRESULT CALLBACK DrawProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     Polygon(dc, star, 5);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     SetROP2(dc, R2_NOT);
-    Rectangle(dc, 100, 2, 198, 80);   // an inverted band over the shapes
+    Rectangle(dc, 100, 2, 198, 80);  // an inverted band over the shapes
     SetROP2(dc, R2_COPYPEN);
     RECT frame{5, 80, 60, 100};
     FrameRect(dc, &frame, (HBRUSH)GetStockObject(BLACK_BRUSH));
@@ -206,13 +210,13 @@ HWND DemoCreate(HINSTANCE instance)
     Class("DemoImage", ImageProc, (HBRUSH)(COLOR_APPWORKSPACE + 1), CS_DBLCLKS);
     Class("DemoDraw", DrawProc, (HBRUSH)GetStockObject(WHITE_BRUSH));
     Class("DemoTool", ToolProc, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    HWND main = CreateWindow("DemoMain", "Window System Demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
-                             0, 640, 460, 0, 0, inst, nullptr);
+    HWND main = CreateWindow("DemoMain", "Window System Demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                             640, 460, 0, 0, inst, nullptr);
     DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     CreateWindow("DemoImage", "gradient - 200%", child, 30, 30, 258, 221, main, 0, inst, nullptr);
     HWND draw = CreateWindow("DemoDraw", "primitives", child, 230, 90, 202, 171, main, 0, inst, nullptr);
-    CreateWindow("DemoTool", "Tool", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 420, 250, 200, 170, main, 0,
-                 inst, nullptr);
+    CreateWindow("DemoTool", "Tool", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 420, 250, 200, 170, main, 0, inst,
+                 nullptr);
     SetFocus(draw);
     return main;
 }
