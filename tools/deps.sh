@@ -23,7 +23,7 @@ run_pkgs=(
 # the programs the cross-checks compare with (each skipped when missing).
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   python3 python3-pytest python3-numpy pybind11-dev python3-dask python3-distributed
   imagemagick netpbm graphicsmagick python3-astropy python3-pil libtiff-tools
   xvfb xauth x11-apps xdotool

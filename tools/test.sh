@@ -12,6 +12,12 @@ section() { echo; echo "==== $*"; }
 section "packages the tests need"
 bash tools/deps.sh test
 
+section "formatting"
+# Every C++ file as .clang-format lays it out (clang-format -i FILE mends one);
+# Debian 12's clang-format is the version the layout was made with.
+git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror
+echo "formatting: every file as .clang-format lays it out"
+
 section "plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDWELL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
