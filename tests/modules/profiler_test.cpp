@@ -4,18 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kernel/opsutil.h"
+
 #include <algorithm>
 #include <functional>
 
 namespace {
 
-HIMAGE Filled(int w, int h, const std::function<int(int, int)>& value)
-{
-    HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
-    return im;
-}
+using ops_test::Filled;
 
 // Holds, samples and plots as the second click does.
 PROFILEPLOT Plot(HIMAGE im, int x0, int y0, int x1, int y1)

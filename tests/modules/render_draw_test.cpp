@@ -5,6 +5,8 @@
 #include "tests/modules/render_reference.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/kernel/opsutil.h"
 #include <png.h>
 
 #include <cstdlib>
@@ -33,10 +35,7 @@ protected:
 
     static HIMAGE Filled(int w, int h, const std::function<int(int, int)>& value)
     {
-        HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
-        return im;
+        return ops_test::Filled(w, h, value);
     }
 
     struct Picture {
