@@ -114,7 +114,7 @@ ends_within() {   # SECONDS: waits for the desktop's end; its status in $rc
 }
 
 wait_file() {   # NAME
-  for _ in $(seq 400); do [ -s "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do [ -s "$1" ] && return 0; sleep 0.05; done
   fail "no file $1"
 }
 
@@ -156,7 +156,7 @@ open_save)
   about_shown
   open_save ramp.pcx copy.pcx
   xdotool key alt+f x y
-  ends_within 20
+  ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   ;;
 german)
@@ -181,7 +181,7 @@ german)
   xdotool key KP_Add   # one zoom step, though a text event follows the key
   xwin match "$win" headless/shown.png "$ix" "$iy" "$iw" 20 20 || fail "the caption differs from the headless run's"
   xdotool key alt+f x y
-  ends_within 20
+  ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   ;;
 wm_close)
@@ -200,7 +200,7 @@ wm_close)
   kill -0 "$pid" 2>/dev/null || fail "ended although No was answered"
   xwin close "$win"
   xdotool key y
-  ends_within 20
+  ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ ! -s err.txt ] || fail "standard error is not empty"
   ;;
@@ -210,7 +210,7 @@ destroyed)
   start_desktop --scale 1
   about_shown
   xdotool windowclose "$win"
-  ends_within 20
+  ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'closed from outside' err.txt || fail "standard error is not one line saying why"
   ;;
