@@ -22,6 +22,9 @@ void SculptPanel(HDC hDC, const RECT* rect);
 // statics on the button face (anything else: FALSE, the system's colours).
 void PaintGray(HWND hDlg);
 INT_PTR StaticColor(WPARAM wParam, LPARAM lParam);
+// A WM_PAINT that draws nothing: the update region is taken as painted, so
+// what is on screen stays until something erases it.
+void PaintNothing(HWND hWnd);
 void IndentPanel(HDC hDC, const RECT* rect);
 int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap);
 // table: n entries of blue, green, red, reserved.
