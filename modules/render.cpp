@@ -374,18 +374,8 @@ const DLGITEMTEMPLATE RenderItems[] = {
     {ID_GRID_LINES, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
 
-const DLGTEMPLATE RenderDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                  80,
-                                  66,
-                                  118,
-                                  79,
-                                  0,
-                                  "BorDlg",
-                                  "Render",
-                                  8,
-                                  "MS Sans Serif",
-                                  RenderItems,
-                                  (int)(sizeof RenderItems / sizeof RenderItems[0])};
+const DLGTEMPLATE RenderDialog = ModuleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0,
+                                              "BorDlg", "Render", RenderItems);
 
 // A relief of three ridges over a floor.
 const char* const RenderIconRows[] = {
