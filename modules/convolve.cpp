@@ -163,8 +163,8 @@ const DLGITEMTEMPLATE ConvolveItems[] = {
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
 };
-const DLGTEMPLATE ConvolveDialog = ModuleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE",
-                                                BORDLGCLASS, "Convolution", ConvolveItems);
+const DLGTEMPLATE ConvolveDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE",
+                                                  BORDLGCLASS, "Convolution", ConvolveItems);
 
 constexpr ModuleAboutItemList ConvolveAboutItems =
     ModuleAboutItems("CONVOLVE", "Image Convolution Tool", "3 x 3 kernels, gradients, median");

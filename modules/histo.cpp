@@ -257,8 +257,8 @@ const DLGITEMTEMPLATE PalMgrItems[] = {
     {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
     {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
 };
-const DLGTEMPLATE PalMgrDialog = ModuleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR",
-                                              BORDLGCLASS, "Gray Palette Manager", PalMgrItems);
+const DLGTEMPLATE PalMgrDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR",
+                                                BORDLGCLASS, "Gray Palette Manager", PalMgrItems);
 
 constexpr ModuleAboutItemList PalMgrAboutItems =
     ModuleAboutItems("PALMGR", "Image Palette Manager", "Histogram, levels, gamma, LUTs");

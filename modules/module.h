@@ -3,8 +3,8 @@
 // edge and its top 45 pixels below the desktop's top (screen coordinates).
 #pragma once
 #include <array>
-#include <cstddef>
 
+#include "control/winext.h"
 #include "platform/win16.h"
 
 constexpr int MODULE_RIGHT_INSET = 10;
@@ -30,20 +30,6 @@ bool RegisterModuleClass(HINSTANCE instance, const char* windowClass, WNDPROC pr
 // CLASS" after the exclamation beep, in a box without owner.
 void ModuleWindowFailure(const char* call, const char* windowClass);
 
-// A tool module's dialog template, in the font every module dialog uses,
-// counting its items from the array.
-constexpr DLGTEMPLATE ModuleDialog(DWORD style, int x, int y, int cx, int cy, LPCSTR menu, LPCSTR className,
-                                   LPCSTR caption, const DLGITEMTEMPLATE* items, int itemCount)
-{
-    return {style, x, y, cx, cy, menu, className, caption, 8, "MS Sans Serif", items, itemCount};
-}
-template <std::size_t N>
-constexpr DLGTEMPLATE ModuleDialog(DWORD style, int x, int y, int cx, int cy, LPCSTR menu, LPCSTR className,
-                                   LPCSTR caption, const DLGITEMTEMPLATE (&items)[N])
-{
-    return ModuleDialog(style, x, y, cx, cy, menu, className, caption, items, (int)N);
-}
-
 // The about box of a tool module with a dialog of its own: a shaded group
 // with the module's icon, its name, the house line and what it does, over
 // an OK button. The items must outlive the dialog template made from them.
@@ -61,6 +47,6 @@ constexpr ModuleAboutItemList ModuleAboutItems(LPCSTR icon, LPCSTR name, LPCSTR 
 }
 constexpr DLGTEMPLATE ModuleAboutDialog(LPCSTR caption, const ModuleAboutItemList& items)
 {
-    return ModuleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
-                        caption, items.data(), (int)items.size());
+    return DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 18, 34, 142, 110, nullptr, BORDLGCLASS,
+                          caption, items.data(), (int)items.size());
 }

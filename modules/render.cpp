@@ -374,8 +374,8 @@ const DLGITEMTEMPLATE RenderItems[] = {
     {ID_GRID_LINES, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
 
-const DLGTEMPLATE RenderDialog = ModuleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0,
-                                              "BorDlg", "Render", RenderItems);
+const DLGTEMPLATE RenderDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0,
+                                                "BorDlg", "Render", RenderItems);
 
 // A relief of three ridges over a floor.
 const char* const RenderIconRows[] = {
