@@ -10,6 +10,7 @@
 #include "control/ids.h"
 #include "control/image.h"
 #include "control/status.h"
+#include "control/winext.h"
 #include "kernel/usr.h"
 
 HINSTANCE hInst;
@@ -266,12 +267,9 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, lParam);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hWnd, &ps);
-        EndPaint(hWnd, &ps);
+    case WM_PAINT:
+        PaintNothing(hWnd);
         return 0;
-    }
     case WM_CLOSE:
         if (MessageBox(hWnd, "Exit Image Ordwell?", "EXIT", MB_YESNO | MB_ICONQUESTION) == IDYES && OfferToSaveAll())
             DestroyWindow(hWnd);

@@ -6,6 +6,7 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
+#include "control/winext.h"
 #include "kernel/frameop.h"
 
 int16_t frameOp = FRAME_ADD;
@@ -161,19 +162,7 @@ const DLGITEMTEMPLATE FrameItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE FrameDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    189,
-    56,
-    153,
-    81,
-    nullptr,
-    BORDLGCLASS,
-    "Image to Image",
-    8,
-    "MS Sans Serif",
-    FrameItems,
-    sizeof FrameItems / sizeof FrameItems[0],
-};
+const DLGTEMPLATE FrameDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 189, 56, 153, 81,
+                                               nullptr, BORDLGCLASS, "Image to Image", FrameItems);
 
 void RegisterFrameResources(HINSTANCE instance) { AddDialogResource(instance, "FRAME", &FrameDialog); }

@@ -7,6 +7,7 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
+#include "control/winext.h"
 #include "kernel/geo.h"
 
 int16_t g_keepAspect = 1;
@@ -289,34 +290,10 @@ const DLGITEMTEMPLATE TransformItems[] = {
 };
 }  // namespace
 
-const DLGTEMPLATE ScaleDialog = {
-    DIALOG_STYLE,
-    188,
-    57,
-    153,
-    77,
-    nullptr,
-    BORDLGCLASS,
-    "Scale Image",
-    8,
-    "MS Sans Serif",
-    ScaleItems,
-    sizeof ScaleItems / sizeof ScaleItems[0],
-};
-const DLGTEMPLATE TransformDialog = {
-    DIALOG_STYLE,
-    189,
-    56,
-    153,
-    81,
-    nullptr,
-    BORDLGCLASS,
-    "Transform Image",
-    8,
-    "MS Sans Serif",
-    TransformItems,
-    sizeof TransformItems / sizeof TransformItems[0],
-};
+const DLGTEMPLATE ScaleDialog =
+    DialogTemplate(DIALOG_STYLE, 188, 57, 153, 77, nullptr, BORDLGCLASS, "Scale Image", ScaleItems);
+const DLGTEMPLATE TransformDialog =
+    DialogTemplate(DIALOG_STYLE, 189, 56, 153, 81, nullptr, BORDLGCLASS, "Transform Image", TransformItems);
 
 void RegisterGeomResources(HINSTANCE instance)
 {

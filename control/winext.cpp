@@ -124,6 +124,13 @@ void PaintGray(HWND hDlg)
     EndPaint(hDlg, &ps);
 }
 
+void PaintNothing(HWND hWnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hWnd, &ps);
+    EndPaint(hWnd, &ps);
+}
+
 INT_PTR StaticColor(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;

@@ -2,6 +2,8 @@
 // template name, picking a colour or a file, formatted text at a device
 // context's current position, and the sculpted frames and panels.
 #pragma once
+#include <cstddef>
+
 #include "platform/win16.h"
 
 int CallDialogBox(HWND hWnd, DLGPROC proc, const char* templateName);
@@ -22,7 +24,24 @@ void SculptPanel(HDC hDC, const RECT* rect);
 // statics on the button face (anything else: FALSE, the system's colours).
 void PaintGray(HWND hDlg);
 INT_PTR StaticColor(WPARAM wParam, LPARAM lParam);
+// A WM_PAINT that draws nothing: the update region is taken as painted, so
+// what is on screen stays until something erases it.
+void PaintNothing(HWND hWnd);
 void IndentPanel(HDC hDC, const RECT* rect);
 int DrawBitmap(HDC hDC, int x, int y, HBITMAP bitmap);
 // table: n entries of blue, green, red, reserved.
 HPALETTE CreateCustomPalette(int n, const uint8_t* table);
+
+// A dialog template in the font of the desktop's own dialogs (8 point
+// MS Sans Serif); the second form counts the items from the array.
+constexpr DLGTEMPLATE DialogTemplate(DWORD style, int x, int y, int cx, int cy, LPCSTR menu, LPCSTR className,
+                                     LPCSTR caption, const DLGITEMTEMPLATE* items, int itemCount)
+{
+    return {style, x, y, cx, cy, menu, className, caption, 8, "MS Sans Serif", items, itemCount};
+}
+template <std::size_t N>
+constexpr DLGTEMPLATE DialogTemplate(DWORD style, int x, int y, int cx, int cy, LPCSTR menu, LPCSTR className,
+                                     LPCSTR caption, const DLGITEMTEMPLATE (&items)[N])
+{
+    return DialogTemplate(style, x, y, cx, cy, menu, className, caption, items, (int)N);
+}

@@ -163,39 +163,12 @@ const DLGITEMTEMPLATE ConvolveItems[] = {
     {-1, "static", "Process Type", 134, 4, 50, 10, SS_LEFT},
     {-1, "static", "Kernel Coefficients", 8, 4, 122, 10, SS_LEFT},
 };
-const DLGTEMPLATE ConvolveDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                    131,
-                                    72,
-                                    188,
-                                    100,
-                                    "CONVOLVE",
-                                    BORDLGCLASS,
-                                    "Convolution",
-                                    8,
-                                    "MS Sans Serif",
-                                    ConvolveItems,
-                                    (int)(sizeof ConvolveItems / sizeof ConvolveItems[0])};
+const DLGTEMPLATE ConvolveDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 131, 72, 188, 100, "CONVOLVE",
+                                                  BORDLGCLASS, "Convolution", ConvolveItems);
 
-const DLGITEMTEMPLATE ConvolveAboutItems[] = {
-    {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
-    {-1, "static", "CONVOLVE", 63, 11, 16, 16, SS_ICON},
-    {-1, "static", "Image Convolution Tool", 10, 36, 122, 10, SS_CENTER},
-    {-1, "static", "Ordwell tool module", 10, 50, 122, 10, SS_CENTER},
-    {-1, "static", "3 x 3 kernels, gradients, median", 10, 62, 122, 10, SS_CENTER},
-    {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-};
-const DLGTEMPLATE ConvolveAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                         18,
-                                         34,
-                                         142,
-                                         110,
-                                         nullptr,
-                                         BORDLGCLASS,
-                                         "About Convolve",
-                                         8,
-                                         "MS Sans Serif",
-                                         ConvolveAboutItems,
-                                         (int)(sizeof ConvolveAboutItems / sizeof ConvolveAboutItems[0])};
+constexpr ModuleAboutItemList ConvolveAboutItems =
+    ModuleAboutItems("CONVOLVE", "Image Convolution Tool", "3 x 3 kernels, gradients, median");
+const DLGTEMPLATE ConvolveAboutDialog = ModuleAboutDialog("About Convolve", ConvolveAboutItems);
 
 // The menu items send the kernel commands; "Gaussian" sends 124 (Low Pass 3),
 // so record 9 is reached by command 125 alone. "&Stop" sends the abort.

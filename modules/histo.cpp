@@ -257,39 +257,12 @@ const DLGITEMTEMPLATE PalMgrItems[] = {
     {PM_WHITE_UP, "button", ">", 123, 113, 16, 11, PUSH},
     {PM_WHITE_HOME, "button", ">|", 139, 113, 16, 11, PUSH},
 };
-const DLGTEMPLATE PalMgrDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                  171,
-                                  60,
-                                  191,
-                                  165,
-                                  "PALMGR",
-                                  BORDLGCLASS,
-                                  "Gray Palette Manager",
-                                  8,
-                                  "MS Sans Serif",
-                                  PalMgrItems,
-                                  (int)(sizeof PalMgrItems / sizeof PalMgrItems[0])};
+const DLGTEMPLATE PalMgrDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 171, 60, 191, 165, "PALMGR",
+                                                BORDLGCLASS, "Gray Palette Manager", PalMgrItems);
 
-const DLGITEMTEMPLATE PalMgrAboutItems[] = {
-    {101, "BorShade", "", 6, 6, 130, 76, BSS_GROUP},
-    {-1, "static", "PALMGR", 63, 11, 16, 16, SS_ICON},
-    {-1, "static", "Image Palette Manager", 10, 36, 122, 10, SS_CENTER},
-    {-1, "static", "Ordwell tool module", 10, 50, 122, 10, SS_CENTER},
-    {-1, "static", "Histogram, levels, gamma, LUTs", 10, 62, 122, 10, SS_CENTER},
-    {IDOK, "BorBtn", "OK", 55, 88, 31, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-};
-const DLGTEMPLATE PalMgrAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                       18,
-                                       34,
-                                       142,
-                                       110,
-                                       nullptr,
-                                       BORDLGCLASS,
-                                       "About Palette Manager",
-                                       8,
-                                       "MS Sans Serif",
-                                       PalMgrAboutItems,
-                                       (int)(sizeof PalMgrAboutItems / sizeof PalMgrAboutItems[0])};
+constexpr ModuleAboutItemList PalMgrAboutItems =
+    ModuleAboutItems("PALMGR", "Image Palette Manager", "Histogram, levels, gamma, LUTs");
+const DLGTEMPLATE PalMgrAboutDialog = ModuleAboutDialog("About Palette Manager", PalMgrAboutItems);
 
 const MENUITEMTEMPLATE PalMgrMenu[] = {
     {MF_POPUP, 0, "&Scale"},

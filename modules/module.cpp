@@ -40,6 +40,25 @@ void PaintModuleDialog(HWND hDlg, const char* icon)
     EndPaint(hDlg, &ps);
 }
 
+bool RegisterModuleClass(HINSTANCE instance, const char* windowClass, WNDPROC proc, const char* icon,
+                         const char* cursor, const char* menu)
+{
+    WNDCLASS wc;
+    if (GetClassInfo(instance, windowClass, &wc)) return true;
+    wc = WNDCLASS{};
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = icon ? LoadIcon(instance, icon) : 0;
+    wc.hCursor = cursor ? LoadCursor(instance, cursor) : 0;
+    wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+    wc.lpszMenuName = menu;
+    wc.lpszClassName = windowClass;
+    if (RegisterClass(&wc)) return true;
+    ModuleWindowFailure("RegisterClass", windowClass);
+    return false;
+}
+
 void ModuleWindowFailure(const char* call, const char* windowClass)
 {
     char text[80];

@@ -239,18 +239,8 @@ const DLGITEMTEMPLATE ProfilerItems[] = {
     {ID_PROFILE_BRIGHTNESS, "BorCheck", "Brightness", 11, 38, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
     {ID_PROFILE_GRADIENT, "BorCheck", "Gradient", 11, 49, 48, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
-const DLGTEMPLATE ProfilerDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                    287,
-                                    92,
-                                    182,
-                                    87,
-                                    "PROFILER",
-                                    "BorDlg",
-                                    "Profiler",
-                                    8,
-                                    "MS Sans Serif",
-                                    ProfilerItems,
-                                    (int)(sizeof ProfilerItems / sizeof ProfilerItems[0])};
+const DLGTEMPLATE ProfilerDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 287, 92, 182, 87, "PROFILER",
+                                                  "BorDlg", "Profiler", ProfilerItems);
 
 const DLGITEMTEMPLATE ProfilerAboutItems[] = {
     {-1, "static", "PROFILER", 12, 10, 20, 20, SS_ICON},
@@ -259,18 +249,8 @@ const DLGITEMTEMPLATE ProfilerAboutItems[] = {
     {-1, "static", "Ordwell tool modules", 40, 34, 130, 8, SS_LEFT},
     {IDOK, "BorBtn", "OK", 70, 52, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE ProfilerAboutDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                         40,
-                                         40,
-                                         180,
-                                         74,
-                                         0,
-                                         "BorDlg",
-                                         "About Profiler",
-                                         8,
-                                         "MS Sans Serif",
-                                         ProfilerAboutItems,
-                                         (int)(sizeof ProfilerAboutItems / sizeof ProfilerAboutItems[0])};
+const DLGTEMPLATE ProfilerAboutDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 40, 180,
+                                                       74, 0, "BorDlg", "About Profiler", ProfilerAboutItems);
 
 // A rising curve over a red scan line.
 const char* const ProfilerIconRows[] = {

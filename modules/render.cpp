@@ -253,22 +253,7 @@ void Render(HWND hWndMain)
         return;
     }
     HINSTANCE instance = GetWindowInstance(hWndMain);
-    WNDCLASS wc;
-    if (!GetClassInfo(instance, RENDER_CLASS, &wc)) {
-        wc = WNDCLASS{};
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = WP_RENDER;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIcon(instance, "Render");
-        wc.hCursor = 0;
-        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-        wc.lpszMenuName = "Render";
-        wc.lpszClassName = RENDER_CLASS;
-        if (!RegisterClass(&wc)) {
-            CreateFailure("RegisterClass");
-            return;
-        }
-    }
+    if (!RegisterModuleClass(instance, RENDER_CLASS, WP_RENDER, "Render", nullptr, "Render")) return;
     hWndRender = CreateWindow(RENDER_CLASS, "Render", RENDER_STYLE, RENDER_X, RENDER_Y, RENDER_CX, RENDER_CY, hWndMain,
                               0, instance, 0);
     if (!hWndRender) {
@@ -293,14 +278,10 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         InvalidateRect(hWnd, 0, FALSE);
         UpdateWindow(hWnd);
         return 0;
-    case WM_PAINT: {
-        // The rendering is not kept: what is on screen stays until something
-        // erases it.
-        PAINTSTRUCT ps;
-        BeginPaint(hWnd, &ps);
-        EndPaint(hWnd, &ps);
+    case WM_PAINT:
+        // The rendering is not kept.
+        PaintNothing(hWnd);
         return 0;
-    }
     case WM_KILLFOCUS:
         return 0;
     case WM_COMMAND:
@@ -393,18 +374,8 @@ const DLGITEMTEMPLATE RenderItems[] = {
     {ID_GRID_LINES, "BorCheck", "Grid lines", -53, 56, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
 };
 
-const DLGTEMPLATE RenderDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                  80,
-                                  66,
-                                  118,
-                                  79,
-                                  0,
-                                  "BorDlg",
-                                  "Render",
-                                  8,
-                                  "MS Sans Serif",
-                                  RenderItems,
-                                  (int)(sizeof RenderItems / sizeof RenderItems[0])};
+const DLGTEMPLATE RenderDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 80, 66, 118, 79, 0,
+                                                "BorDlg", "Render", RenderItems);
 
 // A relief of three ridges over a floor.
 const char* const RenderIconRows[] = {

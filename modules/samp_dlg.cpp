@@ -93,18 +93,8 @@ const DLGITEMTEMPLATE SampDlgItems[] = {
     {IDOK, "BorBtn", "OK", 135, 78, 37, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {IDCANCEL, "BorBtn", "Cancel", 135, 99, 37, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATE SampDlgDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                   208,
-                                   116,
-                                   186,
-                                   127,
-                                   "SAMPDLG",
-                                   "BorDlg",
-                                   "Sample User Dialog",
-                                   8,
-                                   "MS Sans Serif",
-                                   SampDlgItems,
-                                   (int)(sizeof SampDlgItems / sizeof SampDlgItems[0])};
+const DLGTEMPLATE SampDlgDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 208, 116, 186,
+                                                 127, "SAMPDLG", "BorDlg", "Sample User Dialog", SampDlgItems);
 
 // A dialog frame with a check mark; a window frame with a crosshair.
 const char* const SampDlgIconRows[] = {

@@ -24,22 +24,7 @@ void SampWin(HWND hWndMain)
         return;
     }
     HINSTANCE instance = GetWindowInstance(hWndMain);
-    WNDCLASS wc;
-    if (!GetClassInfo(instance, SAMPWIN_CLASS, &wc)) {
-        wc = WNDCLASS{};
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = WP_SAMPWIN;
-        wc.hInstance = instance;
-        wc.hIcon = 0;
-        wc.hCursor = LoadCursor(instance, "CROSSHAIR");
-        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-        wc.lpszMenuName = "SAMPWIN";
-        wc.lpszClassName = SAMPWIN_CLASS;
-        if (!RegisterClass(&wc)) {
-            SampWinFailure("RegisterClass");
-            return;
-        }
-    }
+    if (!RegisterModuleClass(instance, SAMPWIN_CLASS, WP_SAMPWIN, nullptr, "CROSSHAIR", "SAMPWIN")) return;
     hWndSampWin =
         CreateWindow(SAMPWIN_CLASS, "SAMPWIN", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 500,
                      100, 400, 200, hWndMain, 0, instance, 0);
