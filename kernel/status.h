@@ -15,6 +15,7 @@
 #include "kernel/report.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,3 +121,7 @@ inline const char* StatusName(StatusCode code)
     }
     return "unknown";
 }
+
+// Every notice as the command line prints it: "ordwell: CAPTION: TEXT", one a
+// line, in order (stderr for the command line).
+void PrintStatus(const Status& status, std::FILE* stream);
