@@ -77,8 +77,8 @@ void ScaleColumns(int ws, int wt, int16_t* map)
 // little keeps long runs, which copy faster than byte by byte.
 struct ColumnRuns {
     int count = 0;
-    int16_t start[IMAGE_MAX_SIZE + 1];  // target column where each run begins, and the end
-    int16_t from[IMAGE_MAX_SIZE];       // its first source column
+    int16_t start[IMAGE_SIDE_MAX + 1];  // target column where each run begins, and the end
+    int16_t from[IMAGE_SIDE_MAX];       // its first source column
 
     ColumnRuns(const int16_t* map, int n)
     {
@@ -174,9 +174,10 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
 
 HIMAGE MirrorImage(HIMAGE source)
 {
+    Status status;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -186,9 +187,10 @@ HIMAGE MirrorImage(HIMAGE source)
 
 HIMAGE FlipImage(HIMAGE source)
 {
+    Status status;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -201,7 +203,8 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return 0;
-    HIMAGE result = CreateImage(s->height, s->width);
+    Status status;
+    HIMAGE result = ReportedImage(CreateImage(s->height, s->width, status, IMAGE_SIDE_MAX), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -218,7 +221,8 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = CreateImage(width, height);
+    Status status;
+    HIMAGE result = ReportedImage(CreateImage(width, height, status), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -226,7 +230,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
         LockedPair lock(source, result);
         if (lock.Ok()) {
             const int ws = s->width, hs = s->height, wt = d->width, ht = d->height;
-            int16_t map[IMAGE_MAX_SIZE];
+            int16_t map[IMAGE_SIDE_MAX];
             ScaleColumns(ws, wt, map);
             const ColumnRuns runs(map, wt);
             int previous = -1;
@@ -254,7 +258,7 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
     if (!s || !d || y < 0 || y >= d->height) return;
     LockedPair lock(source, target);
     if (!lock.Ok()) return;
-    int16_t map[IMAGE_MAX_SIZE];
+    int16_t map[IMAGE_SIDE_MAX];
     ScaleColumns(s->width, d->width, map);
     const int sy = (int)((int32_t)s->height * y / d->height);
     GatherRow(Row(lock.pa, *s, sy), map, Row(lock.pb, *d, y), d->width);
@@ -265,7 +269,9 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level)
     const IMAGE* s = ImageRecord(source);
     if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return 0;
     const int f = (int)pow(2.0, level);
-    HIMAGE result = CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f));
+    Status status;
+    HIMAGE result =
+        ReportedImage(CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f), status, IMAGE_SIDE_MAX), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);

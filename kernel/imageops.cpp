@@ -91,7 +91,8 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE target = DuplicateImage(source);
+    Status status;
+    HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     IMAGE* t = ImageRecord(target);
     if (!t) return 0;
     CopyImageData(source, target);
