@@ -86,28 +86,6 @@ int CliBadArgument(const CliCall& call, const std::string& text)
 
 namespace {
 
-// Whether the reader said anything: some readers are silent, by their own
-// rule, about a file they cannot open, which would leave the command line
-// failing without a word.
-ReportHooks g_outerHooks;
-bool g_readerSpoke = false;
-
-int NotingBox(const char* caption, const char* text, unsigned style)
-{
-    g_readerSpoke = true;
-    return g_outerHooks.box(caption, text, style);
-}
-
-struct ReaderWatch {
-    ReaderWatch()
-    {
-        g_readerSpoke = false;
-        g_outerHooks = SetReportHooks(ReportHooks{nullptr, NotingBox});
-        SetReportHooks(ReportHooks{g_outerHooks.beep, NotingBox});
-    }
-    ~ReaderWatch() { SetReportHooks(g_outerHooks); }
-};
-
 // A regular file that opens for reading (without waiting on a pipe).
 bool OpensForReading(const std::string& path)
 {
@@ -208,6 +186,25 @@ HIMAGE ReadPath(const CliCall& call, const std::string& path);
 
 }  // namespace
 
+HIMAGE CliReadStatus(const CliCall& call, const std::string& path, Status& status)
+{
+    const ReaderRow* row = FindReader(path.c_str(), call.settings);
+    if (!row) {
+        status.Fail(StatusCode::UNSUPPORTED, "Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
+        return 0;
+    }
+    const HIMAGE image = row->read(path.c_str(), call.settings, status);
+    // Some readers are silent, by their own rule, about a file that is not
+    // there (the desktop's picker never offers one): the command line would
+    // fail without a word.
+    if (!image && status.notices.empty() && !OpensForReading(path)) {
+        const StatusCode code = status.ok() ? StatusCode::NOT_FOUND : status.code;
+        status.Fail(code, "ERROR", "Unable to open input file!", KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
+    }
+    return image;
+}
+
 HIMAGE CliRead(const CliCall& call, const std::string& path)
 {
     if (path != "-") return ReadPath(call, path);
@@ -222,20 +219,9 @@ HIMAGE CliRead(const CliCall& call, const std::string& path)
 namespace {
 HIMAGE ReadPath(const CliCall& call, const std::string& path)
 {
-    const ReaderRow* row = FindReader(path.c_str(), call.settings);
-    if (!row) {
-        KernelBeep(KB_ICONEXCLAMATION);
-        KernelBox("Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION);
-        return 0;
-    }
-    HIMAGE image;
-    bool spoke;
-    {
-        ReaderWatch watch;
-        image = row->read(path.c_str(), call.settings);
-        spoke = g_readerSpoke;
-    }
-    if (!image && !spoke && !OpensForReading(path)) KernelError("ERROR", "Unable to open input file!");
+    Status status;
+    const HIMAGE image = CliReadStatus(call, path, status);
+    PrintStatus(status, stderr);
     if (IMAGE* im = ImageRecord(image)) {
         // The whole path, never cut (IMAGE_NAME_MAX holds any path Linux opens).
         std::snprintf(im->name, sizeof im->name, "%s", path.c_str());
@@ -272,11 +258,18 @@ int CliWrite(HIMAGE image, const std::string& given)
     const std::string path = OutPath(given);
     const WriterRow* row = FindWriter(path.c_str());
     if (!row || !ImageRecord(image)) return CLI_FAILED;
-    if (given != "-") return row->write(image, path.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    Status status;
+    if (given != "-") {
+        const bool written = row->write(image, path.c_str(), status) == 0;
+        PrintStatus(status, stderr);
+        return written ? CLI_OK : CLI_FAILED;
+    }
     // The writers build their file beside its name and rename it; standard
     // output gets the finished file's bytes.
     const std::string temp = TempPath(FileExtension(path.c_str()));
-    if (temp.empty() || row->write(image, temp.c_str()) != 0) {
+    const bool written = !temp.empty() && row->write(image, temp.c_str(), status) == 0;
+    PrintStatus(status, stderr);
+    if (!written) {
         if (!temp.empty()) unlink(temp.c_str());
         return CLI_FAILED;
     }
@@ -420,6 +413,14 @@ bool SetNumber(ReadSettings& s, const char* value)
     return true;
 }
 
+bool SetMaxSide(ReadSettings& s, const char* value)
+{
+    long v;
+    if (!CliNumber(value, 1, IMAGE_SIDE_MAX, v)) return false;
+    s.maxSide = (int16_t)v;
+    return true;
+}
+
 bool SetBits(ReadSettings& s, const char* value)
 {
     if (std::strcmp(value, "8") && std::strcmp(value, "16")) return false;
@@ -455,6 +456,7 @@ const CliReadOption cliReadOptions[] = {
     {"--height", SetNumber<&ReadSettings::height, 1, INT16_MAX>},
     {"--bits", SetBits},
     {"--shift", SetNumber<&ReadSettings::pshift, INT16_MIN, INT16_MAX>},
+    {"--max-side", SetMaxSide},
 };
 const size_t cliReadOptionCount = sizeof cliReadOptions / sizeof cliReadOptions[0];
 
@@ -470,7 +472,7 @@ const CliCommand* FindCliCommand(const char* name)
 
 namespace {
 
-const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
+const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S --max-side N]";
 const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
 void CommandUsage(FILE* out, const CliCommand& c) { std::fprintf(out, "usage: ordwell %s %s\n", c.name, c.synopsis); }
@@ -530,7 +532,7 @@ int RunCommandLine(int argc, char** argv)
     try {
         return RunCommand(argc, argv);
     } catch (const std::bad_alloc&) {
-        KernelError("ERROR", "Not enough memory");
+        std::fprintf(stderr, "ordwell: ERROR: Not enough memory\n");
         return 1;
     }
 }

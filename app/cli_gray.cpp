@@ -32,10 +32,10 @@ struct Image {
 
 void LoadUserSettings(ReadSettings& settings)
 {
-    ResetUserType();
+    settings = ReadSettings{};
+    settings.maxSide = IMAGE_SIDE_MAX;  // whole frames, unless --max-side says otherwise
     const std::string path = SettingsFilePath();
-    if (!path.empty()) LoadSettingsFile(path.c_str());
-    settings = UserReadSettings();
+    if (!path.empty()) LoadSettingsFile(path.c_str(), settings);
 }
 
 int HistogramCommand(CliCall& call)

@@ -4,6 +4,7 @@
 // window's client size, written as an RGB PNG.
 #include "app/cli_render.h"
 
+#include <algorithm>
 #include <strings.h>
 
 #include "kernel/png.h"
@@ -45,12 +46,18 @@ int RenderCliCommand(CliCall& call)
             return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
         cell = (int16_t)n;
     }
-    HIMAGE image = CliRead(call, call.args[0]);
+    // The rendering is the desktop's drawing, made for its images: the
+    // frame is read as the desktop reads it, at most 1024 a side.
+    CliCall desktopRead = call;
+    desktopRead.settings.maxSide = std::min<int16_t>(call.settings.maxSide, IMAGE_MAX_SIZE);
+    HIMAGE image = CliRead(desktopRead, call.args[0]);
     if (!image) return CLI_FAILED;
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
+    Status status;
     bool written = RenderImagePixels(image, cell, width, height, pixels) &&
-                   SaveRGBPNG(width, height, pixels.data(), out.c_str()) == 0;
+                   SaveRGBPNG(width, height, pixels.data(), out.c_str(), status) == 0;
+    PrintStatus(status, stderr);
     DestroyImage(image);
     return written ? CLI_OK : CLI_FAILED;
 }

@@ -8,6 +8,7 @@
 PALENTRY peGray[GRAY_ENTRIES];
 PALENTRY pePseudo[PSEUDO_ENTRIES];
 PALENTRY peUser[USER_ENTRIES];
+ReadSettings g_readSettings;
 HIMAGE _undo = 0;
 HWND hWndSrc, hWndDst, hWndMod;
 HWND _hWndImage[IMAGE_SLOTS];

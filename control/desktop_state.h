@@ -4,6 +4,7 @@
 // the command line and the tests reach it without a window on screen.
 #pragma once
 #include <cstdint>
+#include "kernel/formats.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
@@ -43,6 +44,11 @@ constexpr int16_t ZOOM_MAX = 400;
 int16_t ZoomOneToOne(int16_t zoom);
 int16_t ZoomIn(int16_t zoom);
 int16_t ZoomOut(int16_t zoom);
+
+// ---- What Open reads with: the user raw type (from the settings file and
+// the User File Type dialog), the 16-bit shift, and the desktop's side limit
+// of 1024, which it has always kept.
+extern ReadSettings g_readSettings;
 
 // ---- Undo slot: one image or 0, owned by the slot
 extern HIMAGE _undo;

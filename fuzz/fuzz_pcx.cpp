@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
     PCXUseBaseDecoder(false);
-    HIMAGE wide = DecodePCX(data, size);
+    Status wideStatus, baseStatus;
+    HIMAGE wide = DecodePCX(data, size, wideStatus);
     PCXUseBaseDecoder(true);
-    HIMAGE base = DecodePCX(data, size);
+    HIMAGE base = DecodePCX(data, size, baseStatus);
+    if ((wide != 0) != wideStatus.ok() || wideStatus.code != baseStatus.code) __builtin_trap();
     if (!SameImage(wide, base)) __builtin_trap();
     DestroyImage(wide);
     DestroyImage(base);

@@ -528,7 +528,11 @@ int16_t SaveLUT(HIMAGE image, const char* path)
     IMAGE* im = ImageRecord(image);
     if (!im) return 0;
     SafeFile out;
-    if (!out.Open(path)) return 0;
+    Status status;  // shown through the report hooks until this routine hands a status back
+    if (!out.Open(path, status)) {
+        ReportThroughHooks(status);
+        return 0;
+    }
     int16_t lines = 0;
     for (int k = 0; k < IMAGE_COLORS; ++k) {
         ++lines;
@@ -538,8 +542,8 @@ int16_t SaveLUT(HIMAGE image, const char* path)
         }
     }
     // Written beside the old file and renamed over it only when whole.
-    if (!out.Commit()) {
-        ReportWriteFailure();
+    if (!out.Commit(status)) {
+        ReportThroughHooks(status);
         return 0;
     }
     return lines;

@@ -15,9 +15,9 @@ constexpr size_t PCX_HEADER_SIZE = 128;
 constexpr size_t PCX_TRAILER_SIZE = 769;  // marker 12, then 256 x (red, green, blue)
 
 // The file at path, opened for reading only; 0 after its error box.
-HIMAGE LoadPCX(const char* path);
+HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
-HIMAGE DecodePCX(const uint8_t* data, size_t size);
+HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 
 // The palette renumbering of colour files: new index j holds the j-th
 // darkest entry of rgb (red, green, blue triples; gray = their mean), the
@@ -29,7 +29,7 @@ void PCXUseBaseDecoder(bool on);
 
 // 0 on success; -1 for no image, an output that cannot be created, or one that
 // could not be written whole (then the old file is left as it was).
-int16_t PCXSave(HIMAGE image, const char* path);
+int16_t PCXSave(HIMAGE image, const char* path, Status& status);
 // The whole file in memory; false for no image.
 bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out);
 // The file in pieces handed to put in order; false for no image or when put

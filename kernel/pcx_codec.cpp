@@ -396,7 +396,7 @@ size_t RowSink::Place(size_t pos, bool last)
         pos = done * rowLength;
     }
     for (size_t k = 0; k < done; ++k, ++y)
-        std::memcpy(block + (int32_t)(height - 1 - y) * stride, b + k * rowLength, width);
+        std::memcpy(block + (int64_t)(height - 1 - y) * stride, b + k * rowLength, width);
     size_t used = done * rowLength;
     if (pos > used) std::memmove(b, b + used, pos - used);
     return pos > used ? pos - used : 0;

@@ -25,7 +25,7 @@ bool EncodePNM(HIMAGE image, const PNMFORMAT& format, std::vector<uint8_t>& out)
     return true;
 }
 
-int16_t SavePNM(HIMAGE image, const PNMFORMAT& format, const char* path)
+int16_t SavePNM(HIMAGE image, const PNMFORMAT& format, const char* path, Status& status)
 {
     if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
     struct Job {
@@ -47,5 +47,5 @@ int16_t SavePNM(HIMAGE image, const PNMFORMAT& format, const char* path)
             UnlockImagePixels(job.image);
             return ok;
         },
-        &job);
+        &job, status);
 }

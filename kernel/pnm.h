@@ -17,4 +17,4 @@ struct PNMFORMAT {
 
 bool EncodePNM(HIMAGE image, const PNMFORMAT& format, std::vector<uint8_t>& out);
 // 0, or -1 (the old file is left as it was).
-int16_t SavePNM(HIMAGE image, const PNMFORMAT& format, const char* path);
+int16_t SavePNM(HIMAGE image, const PNMFORMAT& format, const char* path, Status& status);

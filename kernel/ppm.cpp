@@ -21,4 +21,4 @@ constexpr PNMFORMAT kPPM{'6', 3, ColourRow};
 
 }  // namespace
 
-int16_t SavePPM(HIMAGE image, const char* path) { return SavePNM(image, kPPM, path); }
+int16_t SavePPM(HIMAGE image, const char* path, Status& status) { return SavePNM(image, kPPM, path, status); }

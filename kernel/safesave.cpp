@@ -58,7 +58,7 @@ std::string TemporaryName(const std::string& base)
 
 }  // namespace
 
-bool SafeFile::Open(const char* path)
+bool SafeFile::Open(const char* path, Status& status)
 {
     Discard();
     refused_ = false;
@@ -66,7 +66,8 @@ bool SafeFile::Open(const char* path)
     target_ = FollowLinks(path);
     if (target_.empty()) {
         refused_ = true;
-        KernelError("ERROR", "Too many symbolic links in output path!");
+        status.Fail(StatusCode::LINK_REFUSED, "ERROR", "Too many symbolic links in output path!",
+                    KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
         return false;
     }
     struct stat st {};
@@ -76,7 +77,8 @@ bool SafeFile::Open(const char* path)
     // it be replaced (and even for root, who may write anything).
     if (exists && ((st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) {
         refused_ = true;
-        KernelError("ERROR", "Output file is read-only!");
+        status.Fail(StatusCode::NO_ACCESS, "ERROR", "Output file is read-only!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return false;
     }
     std::string dir = ".";
@@ -123,15 +125,19 @@ bool SafeFile::Open(const char* path)
     return true;
 }
 
-bool SafeFile::Commit()
+bool SafeFile::Commit(Status& status)
 {
-    if (!stream_) return false;
+    if (!stream_) {
+        ReportWriteFailure(status);
+        return false;
+    }
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) && fdatasync(fileno(stream_)) == 0;
     ok = (std::fclose(stream_) == 0) && ok;
     stream_ = nullptr;
     if (ok) ok = renameat(dir_, temp_.c_str(), dir_, base_.c_str()) == 0;
     if (ok) temp_.clear();
     Discard();
+    if (!ok) ReportWriteFailure(status);
     return ok;
 }
 
@@ -151,24 +157,30 @@ void SafeFile::Discard()
     }
 }
 
-void ReportWriteFailure() { KernelError("ERROR", "Unable to write output file!"); }
+void ReportWriteFailure(Status& status)
+{
+    status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to write output file!", KB_OK | KB_ICONEXCLAMATION,
+                KB_ICONEXCLAMATION);
+}
 
-int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context)
+void ReportOpenFailure(Status& status)
+{
+    status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to open output file!", KB_OK | KB_ICONEXCLAMATION,
+                KB_ICONEXCLAMATION);
+}
+
+int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context, Status& status)
 {
     SafeFile file;
-    if (!file.Open(path)) {
-        if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
+    if (!file.Open(path, status)) {
+        if (!file.Refused()) ReportOpenFailure(status);
         return -1;
     }
     if (!write(file.Stream(), context)) file.Fail();
-    if (!file.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+    return file.Commit(status) ? 0 : -1;
 }
 
-int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes, Status& status)
 {
     return SaveThrough(
         path,
@@ -176,5 +188,5 @@ int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
             auto* v = (const std::vector<uint8_t>*)context;
             return std::fwrite(v->data(), 1, v->size(), out) == v->size();
         },
-        (void*)&bytes);
+        (void*)&bytes, status);
 }

@@ -44,19 +44,14 @@ size_t SbiExtent(const uint8_t* data, size_t size)
 
 }  // namespace
 
-HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
+HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
 {
     int16_t width = 0, height = 0;
     // Sizes come from the file: without a sound pair nothing is made.
-    if (!SbiSides(data, size, &width, &height)) return Refuse("Invalid image size in Santa Barbara file!");
-    if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");
+    if (!SbiSides(data, size, &width, &height)) return Refuse(status, "Invalid image size in Santa Barbara file!");
+    if (size < SBI_DATA_OFFSET) return Refuse(status, "Santa Barbara file is shorter than its header!");
 
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(width, height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(width, height, status, maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     uint8_t* block = LockImagePixels(h);
@@ -75,10 +70,10 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
-HIMAGE LoadSBI(const char* path, int16_t shift)
+HIMAGE LoadSBI(const char* path, int16_t shift, Status& status, int16_t maxSide)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileExtent(path, SBI_DATA_OFFSET, SbiExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
-    return DecodeSBI(bytes.data(), bytes.size(), shift);
+    if (LoadFileExtent(path, SBI_DATA_OFFSET, SbiExtent, bytes) != FileLoad::Ok) return RefuseUnopened(status);
+    return DecodeSBI(bytes.data(), bytes.size(), shift, status, maxSide);
 }

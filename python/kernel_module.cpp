@@ -108,6 +108,22 @@ private:
     std::vector<Box> boxes_;
 };
 
+// A read's or a write's status, straight: its warnings as OrdwellWarning in
+// order, then, when it failed, its failure as ordwell.Error (a failure with
+// no notice of its own as "the operation failed"). Earlier failure notices
+// of the same call (a memory box before "Unable to create image!") come as
+// warnings, the last one being the error, as the boxes always came.
+void RaiseStatus(const Status& status, bool failed)
+{
+    const Notice* failure = failed ? status.Failure() : nullptr;
+    for (const Notice& n : status.notices)
+        if (&n != failure) Warn(Box{n.caption, n.text});
+    if (failed) {
+        if (failure) RaiseError(failure->caption, failure->text);
+        RaiseError("ordwell", "the operation failed");
+    }
+}
+
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
 py::str Text(const char* s)
 {
@@ -226,11 +242,10 @@ std::unique_ptr<Image> NewImage(py::array_t<uint8_t, py::array::c_style | py::ar
     if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
         pixels.shape(1) > IMAGE_SIDE_MAX)
         throw py::value_error("an image has 1 to 32767 rows and columns");
-    Messages messages;
     Status status;
-    auto image = Adopt(
-        ReportedImage(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX), status),
-        messages);
+    auto image = std::make_unique<Image>(
+        CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX));
+    RaiseStatus(status, !image->Handle());
     SetPixels(*image, pixels);
     return image;
 }
@@ -244,19 +259,25 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
     LoadUserSettings(call.settings);
     for (auto item : userType) {
         if (item.second.is_none()) continue;  // as not given
-        std::string name = "--" + item.first.cast<std::string>();
+        const std::string keyword = item.first.cast<std::string>();
+        std::string name = "--" + keyword;
+        std::replace(name.begin(), name.end(), '_', '-');  // max_side is --max-side
         const CliReadOption* option = nullptr;
         for (size_t i = 0; i < cliReadOptionCount; ++i)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
-        if (!option)
-            throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
+        if (!option || keyword.find('-') != std::string::npos)
+            throw py::type_error("read() takes ext, header, width, height, bits, shift and max_side, not " + keyword);
         std::string value = py::str(item.second).cast<std::string>();
         if (!option->apply(call.settings, value.c_str()))
-            throw py::value_error("bad value for " + name.substr(2) + ": " + value);
+            throw py::value_error("bad value for " + keyword + ": " + value);
     }
     std::string p = PathText(path);
-    Messages messages;
-    return Adopt(CliRead(call, p), messages);
+    Status status;
+    const HIMAGE h = CliReadStatus(call, p, status);
+    if (IMAGE* im = ImageRecord(h)) std::snprintf(im->name, sizeof im->name, "%s", p.c_str());
+    auto image = std::make_unique<Image>(h);  // owns it even when a warning is raised as an error
+    RaiseStatus(status, !h);
+    return image;
 }
 
 const WriterRow& WriterFor(const std::string& path)
@@ -282,9 +303,9 @@ void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forceca
         for (int x = 0; x < width; ++x)
             pixels[(size_t)y * width + x] =
                 (uint32_t)rgb.at(y, x, 0) << 16 | (uint32_t)rgb.at(y, x, 1) << 8 | rgb.at(y, x, 2);
-    Messages messages;
-    if (SaveRGBPNG(width, height, pixels.data(), path.c_str()) != 0) messages.Fail();
-    messages.Finish();
+    Status status;
+    const bool written = SaveRGBPNG(width, height, pixels.data(), path.c_str(), status) == 0;
+    RaiseStatus(status, !written);
 }
 
 void Write(const py::object& what, const py::object& path)
@@ -292,9 +313,9 @@ void Write(const py::object& what, const py::object& path)
     std::string p = PathText(path);
     if (!py::isinstance<Image>(what)) return WriteRGB(what, p);
     const WriterRow& row = WriterFor(p);
-    Messages messages;
-    if (row.write(what.cast<Image&>().Handle(), p.c_str()) != 0) messages.Fail();
-    messages.Finish();
+    Status status;
+    const bool written = row.write(what.cast<Image&>().Handle(), p.c_str(), status) == 0;
+    RaiseStatus(status, !written);
 }
 
 // ---- The operations
@@ -461,9 +482,9 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_SIDE_MAX || saved.height > IMAGE_SIDE_MAX ||
         rows.size() != (size_t)saved.width * saved.height)
         throw py::value_error("not an ordwell image's state");
-    Messages messages;
     Status status;
-    auto image = Adopt(ReportedImage(CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX), status), messages);
+    auto image = std::make_unique<Image>(CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX));
+    RaiseStatus(status, !image->Handle());
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;
@@ -534,7 +555,8 @@ PYBIND11_MODULE(_kernel, m)
         });
 
     m.def("read", &Read, py::arg("path"),
-          "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
+          "Reads a file as the command line does, whole frames up to 32767 a side; keywords: the user raw type's "
+          "ext, header, width, height, bits, shift, and max_side (sides past it cut, as the desktop cuts to 1024).");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
     m.def(

@@ -7,6 +7,7 @@
 //   Writing
 //   ImageMagick agrees
 #include "kernel/pcx.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/imagemagick.h"

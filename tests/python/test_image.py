@@ -92,10 +92,11 @@ def test_warnings_arrive_as_python_warnings(workdir):
     ordwell.write(wide, "w.pgm")
     data = (workdir / "w.pgm").read_bytes().replace(b"1000 8", b"1100 8", 1) + bytes(800)
     (workdir / "wide.pgm").write_bytes(data)
-    status, _, err = run_cli("convert", "wide.pgm", "o.pgm", cwd=workdir)
+    # Cut as the desktop cuts (whole frames are read unless told).
+    status, _, err = run_cli("convert", "wide.pgm", "o.pgm", "--max-side", "1024", cwd=workdir)
     assert status == 0 and cli_messages(err)
     with pytest.warns(ordwell.OrdwellWarning) as told:
-        image = ordwell.read("wide.pgm")
+        image = ordwell.read("wide.pgm", max_side=1024)
     assert [f"ordwell: {w.message}" for w in told] == cli_messages(err)
     assert image.width == 1024
 
