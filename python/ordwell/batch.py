@@ -160,8 +160,9 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, workers=None, r
     ``to`` (default: the input's own; .txt for histogram, .csv for profile,
     .png for render). ``client``: a distributed Client to run on; None starts a
     local cluster of ``workers`` (default: one a core) single-threaded worker
-    processes for the call. ``read_options``: the user raw type for reading
-    (ext, header, width, height, bits, shift). ``retries``: how often a task
+    processes for the call. ``read_options``: ordwell.read's keywords, the
+    user raw type (ext, header, width, height, bits, shift) and max_side
+    (whole frames unless given). ``retries``: how often a task
     that raised is tried again (a worker that dies does not count).
     ``progress(finished, total)`` is called as files finish. Returns a Report.
     """
@@ -291,7 +292,7 @@ _COMMANDS = {
     "profile": ([_pair, _pair], {}),
     "render": ([], {"--cell": int}),
 }
-_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift")
+_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift", "--max-side")
 _BATCH_OPTIONS = ("--out", "--to", "--workers", "--scheduler")
 
 
@@ -328,7 +329,7 @@ def _parse(argv):
             if name == "--out":
                 batch["split"] = len(words)   # words after --out DIR are files
         elif name in _READ_OPTIONS:
-            read[name[2:]] = value
+            read[name[2:].replace("-", "_")] = value
         elif name in takes:
             try:
                 options[name[2:].replace("-", "_")] = True if flag else takes[name](value)
