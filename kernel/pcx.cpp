@@ -293,7 +293,7 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, 
 
 // ---- Reader
 
-HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide, PcxCodec codec)
 {
     if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse(status, "Not a valid PCX file!");
     if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size, status, maxSide);
@@ -347,7 +347,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSi
         std::vector<uint8_t> buffer(chunk + PCX_SLACK);
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows,  0,          &buffer,    chunk};
-        DecodeRows(begin, end, sink, map, identity);
+        DecodeRows(begin, end, sink, map, identity, codec == PcxCodec::BASE);
     } else {
         Decoder d{block,         im->stride, im->width, im->height, bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX,
                   (int32_t)yMax, map,        identity};
@@ -357,7 +357,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSi
     return h;
 }
 
-HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide)
+HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide, PcxCodec codec)
 {
     // Only the header, what the kept rows can take (a run pair for each byte
     // at worst) and the palette trailer are read, the trailer by seeking:
@@ -388,12 +388,12 @@ HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide)
     }
     close(fd);
     if (!ok) return RefuseOpen(status);
-    return DecodePCX(bytes.data(), bytes.size(), status, maxSide);
+    return DecodePCX(bytes.data(), bytes.size(), status, maxSide, codec);
 }
 
 // ---- Writer
 
-bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context, PcxCodec codec)
 {
     IMAGE* im = ImageRecord(image);
     const uint8_t* block = LockImagePixels(image);
@@ -434,7 +434,7 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     for (int32_t y = 0; y < height && ok; ++y) {
         std::memcpy(row, block + (int64_t)(height - 1 - y) * im->stride, (size_t)width);
         row[n] = (uint8_t)(row[n - 1] ^ 1);  // so the row's last run ends at n - 1
-        o = EncodeRuns(row, (size_t)n, o);
+        o = EncodeRuns(row, (size_t)n, o, codec == PcxCodec::BASE);
         if ((size_t)(o - start) >= piece) {
             ok = put(context, start, (size_t)(o - start));
             o = start;
@@ -451,7 +451,7 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     return ok && put(context, start, (size_t)(o - start));
 }
 
-bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out, PcxCodec codec)
 {
     out.clear();
     return EncodePCXTo(
@@ -461,7 +461,7 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
             v->insert(v->end(), bytes, bytes + n);
             return true;
         },
-        &out);
+        &out, codec);
 }
 
 int16_t PCXSave(HIMAGE image, const char* path, Status& status)

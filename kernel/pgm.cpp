@@ -49,10 +49,7 @@ bool HeaderNumber(BoundedReader& r, int32_t& value)
     return digits > 0;
 }
 
-// The pixel values are the samples.
-const uint8_t* GrayRow(const IMAGE&, const uint8_t* pixels, uint8_t*) { return pixels; }
-
-constexpr PNMFORMAT kPGM{'5', 1, GrayRow};
+constexpr PNMFORMAT kPGM{'5', 1};  // the pixel values are the samples
 
 }  // namespace
 

@@ -41,11 +41,16 @@ std::string FollowLinks(std::string path)
 
 // A temporary name beside the target's, in one directory entry: the target's
 // own name with a prefix and suffix when that fits, else a short one.
-std::string TemporaryName(const std::string& base)
+// try_ is the attempt's number: with the clock's nanoseconds and the thread,
+// two saves at once (or one after a name was taken) draw different names
+// without a counter kept between calls.
+std::string TemporaryName(const std::string& base, int try_)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned counter = 0;
-    unsigned seed = (unsigned)getpid() * 2654435761u ^ (unsigned)time(nullptr) ^ (++counter * 40503u);
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned seed = (unsigned)getpid() * 2654435761u ^ (unsigned)now.tv_sec ^ (unsigned)now.tv_nsec * 40503u ^
+                    (unsigned)gettid() * 69069u ^ (unsigned)try_ * 2246822519u;
     std::string tail = ".";
     for (int i = 0; i < 6; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -93,7 +98,7 @@ bool SafeFile::Open(const char* path, Status& status)
     if (dir_ < 0) return false;
     int fd = -1;
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        temp_ = TemporaryName(base_);
+        temp_ = TemporaryName(base_, tries);
         fd = openat(dir_, temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
