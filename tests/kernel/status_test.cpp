@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -343,4 +345,35 @@ TEST(CreateImageStatus, SizesAndMemory)
     SetKernelAllocator(previous);
     EXPECT_EQ(none.code, StatusCode::NO_MEMORY);
     ExpectNotices(none, {{"KERNEL ERROR (FBIO)", "Unable to Allocate Global Memory"}}, "no block");
+}
+
+// Any thread may create, read and destroy images, and read FITS files, at
+// the same time as others: every image keeps its own pixels and handle.
+TEST(Threads, ImagesAndFitsReadsFromManyThreadsAtOnce)
+{
+    const Bytes fits = Fits({"OBJECT  = 'shared'"});
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &fits, &wrong] {
+            for (int k = 0; k < 200; ++k) {
+                Status s;
+                HIMAGE h = CreateImage((int16_t)(5 + t), (int16_t)(3 + k % 7), s);
+                if (!h) {
+                    ++wrong;
+                    continue;
+                }
+                SetImagePixel(h, 1, 1, (int16_t)(t * 16 + k % 16));
+                if (Px(h, 1, 1) != (uint8_t)(t * 16 + k % 16)) ++wrong;
+                if (k % 10 == 0) {
+                    Status read;
+                    HIMAGE f = DecodeFTS(fits.data(), fits.size(), 8, read);
+                    if (!f || Px(f, 3, 2) != 220) ++wrong;
+                    DestroyImage(f);
+                }
+                if (DestroyImage(h) != 0) ++wrong;
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
