@@ -499,9 +499,12 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
         pixels = pixels > (1LL << 40) / std::max<LONGLONG>(tile[k], 1) ? (1LL << 40) : pixels * tile[k];
     }
     const size_t limit = (size_t)std::min<LONGLONG>(pixels * 8, 1LL << 40);
-    // The tiles of the kept rows of the first plane, x fastest.
+    // The tiles of the kept rows of the first plane, x fastest. A header may
+    // state a tile side twice, and cfitsio need not take the card read here:
+    // every tile that could hold a kept row, whatever the tiles' height, is
+    // looked at (as many as a tile a row).
     const LONGLONG across = (hdu.naxes[0] + tile[0] - 1) / tile[0];
-    const LONGLONG count = across * ((rowsKept + tile[1] - 1) / tile[1]);
+    const LONGLONG count = across * std::max<LONGLONG>(rowsKept, 1);
     char type[FLEN_VALUE] = {0};
     status = 0;
     fits_read_key(f, TSTRING, "ZCMPTYPE", type, nullptr, &status);
@@ -522,7 +525,9 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
             if ((uint64_t)length > fileSize) return true;  // cfitsio refuses it
             bytes.resize((size_t)length);
             int anynul = 0;
-            if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) continue;
+            // A tile its own column cannot give back whole is read by cfitsio
+            // all the same, straight from the heap: it is not taken on trust.
+            if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) return false;
             if (!InflatesWithin(bytes.data(), bytes.size(), limit)) return false;
         }
     }

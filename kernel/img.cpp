@@ -6,6 +6,7 @@
 #include "kernel/refuse.h"
 #include "kernel/report.h"
 
+#include <algorithm>
 #include <cstring>
 
 HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
@@ -53,21 +54,24 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSi
 
 namespace {
 
-// The header, the comment and the rows the header promises.
-size_t ImgExtent(const uint8_t* data, size_t size)
+// The header, the comment and the rows kept of those the header promises:
+// rows past maxSide are never read.
+size_t ImgKept(const uint8_t* data, size_t size, int16_t maxSide)
 {
     BoundedReader r(data, size);
     r.Skip(2);
     const size_t length = r.Le16(), width = r.Le16(), height = r.Le16();
-    return IMG_HEADER_SIZE + length + width * height;
+    return IMG_HEADER_SIZE + length + width * std::min<size_t>(height, (size_t)std::max<int16_t>(maxSide, 1));
 }
 
 }  // namespace
 
 HIMAGE LoadIMG(const char* path, Status& status, int16_t maxSide)
 {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> head, bytes;
     // Opened for reading only: a read-only file opens (the original asked for update).
-    if (LoadFileExtent(path, IMG_HEADER_SIZE, ImgExtent, bytes) != FileLoad::Ok) return RefuseUnopened(status);
+    if (LoadFileHead(path, IMG_HEADER_SIZE, head) != FileLoad::Ok) return RefuseUnopened(status);
+    if (LoadFileHead(path, ImgKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
+        return RefuseUnopened(status);
     return DecodeIMG(bytes.data(), bytes.size(), status, maxSide);
 }
