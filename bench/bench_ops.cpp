@@ -101,8 +101,14 @@ void Transform(benchmark::State& state, Make make)
     Timed(state, MemcpyNs, [&] { DestroyImage(make(im.a)); });
 }
 
-void BM_Mirror(benchmark::State& state) { Transform(state, MirrorImage); }
-void BM_Flip(benchmark::State& state) { Transform(state, FlipImage); }
+void BM_Mirror(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s) { return MirrorImage(s); });
+}
+void BM_Flip(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s) { return FlipImage(s); });
+}
 void BM_RotateLeft(benchmark::State& state)
 {
     Transform(state, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); });

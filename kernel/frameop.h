@@ -27,4 +27,6 @@ int16_t FrameOpFromWord(const char* word);
 // operation. When the result cannot be made the box "Unable to create target
 // image" (empty caption) follows the kernel's own message and 0 is
 // returned; an operation outside 1 ... 7 or a missing image also gives 0.
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation);
+// The rows are split across threads (kernel/parallel.h; 0: the default
+// count), which gives the same pixels for every count.
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, int threads = 0);

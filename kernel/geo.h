@@ -1,7 +1,9 @@
 // Whole-image geometric operations: mirror, flip, quarter turns, nearest-
 // neighbour scaling (whole image or one target row), power-of-two reduction,
 // and the Scale dialog's keep-aspect height. Each operation reads one image
-// and makes a new one; the source is never changed.
+// and makes a new one; the source is never changed. Those that take
+// `threads` split their rows across threads (kernel/parallel.h; 0: the
+// default count) and give the same pixels for every count.
 #pragma once
 #include <cstdint>
 #include "kernel/imageio.h"
@@ -11,16 +13,16 @@ constexpr int16_t ROTATE_RIGHT = 1;  // clockwise
 constexpr int16_t REDUCE_MAX_LEVEL = 4;
 
 // Result pixel (x, y) = source (width - 1 - x, y); a duplicate of the record.
-HIMAGE MirrorImage(HIMAGE source);
+HIMAGE MirrorImage(HIMAGE source, int threads = 0);
 // Result pixel (x, y) = source (x, height - 1 - y); a duplicate of the record.
-HIMAGE FlipImage(HIMAGE source);
+HIMAGE FlipImage(HIMAGE source, int threads = 0);
 // ROTATE_LEFT: result (X, Y) = source (W - 1 - Y, X); ROTATE_RIGHT: result
 // (X, Y) = source (Y, H - 1 - X). The result is H x W. Any other direction
 // makes nothing and returns 0.
-HIMAGE RotateImage(HIMAGE source, int16_t direction);
+HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads = 0);
 // Nearest neighbour anchored at the top-left: result (j, i) = source
 // (Ws * j / Wt, Hs * i / Ht), sides limited by CreateImage.
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height);
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int threads = 0);
 // The same rule for row y of an existing target; a row outside the target
 // is ignored.
 void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y);

@@ -1,7 +1,7 @@
 // Histogram and gray-table algorithms, with the module state they share.
 //
 // Sections:
-//   A helper thread for counting
+//   Counting in bands
 //   Histogram
 //   The three stages
 //   Colours
@@ -9,15 +9,16 @@
 #include "kernel/graytables.h"
 #include "kernel/inputfile.h"
 
-#include "kernel/safesave.h"
+#include "kernel/parallel.h"
 #include "kernel/report.h"
+#include "kernel/safesave.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -88,125 +89,33 @@ void Count(const uint8_t* p, size_t n, Counters& c)
     for (; i < n; ++i) t[0][p[i]]++;
 }
 
-// ---- A helper thread for counting
+// ---- Counting in bands
 //
 // Counting is bound by one counter update per pixel (about a cycle each), so
-// a whole image is counted in two halves at once: the caller's thread takes
-// one, a helper thread the other. The helper is started on first use and
-// parks between jobs; only the one caller thread (the desktop's, or the
-// command line's) ever posts to it. Without a helper everything runs here.
-struct Helper {
-    std::atomic<uint32_t> posted{0};
-    std::atomic<uint32_t> completed{0};
-    void (*run)(void*) = nullptr;
-    void* arg = nullptr;
-};
+// a large area is counted in bands of rows at once (kernel/parallel.h), each
+// band into counters of its own, added up in band order afterwards.
 
-Helper* CountingHelper()
+void AddCounters(const Counters& part, Counters& c)
 {
-    static Helper* helper = []() -> Helper* {
-        Helper* h = new Helper;
-        try {
-            std::thread([h] {
-                uint32_t seen = 0;
-                for (;;) {
-                    h->posted.wait(seen);
-                    seen = h->posted.load();
-                    h->run(h->arg);
-                    h->completed.store(seen);
-                    h->completed.notify_one();
-                }
-            }).detach();
-        } catch (...) {
-            delete h;
-            return nullptr;
-        }
-        return h;
-    }();
-    return helper;
-}
-
-// Runs job(arg) on the helper while mine(mineArg) runs here; returns when both are done.
-void RunBeside(void (*job)(void*), void* arg, void (*mine)(void*), void* mineArg)
-{
-    Helper* h = CountingHelper();
-    if (!h) {
-        job(arg);
-        mine(mineArg);
-        return;
-    }
-    h->run = job;
-    h->arg = arg;
-    const uint32_t ticket = h->posted.load() + 1;
-    h->posted.store(ticket);
-    h->posted.notify_one();
-    mine(mineArg);
-    for (uint32_t c; (c = h->completed.load()) != ticket;) h->completed.wait(c);
-}
-
-struct CountJob {
-    const uint8_t* p;
-    size_t n;
-    Counters c;
-};
-
-void RunCountJob(void* a)
-{
-    auto* j = (CountJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    Count(j->p, j->n, j->c);
-}
-
-// Below this many bytes waking the helper costs more than it saves.
-constexpr size_t HELPER_THRESHOLD = 256 * 1024;
-
-// Counts one contiguous run into c (which starts at zero).
-void CountRun(const uint8_t* p, size_t n, Counters& c)
-{
-    if (n < HELPER_THRESHOLD) {
-        Count(p, n, c);
-        return;
-    }
-    static CountJob first, second;
-    first.p = p;
-    first.n = n / 2;
-    second.p = p + n / 2;
-    second.n = n - n / 2;
-    RunBeside(RunCountJob, &first, RunCountJob, &second);
     for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
+        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] += part.t[t][k];
 }
 
-// Rows y0 .. y1 - 1 of a block, n bytes each from column left.
-struct RowsJob {
-    const uint8_t* block;
-    const IMAGE* im;
-    int left, y0, y1;
-    size_t n;
-    Counters c;
-};
-
-void RunRowsJob(void* a)
+// Rows top ... bottom - 1 of a block, n bytes each from column left, added to c.
+void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, int threads, Counters& c)
 {
-    auto* j = (RowsJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    for (int y = j->y0; y < j->y1; ++y) Count(j->block + PixelOffset(*j->im, j->left, y), j->n, j->c);
+    const int64_t rows = bottom - top;
+    const int bands = ParallelBands(rows, threads, (int64_t)n);
+    std::vector<Counters> parts((size_t)bands);  // zero
+    ParallelJobs(bands, [&](int i) {
+        for (int64_t y = top + BandStart(rows, bands, i); y < top + BandStart(rows, bands, i + 1); ++y)
+            Count(block + PixelOffset(im, left, (int)y), n, parts[(size_t)i]);
+    });
+    for (const Counters& part : parts) AddCounters(part, c);
 }
 
-void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, Counters& c)
-{
-    if (n * (size_t)(bottom - top) < HELPER_THRESHOLD) {
-        for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
-        return;
-    }
-    static RowsJob first, second;
-    int mid = top + (bottom - top) / 2;
-    first = RowsJob{block, &im, left, top, mid, n, {}};
-    second = RowsJob{block, &im, left, mid, bottom, n, {}};
-    RunBeside(RunRowsJob, &first, RunRowsJob, &second);
-    for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
-}
+// A run of bytes is taken as rows of this many for the bands.
+constexpr size_t BYTE_ROW = 64 * 1024;
 
 void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
 {
@@ -248,25 +157,42 @@ bool HaveAVX2()
 }
 #endif
 
-}  // namespace
-
-void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist)
-{
-    static Counters c;
-    std::memset(&c, 0, sizeof c);
-    CountRun(bytes, n, c);
-    for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
-}
-
-void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping)
+void MapRun(uint8_t* p, size_t n, const uint8_t* m)
 {
 #ifdef HISTO_X86
     if (HaveAVX2()) {
-        MapAVX2(bytes, n, mapping);
+        MapAVX2(p, n, m);
         return;
     }
 #endif
-    MapScalar(bytes, n, mapping);
+    MapScalar(p, n, m);
+}
+
+}  // namespace
+
+void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist, int threads)
+{
+    const int64_t rows = (int64_t)((n + BYTE_ROW - 1) / BYTE_ROW);
+    const int bands = ParallelBands(rows, threads, (int64_t)BYTE_ROW);
+    std::vector<Counters> parts((size_t)bands);  // zero
+    ParallelJobs(bands, [&](int i) {
+        const size_t from = (size_t)BandStart(rows, bands, i) * BYTE_ROW;
+        const size_t to = std::min(n, (size_t)BandStart(rows, bands, i + 1) * BYTE_ROW);
+        Count(bytes + from, to - from, parts[(size_t)i]);
+    });
+    Counters c{};
+    for (const Counters& part : parts) AddCounters(part, c);
+    for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+}
+
+void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping, int threads)
+{
+    ParallelRows((int64_t)((n + BYTE_ROW - 1) / BYTE_ROW), threads,
+                 [&](int64_t begin, int64_t end) {
+                     const size_t from = (size_t)begin * BYTE_ROW, to = std::min(n, (size_t)end * BYTE_ROW);
+                     MapRun(bytes + from, to - from, mapping);
+                 },
+                 (int64_t)BYTE_ROW);
 }
 
 HistoProgress SetHistoProgress(const HistoProgress& hooks)
@@ -291,7 +217,7 @@ void ResetHistoState()
 
 // ---- Histogram
 
-int16_t GetHistogram(HIMAGE image)
+int16_t GetHistogram(HIMAGE image, int threads)
 {
     ShowText("Calculating image histogram...");
     for (int i = 0; i < HISTO_BINS; ++i) g_histogram[i] = 0;
@@ -300,15 +226,8 @@ int16_t GetHistogram(HIMAGE image)
         Span s = Clip(*im, im->rect);
         uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
         if (block) {
-            static Counters c;
-            std::memset(&c, 0, sizeof c);
-            size_t n = (size_t)(s.right - s.left);
-            if (s.left == 0 && (int)n == im->stride) {
-                // Whole stored rows lie next to each other: one run.
-                CountRun(block + PixelOffset(*im, 0, s.bottom - 1), n * (size_t)(s.bottom - s.top), c);
-            } else {
-                CountRows(block, *im, s.left, s.top, s.bottom, n, c);
-            }
+            Counters c{};
+            CountRows(block, *im, s.left, s.top, s.bottom, (size_t)(s.right - s.left), threads, c);
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)
                 g_histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
@@ -399,7 +318,7 @@ void ComposeGray(uint8_t* mapping)
     for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = g_usage[g_gamma[g_stretch[p]]];
 }
 
-void ApplyPalette(HIMAGE image)
+void ApplyPalette(HIMAGE image, int threads)
 {
     ShowText("Applying LUT transform to the pixel data...");
     IMAGE* im = ImageRecord(image);
@@ -409,13 +328,22 @@ void ApplyPalette(HIMAGE image)
             uint8_t mapping[HISTO_BINS];
             ComposeGray(mapping);
             Span s = Clip(*im, r);
-            int32_t rows = r.bottom - r.top;
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                g_progress.percent((int16_t)((y - r.top) * 100 / rows));
-                if (s.Empty() || y < s.top || y >= s.bottom) continue;
-                uint8_t* block = LockImagePixels(image);
-                if (!block) break;
-                MapBytes(block + PixelOffset(*im, s.left, y), (size_t)(s.right - s.left), mapping);
+            uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
+            // The rect's rows report their percentages in order, as a run row
+            // by row did (one without pixels stopped at the first row it
+            // would map), then the bands map the rows inside the image.
+            const int32_t rows = r.bottom - r.top;
+            const int32_t reported = block || s.Empty() ? r.bottom : s.top + 1;
+            for (int32_t y = r.top; y < reported; ++y) g_progress.percent((int16_t)((y - r.top) * 100 / rows));
+            if (block) {
+                const size_t n = (size_t)(s.right - s.left);
+                ParallelRows(
+                    s.bottom - s.top, threads,
+                    [&](int64_t begin, int64_t end) {
+                        for (int64_t y = s.top + begin; y < s.top + end; ++y)
+                            MapRun(block + PixelOffset(*im, s.left, (int)y), n, mapping);
+                    },
+                    (int64_t)n);
                 UnlockImagePixels(image);
             }
         }

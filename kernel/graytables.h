@@ -37,13 +37,16 @@ HistoProgress SetHistoProgress(const HistoProgress& hooks);
 // gray-ramp file LUT, Smooth off, levels 0 and 255.
 void ResetHistoState();
 
-int16_t GetHistogram(HIMAGE image);
+// The counts over the image's rect, in bands of rows on `threads` threads
+// (kernel/parallel.h; 0: the default count): the same counts for any.
+int16_t GetHistogram(HIMAGE image, int threads = 0);
 void SmoothHist(int32_t* histogram);
 void StretchGray(uint8_t* table, int16_t low, int16_t high);
 void EqualizeGray(const int32_t* histogram);
 void SetGamma(HIMAGE image, uint8_t* table, float gamma);
 void SetUsage(uint8_t* table, int16_t black, int16_t white);
-void ApplyPalette(HIMAGE image);
+// Maps the rect's pixels through ComposeGray's mapping, in bands as above.
+void ApplyPalette(HIMAGE image, int threads = 0);
 // m(p) = usage[gamma[stretch[p]]] for every p.
 void ComposeGray(uint8_t* mapping);
 
@@ -58,6 +61,7 @@ int16_t LoadLUT(const char* path);
 // (then any old file is left as it was), else the number of lines written.
 int16_t SaveLUT(HIMAGE image, const char* path);
 
-// The fast cores, for the benchmarks: counts (adds to hist) and maps bytes in place.
-void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist);
-void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping);
+// The fast cores, for the benchmarks: counts (adds to hist) and maps bytes in
+// place, in bands on `threads` threads as above.
+void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist, int threads = 0);
+void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping, int threads = 0);

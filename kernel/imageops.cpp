@@ -27,14 +27,14 @@ bool WholeNumber(const std::string& text, long lo, long hi, long& value)
 
 }  // namespace
 
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect)
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
     int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
     int16_t h = keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width)
                            : (int16_t)std::min<long>(height, INT16_MAX);
-    return ScaleImage(source, w, h);
+    return ScaleImage(source, w, h, threads);
 }
 
 bool ParseImageFilter(const std::string& text, ImageFilter& filter)
@@ -87,7 +87,7 @@ std::string FilterOperatorHelp()
            "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor";
 }
 
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
@@ -101,28 +101,11 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
     IRECT r{std::max<int16_t>(t->rect.left, 1), std::max<int16_t>(t->rect.top, 1),
             std::min<int16_t>(t->rect.right, (int16_t)(s->width - 1)),
             std::min<int16_t>(t->rect.bottom, (int16_t)(s->height - 1))};
-    int16_t count = (int16_t)(r.right - r.left);
-    if (count <= 0) return target;
-    for (int16_t y = r.top; y < r.bottom; ++y) {
-        switch (filter.type) {
-        case FILTER_CONVOLVE:
-            ConvolveImageRow(source, target, r.left, y, count, &filter.kernel);
-            break;
-        case FILTER_PREWITT:
-            PrewittImageRow(source, target, r.left, y, count);
-            break;
-        case FILTER_SOBEL:
-            SobelImageRow(source, target, r.left, y, count);
-            break;
-        case FILTER_MEDIAN:
-            MedianImageRow(source, target, r.left, y, count);
-            break;
-        }
-    }
+    AreaImageRows(source, target, r, (AreaOperator)filter.type, &filter.kernel, threads);
     return target;
 }
 
-void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS])
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS], int threads)
 {
     IMAGE* im = ImageRecord(image);
     std::fill(counts, counts + HISTO_BINS, 0);
@@ -131,7 +114,7 @@ void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts
     if (rect) im->rect = *rect;
     ResetHistoState();
     g_smooth = smooth ? 1 : 0;
-    GetHistogram(image);
+    GetHistogram(image, threads);
     im->rect = kept;
     std::copy(g_histogram, g_histogram + HISTO_BINS, counts);
 }
@@ -146,7 +129,7 @@ std::string CheckMapRequest(const MapRequest& q)
     return "";
 }
 
-std::string MapImage(HIMAGE image, const MapRequest& q)
+std::string MapImage(HIMAGE image, const MapRequest& q, int threads)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return "no image";
@@ -154,7 +137,7 @@ std::string MapImage(HIMAGE image, const MapRequest& q)
     ResetHistoState();
     if (q.lutFile && LoadLUT(q.lutFile) == 0) return std::string("cannot open LUT file ") + q.lutFile;
     if (q.equalize) {
-        GetHistogram(image);
+        GetHistogram(image, threads);
         EqualizeGray(g_histogram);
     } else {
         StretchGray(g_stretch, q.low, q.high);
@@ -162,7 +145,7 @@ std::string MapImage(HIMAGE image, const MapRequest& q)
     if (q.gamma) SetGamma(image, g_gamma, q.gammaValue);
     SetUsage(g_usage, q.black, q.white);
     if (q.apply) {
-        ApplyPalette(image);
+        ApplyPalette(image, threads);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
             im->lut[i].red = fileLUT[i].red;
             im->lut[i].green = fileLUT[i].green;

@@ -16,10 +16,13 @@
 // The Scale dialog's sizes (0 ... 65535, read as unsigned 16-bit numbers):
 // above what a side can hold they are cut to 32767, which CreateImage then
 // cuts to 1024 with its message; keepAspect takes the height from the width.
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect);
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int threads = 0);
 
 // ---- filter
 enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
+// A filter type is the number of the area operator that runs it.
+static_assert(FILTER_CONVOLVE == (int)AREA_CONVOLVE && FILTER_PREWITT == (int)AREA_PREWITT &&
+              FILTER_SOBEL == (int)AREA_SOBEL && FILTER_MEDIAN == (int)AREA_MEDIAN);
 
 struct ImageFilter {
     FilterType type = FILTER_CONVOLVE;
@@ -33,12 +36,13 @@ bool ParseImageFilter(const std::string& text, ImageFilter& filter);
 std::string FilterOperatorHelp();
 // A new image: the source with its rect (or *rect when given) processed,
 // clipped to the one-pixel border; the result keeps the rect from before the
-// clipping. 0 after the kernel's message.
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect);
+// clipping. 0 after the kernel's message. The rows are split across threads
+// (kernel/parallel.h; 0: the default count); the result is the same for any.
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, int threads = 0);
 
 // ---- histogram
 // The counts over the image's rect (or *rect), smoothed three times when asked.
-void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS]);
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS], int threads = 0);
 
 // ---- map
 struct MapRequest {
@@ -56,7 +60,7 @@ std::string CheckMapRequest(const MapRequest& request);
 // Builds the tables on image, in place: without apply the pixels stay and
 // lut[i] = file LUT[m(i)]; with apply the pixels become m(p), lut the file LUT
 // and gamma the requested one. "" or the failure's text (an unreadable LUT file).
-std::string MapImage(HIMAGE image, const MapRequest& request);
+std::string MapImage(HIMAGE image, const MapRequest& request, int threads = 0);
 
 // ---- profile
 struct ProfileSample {

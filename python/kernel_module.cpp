@@ -24,6 +24,7 @@
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/imageops.h"
+#include "kernel/parallel.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
 #include "modules/render.h"
@@ -332,6 +333,9 @@ long Whole(const py::object& value, long lo, long hi, const char* what)
     return v;
 }
 
+// threads=: 0 for the default count (ORDWELL_THREADS, else the processors).
+int Threads(const py::object& value) { return (int)Whole(value, 0, PARALLEL_MAX_THREADS, "threads"); }
+
 std::pair<long, long> PairArgument(const py::object& value, long lo, long hi, const char* what)
 {
     auto v = value.cast<std::vector<py::object>>();
@@ -340,8 +344,10 @@ std::pair<long, long> PairArgument(const py::object& value, long lo, long hi, co
 }
 
 std::unique_ptr<Image> Map(const py::object& image, const py::object& stretch, bool equalize, const py::object& gamma,
-                           const py::object& usage, bool invert, const py::object& lut, bool apply)
+                           const py::object& usage, bool invert, const py::object& lut, bool apply,
+                           const py::object& threadsArgument)
 {
+    const int threads = Threads(threadsArgument);
     if (!stretch.is_none() && equalize) throw py::value_error("stretch and equalize exclude each other");
     if (!usage.is_none() && invert) throw py::value_error("usage and invert exclude each other");
     MapRequest request;
@@ -372,21 +378,23 @@ std::unique_ptr<Image> Map(const py::object& image, const py::object& stretch, b
     Messages messages;
     HIMAGE h = Copy(source.Handle());
     if (!h) messages.Fail();
-    if (std::string failure = MapImage(h, request); !failure.empty()) {
+    if (std::string failure = MapImage(h, request, threads); !failure.empty()) {
         DestroyImage(h);
         messages.Fail("map", failure);
     }
     return Adopt(h, messages);
 }
 
-py::array_t<int64_t> Histogram(const py::object& image, const py::object& rect, bool smooth)
+py::array_t<int64_t> Histogram(const py::object& image, const py::object& rect, bool smooth,
+                               const py::object& threadsArgument)
 {
+    const int threads = Threads(threadsArgument);
     std::optional<IRECT> r;
     if (!rect.is_none()) r = RectArgument(rect);
     Source source(image);
     Messages messages;
     int32_t counts[HISTO_BINS];
-    ImageHistogram(source.Handle(), r ? &*r : nullptr, smooth, counts);
+    ImageHistogram(source.Handle(), r ? &*r : nullptr, smooth, counts, threads);
     messages.Finish();
     py::array_t<int64_t> out(HISTO_BINS);
     for (int i = 0; i < HISTO_BINS; ++i) out.mutable_at(i) = counts[i];
@@ -532,24 +540,44 @@ PYBIND11_MODULE(_kernel, m)
           "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
+    // threads= on the operations that split their rows across threads.
     m.def(
-        "mirror", [](py::object i) { return Transform(i, MirrorImage); }, py::arg("image"));
+        "mirror",
+        [](py::object i, py::object threads) {
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return MirrorImage(s, n); });
+        },
+        py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
-        "flip", [](py::object i) { return Transform(i, FlipImage); }, py::arg("image"));
+        "flip",
+        [](py::object i, py::object threads) {
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return FlipImage(s, n); });
+        },
+        py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
-        "rotate_left", [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }); },
-        py::arg("image"));
+        "rotate_left",
+        [](py::object i, py::object threads) {
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return RotateImage(s, ROTATE_LEFT, n); });
+        },
+        py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "rotate_right",
-        [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }); },
-        py::arg("image"));
+        [](py::object i, py::object threads) {
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT, n); });
+        },
+        py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "scale",
-        [](py::object i, py::object width, py::object height, bool keepAspect) {
+        [](py::object i, py::object width, py::object height, bool keepAspect, py::object threads) {
             long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
-            return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect); });
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect, n); });
         },
-        py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false);
+        py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false, py::kw_only(),
+        py::arg("threads") = 0);
     m.def(
         "reduce",
         [](py::object i, py::object level) {
@@ -559,28 +587,31 @@ PYBIND11_MODULE(_kernel, m)
         py::arg("image"), py::arg("level"));
     m.def(
         "filter",
-        [](py::object i, const std::string& op, py::object rect) {
+        [](py::object i, const std::string& op, py::object rect, py::object threads) {
             ImageFilter filter;
             if (!ParseImageFilter(op, filter)) throw py::value_error(FilterOperatorHelp());
             std::optional<IRECT> r;
             if (!rect.is_none()) r = RectArgument(rect);
-            return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr); });
+            const int n = Threads(threads);
+            return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr, n); });
         },
-        py::arg("image"), py::arg("operator"), py::arg("rect") = py::none());
+        py::arg("image"), py::arg("operator"), py::arg("rect") = py::none(), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "combine",
-        [](const std::string& op, py::object src, py::object dst) {
+        [](const std::string& op, py::object src, py::object dst, py::object threads) {
             int16_t operation = FrameOpFromWord(op.c_str());
             if (!operation) throw py::value_error("op must be add, sub, min, max, and, or or xor");
+            const int n = Threads(threads);
             Source a(src), b(dst);
             Messages messages;
-            return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation), messages);
+            return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation, n), messages);
         },
-        py::arg("op"), py::arg("src"), py::arg("dst"));
-    m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false);
+        py::arg("op"), py::arg("src"), py::arg("dst"), py::kw_only(), py::arg("threads") = 0);
+    m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false,
+          py::kw_only(), py::arg("threads") = 0);
     m.def("map", &Map, py::arg("image"), py::kw_only(), py::arg("stretch") = py::none(), py::arg("equalize") = false,
           py::arg("gamma") = py::none(), py::arg("usage") = py::none(), py::arg("invert") = false,
-          py::arg("lut") = py::none(), py::arg("apply") = false);
+          py::arg("lut") = py::none(), py::arg("apply") = false, py::arg("threads") = 0);
     m.def("profile", &Profile, py::arg("image"), py::arg("start"), py::arg("end"));
     m.def("render", &RenderPicture, py::arg("image"), py::arg("cell") = py::none());
     m.def("writer_extensions", [] {

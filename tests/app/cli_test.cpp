@@ -248,8 +248,8 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
         HIMAGE (*make)(HIMAGE);
         const char* inverse;
     } cases[] = {
-        {"mirror", MirrorImage, "mirror"},
-        {"flip", FlipImage, "flip"},
+        {"mirror", [](HIMAGE s) { return MirrorImage(s); }, "mirror"},
+        {"flip", [](HIMAGE s) { return FlipImage(s); }, "flip"},
         {"rotate-left", [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }, "rotate-right"},
         {"rotate-right", [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }, "rotate-left"},
     };

@@ -100,8 +100,8 @@ TEST(GeoTransform, InversesGiveBackTheSource)
              [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }},
             {[](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); },
              [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }},
-            {MirrorImage, MirrorImage},
-            {FlipImage, FlipImage},
+            {[](HIMAGE s) { return MirrorImage(s); }, [](HIMAGE s) { return MirrorImage(s); }},
+            {[](HIMAGE s) { return FlipImage(s); }, [](HIMAGE s) { return FlipImage(s); }},
         };
         for (const auto& [there, back] : pairs) {
             HIMAGE a = there(src);
