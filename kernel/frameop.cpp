@@ -102,7 +102,8 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, int th
     const IMAGE* b = ImageRecord(destination);
     if (!a || !b || !FrameOpName(operation)) return 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
-    HIMAGE result = CreateImage(width, height);
+    Status status;
+    HIMAGE result = ReportedImage(CreateImage(width, height, status, IMAGE_SIDE_MAX), status);
     IMAGE* r = ImageRecord(result);
     if (!r) {
         KernelBox("", "Unable to create target image", KB_OK);

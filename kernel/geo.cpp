@@ -191,9 +191,10 @@ void TurnPixels(const uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, 
 
 HIMAGE MirrorImage(HIMAGE source, int threads)
 {
+    Status status;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -209,9 +210,10 @@ HIMAGE MirrorImage(HIMAGE source, int threads)
 
 HIMAGE FlipImage(HIMAGE source, int threads)
 {
+    Status status;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -229,7 +231,8 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return 0;
-    HIMAGE result = CreateImage(s->height, s->width);
+    Status status;
+    HIMAGE result = ReportedImage(CreateImage(s->height, s->width, status, IMAGE_SIDE_MAX), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -242,11 +245,12 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads)
     return result;
 }
 
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int threads)
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int16_t maxSide, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE result = CreateImage(width, height);
+    Status status;
+    HIMAGE result = ReportedImage(CreateImage(width, height, status, maxSide), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -298,7 +302,9 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level)
     const IMAGE* s = ImageRecord(source);
     if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return 0;
     const int f = (int)pow(2.0, level);
-    HIMAGE result = CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f));
+    Status status;
+    HIMAGE result =
+        ReportedImage(CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f), status, IMAGE_SIDE_MAX), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);

@@ -21,8 +21,9 @@ HIMAGE FlipImage(HIMAGE source, int threads = 0);
 // makes nothing and returns 0.
 HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads = 0);
 // Nearest neighbour anchored at the top-left: result (j, i) = source
-// (Ws * j / Wt, Hs * i / Ht), sides limited by CreateImage.
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int threads = 0);
+// (Ws * j / Wt, Hs * i / Ht), sides above maxSide cut by CreateImage with its
+// warnings (the desktop's 1024 unless said).
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int16_t maxSide = IMAGE_MAX_SIZE, int threads = 0);
 // The same rule for row y of an existing target; a row outside the target
 // is ignored.
 void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y);

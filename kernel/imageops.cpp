@@ -27,14 +27,14 @@ bool WholeNumber(const std::string& text, long lo, long hi, long& value)
 
 }  // namespace
 
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int threads)
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int16_t maxSide, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
     int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
     int16_t h = keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width)
                            : (int16_t)std::min<long>(height, INT16_MAX);
-    return ScaleImage(source, w, h, threads);
+    return ScaleImage(source, w, h, maxSide, threads);
 }
 
 bool ParseImageFilter(const std::string& text, ImageFilter& filter)
@@ -91,7 +91,8 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, 
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    HIMAGE target = DuplicateImage(source);
+    Status status;
+    HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     IMAGE* t = ImageRecord(target);
     if (!t) return 0;
     CopyImageData(source, target);

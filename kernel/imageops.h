@@ -2,7 +2,9 @@
 // convolution tool's Process, the palette manager's tables, the histogram
 // over an area and the profiler's samples. The command line and the Python
 // package both run these, so the two give the same result for the same input.
-// None changes its source image unless it says so.
+// None changes its source image unless it says so. Those that take `threads`
+// split their rows across threads (kernel/parallel.h; 0: the default count)
+// and give the same result for every count.
 #pragma once
 #include "kernel/area.h"
 #include "kernel/graytables.h"
@@ -15,8 +17,10 @@
 // ---- scale
 // The Scale dialog's sizes (0 ... 65535, read as unsigned 16-bit numbers):
 // above what a side can hold they are cut to 32767, which CreateImage then
-// cuts to 1024 with its message; keepAspect takes the height from the width.
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int threads = 0);
+// cuts to maxSide (the desktop's 1024 unless said) with its message;
+// keepAspect takes the height from the width.
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, int16_t maxSide = IMAGE_MAX_SIZE,
+                    int threads = 0);
 
 // ---- filter
 enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
@@ -36,8 +40,7 @@ bool ParseImageFilter(const std::string& text, ImageFilter& filter);
 std::string FilterOperatorHelp();
 // A new image: the source with its rect (or *rect when given) processed,
 // clipped to the one-pixel border; the result keeps the rect from before the
-// clipping. 0 after the kernel's message. The rows are split across threads
-// (kernel/parallel.h; 0: the default count); the result is the same for any.
+// clipping. 0 after the kernel's message.
 HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, int threads = 0);
 
 // ---- histogram

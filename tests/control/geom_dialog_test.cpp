@@ -3,6 +3,7 @@
 // runs that end without a result (Cancel between rows, a size of 0, a
 // transform without memory, an undo slot that cannot be freed).
 #include "tests/control/geom_fixture.h"
+#include "tests/test_image.h"
 
 #include "kernel/geo.h"
 
@@ -306,7 +307,7 @@ TEST_F(ImageMenu, AnUndoSlotThatCannotBeFreedKeepsTheWindowsImage)
 {
     const HWND w = OpenImage(40, 30);
     const HIMAGE old = Shown(w);
-    const HIMAGE saved = CreateImage(4, 4);
+    const HIMAGE saved = TestImage(4, 4);
     SetUndoImage(saved);
     const HIMAGE result = MirrorImage(old);
     const KernelAllocator* before = UseFailing();

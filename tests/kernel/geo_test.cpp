@@ -2,6 +2,7 @@
 // that exercise whole tiles and the strips beside them, the inverses, the
 // record fields each result takes, and the refusals.
 #include "kernel/geo.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/opsutil.h"
 
@@ -199,7 +200,7 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
                 const int sy = c.from.h * i / c.to.h, sx = c.from.w * j / c.to.w;
                 ASSERT_EQ(w[(size_t)i * c.to.w + j], s[(size_t)sy * c.from.w + sx]) << j << "," << i;
             }
-        HIMAGE rows = CreateImage((int16_t)c.to.w, (int16_t)c.to.h);
+        HIMAGE rows = TestImage((int16_t)c.to.w, (int16_t)c.to.h);
         for (int16_t y = 0; y < c.to.h; ++y) ScaleImageRow(src, rows, y);
         EXPECT_EQ(Block(rows), Block(whole));
         // Rows outside the target are ignored.

@@ -133,15 +133,16 @@ TEST(Parallel, BandsCoverEveryRowOnceInOrderWithTheFirstOnTheCaller)
 
 // ---- Every threaded operation, the same for any thread count
 
-// The largest frame a record holds, up to 8192 a side, and an odd one whose
-// sides fall on no tile, vector step or even band boundary.
-constexpr int kBig = IMAGE_MAX_SIZE >= 8192 ? 8192 : IMAGE_MAX_SIZE;
-constexpr int kOddW = kBig >= 8192 ? 3001 : kBig - 3;
-constexpr int kOddH = kBig >= 8192 ? 2003 : kBig - 5;
+// A whole 8192 x 8192 frame, and an odd one whose sides fall on no tile,
+// vector step or even band boundary.
+constexpr int kBig = 8192;
+constexpr int kOddW = 3001;
+constexpr int kOddH = 2003;
 
 HIMAGE RandomFrame(int w, int h, uint32_t seed)
 {
-    HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
+    Status status;
+    HIMAGE im = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
     IMAGE* r = ImageRecord(im);
     uint8_t* p = LockImagePixels(im);
     std::mt19937_64 rng(seed);
@@ -200,7 +201,8 @@ struct Operation {
 
 Outcome Mapped(HIMAGE a, const MapRequest& q, int threads)
 {
-    HIMAGE copy = DuplicateImage(a);
+    Status status;
+    HIMAGE copy = DuplicateImage(a, status);
     CopyImageData(a, copy);
     EXPECT_EQ(MapImage(copy, q, threads), "");
     return Taken(copy);
@@ -232,13 +234,13 @@ const std::vector<Operation>& Operations()
         {"scale down",
          [](HIMAGE a, HIMAGE, int t) {
              const IMAGE* r = ImageRecord(a);
-             return Taken(ScaleImageTo(a, r->width * 3 / 5, r->height * 2 / 3, false, t));
+             return Taken(ScaleImageTo(a, r->width * 3 / 5, r->height * 2 / 3, false, IMAGE_SIDE_MAX, t));
          }},
         {"scale up",
          [](HIMAGE a, HIMAGE, int t) {
              const IMAGE* r = ImageRecord(a);
-             return Taken(
-                 ScaleImageTo(a, std::min(r->width * 3 / 2, kBig), std::min(r->height * 3 / 2, kBig), false, t));
+             return Taken(ScaleImageTo(a, std::min(r->width * 3 / 2, kBig), std::min(r->height * 3 / 2, kBig), false,
+                                       IMAGE_SIDE_MAX, t));
          }},
         {"combine sub", [](HIMAGE a, HIMAGE b, int t) { return Taken(FrameOpImage(a, b, FRAME_SUB, t)); }},
         {"combine max", [](HIMAGE a, HIMAGE b, int t) { return Taken(FrameOpImage(a, b, FRAME_MAX, t)); }},
