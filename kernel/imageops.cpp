@@ -3,6 +3,7 @@
 
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
+#include "kernel/parallel.h"
 #include "kernel/profile.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -95,7 +97,21 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, 
     HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     IMAGE* t = ImageRecord(target);
     if (!t) return 0;
-    CopyImageData(source, target);
+    // Every pixel first, so those outside the area keep their values: in
+    // bands, as a whole frame's copy takes as long as the filter itself.
+    if (const uint8_t* sp = LockImagePixels(source)) {
+        if (uint8_t* tp = LockImagePixels(target)) {
+            ParallelRows(
+                s->height, threads,
+                [&](int64_t begin, int64_t end) {
+                    for (int64_t y = begin; y < end; ++y)
+                        std::memcpy(tp + PixelOffset(*s, 0, (int)y), sp + PixelOffset(*s, 0, (int)y), (size_t)s->width);
+                },
+                s->width);
+            UnlockImagePixels(target);
+        }
+        UnlockImagePixels(source);
+    }
     CopyImagePal(source, target);
     if (rect) t->rect = *rect;
     // The one-pixel border is never processed.
