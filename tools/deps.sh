@@ -34,6 +34,7 @@ test_pkgs=(
 # Benchmarks and whole-process timings.
 bench_pkgs=(
   hyperfine
+  python3-opencv
 )
 
 case $set_name in
