@@ -178,7 +178,7 @@ int FileNew(HWND hWnd)
 int FreeImageSlot()
 {
     for (int i = 0; i < IMAGE_SLOTS; ++i)
-        if (!IsWindow(_hWndImage[i])) return i;
+        if (!IsWindow(Desk().hWndImage[i])) return i;
     return -1;
 }
 
@@ -260,7 +260,7 @@ int FileOpen(HWND hWnd)
         return -1;
     }
     // The slot chosen before the picker may have been taken while it ran.
-    if (IsWindow(_hWndImage[slot])) slot = FreeImageSlot();
+    if (IsWindow(Desk().hWndImage[slot])) slot = FreeImageSlot();
     if (slot < 0 || !IsWindow(hWnd)) return -1;
     return OpenImageFile(hWnd, file.data(), slot);
 }
@@ -295,24 +295,24 @@ bool OfferToSave(HWND w)
 
 bool OfferToSaveAll()
 {
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w) && !OfferToSave(w)) return false;
     return true;
 }
 
 int FileSave(HWND hWnd)
 {
-    SaveImageWindow(hWnd, hWndSrc);
+    SaveImageWindow(hWnd, Desk().hWndSrc);
     return 0;
 }
 
 int FileSaveAs(HWND hWnd)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(hWnd, "No image selected.", "Error", MB_OK);
         return 0;
     }
-    return SaveAsWindow(hWnd, hWndSrc) ? 0 : -1;
+    return SaveAsWindow(hWnd, Desk().hWndSrc) ? 0 : -1;
 }
 
 // ---- User File Type

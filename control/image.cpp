@@ -106,7 +106,7 @@ void ReLayout(HWND hWnd)
     BringWindowToTop(hWnd);
     InvalidateRect(hWnd, nullptr, TRUE);
     UpdateWindow(hWnd);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_USER, SP_ALL, 0);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_USER, SP_ALL, 0);
 }
 
 // The desktop's palette takes the colours of the image with the focus.
@@ -114,7 +114,7 @@ void LoadPalette(const IMAGE* im)
 {
     PALENTRY entries[IMAGE_COLORS];
     ImagePaletteEntries(*im, entries);
-    SetPaletteEntries(hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
+    SetPaletteEntries(Desk().hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
 }
 
 void Paint(HWND hWnd)
@@ -130,7 +130,7 @@ void Paint(HWND hWnd)
         return;
     }
     if (GetFocus() == hWnd) LoadPalette(im);
-    HPALETTE old = SelectPalette(hDC, hPalMain, FALSE);
+    HPALETTE old = SelectPalette(hDC, Desk().hPalMain, FALSE);
     RealizePalette(hDC);
     DrawImage(hDC, 0, 0, image, Zoom(hWnd));
     SelectPalette(hDC, old, FALSE);
@@ -139,24 +139,24 @@ void Paint(HWND hWnd)
 
 void TakeSource(HWND hWnd, LPARAM lParam)
 {
-    if (IsWindow(hWndSrc)) FlashWindow(hWndSrc, TRUE);
+    if (IsWindow(Desk().hWndSrc)) FlashWindow(Desk().hWndSrc, TRUE);
     FlashWindow(hWnd, TRUE);
-    hWndSrc = hWnd;
+    Desk().hWndSrc = hWnd;
     // The new source's colours now, not at its next repaint: the status bar's
     // strip draws from this palette as soon as it hears of the change.
     if (const IMAGE* im = ImageRecord(Image(hWnd))) LoadPalette(im);
     PostMessage(GetParent(hWnd), WM_USER, (WPARAM)hWnd, 0);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
 }
 
 void MarkDestination(HWND hWnd)
 {
     char title[IMAGE_TITLE_LEN];
-    if (IsWindow(hWndDst)) {
-        GetWindowText(hWndDst, title, sizeof title);
-        if (RemoveDstMarker(title)) SetWindowText(hWndDst, title);
+    if (IsWindow(Desk().hWndDst)) {
+        GetWindowText(Desk().hWndDst, title, sizeof title);
+        if (RemoveDstMarker(title)) SetWindowText(Desk().hWndDst, title);
     }
-    hWndDst = hWnd;
+    Desk().hWndDst = hWnd;
     GetWindowText(hWnd, title, sizeof title);
     AppendDstMarker(title, sizeof title);
     SetWindowText(hWnd, title);
@@ -170,7 +170,7 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
     RECT client;
     GetClientRect(hWnd, &client);
-    if (hWnd != hWndSrc || !PtInRect(&client, pt)) return;
+    if (hWnd != Desk().hWndSrc || !PtInRect(&client, pt)) return;
     int16_t z = Zoom(hWnd);
     bool wasTracking = track.on != 0;
     if (!wasTracking) {
@@ -204,15 +204,15 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     LPARAM image = MAKELPARAM((uint16_t)ImagePoint((int16_t)track.current.x, z),
                               (uint16_t)ImagePoint((int16_t)track.current.y, z));
-    if (!track.on && IsWindow(hWndMod)) PostMessage(hWndMod, msg, (WPARAM)hWnd, image);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, image);
+    if (!track.on && IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, msg, (WPARAM)hWnd, image);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, msg, (WPARAM)hWnd, image);
 }
 }  // namespace
 
 HWND CreateImageWindow(HWND hWndParent)
 {
     int slot = 0;
-    while (slot < IMAGE_SLOTS && IsWindow(_hWndImage[slot])) ++slot;
+    while (slot < IMAGE_SLOTS && IsWindow(Desk().hWndImage[slot])) ++slot;
     if (slot == IMAGE_SLOTS) {
         MessageBox(hWndParent, "OXL Image desktop full", "", MB_OK);
         return 0;
@@ -236,7 +236,7 @@ HWND CreateImageWindow(HWND hWndParent)
     HWND hWnd = CreateWindow(IMAGE_CLASS, "untitled",
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 30, 30,
                              0, 0, hWndParent, 0, inst, nullptr);
-    _hWndImage[slot] = hWnd;
+    Desk().hWndImage[slot] = hWnd;
     if (hWnd) {
         SetWindowWord(hWnd, IW_ZOOM, 100);
         SetWindowWord(hWnd, IW_STATE, 0);
@@ -247,7 +247,7 @@ HWND CreateImageWindow(HWND hWndParent)
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(0, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
-    return _hWndImage[slot];
+    return Desk().hWndImage[slot];
 }
 
 LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -265,19 +265,19 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         TakeSource(hWnd, lParam);
         return 0;
     case WM_KILLFOCUS:
-        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
+        if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         InvalidateRect(hWnd, nullptr, FALSE);
         UpdateWindow(hWnd);
         SetFocus(hWnd);
-        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_USER, (WPARAM)hWnd, 0);
+        if (IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, WM_USER, (WPARAM)hWnd, 0);
         return 0;
     case WM_RBUTTONDBLCLK:
         MarkDestination(hWnd);
         return 0;
     case WM_KEYUP:
-        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_KEYUP, wParam, lParam);
+        if (IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, WM_KEYUP, wParam, lParam);
         return 0;
     case WM_CLOSE:
         if (OfferToSave(hWnd)) DestroyWindow(hWnd);
@@ -285,9 +285,9 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         DestroyImage(Image(hWnd));
         SetWindowWord(hWnd, IW_IMAGE, 0);
-        if (hWndSrc == hWnd) {
+        if (Desk().hWndSrc == hWnd) {
             PostMessage(GetParent(hWnd), WM_USER, 0, 0);
-            hWndSrc = 0;
+            Desk().hWndSrc = 0;
         }
         if (track.on && GetCapture() == hWnd) ReleaseCapture();
         track.on = 0;
