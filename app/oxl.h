@@ -16,8 +16,8 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Offers the message to the tool dialogs that take keys, in the tool
 // table's order; non-zero when one took it.
 BOOL ToolDlgMessage(MSG* msg);
-// A window of the desktop's: the main window with everything in it, or a
-// tool dialog that takes keys, with its controls.
+// A window of the desktop's: the main window with its children and the
+// windows it owns, or a tool dialog that takes keys, with its controls.
 bool DesktopOwns(HWND w);
 // The shortcuts the menus print (Ctrl+Z, + and -), while an image window or
 // the desktop has the focus. Non-zero when the message became a command.
