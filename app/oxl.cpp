@@ -108,9 +108,9 @@ void OpenNext(HWND hWnd)
     if (pendingOpens.empty()) return;
     openAnswer = pendingOpens.front();
     pendingOpens.erase(pendingOpens.begin());
-    g_openAnswer = openAnswer.c_str();
+    Desk().openAnswer = openAnswer.c_str();
     FileOpen(hWnd);
-    g_openAnswer = nullptr;
+    Desk().openAnswer = nullptr;
 }
 
 void DropFiles(HDROP drop)

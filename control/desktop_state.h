@@ -4,6 +4,7 @@
 // computation or plain state, so the tool modules, the command line and the
 // tests reach it without a window on screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "kernel/imageio.h"
 #include "platform/win16.h"
@@ -13,6 +14,7 @@ constexpr int IMAGE_SLOTS = 10;         // image windows the desktop holds at on
 constexpr int MODULE_BUTTONS = 8;       // captions of the module-button row
 constexpr int MODULE_BUTTONS_MADE = 7;  // buttons made from them: the eighth caption only ends the row
 constexpr int MODULE_NAME_LEN = 20;
+constexpr size_t CWD_IMAGE_LEN = 4096;  // the file dialogs' directory: a whole path, never cut
 
 // ---- Application palette sections (entries 0-63, 64-127, 128-255 of hPalMain)
 constexpr int GRAY_ENTRIES = 64;
@@ -57,6 +59,12 @@ int16_t ZoomOut(int16_t zoom);
 // The window handles are tested with IsWindow before use: hWndDst and
 // hWndMod are never cleared.
 constexpr int TOOL_SLOTS = 16;  // tool modules the desktop can hold (rows of the tool table)
+// The selection band while the source is being dragged over: one for all
+// image windows, as only the source tracks.
+struct SELECTIONBAND {
+    int16_t on;
+    POINT anchor, current;  // client pixels
+};
 struct DESKTOP {
     HINSTANCE hInst;
     HWND hWndMain;                               // the desktop, "OXLMain"
@@ -71,6 +79,15 @@ struct DESKTOP {
     char name[MODULE_BUTTONS][MODULE_NAME_LEN];  // module-button captions; an empty one ends the row
     HWND hWndTool[MODULE_BUTTONS];               // the module buttons, in caption order
     HWND toolWindow[TOOL_SLOTS];                 // each tool module's window or dialog, by its row of the tool table
+    SELECTIONBAND band;
+    // The remembered Open filter row (1-based) and the directory both file
+    // dialogs start in.
+    int16_t filterIndex = 1;
+    char cwdImage[CWD_IMAGE_LEN];
+    // A path that answers the next Open dialog instead of the user (the
+    // script's `open`, files named at start, dropped files); the checks
+    // before and after the dialog run as usual.
+    const char* openAnswer;
 };
 
 // The one record, reached through one pointer as an immediate-mode GUI

@@ -81,12 +81,6 @@ WORD ImageWindowState(HWND hWnd) { return IsWindow(hWnd) ? (WORD)GetWindowWord(h
 // ---- The window
 
 namespace {
-// One tracking state for all image windows: only the source tracks.
-struct TRACKING {
-    int16_t on;
-    POINT anchor, current;
-} track;
-
 const char IMAGE_CLASS[] = "ImageChild";
 
 int16_t Zoom(HWND hWnd) { return (int16_t)GetWindowWord(hWnd, IW_ZOOM); }
@@ -162,7 +156,11 @@ void MarkDestination(HWND hWnd)
     SetWindowText(hWnd, title);
 }
 
-void DrawBand(HDC hDC) { Rectangle(hDC, track.anchor.x, track.anchor.y, track.current.x + 1, track.current.y + 1); }
+void DrawBand(HDC hDC)
+{
+    const SELECTIONBAND& band = Desk().band;
+    Rectangle(hDC, band.anchor.x, band.anchor.y, band.current.x + 1, band.current.y + 1);
+}
 
 void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -172,39 +170,40 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     GetClientRect(hWnd, &client);
     if (hWnd != Desk().hWndSrc || !PtInRect(&client, pt)) return;
     int16_t z = Zoom(hWnd);
-    bool wasTracking = track.on != 0;
+    SELECTIONBAND& band = Desk().band;
+    bool wasTracking = band.on != 0;
     if (!wasTracking) {
         if (msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL)) {
-            track.anchor = pt;
+            band.anchor = pt;
             SetCapture(hWnd);
-            track.on = 1;
+            band.on = 1;
         }
-        track.current = pt;
+        band.current = pt;
     } else {
         HDC hDC = GetDC(hWnd);
         int oldRop = SetROP2(hDC, R2_NOT);
         HGDIOBJ oldBrush = SelectObject(hDC, GetStockObject(NULL_BRUSH));
         if (msg == WM_MOUSEMOVE) {
             DrawBand(hDC);
-            track.current = pt;
+            band.current = pt;
             DrawBand(hDC);
         } else if (msg == WM_LBUTTONUP) {
-            track.current = pt;
+            band.current = pt;
             DrawBand(hDC);
             ReleaseCapture();
-            track.on = 0;
+            band.on = 0;
         }
         IMAGE* im = ImageRecord(Image(hWnd));
         if (im)
-            im->rect = SelectionRect((int16_t)track.anchor.x, (int16_t)track.anchor.y, (int16_t)track.current.x,
-                                     (int16_t)track.current.y, z);
+            im->rect = SelectionRect((int16_t)band.anchor.x, (int16_t)band.anchor.y, (int16_t)band.current.x,
+                                     (int16_t)band.current.y, z);
         SelectObject(hDC, oldBrush);
         SetROP2(hDC, oldRop);
         ReleaseDC(hWnd, hDC);
     }
-    LPARAM image = MAKELPARAM((uint16_t)ImagePoint((int16_t)track.current.x, z),
-                              (uint16_t)ImagePoint((int16_t)track.current.y, z));
-    if (!track.on && IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, msg, (WPARAM)hWnd, image);
+    LPARAM image =
+        MAKELPARAM((uint16_t)ImagePoint((int16_t)band.current.x, z), (uint16_t)ImagePoint((int16_t)band.current.y, z));
+    if (!band.on && IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, msg, (WPARAM)hWnd, image);
     if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, msg, (WPARAM)hWnd, image);
 }
 }  // namespace
@@ -289,8 +288,8 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PostMessage(GetParent(hWnd), WM_USER, 0, 0);
             Desk().hWndSrc = 0;
         }
-        if (track.on && GetCapture() == hWnd) ReleaseCapture();
-        track.on = 0;
+        if (Desk().band.on && GetCapture() == hWnd) ReleaseCapture();
+        Desk().band.on = 0;
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
