@@ -13,6 +13,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/area.h"
 
 CONVKERNEL convKernel[KERNEL_COUNT] = {
@@ -279,12 +280,12 @@ void EndRun(HWND dialog, const char* text)
 void Process(HWND dialog)
 {
     if (convRun.target) return;  // a second Process during a run is ignored
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
     }
     StripText("Initializing, making target image...", 0);
-    convWindow = hWndSrc;
+    convWindow = Desk().hWndSrc;
     switch (ConvolveBegin(convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
     case CS_FAILED:
         return;  // the kernel has said why
@@ -399,6 +400,7 @@ void Command(HWND dialog, int id)
 void Convolver(HWND main)
 {
     // Unlike the other tools, an open convolution dialog is shown again as well as focused.
+    HWND& hDlgConvolver = ToolWindow(IDM_CONVOLUTION);
     if (!OpenModuleDialog(main, hDlgConvolver, "CONVOLVE", DP_CONVOLVER) && IsWindow(hDlgConvolver))
         ShowWindow(hDlgConvolver, SW_SHOW);
 }

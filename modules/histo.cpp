@@ -17,6 +17,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/graytables.h"
 
 #include <sys/stat.h>
@@ -324,7 +325,7 @@ HIMAGE palUndoTaken = 0;  // the image whose table this opening kept for Undo
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
 {
-    const HIMAGE image = IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    const HIMAGE image = IsWindow(Desk().hWndSrc) ? (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE) : (HIMAGE)0;
     return ImageRecord(image) ? image : (HIMAGE)0;
 }
 
@@ -355,7 +356,7 @@ const HistoProgress* const progress = &palProgress;
 
 void InvalidateSource()
 {
-    if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+    if (IsWindow(Desk().hWndSrc)) InvalidateRect(Desk().hWndSrc, nullptr, FALSE);
 }
 
 void RedrawBar()
@@ -456,8 +457,8 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
         PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     }
     HPALETTE oldPalette = 0;
-    if (hPalMain) {
-        oldPalette = SelectPalette(dc, hPalMain, FALSE);
+    if (Desk().hPalMain) {
+        oldPalette = SelectPalette(dc, Desk().hPalMain, FALSE);
         RealizePalette(dc);
     }
     // Each entry fills its share of the bar, from its column up to the next
@@ -526,7 +527,7 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_APPLY:
         ApplyPalette(image, palTables, progress);
-        MarkImageWindow(hWndSrc, IS_MODIFIED);
+        MarkImageWindow(Desk().hWndSrc, IS_MODIFIED);
         GetHistogram(image, nullptr, palTables, progress);
         im->gamma = palG;
         SetGamma(image, palTables.gamma, palG);
@@ -647,11 +648,11 @@ void InitDialog(HWND dialog)
 
 void Histogram(HWND main)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(0, "There are no images to process.", "Palette Manager", MB_OK);
         return;
     }
-    OpenModuleDialog(main, hDlgPalMgr, "PALMGR", DP_HISTOGRAM);
+    OpenModuleDialog(main, ToolWindow(IDM_HISTOGRAM), "PALMGR", DP_HISTOGRAM);
 }
 
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -691,7 +692,7 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_RBUTTONUP: {
         if (IsWindow((HWND)wParam)) break;  // forwarded from an image window
         const BOOL left = message == WM_LBUTTONUP;
-        if (left) hWndMod = dialog;
+        if (left) Desk().hWndMod = dialog;
         const POINT p = MAKEPOINT(lParam);
         if (!InLevelStrip(p)) break;
         LevelStripRelease(left, LevelStripValue(p.x), palTables.black, palTables.white, palLock);
@@ -701,11 +702,11 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_SETFOCUS:
     case WM_LBUTTONDBLCLK:
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER:
         ShowWindow(dialog, SW_SHOW);
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER + 1:
         RedrawAll();

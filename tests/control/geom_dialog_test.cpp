@@ -199,7 +199,7 @@ TEST_F(ImageMenu, BothDialogsRefuseToOpenWithoutASource)
     const HWND w = OpenImage(8, 8);
     DestroyWindow(w);
     Pump(-1);
-    ASSERT_FALSE(IsWindow(hWndSrc));
+    ASSERT_FALSE(IsWindow(Desk().hWndSrc));
     using Opening = std::pair<const char*, DLGPROC>;
     for (auto [name, proc] : {Opening{"SCALE", DP_SCALE}, Opening{"TRANSFORM", DP_TRANSFORM}}) {
         testing::internal::CaptureStdout();

@@ -7,6 +7,9 @@
 #include "kernel/imageio.h"
 #include "control/desktop_state.h"
 #include "platform/win16.h"
+#include "modules/profiler.h"
+#include "modules/samp_dlg.h"
+#include "modules/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +65,7 @@ protected:
     {
         if (IsWindow(main)) DestroyWindow(main);
         if (im) DestroyImage(im);
-        hWndSrc = 0;
+        Desk().hWndSrc = 0;
         PlatformStop();
     }
 
@@ -76,7 +79,7 @@ protected:
                              PlatformInstance(), 0);
         SetWindowWord(image, 0, 100);
         SetWindowWord(image, 2, im);
-        hWndSrc = image;
+        Desk().hWndSrc = image;
         Pump();
     }
 
@@ -85,7 +88,7 @@ protected:
         MSG msg;
         for (int guard = 0; guard < 100000 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++guard) {
             bool taken = false;
-            for (HWND dialog : {hDlgProfiler, hDlgSampDlg})
+            for (HWND dialog : {ToolWindow(IDM_PROFILE), ToolWindow(IDM_SAMPDLG)})
                 if (!taken && IsWindow(dialog) && IsDialogMessage(dialog, &msg)) taken = true;
             if (taken) continue;
             TranslateMessage(&msg);

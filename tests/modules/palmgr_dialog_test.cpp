@@ -9,6 +9,7 @@
 #include "modules/histo.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ struct PalMgrDialog : tooldialog::ToolDialog {
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
         SetWindowWord(picture, IW_IMAGE, image);
-        hWndSrc = picture;
+        Desk().hWndSrc = picture;
         palLock = palLimits = 0;
         palG = 0.5f;
         Histogram(main);
-        dialog = hDlgPalMgr;
+        dialog = ToolWindow(IDM_HISTOGRAM);
         ASSERT_TRUE(IsWindow(dialog));
         Pump();
     }
@@ -74,7 +75,7 @@ TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE), 255u);
-    EXPECT_EQ(hWndMod, dialog);
+    EXPECT_EQ(Desk().hWndMod, dialog);
 }
 
 TEST_F(PalMgrDialog, CollapseThresholdsAtTheMiddle)
