@@ -36,6 +36,7 @@ void CmdUndo(HWND, HIMAGE image)
     const IMAGE* a = ImageRecord(saved);
     const IMAGE* b = ImageRecord(image);
     if (!a || !b || a->width != b->width || a->height != b->height) PostMessage(hWndSrc, WM_USER, 0, 0);
+    if (IsWindow(hDlgPalMgr)) SendMessage(hDlgPalMgr, PM_IMAGE_EXCHANGED, 0, 0);
 }
 
 void CmdSelectAll(HWND, HIMAGE image)
