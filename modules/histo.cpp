@@ -321,6 +321,11 @@ HPEN penBlack = 0, penWhite = 0, penGrid = 0;  // made on opening, deleted on de
 HWND palStrip = 0, palPanel = 0, palBar = 0;
 char palPath[4096];       // Load's file name
 HIMAGE palUndoTaken = 0;  // the image whose table this opening kept for Undo
+// The mapping the bar last wrote, and the image it wrote it to: a repaint
+// with the same mapping for the same image writes nothing, so only a change
+// of the mapping (or of the source) reaches an image's table.
+HIMAGE palWrittenTo = 0;
+PALENTRY palWritten[HISTO_BINS];
 
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
@@ -449,12 +454,15 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     // written nowhere.
     PALENTRY colours[HISTO_BINS];
     const HIMAGE image = SourceImage();
+    PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     if (image) {
-        KeepTableForUndo(image);
-        WritePaletteBar(image, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+        if (image != palWrittenTo || std::memcmp(colours, palWritten, sizeof colours) != 0) {
+            KeepTableForUndo(image);
+            WritePaletteBar(image, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+            palWrittenTo = image;
+            std::memcpy(palWritten, colours, sizeof colours);
+        }
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
-    } else {
-        PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     }
     HPALETTE oldPalette = 0;
     if (Desk().hPalMain) {
@@ -610,6 +618,34 @@ void Command(HWND dialog, int id, int note)
     SetCursor(cursor);
 }
 
+// After Edit, Undo gave the source window its earlier image: the dialog
+// shows that image as it is (its histogram, its own table in the bar, the
+// levels and boxes of no mapping), and writes nothing into it until the
+// mapping is changed.
+void ShowExchangedImage(HWND dialog)
+{
+    const HIMAGE image = SourceImage();
+    if (!image) return;
+    palTables.black = 0;
+    palTables.white = 255;
+    palB = 0;
+    palW = 255;
+    palG = ImageRecord(image)->gamma;
+    StretchGray(palTables.stretch, 0, 255, progress);
+    SetUsage(palTables.usage, 0, 255);
+    SetGamma(image, palTables.gamma, palG);
+    GetHistogram(image, nullptr, palTables, progress);
+    // The boxes' change notifications post repaints, which find the mapping
+    // already counted as written.
+    SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
+    ShowGamma(dialog, palG);
+    PaletteBarColours(palWritten, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+    palWrittenTo = image;
+    palUndoTaken = 0;
+    RedrawAll();
+}
+
 void InitDialog(HWND dialog)
 {
     penBlack = CreatePen(PS_SOLID, 1, g_blackColor);
@@ -628,6 +664,7 @@ void InitDialog(HWND dialog)
     palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
     palBar = GetDlgItem(dialog, ID_PALETTEBAR);
     palUndoTaken = 0;
+    palWrittenTo = 0;
     palTables.black = 0;
     palTables.white = 255;
     palB = 0;
@@ -710,6 +747,9 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         break;
     case WM_USER + 1:
         RedrawAll();
+        break;
+    case PM_IMAGE_EXCHANGED:
+        ShowExchangedImage(dialog);
         break;
     case WM_CLOSE:
         DestroyWindow(dialog);

@@ -106,6 +106,9 @@ void DefaultLutPattern(char* out, size_t size);
 
 // ---- The dialog
 constexpr int16_t IDM_HISTOGRAM = 610;  // Tools > Histogram...
+// Sent to the palette manager when Edit, Undo has exchanged the source
+// window's image: the dialog then shows the image as it now is.
+constexpr UINT PM_IMAGE_EXCHANGED = WM_USER + 2;
 void Histogram(HWND main);
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
