@@ -120,12 +120,10 @@ struct Blocks {
 // otherwise, and none for runs shorter than one step.
 enum class Path { Scalar, Sse2, Avx2 };
 
-bool g_avx2 = area_simd::Avx2Available();
-
-Path PathFor(const Run& run)
+Path PathFor(const Run& run, bool avx2)
 {
     const int n = run.x1 - run.x0;
-    if (g_avx2 && n >= area_simd::AVX2_LANES) return Path::Avx2;
+    if (avx2 && n >= area_simd::AVX2_LANES && area_simd::Avx2Available()) return Path::Avx2;
 #if defined(__SSE2__)
     if (n >= area_simd::SSE2_LANES) return Path::Sse2;
 #endif
@@ -181,10 +179,10 @@ uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKER
     return (uint8_t)(v >= 255 ? 255 : v);
 }
 
-void GradientRun(const Run& run, const CONVKERNEL& h, const CONVKERNEL& k, bool sobel)
+void GradientRun(const Run& run, const CONVKERNEL& h, const CONVKERNEL& k, bool sobel, bool avx2)
 {
     if (run.Empty()) return;
-    switch (PathFor(run)) {
+    switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::GradientAvx2(Args(run), sobel);
         break;
@@ -216,10 +214,10 @@ uint8_t MedianPixel(const Run& run, int px)
     return Med3(std::max({lo[0], lo[1], lo[2]}), Med3(mid[0], mid[1], mid[2]), std::min({hi[0], hi[1], hi[2]}));
 }
 
-void MedianRun(const Run& run)
+void MedianRun(const Run& run, bool avx2)
 {
     if (run.Empty()) return;
-    switch (PathFor(run)) {
+    switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::MedianAvx2(Args(run));
         break;
@@ -237,14 +235,15 @@ void MedianRun(const Run& run)
 
 // What a row of each operator needs besides the run: the convolution's
 // kernel, with its divisor (0 taken as 1, where the original would trap) and
-// its vector plan made once for all rows.
+// its vector plan made once for all rows, and whether the AVX2 loops may run.
 struct RowOperator {
     AreaOperator op;
     const CONVKERNEL* kernel = nullptr;
+    bool avx2;
     int divisor = 1;
     area_simd::ConvPlan plan{};
 
-    RowOperator(AreaOperator o, const CONVKERNEL* k) : op(o), kernel(k)
+    RowOperator(AreaOperator o, const CONVKERNEL* k, bool a) : op(o), kernel(k), avx2(a)
     {
         if (op != AREA_CONVOLVE || !kernel) return;
         divisor = kernel->divisor ? kernel->divisor : 1;
@@ -256,7 +255,7 @@ struct RowOperator {
         switch (op) {
         case AREA_CONVOLVE:
             if (!kernel) return;
-            switch (PathFor(run)) {
+            switch (PathFor(run, avx2)) {
             case Path::Avx2:
                 area_simd::ConvolveAvx2(Args(run), plan);
                 break;
@@ -270,21 +269,22 @@ struct RowOperator {
             }
             return;
         case AREA_PREWITT:
-            return GradientRun(run, prewH, prewV, false);
+            return GradientRun(run, prewH, prewV, false, avx2);
         case AREA_SOBEL:
-            return GradientRun(run, sobelH, sobelV, true);
+            return GradientRun(run, sobelH, sobelV, true, avx2);
         case AREA_MEDIAN:
-            return MedianRun(run);
+            return MedianRun(run, avx2);
         }
     }
 };
 
-int16_t OneRow(HIMAGE source, HIMAGE target, int x, int y, int count, AreaOperator op, const CONVKERNEL* kernel)
+int16_t OneRow(bool avx2, HIMAGE source, HIMAGE target, int x, int y, int count, AreaOperator op,
+               const CONVKERNEL* kernel)
 {
     if (op == AREA_CONVOLVE && !kernel) return 0;
     Blocks b(source, target);
     if (!b.Ok()) return 0;
-    RowOperator(op, kernel)(Run(*b.si, b.sp, *b.ti, b.tp, x, y, count));
+    RowOperator(op, kernel, avx2)(Run(*b.si, b.sp, *b.ti, b.tp, x, y, count));
     return 0;
 }
 
@@ -292,26 +292,40 @@ int16_t OneRow(HIMAGE source, HIMAGE target, int x, int y, int count, AreaOperat
 
 // ---- Operators
 
-void area_simd::UseAvx2(bool use) { g_avx2 = use && Avx2Available(); }
+int16_t area_simd::ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
+                               const CONVKERNEL* kernel)
+{
+    return OneRow(avx2, source, target, x, y, count, AREA_CONVOLVE, kernel);
+}
+
+int16_t area_simd::GradientRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, bool sobel)
+{
+    return OneRow(avx2, source, target, x, y, count, sobel ? AREA_SOBEL : AREA_PREWITT, nullptr);
+}
+
+int16_t area_simd::MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+{
+    return OneRow(avx2, source, target, x, y, count, AREA_MEDIAN, nullptr);
+}
 
 int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel)
 {
-    return OneRow(source, target, x, y, count, AREA_CONVOLVE, kernel);
+    return area_simd::ConvolveRow(true, source, target, x, y, count, kernel);
 }
 
 int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return OneRow(source, target, x, y, count, AREA_PREWITT, nullptr);
+    return area_simd::GradientRow(true, source, target, x, y, count, false);
 }
 
 int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return OneRow(source, target, x, y, count, AREA_SOBEL, nullptr);
+    return area_simd::GradientRow(true, source, target, x, y, count, true);
 }
 
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
-    return OneRow(source, target, x, y, count, AREA_MEDIAN, nullptr);
+    return area_simd::MedianRow(true, source, target, x, y, count);
 }
 
 int16_t AreaImageRows(HIMAGE source, HIMAGE target, const IRECT& area, AreaOperator op, const CONVKERNEL* kernel,
@@ -321,7 +335,7 @@ int16_t AreaImageRows(HIMAGE source, HIMAGE target, const IRECT& area, AreaOpera
     Blocks b(source, target);
     const int count = area.right - area.left;
     if (!b.Ok() || count <= 0 || area.bottom <= area.top) return 0;
-    const RowOperator row(op, kernel);
+    const RowOperator row(op, kernel, true);
     // Rows read their neighbours in the source: the same image as both would
     // have bands read rows another band is writing, so it goes row by row in
     // order on this thread, as the desktop's row-per-message runs do.

@@ -4,6 +4,7 @@
 #include "kernel/geo.h"
 
 #include "kernel/parallel.h"
+#include "kernel/target.h"
 
 #include <algorithm>
 #include <climits>
@@ -189,12 +190,10 @@ void TurnPixels(const uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, 
 
 // ---- Operations
 
-HIMAGE MirrorImage(HIMAGE source, int threads)
+HIMAGE MirrorImage(HIMAGE source, Status& status, int threads)
 {
-    Status status;
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
+    HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -208,12 +207,10 @@ HIMAGE MirrorImage(HIMAGE source, int threads)
     return result;
 }
 
-HIMAGE FlipImage(HIMAGE source, int threads)
+HIMAGE FlipImage(HIMAGE source, Status& status, int threads)
 {
-    Status status;
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE result = ReportedImage(DuplicateImage(source, status), status);
+    HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -227,12 +224,11 @@ HIMAGE FlipImage(HIMAGE source, int threads)
     return result;
 }
 
-HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads)
+HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status, int threads)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return 0;
-    Status status;
-    HIMAGE result = ReportedImage(CreateImage(s->height, s->width, status, IMAGE_SIDE_MAX), status);
+    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
+    HIMAGE result = CreateTarget(s->height, s->width, status, IMAGE_SIDE_MAX);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -245,12 +241,11 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, int threads)
     return result;
 }
 
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, int16_t maxSide, int threads)
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status, int16_t maxSide, int threads)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    Status status;
-    HIMAGE result = ReportedImage(CreateImage(width, height, status, maxSide), status);
+    if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
+    HIMAGE result = CreateTarget(width, height, status, maxSide);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -297,14 +292,12 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
     GatherRow(Row(lock.pa, *s, sy), map.data(), Row(lock.pb, *d, y), d->width);
 }
 
-HIMAGE ReduceImage(HIMAGE source, int16_t level)
+HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return 0;
+    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int f = (int)pow(2.0, level);
-    Status status;
-    HIMAGE result =
-        ReportedImage(CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f), status, IMAGE_SIDE_MAX), status);
+    HIMAGE result = CreateTarget((int16_t)(s->width / f), (int16_t)(s->height / f), status, IMAGE_SIDE_MAX);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);

@@ -1,4 +1,4 @@
-// Histogram and gray-table algorithms, with the module state they share.
+// Histogram and gray-table algorithms over a caller's GrayTables.
 //
 // Sections:
 //   Counting in bands
@@ -10,11 +10,11 @@
 #include "kernel/inputfile.h"
 
 #include "kernel/parallel.h"
-#include "kernel/report.h"
 #include "kernel/safesave.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,25 +25,17 @@
 #define HISTO_X86 1
 #endif
 
-int32_t g_histogram[HISTO_BINS];
-uint8_t g_stretch[HISTO_BINS];
-uint8_t g_gamma[HISTO_BINS];
-uint8_t g_usage[HISTO_BINS];
-RGBENTRY fileLUT[HISTO_BINS];
-int16_t g_smooth;
-int16_t g_black, g_white = 255;
-
 namespace {
 
-void NoText(const char*) {}
-void NoPercent(int16_t) {}
-HistoProgress g_progress{NoText, NoPercent};
+void ShowText(const HistoProgress* progress, const char* text)
+{
+    if (progress && progress->text) progress->text(progress->context, text);
+}
 
-void ShowText(const char* text) { g_progress.text(text); }
-
-struct StateAtStart {
-    StateAtStart() { ResetHistoState(); }
-} g_stateAtStart;
+void ShowPercent(const HistoProgress* progress, int16_t percent)
+{
+    if (progress && progress->percent) progress->percent(progress->context, percent);
+}
 
 // The visited part of a rectangle: its edges clipped to the image, so a rect
 // that reaches outside (a damaged file's offsets, a typed --rect) touches no
@@ -195,50 +187,43 @@ void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping, int threads)
                  (int64_t)BYTE_ROW);
 }
 
-HistoProgress SetHistoProgress(const HistoProgress& hooks)
-{
-    HistoProgress previous = g_progress;
-    g_progress.text = hooks.text ? hooks.text : NoText;
-    g_progress.percent = hooks.percent ? hooks.percent : NoPercent;
-    return previous;
-}
-
-void ResetHistoState()
+void ResetGrayTables(GrayTables& t)
 {
     for (int i = 0; i < HISTO_BINS; ++i) {
-        g_histogram[i] = 0;
-        g_stretch[i] = g_gamma[i] = g_usage[i] = (uint8_t)i;
-        fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        t.histogram[i] = 0;
+        t.stretch[i] = t.gamma[i] = t.usage[i] = (uint8_t)i;
+        t.fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
     }
-    g_smooth = 0;
-    g_black = 0;
-    g_white = 255;
+    t.smooth = 0;
+    t.black = 0;
+    t.white = 255;
 }
 
 // ---- Histogram
 
-int16_t GetHistogram(HIMAGE image, int threads)
+int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress, int threads)
 {
-    ShowText("Calculating image histogram...");
-    for (int i = 0; i < HISTO_BINS; ++i) g_histogram[i] = 0;
+    ShowText(progress, "Calculating image histogram...");
+    int32_t* histogram = tables.histogram;
+    for (int i = 0; i < HISTO_BINS; ++i) histogram[i] = 0;
     IMAGE* im = ImageRecord(image);
     if (im) {
-        Span s = Clip(*im, im->rect);
+        Span s = Clip(*im, rect ? *rect : im->rect);
         uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
         if (block) {
             Counters c{};
             CountRows(block, *im, s.left, s.top, s.bottom, (size_t)(s.right - s.left), threads, c);
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)
-                g_histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+                histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
         }
     }
-    if (g_smooth) {
-        SmoothHist(g_histogram);
-        SmoothHist(g_histogram);
-        SmoothHist(g_histogram);
+    if (tables.smooth) {
+        SmoothHist(histogram);
+        SmoothHist(histogram);
+        SmoothHist(histogram);
     }
-    ShowText("Done.");
+    ShowText(progress, "Done.");
     return 0;
 }
 
@@ -252,9 +237,9 @@ void SmoothHist(int32_t* histogram)
 
 // ---- The three stages
 
-void StretchGray(uint8_t* table, int16_t low, int16_t high)
+void StretchGray(uint8_t* table, int16_t low, int16_t high, const HistoProgress* progress)
 {
-    ShowText("Calculating gray stretch table...");
+    ShowText(progress, "Calculating gray stretch table...");
     if (high <= low) return;
     // Written for every index whatever the levels, so no table cell outside 0..255 is touched.
     for (int i = 0; i < HISTO_BINS; ++i) {
@@ -265,14 +250,14 @@ void StretchGray(uint8_t* table, int16_t low, int16_t high)
         else
             table[i] = 255;
     }
-    ShowText("");
+    ShowText(progress, "");
 }
 
-void EqualizeGray(const int32_t* histogram)
+void EqualizeGray(const int32_t* histogram, GrayTables& tables, const HistoProgress* progress)
 {
-    ShowText("Calculating gray table for histogram equalization...");
-    g_black = 0;
-    g_white = 255;
+    ShowText(progress, "Calculating gray table for histogram equalization...");
+    tables.black = 0;
+    tables.white = 255;
     int32_t total = 0;
     for (int i = 0; i < HISTO_BINS; ++i) total += histogram[i];
     int32_t quota = total / 256;
@@ -284,9 +269,9 @@ void EqualizeGray(const int32_t* histogram)
             carry -= quota;
             ++level;
         }
-        g_stretch[i] = (uint8_t)((start + level) / 2);
+        tables.stretch[i] = (uint8_t)((start + level) / 2);
     }
-    ShowText("");
+    ShowText(progress, "");
 }
 
 void SetGamma(HIMAGE image, uint8_t* table, float gamma)
@@ -313,20 +298,20 @@ void SetUsage(uint8_t* table, int16_t black, int16_t white)
     for (int i = 0; i < HISTO_BINS; ++i) table[i] = (uint8_t)((int)((double)i / 255 * (white - black) + black) & 0xFF);
 }
 
-void ComposeGray(uint8_t* mapping)
+void ComposeGray(const GrayTables& t, uint8_t* mapping)
 {
-    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = g_usage[g_gamma[g_stretch[p]]];
+    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = t.usage[t.gamma[t.stretch[p]]];
 }
 
-void ApplyPalette(HIMAGE image, int threads)
+void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress, int threads)
 {
-    ShowText("Applying LUT transform to the pixel data...");
+    ShowText(progress, "Applying LUT transform to the pixel data...");
     IMAGE* im = ImageRecord(image);
     if (im) {
         const IRECT r = im->rect;
         if (r.right - r.left > 0 && r.bottom > r.top) {
             uint8_t mapping[HISTO_BINS];
-            ComposeGray(mapping);
+            ComposeGray(tables, mapping);
             Span s = Clip(*im, r);
             uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
             // The rect's rows report their percentages in order, as a run row
@@ -334,7 +319,7 @@ void ApplyPalette(HIMAGE image, int threads)
             // would map), then the bands map the rows inside the image.
             const int32_t rows = r.bottom - r.top;
             const int32_t reported = block || s.Empty() ? r.bottom : s.top + 1;
-            for (int32_t y = r.top; y < reported; ++y) g_progress.percent((int16_t)((y - r.top) * 100 / rows));
+            for (int32_t y = r.top; y < reported; ++y) ShowPercent(progress, (int16_t)((y - r.top) * 100 / rows));
             if (block) {
                 const size_t n = (size_t)(s.right - s.left);
                 ParallelRows(
@@ -348,7 +333,7 @@ void ApplyPalette(HIMAGE image, int threads)
             }
         }
     }
-    ShowText("Done.");
+    ShowText(progress, "Done.");
 }
 
 // ---- Colours
@@ -415,13 +400,32 @@ int ScanNumber(FILE* f, int32_t* value)
     return 1;
 }
 
+// Why a file would not open, as a status code.
+StatusCode OpenFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return StatusCode::NO_ACCESS;
+    case EISDIR:
+        return StatusCode::IS_DIRECTORY;
+    case EINVAL:  // OpenRegularStream's answer for anything but a regular file
+        return StatusCode::NOT_REGULAR;
+    default:
+        return StatusCode::NOT_FOUND;
+    }
+}
+
 }  // namespace
 
-int16_t LoadLUT(const char* path)
+int16_t LoadLUT(const char* path, GrayTables& tables, Status& status)
 {
-    if (!path) return 0;
-    FILE* f = OpenRegularStream(path, "r");
-    if (!f) return 0;
+    errno = ENOENT;
+    FILE* f = path ? OpenRegularStream(path, "r") : nullptr;
+    if (!f) {
+        status.Fail(OpenFailure(errno), "ERROR", "Unable to open LUT file!", KB_OK | KB_ICONEXCLAMATION);
+        return 0;
+    }
     int16_t attempts = 0;
     bool atEnd = false;
     // The three numbers live across attempts: a triple cut short stores what
@@ -438,7 +442,7 @@ int16_t LoadLUT(const char* path)
         }
         atEnd = std::feof(f) || std::ferror(f);
         if (converted > 0) {
-            RGBENTRY& e = fileLUT[attempts];
+            RGBENTRY& e = tables.fileLUT[attempts];
             uint8_t* component[3] = {&e.red, &e.green, &e.blue};
             for (int k = 0; k < 3; ++k) {
                 held[k] = held[k] || k < converted;
@@ -451,12 +455,12 @@ int16_t LoadLUT(const char* path)
     return attempts;
 }
 
-int16_t SaveLUT(HIMAGE image, const char* path)
+int16_t SaveLUT(HIMAGE image, const char* path, Status& status)
 {
     IMAGE* im = ImageRecord(image);
-    if (!im) return 0;
+    if (!im) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     SafeFile out;
-    if (!out.Open(path)) return 0;
+    if (!out.Open(path)) return status.Fail(StatusCode::WRITE_FAILED), 0;
     int16_t lines = 0;
     for (int k = 0; k < IMAGE_COLORS; ++k) {
         ++lines;
@@ -467,7 +471,8 @@ int16_t SaveLUT(HIMAGE image, const char* path)
     }
     // Written beside the old file and renamed over it only when whole.
     if (!out.Commit()) {
-        ReportWriteFailure();
+        status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to write output file!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return 0;
     }
     return lines;

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,14 +43,14 @@ void ParallelJobs(int n, const std::function<void(int job)>& job)
     try {
         started.reserve((size_t)n - 1);
         left.reserve((size_t)n - 1);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // no room for the list: every job here
         for (int i = 0; i < n; ++i) job(i);
         return;
     }
     for (int i = 1; i < n; ++i) {
         try {
             started.emplace_back([&job, i] { job(i); });
-        } catch (const std::system_error&) {
+        } catch (...) {  // no thread to be had (std::system_error)
             left.push_back(i);
         }
     }

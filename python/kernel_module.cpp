@@ -3,8 +3,9 @@
 // CliWrite, and each operation through the routine the command line calls,
 // so a result here is the command line's result.
 //
-// The kernel keeps module state (the histogram tables, the handle tables):
-// every call holds the GIL, so Python threads take turns.
+// The operations keep no state between calls (each makes its own gray
+// tables); the image handle table is shared, and every call holds the GIL,
+// so Python threads take turns.
 //
 // Sections:
 //   Message boxes
@@ -71,8 +72,9 @@ void Warn(const Box& box)
     py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
 }
 
-// One kernel call's messages. Finish(false) turns them into warnings;
-// Fail() makes the last box the error, or (caption, text) when none came.
+// One kernel call's messages: the boxes it raised, then the notices of the
+// Status it returned (Add). Finish() turns them into warnings; Fail() makes
+// the last one the error, or (caption, text) when none came.
 class Messages {
 public:
     Messages() : start_(g_boxes.size())
@@ -80,6 +82,10 @@ public:
         old_ = SetReportHooks(ReportHooks{[](unsigned) {}, CollectBox});
     }
     ~Messages() { SetReportHooks(old_); }
+    void Add(const Status& status)
+    {
+        for (const Notice& n : status.notices) notices_.push_back(Box{n.caption, n.text});
+    }
     void Finish()
     {
         Restore();
@@ -103,10 +109,12 @@ private:
         SetReportHooks(old_);
         boxes_.assign(g_boxes.begin() + (std::ptrdiff_t)std::min(start_, g_boxes.size()), g_boxes.end());
         g_boxes.resize(std::min(start_, g_boxes.size()));
+        boxes_.insert(boxes_.end(), notices_.begin(), notices_.end());
+        notices_.clear();
     }
     size_t start_;
     ReportHooks old_;
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_, notices_;
 };
 
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
@@ -316,12 +324,15 @@ struct Source {
     HIMAGE Handle() const { return image->Handle(); }
 };
 
-template <class Make>  // HIMAGE make(HIMAGE source)
+template <class Make>  // HIMAGE make(HIMAGE source, Status& status)
 std::unique_ptr<Image> Transform(const py::object& image, Make make)
 {
     Source source(image);
     Messages messages;
-    return Adopt(make(source.Handle()), messages);
+    Status status;
+    const HIMAGE result = make(source.Handle(), status);
+    messages.Add(status);
+    return Adopt(result, messages);
 }
 
 long Whole(const py::object& value, long lo, long hi, const char* what)
@@ -375,16 +386,17 @@ std::unique_ptr<Image> Map(const py::object& image, const py::object& stretch, b
         request.gammaValue = (float)gamma.cast<double>();
     }
     request.apply = apply;
-    if (std::string bad = CheckMapRequest(request); !bad.empty()) throw py::value_error(bad);
+    if (Status bad; !CheckMapRequest(request, bad)) throw py::value_error(bad.Failure()->text);
     std::string lutPath = lut.is_none() ? "" : PathText(lut);
     if (!lut.is_none()) request.lutFile = lutPath.c_str();
     Source source(image);
     Messages messages;
     HIMAGE h = Copy(source.Handle());
     if (!h) messages.Fail();
-    if (std::string failure = MapImage(h, request, threads); !failure.empty()) {
+    if (Status failure; !MapImage(h, request, failure, threads)) {
         DestroyImage(h);
-        messages.Fail("map", failure);
+        messages.Add(failure);
+        messages.Fail();
     }
     return Adopt(h, messages);
 }
@@ -412,8 +424,10 @@ py::list Profile(const py::object& image, const py::object& start, const py::obj
     Source source(image);
     Messages messages;
     std::vector<ProfileSample> samples;
-    if (std::string failure = ImageProfile(source.Handle(), x0, y0, x1, y1, samples); !failure.empty())
-        messages.Fail("profile", failure);
+    if (Status failure; !ImageProfile(source.Handle(), x0, y0, x1, y1, samples, failure)) {
+        messages.Add(failure);
+        messages.Fail();
+    }
     messages.Finish();
     py::list rows;
     for (const ProfileSample& s : samples)
@@ -550,28 +564,28 @@ PYBIND11_MODULE(_kernel, m)
         "mirror",
         [](py::object i, py::object threads) {
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return MirrorImage(s, n); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return MirrorImage(s, st, n); });
         },
         py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "flip",
         [](py::object i, py::object threads) {
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return FlipImage(s, n); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return FlipImage(s, st, n); });
         },
         py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "rotate_left",
         [](py::object i, py::object threads) {
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return RotateImage(s, ROTATE_LEFT, n); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st, n); });
         },
         py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
         "rotate_right",
         [](py::object i, py::object threads) {
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT, n); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st, n); });
         },
         py::arg("image"), py::kw_only(), py::arg("threads") = 0);
     m.def(
@@ -579,7 +593,8 @@ PYBIND11_MODULE(_kernel, m)
         [](py::object i, py::object width, py::object height, bool keepAspect, py::object threads) {
             long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect, IMAGE_SIDE_MAX, n); });
+            return Transform(
+                i, [&](HIMAGE s, Status& st) { return ScaleImageTo(s, w, h, keepAspect, st, IMAGE_SIDE_MAX, n); });
         },
         py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false, py::kw_only(),
         py::arg("threads") = 0);
@@ -587,7 +602,7 @@ PYBIND11_MODULE(_kernel, m)
         "reduce",
         [](py::object i, py::object level) {
             long l = Whole(level, 0, REDUCE_MAX_LEVEL, "level");
-            return Transform(i, [&](HIMAGE s) { return ReduceImage(s, (int16_t)l); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return ReduceImage(s, (int16_t)l, st); });
         },
         py::arg("image"), py::arg("level"));
     m.def(
@@ -598,7 +613,7 @@ PYBIND11_MODULE(_kernel, m)
             std::optional<IRECT> r;
             if (!rect.is_none()) r = RectArgument(rect);
             const int n = Threads(threads);
-            return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr, n); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return FilterImage(s, filter, r ? &*r : nullptr, st, n); });
         },
         py::arg("image"), py::arg("operator"), py::arg("rect") = py::none(), py::kw_only(), py::arg("threads") = 0);
     m.def(
@@ -609,7 +624,10 @@ PYBIND11_MODULE(_kernel, m)
             const int n = Threads(threads);
             Source a(src), b(dst);
             Messages messages;
-            return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation, n), messages);
+            Status status;
+            const HIMAGE result = FrameOpImage(a.Handle(), b.Handle(), operation, status, n);
+            messages.Add(status);
+            return Adopt(result, messages);
         },
         py::arg("op"), py::arg("src"), py::arg("dst"), py::kw_only(), py::arg("threads") = 0);
     m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false,

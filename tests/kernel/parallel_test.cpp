@@ -196,15 +196,14 @@ ImageFilter Filter(const char* name)
 
 struct Operation {
     const char* name;
-    std::function<Outcome(HIMAGE a, HIMAGE b, int threads)> run;
+    std::function<Outcome(HIMAGE a, HIMAGE b, Status& st, int threads)> run;
 };
 
-Outcome Mapped(HIMAGE a, const MapRequest& q, int threads)
+Outcome Mapped(HIMAGE a, const MapRequest& q, Status& st, int threads)
 {
-    Status status;
-    HIMAGE copy = DuplicateImage(a, status);
+    HIMAGE copy = DuplicateImage(a, st);
     CopyImageData(a, copy);
-    EXPECT_EQ(MapImage(copy, q, threads), "");
+    EXPECT_TRUE(MapImage(copy, q, st, threads));
     return Taken(copy);
 }
 
@@ -212,70 +211,75 @@ const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> ops = {
         {"filter gaussian",
-         [](HIMAGE a, HIMAGE, int t) { return Taken(FilterImage(a, Filter("gaussian"), nullptr, t)); }},
+         [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(FilterImage(a, Filter("gaussian"), nullptr, st, t)); }},
         {"filter kernel, negative divisor",
-         [](HIMAGE a, HIMAGE, int t) {
-             return Taken(FilterImage(a, Filter("kernel=1,-2,3,-4,5,-6,7,-8,9/-3"), nullptr, t));
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
+             return Taken(FilterImage(a, Filter("kernel=1,-2,3,-4,5,-6,7,-8,9/-3"), nullptr, st, t));
          }},
         {"filter prewitt",
-         [](HIMAGE a, HIMAGE, int t) { return Taken(FilterImage(a, Filter("prewitt"), nullptr, t)); }},
-        {"filter sobel", [](HIMAGE a, HIMAGE, int t) { return Taken(FilterImage(a, Filter("sobel"), nullptr, t)); }},
-        {"filter median", [](HIMAGE a, HIMAGE, int t) { return Taken(FilterImage(a, Filter("median"), nullptr, t)); }},
+         [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(FilterImage(a, Filter("prewitt"), nullptr, st, t)); }},
+        {"filter sobel",
+         [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(FilterImage(a, Filter("sobel"), nullptr, st, t)); }},
+        {"filter median",
+         [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(FilterImage(a, Filter("median"), nullptr, st, t)); }},
         {"filter median in a rect",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
              const IMAGE* r = ImageRecord(a);
              const IRECT rect{37, 11, (int16_t)(r->width - 50), (int16_t)(r->height - 3)};
-             return Taken(FilterImage(a, Filter("median"), &rect, t));
+             return Taken(FilterImage(a, Filter("median"), &rect, st, t));
          }},
-        {"mirror", [](HIMAGE a, HIMAGE, int t) { return Taken(MirrorImage(a, t)); }},
-        {"flip", [](HIMAGE a, HIMAGE, int t) { return Taken(FlipImage(a, t)); }},
-        {"rotate left", [](HIMAGE a, HIMAGE, int t) { return Taken(RotateImage(a, ROTATE_LEFT, t)); }},
-        {"rotate right", [](HIMAGE a, HIMAGE, int t) { return Taken(RotateImage(a, ROTATE_RIGHT, t)); }},
+        {"mirror", [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(MirrorImage(a, st, t)); }},
+        {"flip", [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(FlipImage(a, st, t)); }},
+        {"rotate left", [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(RotateImage(a, ROTATE_LEFT, st, t)); }},
+        {"rotate right",
+         [](HIMAGE a, HIMAGE, Status& st, int t) { return Taken(RotateImage(a, ROTATE_RIGHT, st, t)); }},
         {"scale down",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
              const IMAGE* r = ImageRecord(a);
-             return Taken(ScaleImageTo(a, r->width * 3 / 5, r->height * 2 / 3, false, IMAGE_SIDE_MAX, t));
+             return Taken(ScaleImageTo(a, r->width * 3 / 5, r->height * 2 / 3, false, st, IMAGE_SIDE_MAX, t));
          }},
         {"scale up",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
              const IMAGE* r = ImageRecord(a);
              return Taken(ScaleImageTo(a, std::min(r->width * 3 / 2, kBig), std::min(r->height * 3 / 2, kBig), false,
-                                       IMAGE_SIDE_MAX, t));
+                                       st, IMAGE_SIDE_MAX, t));
          }},
-        {"combine sub", [](HIMAGE a, HIMAGE b, int t) { return Taken(FrameOpImage(a, b, FRAME_SUB, t)); }},
-        {"combine max", [](HIMAGE a, HIMAGE b, int t) { return Taken(FrameOpImage(a, b, FRAME_MAX, t)); }},
+        {"combine sub",
+         [](HIMAGE a, HIMAGE b, Status& st, int t) { return Taken(FrameOpImage(a, b, FRAME_SUB, st, t)); }},
+        {"combine max",
+         [](HIMAGE a, HIMAGE b, Status& st, int t) { return Taken(FrameOpImage(a, b, FRAME_MAX, st, t)); }},
         {"histogram",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status&, int t) {
              int32_t counts[HISTO_BINS];
              ImageHistogram(a, nullptr, false, counts, t);
              return Counts(counts);
          }},
         {"histogram of a rect, smoothed",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status&, int t) {
              const IRECT rect{3, 5, 1000, 700};
              int32_t counts[HISTO_BINS];
              ImageHistogram(a, &rect, true, counts, t);
              return Counts(counts);
          }},
         {"map --stretch --apply",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
              MapRequest q;
              q.low = 40;
              q.high = 190;
              q.apply = true;
-             return Mapped(a, q, t);
+             return Mapped(a, q, st, t);
          }},
         {"map --equalize --invert --apply",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status& st, int t) {
              MapRequest q;
              q.equalize = true;
              q.black = 255;
              q.white = 0;
              q.apply = true;
-             return Mapped(a, q, t);
+             return Mapped(a, q, st, t);
          }},
         {"counted and mapped bytes",
-         [](HIMAGE a, HIMAGE, int t) {
+         [](HIMAGE a, HIMAGE, Status&, int t) {
              const IMAGE* r = ImageRecord(a);
              std::vector<uint8_t> bytes((size_t)r->stride * r->height - 13);
              std::memcpy(bytes.data(), LockImagePixels(a) + 13, bytes.size());
@@ -303,9 +307,11 @@ TEST(Parallel, EveryOperationGivesTheSameResultForAnyThreadCount)
         HIMAGE a = RandomFrame(f.w, f.h, 1), b = RandomFrame(f.w - 1, f.h + 0, 2);
         for (const Operation& op : Operations()) {
             SCOPED_TRACE(testing::Message() << op.name << " on " << f.w << " x " << f.h);
-            const Outcome one = op.run(a, b, 1);
+            Status st;
+            const Outcome one = op.run(a, b, st, 1);
             ASSERT_FALSE(one.empty());
-            for (int n : counts) EXPECT_TRUE(op.run(a, b, n) == one) << n << " threads";
+            for (int n : counts) EXPECT_TRUE(op.run(a, b, st, n) == one) << n << " threads";
+            EXPECT_TRUE(st.ok()) << st.notices.size() << " notices";
         }
         DestroyImage(a);
         DestroyImage(b);
