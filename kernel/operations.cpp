@@ -12,13 +12,13 @@
 #include <cstring>
 #include <strings.h>
 
-extern const Operation opConvert, opMirror, opFlip, opRotateLeft, opRotateRight, opScale, opFilter,
-    opCombine, opHistogram, opMap, opProfile, opRender;
+extern const Operation opConvert, opMirror, opFlip, opRotateLeft, opRotateRight, opScale, opFilter, opCombine,
+    opHistogram, opMap, opProfile, opRender;
 
 // The order of the usage lines, the pages and Python's module.
 const Operation* const operations[] = {
-    &opConvert, &opMirror,    &opFlip, &opRotateLeft, &opRotateRight, &opScale,
-    &opFilter,  &opCombine,   &opHistogram, &opMap,   &opProfile,     &opRender,
+    &opConvert, &opMirror,  &opFlip,      &opRotateLeft, &opRotateRight, &opScale,
+    &opFilter,  &opCombine, &opHistogram, &opMap,        &opProfile,     &opRender,
 };
 const size_t operationCount = sizeof operations / sizeof operations[0];
 
@@ -114,8 +114,7 @@ std::string ChoiceList(const char* choices, const char* last)
 {
     std::vector<std::string> words = Words(choices);
     std::string out;
-    for (size_t i = 0; i < words.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
+    for (size_t i = 0; i < words.size(); ++i) out += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
     return out;
 }
 
@@ -150,8 +149,7 @@ bool CheckOpValue(const OpArg& a, OpValue& v)
         for (long x : v.n)
             if (x < a.lo || x > a.hi) return false;
         return true;
-    case OpType::FLOAT:
-    {
+    case OpType::FLOAT: {
         // The kernel keeps its numbers in float (gamma): checked as it will hold them.
         const double kept = (double)(float)v.real;
         return std::isfinite(v.real) && kept >= a.low && kept <= a.high;
@@ -162,7 +160,8 @@ bool CheckOpValue(const OpArg& a, OpValue& v)
         std::vector<std::string> words = Words(a.choices);
         const bool numeric = NumericChoices(a);
         for (size_t i = 0; i < words.size(); ++i) {
-            bool same = numeric ? std::atol(words[i].c_str()) == v.n[0] : strcasecmp(words[i].c_str(), v.text.c_str()) == 0;
+            bool same =
+                numeric ? std::atol(words[i].c_str()) == v.n[0] : strcasecmp(words[i].c_str(), v.text.c_str()) == 0;
             if (same) {
                 v.choice = (int)i;
                 v.text = words[i];

@@ -47,14 +47,14 @@ struct OpArg {
     const char* name;  // the Python keyword
     const char* word;  // the command line's placeholder ("LEVEL") or its option ("--rect")
     OpType type;
-    bool option = false;         // an option of the command line, keyword-only in Python
-    const char* help = "";       // one sentence for the usage pages and docstrings
-    long lo = 0, hi = 0;         // INT, POINT, RECT: each number's range
-    double low = 0, high = 0;    // FLOAT
-    const char* choices = "";    // CHOICE: blank-separated
-    const char* metavar = "";    // an option's value as the usage shows it ("L,T,R,B")
-    const char* must = nullptr;  // what follows "NAME must be " for a bad value; nullptr: made from the range
-    const char* def = nullptr;   // the default as the pages show it; nullptr: none (or "not given")
+    bool option = false;             // an option of the command line, keyword-only in Python
+    const char* help = "";           // one sentence for the usage pages and docstrings
+    long lo = 0, hi = 0;             // INT, POINT, RECT: each number's range
+    double low = 0, high = 0;        // FLOAT
+    const char* choices = "";        // CHOICE: blank-separated
+    const char* metavar = "";        // an option's value as the usage shows it ("L,T,R,B")
+    const char* must = nullptr;      // what follows "NAME must be " for a bad value; nullptr: made from the range
+    const char* def = nullptr;       // the default as the pages show it; nullptr: none (or "not given")
     const char* excludes = nullptr;  // the name of an option that may not be given with this one
     bool ordered = false;            // POINT: the first number below the second
     bool (*valid)(const std::string& text) = nullptr;  // STRING: its own check
@@ -170,10 +170,10 @@ constexpr OpArg OpPathOption(const char* name, const char* word, const char* met
 // One argument's value as a front end read it.
 struct OpValue {
     bool given = false;
-    long n[4] = {};      // INT n[0]; POINT n[0], n[1]; RECT left, top, right, bottom; FLAG 1; a numeric CHOICE
-    double real = 0;     // FLOAT
-    std::string text;    // STRING, PATH, IMAGE, OUTPUT; CHOICE: the word as the row spells it
-    int choice = -1;     // CHOICE: its index in `choices`
+    long n[4] = {};    // INT n[0]; POINT n[0], n[1]; RECT left, top, right, bottom; FLAG 1; a numeric CHOICE
+    double real = 0;   // FLOAT
+    std::string text;  // STRING, PATH, IMAGE, OUTPUT; CHOICE: the word as the row spells it
+    int choice = -1;   // CHOICE: its index in `choices`
 };
 
 struct Operation;

@@ -50,17 +50,25 @@ bool Scale(const OpCall& call, OpResult& result, Status&)
 
 }  // namespace
 
-extern const Operation opConvert{
-    "convert", "Reads IN and writes it as OUT's extension says.", OpGives::IMAGE, kInOut, std::size(kInOut), Convert,
-    OP_COMMAND_LINE | OP_BATCH};
-extern const Operation opMirror{"mirror", "The Transform dialog's Mirror: left and right swapped.", OpGives::IMAGE,
-                                kInOut, std::size(kInOut), Made<MirrorImage>};
-extern const Operation opFlip{"flip", "The Transform dialog's Flip: top and bottom swapped.", OpGives::IMAGE, kInOut,
-                              std::size(kInOut), Made<FlipImage>};
-extern const Operation opRotateLeft{"rotate-left", "The Transform dialog's quarter turn counter-clockwise.",
-                                    OpGives::IMAGE, kInOut, std::size(kInOut), Made<Left>};
-extern const Operation opRotateRight{"rotate-right", "The Transform dialog's quarter turn clockwise.",
-                                     OpGives::IMAGE, kInOut, std::size(kInOut), Made<Right>};
+extern const Operation opConvert{"convert",
+                                 "Reads IN and writes it as OUT's extension says.",
+                                 OpGives::IMAGE,
+                                 kInOut,
+                                 std::size(kInOut),
+                                 Convert,
+                                 OP_COMMAND_LINE | OP_BATCH};
+extern const Operation opMirror{"mirror",          "The Transform dialog's Mirror: left and right swapped.",
+                                OpGives::IMAGE,    kInOut,
+                                std::size(kInOut), Made<MirrorImage>};
+extern const Operation opFlip{
+    "flip",         "The Transform dialog's Flip: top and bottom swapped.", OpGives::IMAGE, kInOut, std::size(kInOut),
+    Made<FlipImage>};
+extern const Operation opRotateLeft{"rotate-left",     "The Transform dialog's quarter turn counter-clockwise.",
+                                    OpGives::IMAGE,    kInOut,
+                                    std::size(kInOut), Made<Left>};
+extern const Operation opRotateRight{"rotate-right",    "The Transform dialog's quarter turn clockwise.",
+                                     OpGives::IMAGE,    kInOut,
+                                     std::size(kInOut), Made<Right>};
 extern const Operation opScale{
     "scale",
     "The Scale dialog: nearest neighbour from the top-left.",

@@ -1,0 +1,43 @@
+"""The package's operations, one function a row of the kernel's operation table.
+
+Each function has the row's signature (``inspect.signature`` and ``help`` show
+it) and its docstring; its arguments go to ``_kernel.run``, which checks them
+by the row's ranges and runs the kernel with the GIL released.
+"""
+import inspect
+
+from ordwell import _kernel
+
+
+def _function(row):
+    parameters = []
+    for arg in row["args"]:
+        if arg["type"] == "output":   # the command line's OUT: Python returns the result
+            continue
+        if arg["option"]:
+            default = False if arg["type"] == "flag" else None
+            parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.KEYWORD_ONLY, default=default))
+        else:
+            parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD))
+    signature = inspect.Signature(parameters)
+    names = tuple(p.name for p in parameters)
+    run, command = _kernel.run, row["command"]
+
+    def operation(*args, **kwargs):
+        bound = signature.bind(*args, **kwargs)
+        bound.apply_defaults()
+        return run(command, tuple(bound.arguments[name] for name in names))
+
+    operation.__name__ = operation.__qualname__ = row["name"]
+    operation.__module__ = "ordwell"
+    operation.__doc__ = row["doc"]
+    operation.__signature__ = signature
+    return operation
+
+
+#: The table's rows as the kernel gives them (name, command, gives, args, doc, ...).
+ROWS = tuple(_kernel.operations())
+#: The Python functions by name.
+FUNCTIONS = {row["name"]: _function(row) for row in ROWS if row["python"]}
+#: The operations a batch runs, by their Python names.
+BATCH = tuple(row["name"] for row in ROWS if row["batch"])
