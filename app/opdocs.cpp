@@ -123,8 +123,8 @@ std::string OperationDocstring(const Operation& op)
     for (size_t i = 0; i < op.argCount; ++i) {
         const OpArg& a = op.args[i];
         if (!InPython(a)) continue;
-        doc += std::string(a.name) + " (" + PythonKind(a) + ")";
-        if (*a.help) doc += ": " + std::string(a.help);
+        doc += std::string(a.name) + ": " + PythonKind(a);
+        if (*a.help) doc += "; " + std::string(a.help);
         if (a.def) doc += "; default " + std::string(a.def);
         if (a.excludes) doc += "; not with " + std::string(a.excludes);
         doc += "\n";
@@ -196,9 +196,10 @@ std::string ManOperations()
             if (!any) out += ".RS\n";
             any = true;
             out += ".TP\n" + (a.option ? ManOption(a) : "\\fI" + Roff(a.word) + "\\fR") + "\n";
-            std::string text = Sentence(a.help);
-            if (a.type != OpType::FLAG && a.type != OpType::PATH && a.type != OpType::STRING)
-                text += " " + Sentence(Range(a));
+            std::string text = a.help;
+            if (a.type != OpType::FLAG && a.type != OpType::PATH && a.type != OpType::STRING && a.type != OpType::RECT)
+                text += " (" + Range(a) + ")";
+            text = Sentence(text);
             if (a.def) text += " Default " + std::string(a.def) + ".";
             out += Roff(text) + "\n";
         }
@@ -274,7 +275,10 @@ std::string MarkdownOperations()
             const OpArg& a = op.args[j];
             const bool ranged = a.type != OpType::IMAGE && a.type != OpType::OUTPUT && a.type != OpType::FLAG &&
                                 a.type != OpType::PATH && !(a.type == OpType::STRING && !a.mustText);
-            std::string what = a.help;
+            std::string what = *a.help                    ? a.help
+                               : a.type == OpType::IMAGE  ? "an image file (Python: also an Image or a 2-D array)"
+                               : a.type == OpType::OUTPUT ? "the result's file; its extension picks the writer"
+                                                          : "";
             if (a.excludes) what += std::string(what.empty() ? "" : "; ") + "not with " + a.excludes;
             out += "| `" + Cell(std::string(a.word) + (*a.metavar ? " " + std::string(a.metavar) : "")) + "` | " +
                    (InPython(a) ? "`" + std::string(a.name) + "`" : "(returned)") + " | " + TypeWord(a.type) + " | " +

@@ -95,12 +95,9 @@ bool Profile(const OpCall& call, OpResult& result, Status& status)
 }  // namespace
 
 extern const Operation opHistogram{
-    "histogram",
-    "The palette manager's counts over the image's area of interest (or rect): 256 lines \"value count\".",
-    OpGives::HISTOGRAM,
-    kHistogram,
-    std::size(kHistogram),
-    Histogram};
+    "histogram",           "The palette manager's counts over the image's area of interest (or rect).",
+    OpGives::HISTOGRAM,    kHistogram,
+    std::size(kHistogram), Histogram};
 extern const Operation opMap{
     "map",
     "The palette manager's tables: stretch, gamma, usage and file LUT.",
