@@ -654,7 +654,7 @@ int RunCommand(int argc, char** argv)
                                               : RunUnboundCommand(call, *command.op)
                             : command.command->run(call);
     g_call = nullptr;
-    if (status == CLI_USAGE) CommandUsage(stderr, command);
+    if (status == CLI_USAGE && !call.ranElsewhere) CommandUsage(stderr, command);
     return status;
 }
 

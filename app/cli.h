@@ -28,6 +28,7 @@ struct CliCall {
     std::string from, to;  // --from EXT, --to EXT: the formats of "-" as IN and as OUT
     int argc = 0;          // the whole command line, for a command run elsewhere
     char** argv = nullptr;
+    bool ranElsewhere = false;  // run whole in the desktop module, which printed its own usage
 
     const char* Option(const char* name) const;  // the value, or nullptr when not given
     bool Flag(const char* name) const;

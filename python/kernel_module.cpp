@@ -591,6 +591,7 @@ py::list OperationList()
             arg["option"] = a.option;
             arg["default"] = a.def ? py::object(py::str(a.def)) : py::object(py::none());
             arg["help"] = a.help;
+            arg["choices"] = a.choices;
             args.append(arg);
         }
         py::dict row;

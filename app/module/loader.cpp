@@ -41,4 +41,8 @@ int RunInModule(int argc, char** argv)
 int RunDesktop(int argc, char** argv) { return RunInModule(argc, argv); }
 
 // The rows whose work needs the window system run in the module, which binds them.
-int RunUnboundCommand(CliCall& call, const Operation&) { return RunInModule(call.argc, call.argv); }
+int RunUnboundCommand(CliCall& call, const Operation&)
+{
+    call.ranElsewhere = true;
+    return RunInModule(call.argc, call.argv);
+}

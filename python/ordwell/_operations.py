@@ -41,3 +41,29 @@ ROWS = tuple(_kernel.operations())
 FUNCTIONS = {row["name"]: _function(row) for row in ROWS if row["python"]}
 #: The operations a batch runs, by their Python names.
 BATCH = tuple(row["name"] for row in ROWS if row["batch"])
+
+
+def command_words(converters):
+    """Per batch operation, the command line's words after it as ``ordwell
+    batch`` reads them: converters of its words (the file each task reads
+    left out) and of its options (``None`` for a flag). ``converters`` maps a
+    row's argument type to the function that reads its text."""
+    commands = {}
+    for row in ROWS:
+        if not row["batch"]:
+            continue
+        words, options, file_seen = [], {}, False
+        for arg in row["args"]:
+            kind = arg["type"]
+            if kind == "output" or (kind == "image" and not file_seen):
+                file_seen = file_seen or kind == "image"
+                continue
+            if kind == "choice" and arg["choices"][:1].isdigit():
+                kind = "int"
+            convert = None if kind == "flag" else converters[kind]
+            if arg["option"]:
+                options[arg["word"]] = convert
+            else:
+                words.append(convert)
+        commands[row["name"]] = (words, options)
+    return commands
