@@ -10,11 +10,8 @@
 
 #include "app/cli_gray.h"
 
-#include "kernel/area.h"
 #include "kernel/inputfile.h"
 #include "kernel/filehead.h"
-#include "kernel/frameop.h"
-#include "kernel/geo.h"
 #include "kernel/imageops.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
@@ -371,22 +368,6 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
 
 namespace {
 
-// Reads IN, makes a new image from it, writes OUT: the shape of most commands.
-template <class Make>  // HIMAGE make(HIMAGE source)
-int Transform(CliCall& call, Make make)
-{
-    const std::string& in = call.args[0];
-    const std::string& out = call.args[1];
-    if (!CliCanWrite(out)) return CLI_USAGE;
-    HIMAGE source = CliRead(call, in);
-    if (!source) return CLI_FAILED;
-    HIMAGE result = make(source);
-    int status = result ? CliWrite(result, out) : CLI_FAILED;
-    if (result != source) DestroyImage(result);
-    DestroyImage(source);
-    return status;
-}
-
 int Info(CliCall& call)
 {
     HIMAGE image = CliRead(call, call.args[0]);
@@ -397,14 +378,6 @@ int Info(CliCall& call)
                 im->rect.right, im->rect.bottom);
     DestroyImage(image);
     return std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
-}
-
-int Reduce(CliCall& call)
-{
-    long level;
-    if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level))
-        return CliBadArgument(call, "LEVEL must be 0 to 4");
-    return Transform(call, [&](HIMAGE source) { return ReduceImage(source, (int16_t)level); });
 }
 
 // ---- The user raw type's options
@@ -439,7 +412,6 @@ bool SetBits(ReadSettings& s, const char* value)
 // The commands that are not operations of the table (kernel/operations.h).
 const CliCommand cliCommands[] = {
     {"info", "IN", 1, "", Info},
-    {"reduce", "IN OUT LEVEL", 3, "", Reduce},
 };
 const size_t cliCommandCount = sizeof cliCommands / sizeof cliCommands[0];
 

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <strings.h>
 
-extern const Operation opConvert, opMirror, opFlip, opRotateLeft, opRotateRight, opScale, opFilter, opCombine,
+extern const Operation opConvert, opMirror, opFlip, opRotateLeft, opRotateRight, opScale, opReduce, opFilter, opCombine,
     opHistogram, opMap, opProfile, opRender;
 
 // The order of the usage lines, the pages and Python's module.
 const Operation* const operations[] = {
-    &opConvert, &opMirror,  &opFlip,      &opRotateLeft, &opRotateRight, &opScale,
+    &opConvert, &opMirror,  &opFlip,      &opRotateLeft, &opRotateRight, &opScale,  &opReduce,
     &opFilter,  &opCombine, &opHistogram, &opMap,        &opProfile,     &opRender,
 };
 const size_t operationCount = sizeof operations / sizeof operations[0];

@@ -1,5 +1,5 @@
-// The geometric operations' rows: convert, the Transform dialog's four and
-// the Scale dialog.
+// The geometric operations' rows: convert, the Transform dialog's four, the
+// Scale dialog and reduce.
 #include "kernel/geo.h"
 #include "kernel/operations.h"
 
@@ -48,6 +48,18 @@ bool Scale(const OpCall& call, OpResult& result, Status&)
     return result.image != 0;
 }
 
+constexpr OpArg kReduce[] = {
+    OpImage("image", "IN"),
+    OpOutput("OUT"),
+    OpInt("level", "LEVEL", 0, REDUCE_MAX_LEVEL).Help("how many times both sides are halved"),
+};
+
+bool Reduce(const OpCall& call, OpResult& result, Status&)
+{
+    result.image = ReduceImage(call.images[0], (int16_t)call.Int("level"));
+    return result.image != 0;
+}
+
 }  // namespace
 
 extern const Operation opConvert{"convert",
@@ -79,3 +91,5 @@ extern const Operation opScale{
     OP_EVERYWHERE,
     "With keep-aspect the height is the source's height x WIDTH / the source's width, truncated. Sides above 1024 "
     "are cut to 1024 with the kernel's warning."};
+extern const Operation opReduce{
+    "reduce", "Keeps the top-left pixel of each 2^LEVEL square.", OpGives::IMAGE, kReduce, std::size(kReduce), Reduce};

@@ -23,7 +23,6 @@
 #include "app/cli_gray.h"
 #include "app/opdocs.h"
 #include "kernel/formats.h"
-#include "kernel/geo.h"
 #include "kernel/operations.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
@@ -708,20 +707,6 @@ PYBIND11_MODULE(_kernel, m)
     m.def("run", &RunOperation, py::arg("name"), py::arg("args"),
           "Runs the table's operation NAME with its arguments in the row's order (None: not given).");
     m.def("operations", &OperationList, "The operation table: one dict a row.");
-    m.def(
-        "reduce",
-        [](py::object i, py::object level) {
-            long l = 0;
-            try {
-                l = level.cast<long>();
-            } catch (const py::cast_error&) {
-                throw py::type_error("level must be a whole number");
-            }
-            if (l < 0 || l > REDUCE_MAX_LEVEL) throw py::value_error("level must be 0 to 4");
-            Source source(i);
-            return Made([h = source.image->Handle(), l] { return ReduceImage(h, (int16_t)l); });
-        },
-        py::arg("image"), py::arg("level"));
     m.def("writer_extensions", [] {
         std::vector<std::string> e;
         for (size_t i = 0; i < writerCount; ++i) e.push_back(g_writers[i].ext);

@@ -9,12 +9,12 @@ kernel's warnings arrive as ``OrdwellWarning``. Image arguments may also be
 arrays or paths. Every call releases the GIL while the kernel works.
 """
 from ordwell._errors import Error, OrdwellWarning
-from ordwell._kernel import Image, read, write, reduce
+from ordwell._kernel import Image, read, write
 from ordwell import _operations
 
 globals().update(_operations.FUNCTIONS)
 
 # map and filter stay attributes (ordwell.map, ordwell.filter) but not names
 # a star import brings: it must never hide Python's own.
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "reduce"] + [
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write"] + [
     name for name in _operations.FUNCTIONS if name not in ("map", "filter")]

@@ -104,6 +104,19 @@ def scale(image: ImageLike, width: int, height: int, *, keep_aspect: bool = Fals
     """
 
 
+def reduce(image: ImageLike, level: int) -> Image:
+    """reduce(image, level)
+
+    Keeps the top-left pixel of each 2^LEVEL square.
+
+    image: an Image, a 2-D array or a path
+    level: int, 0 to 4; how many times both sides are halved
+
+    Returns a new Image (the source is never changed).
+    The command line's: ordwell reduce IN OUT LEVEL
+    """
+
+
 def filter(image: ImageLike, operator: str, *, rect: tuple[int, int, int, int] | None = None) -> Image:
     """filter(image, operator, *, rect=None)
 
@@ -204,4 +217,4 @@ def render(image: ImageLike, *, cell: Literal[1, 2, 5, 10] | None = None) -> npt
 
 # map and filter are attributes of the package but not in __all__: a star import
 # never hides Python's own.
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left", "rotate_right", "scale", "combine", "histogram", "profile", "render"]
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]

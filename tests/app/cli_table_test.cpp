@@ -25,6 +25,34 @@ protected:
     void TearDown() override { CloseScratch(); }
 };
 
+TEST_F(TableCli, HelpListsEveryCommandInItsOrder)
+{
+    Outcome r = Ordwell({"--help"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
+              "       ordwell --headless [--screen WxH] --script S [FILE...]\n"
+              "       ordwell info IN\n"
+              "       ordwell convert IN OUT\n"
+              "       ordwell mirror IN OUT\n"
+              "       ordwell flip IN OUT\n"
+              "       ordwell rotate-left IN OUT\n"
+              "       ordwell rotate-right IN OUT\n"
+              "       ordwell scale IN OUT WIDTH HEIGHT [--keep-aspect]\n"
+              "       ordwell reduce IN OUT LEVEL\n"
+              "       ordwell filter IN OUT OPERATOR [--rect L,T,R,B]\n"
+              "       ordwell combine OP SRC DST OUT\n"
+              "       ordwell histogram IN [--rect L,T,R,B] [--smooth]\n"
+              "       ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] "
+              "[--lut F] [--apply]\n"
+              "       ordwell profile IN X0,Y0 X1,Y1\n"
+              "       ordwell render IN OUT.png [--cell 1|2|5|10]\n"
+              "       ordwell batch OPERATION ARGS... --out DIR FILE...\n"
+              "reading options of every command: [--ext .E --header N --width W --height H --bits 8|16 --shift "
+              "S]\n"
+              "streams: - as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT\n");
+}
+
 TEST_F(TableCli, BadValuesGetTheirLineThenTheUsage)
 {
     const std::string mapUsage =
