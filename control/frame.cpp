@@ -4,6 +4,7 @@
 
 #include "control/file.h"
 #include "control/image.h"
+#include "control/showstatus.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
@@ -67,7 +68,9 @@ void oxl_FrameOp(int16_t operation)
     const HIMAGE a = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
     const HIMAGE b = (HIMAGE)GetWindowWord(hWndDst, IW_IMAGE);
     if (!ImageRecord(a) || !ImageRecord(b)) return;
-    const HIMAGE result = FrameOpImage(a, b, operation);
+    Status status;
+    const HIMAGE result = FrameOpImage(a, b, operation, status);
+    ShowStatus(status);
     if (!result) return;
     ShowImageBeside(reference, result);
 }

@@ -31,12 +31,12 @@ constexpr OpArg kFilter[] = {
     OpRectOption("rect", "--rect").Help("the area to process in place of the image's area of interest"),
 };
 
-bool Filter(const OpCall& call, OpResult& result, Status&)
+bool Filter(const OpCall& call, OpResult& result, Status& status)
 {
     ImageFilter filter;
     ParseImageFilter(call.Value("operator").text, filter);
     const IRECT rect = call.Rect("rect");
-    result.image = FilterImage(call.images[0], filter, call.Given("rect") ? &rect : nullptr);
+    result.image = FilterImage(call.images[0], filter, call.Given("rect") ? &rect : nullptr, status);
     return result.image != 0;
 }
 
@@ -47,9 +47,9 @@ constexpr OpArg kCombine[] = {
     OpOutput("OUT"),
 };
 
-bool Combine(const OpCall& call, OpResult& result, Status&)
+bool Combine(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()));
+    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()), status);
     return result.image != 0;
 }
 

@@ -2,6 +2,7 @@
 // Scale dialog and reduce.
 #include "kernel/geo.h"
 #include "kernel/operations.h"
+#include "kernel/target.h"
 
 namespace {
 
@@ -11,24 +12,24 @@ constexpr OpArg kInOut[] = {
 };
 
 // The result of a function of the source alone.
-template <HIMAGE (*Make)(HIMAGE)>
-bool Made(const OpCall& call, OpResult& result, Status&)
+template <HIMAGE (*Make)(HIMAGE, Status&)>
+bool Made(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = Make(call.images[0]);
+    result.image = Make(call.images[0], status);
     return result.image != 0;
 }
 
-HIMAGE Left(HIMAGE source) { return RotateImage(source, ROTATE_LEFT); }
-HIMAGE Right(HIMAGE source) { return RotateImage(source, ROTATE_RIGHT); }
+HIMAGE Left(HIMAGE source, Status& status) { return RotateImage(source, ROTATE_LEFT, status); }
+HIMAGE Right(HIMAGE source, Status& status) { return RotateImage(source, ROTATE_RIGHT, status); }
 
 // The command line writes the source as it was read; elsewhere a copy.
-bool Convert(const OpCall& call, OpResult& result, Status&)
+bool Convert(const OpCall& call, OpResult& result, Status& status)
 {
     if (call.mayChangeSource) {
         result.image = call.images[0];
         return true;
     }
-    result.image = DuplicateImage(call.images[0]);
+    result.image = DuplicateTarget(call.images[0], status);
     if (result.image) CopyImageData(call.images[0], result.image);
     return result.image != 0;
 }
@@ -42,9 +43,10 @@ constexpr OpArg kScale[] = {
     OpFlag("keep_aspect", "--keep-aspect").Help("the height from the width, as the source's sides stand"),
 };
 
-bool Scale(const OpCall& call, OpResult& result, Status&)
+bool Scale(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"));
+    result.image =
+        ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"), status);
     return result.image != 0;
 }
 
@@ -54,9 +56,9 @@ constexpr OpArg kReduce[] = {
     OpInt("level", "LEVEL", 0, REDUCE_MAX_LEVEL).Help("how many times both sides are halved"),
 };
 
-bool Reduce(const OpCall& call, OpResult& result, Status&)
+bool Reduce(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = ReduceImage(call.images[0], (int16_t)call.Int("level"));
+    result.image = ReduceImage(call.images[0], (int16_t)call.Int("level"), status);
     return result.image != 0;
 }
 

@@ -1,6 +1,7 @@
 // The gray-table operations' rows: the palette manager's histogram and
 // tables (map) and the profiler's samples.
 #include "kernel/operations.h"
+#include "kernel/target.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
 
     HIMAGE image = call.images[0];
     if (!call.mayChangeSource) {
-        image = DuplicateImage(call.images[0]);
+        image = DuplicateTarget(call.images[0], status);
         if (!image) return false;
         CopyImageData(call.images[0], image);
     }
-    if (std::string failure = MapImage(image, request); !failure.empty()) {
+    if (!MapImage(image, request, status)) {
         if (image != call.images[0]) DestroyImage(image);
-        return status.Fail(StatusCode::NOT_FOUND, "map", failure, KB_OK | KB_ICONEXCLAMATION);
+        return false;
     }
     result.image = image;
     return true;
@@ -86,10 +87,7 @@ constexpr OpArg kProfile[] = {
 bool Profile(const OpCall& call, OpResult& result, Status& status)
 {
     const OpValue &start = call.Value("start"), &end = call.Value("end");
-    if (std::string failure = ImageProfile(call.images[0], start.n[0], start.n[1], end.n[0], end.n[1], result.samples);
-        !failure.empty())
-        return status.Fail(StatusCode::BAD_ARGUMENT, "profile", failure, KB_OK | KB_ICONEXCLAMATION);
-    return true;
+    return ImageProfile(call.images[0], start.n[0], start.n[1], end.n[0], end.n[1], result.samples, status);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST_F(ImageMenu, ScaleOpensWithTheSourceSizeAndTheLastAspectState)
 
 TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
 {
+    Status st;
     const HWND w = OpenImage(640, 480);
     const HIMAGE old = Shown(w);
     ImageRecord(old)->lut[7] = PALENTRY{1, 2, 3, 0};
@@ -69,7 +70,7 @@ TEST_F(ImageMenu, ScaleRunsRowByRowAndHandsTheOldImageToUndo)
     EXPECT_EQ(Im(now).lut[7].blue, 3);
     EXPECT_STREQ(Im(now).name, "picture.pcx");
     EXPECT_EQ(GetUndoImage(), old);
-    const HIMAGE whole = ScaleImage(old, 320, 240);
+    const HIMAGE whole = ScaleImage(old, 320, 240, st);
     for (int y = 0; y < 240; y += 17)
         for (int x = 0; x < 320; x += 13) ASSERT_EQ(Px(now, x, y), Px(whole, x, y)) << x << "," << y;
     DestroyImage(whole);
@@ -304,11 +305,12 @@ TEST_F(ImageMenu, ATransformWithoutAResultLeavesTheSourceAsItWas)
 
 TEST_F(ImageMenu, AnUndoSlotThatCannotBeFreedKeepsTheWindowsImage)
 {
+    Status st;
     const HWND w = OpenImage(40, 30);
     const HIMAGE old = Shown(w);
     const HIMAGE saved = CreateImage(4, 4);
     SetUndoImage(saved);
-    const HIMAGE result = MirrorImage(old);
+    const HIMAGE result = MirrorImage(old, st);
     const KernelAllocator* before = UseFailing();
     failRelease = true;
     testing::internal::CaptureStdout();
