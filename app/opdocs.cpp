@@ -17,6 +17,10 @@ namespace {
 
 bool InPython(const OpArg& a) { return a.type != OpType::OUTPUT; }
 
+const char kThreadsHelp[] =
+    "threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the "
+    "processors); the result is the same for every count";
+
 // What a value must be, without the name: "0 to 4", "L,T,R,B", ...
 std::string Range(const OpArg& a)
 {
@@ -112,6 +116,7 @@ std::string PythonSignature(const Operation& op)
         out += a.name;
         if (a.option) out += "=" + PythonDefault(a);
     }
+    if (Threaded(op)) out += std::string(keywords ? ", " : ", *, ") + "threads=0";
     return out + ")";
 }
 
@@ -129,6 +134,7 @@ std::string OperationDocstring(const Operation& op)
         if (a.excludes) doc += "; not with " + std::string(a.excludes);
         doc += "\n";
     }
+    if (Threaded(op)) doc += std::string(kThreadsHelp) + "\n";
     doc += "\nReturns " + std::string(GivesText(op.gives)) + ".\n";
     doc += "The command line's: ordwell " + std::string(op.name) + " " + OpSynopsis(op) + "\n";
     return doc;
@@ -269,6 +275,11 @@ std::string MarkdownOperations()
                    CommandGivesText(op.gives) + "\n";
         if (op.fronts & OP_PYTHON)
             out += "- Python: `ordwell." + PythonSignature(op) + "` returns " + GivesText(op.gives) + "\n";
+        if (Threaded(op))
+            out +=
+                "- its work splits rows across threads: `threads=N` in Python (0, the default: "
+                "`ORDWELL_THREADS`, else the processors), `ORDWELL_THREADS` for the command line; the same "
+                "result for every count\n";
         if (op.fronts & OP_BATCH) out += "- batch: `ordwell.batch.run(\"" + PythonName(op) + "\", ...)`\n";
         out += "\n| command line | Python | type | must be | default | what |\n|---|---|---|---|---|---|\n";
         for (size_t j = 0; j < op.argCount; ++j) {
@@ -413,6 +424,7 @@ std::string PythonStub()
             out += std::string(a.name) + ": " + StubType(a);
             if (a.option) out += " = " + PythonDefault(a);
         }
+        if (Threaded(op)) out += std::string(keywords ? ", " : ", *, ") + "threads: int = 0";
         out += ") -> " + std::string(StubReturn(op.gives)) + ":\n    \"\"\"" +
                Indented(OperationDocstring(op), "    ").substr(4) + "    \"\"\"\n";
         if (name != "map" && name != "filter") all += ", \"" + name + "\"";

@@ -188,6 +188,7 @@ struct OpCall {
     // writes the result and ends); Python never does (the source is the
     // caller's).
     bool mayChangeSource = false;
+    int threads = 0;  // an OP_THREADED row's thread count; 0: the default
 
     const OpValue& Value(const char* name) const;  // a name the row holds (a programmer's error otherwise)
     long Int(const char* name) const { return Value(name).n[0]; }
@@ -223,7 +224,11 @@ enum OpFronts : unsigned {
     OP_PYTHON = 2,
     OP_BATCH = 4,
     OP_EVERYWHERE = 7,
+    // Its work splits rows across threads: Python's function takes threads=
+    // (0: the default count), the command line ORDWELL_THREADS.
+    OP_THREADED = 8,
 };
+constexpr int OP_THREADS_MAX = 256;  // the most threads= asks for
 
 struct Operation {
     const char* name;     // the command line's ("rotate-left"); Python's has "_" for "-"
@@ -243,6 +248,8 @@ extern const size_t operationCount;
 const Operation* FindOperation(const char* name);
 // "rotate_left" for "rotate-left".
 std::string PythonName(const Operation& op);
+// Whether the row's function takes a thread count (threads=).
+inline bool Threaded(const Operation& op) { return (op.fronts & OP_THREADED) != 0; }
 // How many IMAGE arguments the row takes.
 size_t ImageCount(const Operation& op);
 

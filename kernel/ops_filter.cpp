@@ -62,10 +62,13 @@ extern const Operation opFilter{
     kFilter,
     std::size(kFilter),
     Filter,
-    OP_EVERYWHERE,
+    OP_EVERYWHERE | OP_THREADED,
     "The result keeps the area of interest it had before the border was taken off."};
-extern const Operation opCombine{
-    "combine",           "Frame to Frame: SRC the source (A) and DST the destination (B), pixel by pixel.",
-    OpGives::IMAGE,      kCombine,
-    std::size(kCombine), Combine,
-    OP_EVERYWHERE,       "add and sub wrap modulo 256; the result is the common top-left part of the two."};
+extern const Operation opCombine{"combine",
+                                 "Frame to Frame: SRC the source (A) and DST the destination (B), pixel by pixel.",
+                                 OpGives::IMAGE,
+                                 kCombine,
+                                 std::size(kCombine),
+                                 Combine,
+                                 OP_EVERYWHERE | OP_THREADED,
+                                 "add and sub wrap modulo 256; the result is the common top-left part of the two."};

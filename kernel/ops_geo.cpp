@@ -71,18 +71,34 @@ extern const Operation opConvert{"convert",
                                  std::size(kInOut),
                                  Convert,
                                  OP_COMMAND_LINE | OP_BATCH};
-extern const Operation opMirror{"mirror",          "The Transform dialog's Mirror: left and right swapped.",
-                                OpGives::IMAGE,    kInOut,
-                                std::size(kInOut), Made<MirrorImage>};
-extern const Operation opFlip{
-    "flip",         "The Transform dialog's Flip: top and bottom swapped.", OpGives::IMAGE, kInOut, std::size(kInOut),
-    Made<FlipImage>};
-extern const Operation opRotateLeft{"rotate-left",     "The Transform dialog's quarter turn counter-clockwise.",
-                                    OpGives::IMAGE,    kInOut,
-                                    std::size(kInOut), Made<Left>};
-extern const Operation opRotateRight{"rotate-right",    "The Transform dialog's quarter turn clockwise.",
-                                     OpGives::IMAGE,    kInOut,
-                                     std::size(kInOut), Made<Right>};
+extern const Operation opMirror{"mirror",
+                                "The Transform dialog's Mirror: left and right swapped.",
+                                OpGives::IMAGE,
+                                kInOut,
+                                std::size(kInOut),
+                                Made<MirrorImage>,
+                                OP_EVERYWHERE | OP_THREADED};
+extern const Operation opFlip{"flip",
+                              "The Transform dialog's Flip: top and bottom swapped.",
+                              OpGives::IMAGE,
+                              kInOut,
+                              std::size(kInOut),
+                              Made<FlipImage>,
+                              OP_EVERYWHERE | OP_THREADED};
+extern const Operation opRotateLeft{"rotate-left",
+                                    "The Transform dialog's quarter turn counter-clockwise.",
+                                    OpGives::IMAGE,
+                                    kInOut,
+                                    std::size(kInOut),
+                                    Made<Left>,
+                                    OP_EVERYWHERE | OP_THREADED};
+extern const Operation opRotateRight{"rotate-right",
+                                     "The Transform dialog's quarter turn clockwise.",
+                                     OpGives::IMAGE,
+                                     kInOut,
+                                     std::size(kInOut),
+                                     Made<Right>,
+                                     OP_EVERYWHERE | OP_THREADED};
 extern const Operation opScale{
     "scale",
     "The Scale dialog: nearest neighbour from the top-left.",
@@ -90,7 +106,7 @@ extern const Operation opScale{
     kScale,
     std::size(kScale),
     Scale,
-    OP_EVERYWHERE,
+    OP_EVERYWHERE | OP_THREADED,
     "With keep-aspect the height is the source's height x WIDTH / the source's width, truncated. Sides above 1024 "
     "are cut to 1024 with the kernel's warning."};
 extern const Operation opReduce{

@@ -92,10 +92,13 @@ bool Profile(const OpCall& call, OpResult& result, Status& status)
 
 }  // namespace
 
-extern const Operation opHistogram{
-    "histogram",           "The palette manager's counts over the image's area of interest (or rect).",
-    OpGives::HISTOGRAM,    kHistogram,
-    std::size(kHistogram), Histogram};
+extern const Operation opHistogram{"histogram",
+                                   "The palette manager's counts over the image's area of interest (or rect).",
+                                   OpGives::HISTOGRAM,
+                                   kHistogram,
+                                   std::size(kHistogram),
+                                   Histogram,
+                                   OP_EVERYWHERE | OP_THREADED};
 extern const Operation opMap{
     "map",
     "The palette manager's tables: stretch, gamma, usage and file LUT.",
@@ -103,7 +106,7 @@ extern const Operation opMap{
     kMap,
     std::size(kMap),
     Map,
-    OP_EVERYWHERE,
+    OP_EVERYWHERE | OP_THREADED,
     "Without apply the pixels stay and the display table becomes LUT[m(i)]; with apply the pixels of the area of "
     "interest become m(p) and the display table the LUT."};
 extern const Operation opProfile{

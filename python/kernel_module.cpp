@@ -529,7 +529,7 @@ py::object Result(const Operation& op, OpResult& result)
 
 // ordwell._kernel.run(name, args): the row's arguments in its order, the
 // command line's OUT left out, None for one not given.
-py::object RunOperation(const std::string& name, const py::tuple& args)
+py::object RunOperation(const std::string& name, const py::tuple& args, int threads)
 {
     const Operation* op = FindOperation(name.c_str());
     if (!op || !(op->fronts & OP_PYTHON)) throw py::value_error("no operation " + name);
@@ -538,6 +538,9 @@ py::object RunOperation(const std::string& name, const py::tuple& args)
     OpCall call;
     call.op = op;
     call.values.resize(op->argCount);
+    if (threads < 0 || threads > OP_THREADS_MAX)
+        throw py::value_error("threads must be 0 to " + std::to_string(OP_THREADS_MAX));
+    call.threads = threads;
     std::vector<py::object> images;
     size_t k = 0;
     for (size_t i = 0; i < op->argCount; ++i) {
@@ -599,6 +602,7 @@ py::list OperationList()
         row["gives"] = GivesName(op.gives);
         row["python"] = (op.fronts & OP_PYTHON) != 0;
         row["batch"] = (op.fronts & OP_BATCH) != 0;
+        row["threads"] = Threaded(op);
         row["args"] = args;
         row["doc"] = OperationDocstring(op);
         row["signature"] = PythonSignature(op);
@@ -704,7 +708,7 @@ PYBIND11_MODULE(_kernel, m)
           "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
-    m.def("run", &RunOperation, py::arg("name"), py::arg("args"),
+    m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,
           "Runs the table's operation NAME with its arguments in the row's order (None: not given).");
     m.def("operations", &OperationList, "The operation table: one dict a row.");
     m.def("writer_extensions", [] {

@@ -39,56 +39,60 @@ def read(path: PathLike, *, ext: str | None = None, header: int | None = None, w
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
 
 
-def mirror(image: ImageLike) -> Image:
-    """mirror(image)
+def mirror(image: ImageLike, *, threads: int = 0) -> Image:
+    """mirror(image, *, threads=0)
 
     The Transform dialog's Mirror: left and right swapped.
 
     image: an Image, a 2-D array or a path
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell mirror IN OUT
     """
 
 
-def flip(image: ImageLike) -> Image:
-    """flip(image)
+def flip(image: ImageLike, *, threads: int = 0) -> Image:
+    """flip(image, *, threads=0)
 
     The Transform dialog's Flip: top and bottom swapped.
 
     image: an Image, a 2-D array or a path
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell flip IN OUT
     """
 
 
-def rotate_left(image: ImageLike) -> Image:
-    """rotate_left(image)
+def rotate_left(image: ImageLike, *, threads: int = 0) -> Image:
+    """rotate_left(image, *, threads=0)
 
     The Transform dialog's quarter turn counter-clockwise.
 
     image: an Image, a 2-D array or a path
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell rotate-left IN OUT
     """
 
 
-def rotate_right(image: ImageLike) -> Image:
-    """rotate_right(image)
+def rotate_right(image: ImageLike, *, threads: int = 0) -> Image:
+    """rotate_right(image, *, threads=0)
 
     The Transform dialog's quarter turn clockwise.
 
     image: an Image, a 2-D array or a path
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell rotate-right IN OUT
     """
 
 
-def scale(image: ImageLike, width: int, height: int, *, keep_aspect: bool = False) -> Image:
-    """scale(image, width, height, *, keep_aspect=False)
+def scale(image: ImageLike, width: int, height: int, *, keep_aspect: bool = False, threads: int = 0) -> Image:
+    """scale(image, width, height, *, keep_aspect=False, threads=0)
 
     The Scale dialog: nearest neighbour from the top-left.
 
@@ -98,6 +102,7 @@ def scale(image: ImageLike, width: int, height: int, *, keep_aspect: bool = Fals
     width: int, 0 to 65535; the new width
     height: int, 0 to 65535; the new height (ignored with keep-aspect)
     keep_aspect: bool; the height from the width, as the source's sides stand
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell scale IN OUT WIDTH HEIGHT [--keep-aspect]
@@ -117,8 +122,8 @@ def reduce(image: ImageLike, level: int) -> Image:
     """
 
 
-def filter(image: ImageLike, operator: str, *, rect: tuple[int, int, int, int] | None = None) -> Image:
-    """filter(image, operator, *, rect=None)
+def filter(image: ImageLike, operator: str, *, rect: tuple[int, int, int, int] | None = None, threads: int = 0) -> Image:
+    """filter(image, operator, *, rect=None, threads=0)
 
     The convolution tool's Process over the image's area of interest (or rect), less the one-pixel border.
 
@@ -127,14 +132,15 @@ def filter(image: ImageLike, operator: str, *, rect: tuple[int, int, int, int] |
     image: an Image, a 2-D array or a path
     operator: str; a kernel's name from the tool's table (case ignored, blanks folded: "high pass 3", "gaussian", "emboss north"), prewitt, sobel, median, or kernel=c0,...,c8/divisor (divisor 0 is taken as 1)
     rect: (left, top, right, bottom); the area to process in place of the image's area of interest
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell filter IN OUT OPERATOR [--rect L,T,R,B]
     """
 
 
-def combine(op: Literal["add", "sub", "min", "max", "and", "or", "xor"], src: ImageLike, dst: ImageLike) -> Image:
-    """combine(op, src, dst)
+def combine(op: Literal["add", "sub", "min", "max", "and", "or", "xor"], src: ImageLike, dst: ImageLike, *, threads: int = 0) -> Image:
+    """combine(op, src, dst, *, threads=0)
 
     Frame to Frame: SRC the source (A) and DST the destination (B), pixel by pixel.
 
@@ -143,28 +149,30 @@ def combine(op: Literal["add", "sub", "min", "max", "and", "or", "xor"], src: Im
     op: one of add, sub, min, max, and, or or xor; how each pair of pixels is combined
     src: an Image, a 2-D array or a path
     dst: an Image, a 2-D array or a path
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell combine OP SRC DST OUT
     """
 
 
-def histogram(image: ImageLike, *, rect: tuple[int, int, int, int] | None = None, smooth: bool = False) -> npt.NDArray[np.int64]:
-    """histogram(image, *, rect=None, smooth=False)
+def histogram(image: ImageLike, *, rect: tuple[int, int, int, int] | None = None, smooth: bool = False, threads: int = 0) -> npt.NDArray[np.int64]:
+    """histogram(image, *, rect=None, smooth=False, threads=0)
 
     The palette manager's counts over the image's area of interest (or rect).
 
     image: an Image, a 2-D array or a path
     rect: (left, top, right, bottom); the area to count in place of the image's area of interest
     smooth: bool; smoothed three times, as the palette manager shows it
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns 256 counts (numpy int64).
     The command line's: ordwell histogram IN [--rect L,T,R,B] [--smooth]
     """
 
 
-def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: bool = False, gamma: float | None = None, usage: tuple[int, int] | None = None, invert: bool = False, lut: PathLike | None = None, apply: bool = False) -> Image:
-    """map(image, *, stretch=None, equalize=False, gamma=None, usage=None, invert=False, lut=None, apply=False)
+def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: bool = False, gamma: float | None = None, usage: tuple[int, int] | None = None, invert: bool = False, lut: PathLike | None = None, apply: bool = False, threads: int = 0) -> Image:
+    """map(image, *, stretch=None, equalize=False, gamma=None, usage=None, invert=False, lut=None, apply=False, threads=0)
 
     The palette manager's tables: stretch, gamma, usage and file LUT.
 
@@ -178,6 +186,7 @@ def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: b
     invert: bool; the usage 255,0
     lut: a path; a file LUT in place of the gray ramp
     apply: bool; the pixels of the area of interest become m(p) and the display table the LUT
+    threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
     The command line's: ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]

@@ -5,6 +5,7 @@ it) and its docstring; its arguments go to ``_kernel.run``, which checks them
 by the row's ranges and runs the kernel with the GIL released.
 """
 import inspect
+import operator
 
 from ordwell import _kernel
 
@@ -19,14 +20,19 @@ def _function(row):
             parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.KEYWORD_ONLY, default=default))
         else:
             parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD))
-    signature = inspect.Signature(parameters)
     names = tuple(p.name for p in parameters)
-    run, command = _kernel.run, row["command"]
+    if row["threads"]:   # the work splits its rows across threads
+        parameters.append(inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=0))
+    signature = inspect.Signature(parameters)
+    run, command, threaded = _kernel.run, row["command"], row["threads"]
 
     def operation(*args, **kwargs):
         bound = signature.bind(*args, **kwargs)
         bound.apply_defaults()
-        return run(command, tuple(bound.arguments[name] for name in names))
+        values = tuple(bound.arguments[name] for name in names)
+        if not threaded:
+            return run(command, values)
+        return run(command, values, operator.index(bound.arguments["threads"]))
 
     operation.__name__ = operation.__qualname__ = row["name"]
     operation.__module__ = "ordwell"

@@ -21,10 +21,11 @@ def test_each_function_has_its_rows_signature_and_docstring():
     signature = inspect.signature(ordwell.filter)
     assert [(p.name, p.kind, p.default) for p in signature.parameters.values()] == [
         ("image", P.POSITIONAL_OR_KEYWORD, P.empty), ("operator", P.POSITIONAL_OR_KEYWORD, P.empty),
-        ("rect", P.KEYWORD_ONLY, None)]
-    assert str(inspect.signature(ordwell.map)) == \
-        "(image, *, stretch=None, equalize=False, gamma=None, usage=None, invert=False, lut=None, apply=False)"
-    assert str(inspect.signature(ordwell.combine)) == "(op, src, dst)"
+        ("rect", P.KEYWORD_ONLY, None), ("threads", P.KEYWORD_ONLY, 0)]
+    assert str(inspect.signature(ordwell.map)) == ("(image, *, stretch=None, equalize=False, gamma=None, usage=None, "
+                                                   "invert=False, lut=None, apply=False, threads=0)")
+    assert str(inspect.signature(ordwell.combine)) == "(op, src, dst, *, threads=0)"
+    assert str(inspect.signature(ordwell.profile)) == "(image, start, end)"
     for row in _operations.ROWS:
         if not row["python"]:
             continue
@@ -152,3 +153,17 @@ def test_a_kernel_call_lets_other_threads_run():
     worker.join()
     spinner.join()
     assert counted[0] > 1000
+
+
+def test_threaded_operations_take_threads_and_give_the_same_result():
+    image = ordwell.Image(pattern(200, 150, 6))
+    for name in ("filter", "mirror", "map", "histogram", "combine"):
+        assert "threads" in inspect.signature(getattr(ordwell, name)).parameters, name
+    assert "threads" not in inspect.signature(ordwell.profile).parameters
+    one = ordwell.filter(image, "median", threads=1).pixels
+    for threads in (0, 2, np.int64(7)):
+        assert (ordwell.filter(image, "median", threads=threads).pixels == one).all()
+    with pytest.raises(ValueError, match="^threads "):
+        ordwell.mirror(image, threads=-1)
+    with pytest.raises(TypeError):
+        ordwell.mirror(image, threads=1.5)
