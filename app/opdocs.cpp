@@ -225,33 +225,6 @@ std::string Cell(std::string text)
     return out;
 }
 
-const char* TypeWord(OpType type)
-{
-    switch (type) {
-    case OpType::IMAGE:
-        return "image";
-    case OpType::OUTPUT:
-        return "output";
-    case OpType::INT:
-        return "int";
-    case OpType::FLOAT:
-        return "float";
-    case OpType::STRING:
-        return "string";
-    case OpType::RECT:
-        return "rect";
-    case OpType::POINT:
-        return "point";
-    case OpType::FLAG:
-        return "flag";
-    case OpType::CHOICE:
-        return "choice";
-    case OpType::PATH:
-        return "path";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::string MarkdownOperations()
@@ -292,7 +265,7 @@ std::string MarkdownOperations()
                                                           : "";
             if (a.excludes) what += std::string(what.empty() ? "" : "; ") + "not with " + a.excludes;
             out += "| `" + Cell(std::string(a.word) + (*a.metavar ? " " + std::string(a.metavar) : "")) + "` | " +
-                   (InPython(a) ? "`" + std::string(a.name) + "`" : "(returned)") + " | " + TypeWord(a.type) + " | " +
+                   (InPython(a) ? "`" + std::string(a.name) + "`" : "(returned)") + " | " + OpTypeName(a.type) + " | " +
                    (ranged ? Cell(Range(a)) : "") + " | " + (a.def ? Cell(a.def) : "") + " | " + Cell(what) + " |\n";
         }
         out += "\n";

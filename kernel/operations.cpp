@@ -59,6 +59,33 @@ size_t ImageCount(const Operation& op)
     return n;
 }
 
+const char* OpTypeName(OpType type)
+{
+    switch (type) {
+    case OpType::IMAGE:
+        return "image";
+    case OpType::OUTPUT:
+        return "output";
+    case OpType::INT:
+        return "int";
+    case OpType::FLOAT:
+        return "float";
+    case OpType::STRING:
+        return "string";
+    case OpType::RECT:
+        return "rect";
+    case OpType::POINT:
+        return "point";
+    case OpType::FLAG:
+        return "flag";
+    case OpType::CHOICE:
+        return "choice";
+    case OpType::PATH:
+        return "path";
+    }
+    return "";
+}
+
 namespace {
 
 std::vector<std::string> Words(const char* text)

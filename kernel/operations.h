@@ -250,6 +250,8 @@ const Operation* FindOperation(const char* name);
 std::string PythonName(const Operation& op);
 // Whether the row's function takes a thread count (threads=).
 inline bool Threaded(const Operation& op) { return (op.fronts & OP_THREADED) != 0; }
+// "int", "rect", ...: the type's name in the pages and for Python.
+const char* OpTypeName(OpType type);
 // How many IMAGE arguments the row takes.
 size_t ImageCount(const Operation& op);
 

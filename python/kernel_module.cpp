@@ -377,33 +377,6 @@ struct Source {
     }
 };
 
-const char* TypeName(OpType type)
-{
-    switch (type) {
-    case OpType::IMAGE:
-        return "image";
-    case OpType::OUTPUT:
-        return "output";
-    case OpType::INT:
-        return "int";
-    case OpType::FLOAT:
-        return "float";
-    case OpType::STRING:
-        return "string";
-    case OpType::RECT:
-        return "rect";
-    case OpType::POINT:
-        return "point";
-    case OpType::FLAG:
-        return "flag";
-    case OpType::CHOICE:
-        return "choice";
-    case OpType::PATH:
-        return "path";
-    }
-    return "";
-}
-
 const char* GivesName(OpGives gives)
 {
     switch (gives) {
@@ -589,7 +562,7 @@ py::list OperationList()
             py::dict arg;
             arg["name"] = a.name;
             arg["word"] = a.word;
-            arg["type"] = TypeName(a.type);
+            arg["type"] = OpTypeName(a.type);
             arg["option"] = a.option;
             arg["default"] = a.def ? py::object(py::str(a.def)) : py::object(py::none());
             arg["help"] = a.help;
