@@ -185,7 +185,8 @@ int FileNew(HWND hWnd)
 {
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
-    HIMAGE image = CreateImage(512, 480);
+    Status status;
+    HIMAGE image = ReportedImage(CreateImage(512, 480, status), status);
     if (!image) {
         DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;

@@ -83,7 +83,8 @@ void DuplicateImageWindow(HWND hWnd)
     }
     if (!IsWindow(hWnd)) return;
     const HIMAGE source = (HIMAGE)GetWindowWord(hWnd, IW_IMAGE);
-    const HIMAGE copy = DuplicateImage(source);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
     if (!copy) return;
     CopyImageData(source, copy);
     CopyImagePal(source, copy);

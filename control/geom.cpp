@@ -54,7 +54,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     run.row = 0;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    run.target = CreateImage(width, height);
+    Status status;
+    run.target = ReportedImage(CreateImage(width, height, status), status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;
     t->color = s->color;

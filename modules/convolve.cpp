@@ -57,7 +57,8 @@ ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
     // Nothing to process: the source keeps its rect and no copy is made (the
     // original divided by the empty rectangle's height here).
     if (AreaIsEmpty(area)) return CS_NOTHING;
-    const HIMAGE target = DuplicateImage(source);
+    Status status;
+    const HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     if (!target) return CS_FAILED;
     CopyImageData(source, target);
     CopyImagePal(source, target);
@@ -119,7 +120,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
     case CS_FAILED:
         return 0;
     case CS_NOTHING: {
-        const HIMAGE copy = DuplicateImage(source);
+        Status status;
+        const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
         if (copy) {
             CopyImageData(source, copy);
             CopyImagePal(source, copy);

@@ -432,7 +432,8 @@ void KeepTableForUndo(HIMAGE image)
         changes = colours[i].red != im->lut[i].red || colours[i].green != im->lut[i].green ||
                   colours[i].blue != im->lut[i].blue;
     if (!changes) return;
-    const HIMAGE copy = DuplicateImage(image);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(image, status), status);
     if (!copy) return;
     CopyImageData(image, copy);
     CopyImagePal(image, copy);

@@ -173,7 +173,8 @@ std::unique_ptr<Image> Adopt(HIMAGE h, Messages& messages)
 // A copy of source: record, pixels and tables.
 HIMAGE Copy(HIMAGE source)
 {
-    HIMAGE h = DuplicateImage(source);
+    Status status;
+    HIMAGE h = ReportedImage(DuplicateImage(source, status), status);
     if (h) CopyImageData(source, h);
     return h;
 }
@@ -230,11 +231,14 @@ IRECT RectArgument(const py::object& rect)
 std::unique_ptr<Image> NewImage(py::array_t<uint8_t, py::array::c_style | py::array::forcecast> pixels)
 {
     if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE ||
-        pixels.shape(1) > IMAGE_MAX_SIZE)
-        throw py::value_error("an image has 1 to 1024 rows and columns");
+    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
+        pixels.shape(1) > IMAGE_SIDE_MAX)
+        throw py::value_error("an image has 1 to 32767 rows and columns");
     Messages messages;
-    auto image = Adopt(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0)), messages);
+    Status status;
+    auto image = Adopt(
+        ReportedImage(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX), status),
+        messages);
     SetPixels(*image, pixels);
     return image;
 }
@@ -468,11 +472,12 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     IMAGE saved;
     if (record.size() != sizeof(IMAGE)) throw py::value_error("not an ordwell image's state");
     std::memcpy(&saved, record.data(), sizeof(IMAGE));
-    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_MAX_SIZE || saved.height > IMAGE_MAX_SIZE ||
+    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_SIDE_MAX || saved.height > IMAGE_SIDE_MAX ||
         rows.size() != (size_t)saved.width * saved.height)
         throw py::value_error("not an ordwell image's state");
     Messages messages;
-    auto image = Adopt(CreateImage(saved.width, saved.height), messages);
+    Status status;
+    auto image = Adopt(ReportedImage(CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX), status), messages);
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;

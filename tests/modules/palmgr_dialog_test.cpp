@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "kernel/graytables.h"
 #include "modules/histo.h"
@@ -19,7 +20,7 @@ struct PalMgrDialog : tooldialog::ToolDialog {
     void SetUp() override
     {
         OpenWindows("PalMgrTestWindow");
-        image = CreateImage(256, 4);  // pixel (x, y) = x
+        image = TestImage(256, 4);  // pixel (x, y) = x
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
@@ -176,7 +177,7 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
 TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
 {
     // A spike: 300 pixels of value 100 in an area of value 0.
-    const HIMAGE spike = CreateImage(31, 11);
+    const HIMAGE spike = TestImage(31, 11);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 30; ++x) SetImagePixel(spike, (int16_t)x, (int16_t)y, 100);
     SetWindowWord(picture, IW_IMAGE, spike);
