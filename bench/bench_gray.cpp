@@ -4,6 +4,7 @@
 // Wall time throughout: the histogram counts half the image on a thread
 // started for the call.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ constexpr int16_t SIDE = 1024;
 
 HIMAGE NoiseImage()
 {
-    HIMAGE h = CreateImage(SIDE, SIDE);
+    HIMAGE h = TestImage(SIDE, SIDE);
     IMAGE* im = ImageRecord(h);
     std::mt19937 rng(7);
     uint8_t* block = LockImagePixels(h);

@@ -79,8 +79,8 @@ void ScaleColumns(int ws, int wt, int16_t* map)
 // little keeps long runs, which copy faster than byte by byte.
 struct ColumnRuns {
     int count = 0;
-    int16_t start[IMAGE_MAX_SIZE + 1];  // target column where each run begins, and the end
-    int16_t from[IMAGE_MAX_SIZE];       // its first source column
+    int16_t start[IMAGE_SIDE_MAX + 1];  // target column where each run begins, and the end
+    int16_t from[IMAGE_SIDE_MAX];       // its first source column
 
     ColumnRuns(const int16_t* map, int n)
     {
@@ -218,7 +218,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
-    HIMAGE result = CreateTarget(width, height, status);
+    HIMAGE result = CreateTarget(width, height, status, IMAGE_MAX_SIZE);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -226,7 +226,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status)
         LockedPair lock(source, result);
         if (lock.Ok()) {
             const int ws = s->width, hs = s->height, wt = d->width, ht = d->height;
-            int16_t map[IMAGE_MAX_SIZE];
+            int16_t map[IMAGE_SIDE_MAX];
             ScaleColumns(ws, wt, map);
             const ColumnRuns runs(map, wt);
             int previous = -1;
@@ -254,7 +254,7 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
     if (!s || !d || y < 0 || y >= d->height) return;
     LockedPair lock(source, target);
     if (!lock.Ok()) return;
-    int16_t map[IMAGE_MAX_SIZE];
+    int16_t map[IMAGE_SIDE_MAX];
     ScaleColumns(s->width, d->width, map);
     const int sy = (int)((int32_t)s->height * y / d->height);
     GatherRow(Row(lock.pa, *s, sy), map, Row(lock.pb, *d, y), d->width);

@@ -187,14 +187,17 @@ std::unique_ptr<Image> Adopt(HIMAGE h, IMAGE* record, std::vector<Box>& said)
     return std::make_unique<Image>(h, record);
 }
 
-// Runs make() (a new HIMAGE) in a kernel section and adopts what it gives.
+// Runs make(status) (a new HIMAGE) in a kernel section and adopts what it
+// gives, the status's notices after the boxes.
 template <class Make>
 std::unique_ptr<Image> Made(Make&& make)
 {
     std::vector<Box> said;
     IMAGE* record = nullptr;
     HIMAGE h = InKernel(said, [&] {
-        HIMAGE made = make();
+        Status status;
+        HIMAGE made = make(status);
+        AddNotices(said, status);
         record = ImageRecord(made);
         return made;
     });
@@ -202,9 +205,9 @@ std::unique_ptr<Image> Made(Make&& make)
 }
 
 // A copy of source: record, pixels and tables.
-HIMAGE Copy(HIMAGE source)
+HIMAGE Copy(HIMAGE source, Status& status)
 {
-    HIMAGE h = DuplicateImage(source);
+    HIMAGE h = DuplicateImage(source, status);
     if (h) CopyImageData(source, h);
     return h;
 }
@@ -270,10 +273,12 @@ IRECT RectArgument(const py::object& rect)
 std::unique_ptr<Image> NewImage(Pixels pixels)
 {
     if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE ||
-        pixels.shape(1) > IMAGE_MAX_SIZE)
-        throw py::value_error("an image has 1 to 1024 rows and columns");
-    auto image = Made([&] { return CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0)); });
+    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
+        pixels.shape(1) > IMAGE_SIDE_MAX)
+        throw py::value_error("an image has 1 to 32767 rows and columns");
+    auto image = Made([&](Status& status) {
+        return CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX);
+    });
     SetPixels(*image, pixels);
     return image;
 }
@@ -606,10 +611,10 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     IMAGE saved;
     if (record.size() != sizeof(IMAGE)) throw py::value_error("not an ordwell image's state");
     std::memcpy(&saved, record.data(), sizeof(IMAGE));
-    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_MAX_SIZE || saved.height > IMAGE_MAX_SIZE ||
+    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_SIDE_MAX || saved.height > IMAGE_SIDE_MAX ||
         rows.size() != (size_t)saved.width * saved.height)
         throw py::value_error("not an ordwell image's state");
-    auto image = Made([&] { return CreateImage(saved.width, saved.height); });
+    auto image = Made([&](Status& status) { return CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX); });
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;
@@ -669,7 +674,7 @@ PYBIND11_MODULE(_kernel, m)
         .def_property_readonly("width", [](const Image& i) { return i.Record().width; })
         .def_property_readonly("height", [](const Image& i) { return i.Record().height; })
         .def_property_readonly("bits", [](const Image& i) { return i.Record().bits; })
-        .def("copy", [](const Image& i) { return Made([h = i.Handle()] { return Copy(h); }); })
+        .def("copy", [](const Image& i) { return Made([h = i.Handle()](Status& status) { return Copy(h, status); }); })
         .def(py::pickle(&ImageState, &ImageFromState))
         .def("__repr__", [](const Image& i) {
             const IMAGE& im = i.Record();

@@ -3,6 +3,7 @@
 // line has always given them.
 #include "kernel/pgm.h"
 #include "tests/app/cli_fixture.h"
+#include "tests/test_image.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         OpenScratch("ordwell-table");
-        HIMAGE im = CreateImage(12, 8);
+        HIMAGE im = TestImage(12, 8);
         EXPECT_EQ(SavePGM(im, File("in.pgm").c_str()), 0);
         DestroyImage(im);
     }
