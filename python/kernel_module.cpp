@@ -45,10 +45,13 @@ namespace {
 //
 // Every call into the kernel releases the GIL while the kernel works, so
 // other Python threads run meanwhile; nothing in a kernel section touches a
-// Python object. The kernel still keeps state between calls (its gray
-// tables, its handle table, the reporting hook), so the sections themselves
-// take turns on one lock, always taken with the GIL released (a thread that
-// holds the lock never waits for the GIL, so the two cannot deadlock).
+// Python object. The operations of the kernel's table keep their state in
+// values and report through their Status, and the image handle table takes
+// its own lock: they run side by side (Unlocked). What still reports through
+// the process-wide reporting hook (the readers and writers, whose boxes are
+// collected by swapping the hook) or uses the window system (render) takes
+// turns on one lock (InKernel), always taken with the GIL released: a thread
+// that holds the lock never waits for the GIL, so the two cannot deadlock.
 
 struct Box {
     std::string caption, text;
@@ -82,6 +85,15 @@ auto InKernel(std::vector<Box>& said, Work&& work)
             SetReportHooks(old);
         }
     } hooks(said);
+    return work();
+}
+
+// Runs work() with the GIL released, beside any other thread's: for work
+// that keeps its state in values and says everything in its Status.
+template <class Work>
+auto Unlocked(Work&& work)
+{
+    py::gil_scoped_release free;
     return work();
 }
 
@@ -541,12 +553,15 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
     }
     std::vector<Box> said;
     OpResult result;
-    const bool done = InKernel(said, [&] {
+    auto work = [&] {
         Status status;
         bool ok = run(call, result, status);
         AddNotices(said, status);
         return ok;
-    });
+    };
+    // The kernel's own rows side by side; a row bound outside the kernel
+    // draws with the window system, whose state is process-wide.
+    const bool done = op->run ? Unlocked(work) : InKernel(said, work);
     if (!done) {
         if (result.image) InKernel([&] { DestroyImage(result.image); });
         Fail(said);
