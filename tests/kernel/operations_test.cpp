@@ -2,14 +2,21 @@
 // the front ends rely on fails here), and the one place values are read and
 // checked, which the command line and Python both use.
 #include "kernel/operations.h"
+#include "tests/kernel/opsutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+using ops_test::Pixels;
+using ops_test::Random;
 
 const OpArg* Arg(const Operation& op, const char* name)
 {
@@ -132,6 +139,62 @@ TEST(OperationTable, TextsNameTheArgumentAsEachFrontEndCallsIt)
     EXPECT_EQ(ExcludedOptions(map, values), std::make_pair(2, 3));
     EXPECT_EQ(OpSynopsis(map),
               "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]");
+}
+
+// One row's call with its values given as the command line's texts.
+OpCall Call(const char* name, std::vector<std::pair<const char*, const char*>> texts, std::vector<HIMAGE> images)
+{
+    OpCall call;
+    call.op = FindOperation(name);
+    call.values.resize(call.op->argCount);
+    call.images = std::move(images);
+    for (const auto& [arg, text] : texts)
+        for (size_t i = 0; i < call.op->argCount; ++i)
+            if (std::strcmp(call.op->args[i].name, arg) == 0) {
+                EXPECT_TRUE(ReadOpValue(call.op->args[i], text, call.values[i]));
+            }
+    return call;
+}
+
+// What a call gave, to compare: the result's pixels, or the counts.
+std::vector<uint8_t> Outcome(const OpCall& call)
+{
+    OpResult result;
+    Status status;
+    EXPECT_TRUE(call.op->run(call, result, status)) << call.op->name;
+    if (call.op->gives == OpGives::HISTOGRAM)
+        return std::vector<uint8_t>((const uint8_t*)result.counts, (const uint8_t*)(result.counts + HISTO_BINS));
+    std::vector<uint8_t> pixels = Pixels(result.image);
+    DestroyImage(result.image);
+    return pixels;
+}
+
+TEST(OperationTable, RowsRunSideBySideAsTheyRunOneAfterTheOther)
+{
+    // Python runs the kernel's rows in threads at once: none may share state with another call.
+    std::vector<HIMAGE> images;
+    for (unsigned seed = 1; seed <= 4; ++seed) images.push_back(Random(300, 200, seed));
+    std::vector<OpCall> calls;
+    for (HIMAGE im : images) {
+        calls.push_back(Call("filter", {{"operator", "median"}}, {im}));
+        calls.push_back(Call("filter", {{"operator", "gaussian"}, {"rect", "5,5,200,150"}}, {im}));
+        calls.push_back(Call("map", {{"equalize", ""}, {"gamma", "0.5"}, {"apply", ""}}, {im}));
+        calls.push_back(Call("histogram", {{"smooth", ""}}, {im}));
+        calls.push_back(Call("combine", {{"op", "sub"}}, {im, images[0]}));
+        calls.push_back(Call("rotate-left", {}, {im}));
+        calls.push_back(Call("scale", {{"width", "123"}, {"height", "77"}}, {im}));
+    }
+    std::vector<std::vector<uint8_t>> alone, together(calls.size());
+    for (const OpCall& call : calls) alone.push_back(Outcome(call));
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (size_t k = t; k < calls.size(); k += 4) together[k] = Outcome(calls[k]);
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(together[k], alone[k]) << k << " " << calls[k].op->name;
+    for (HIMAGE im : images) DestroyImage(im);
 }
 
 }  // namespace
