@@ -11,6 +11,7 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/winext.h"
+#include "modules/histo.h"
 #include "modules/tools.h"
 
 namespace {
@@ -33,6 +34,8 @@ void CmdUndo(HWND, HIMAGE image)
     const IMAGE* a = ImageRecord(saved);
     const IMAGE* b = ImageRecord(image);
     if (!a || !b || a->width != b->width || a->height != b->height) PostMessage(Desk().hWndSrc, WM_USER, 0, 0);
+    const HWND palMgr = ToolWindow(IDM_HISTOGRAM);
+    if (IsWindow(palMgr)) SendMessage(palMgr, PM_IMAGE_EXCHANGED, 0, 0);
 }
 
 void CmdSelectAll(HWND, HIMAGE image)

@@ -21,6 +21,13 @@ const char MAIN_CLASS[] = "OXLMain";
 std::vector<std::string> pendingOpens;
 std::string openAnswer;
 constexpr UINT WM_OPENNEXT = WM_USER + 100;  // the desktop to itself: open the next path
+constexpr UINT WM_STARTUP = WM_USER + 101;   // the desktop to itself: the About box, then the files
+// Opens wait until the start's About box is answered, and one open waits for
+// the one before it: a box an open raises runs a message loop of its own, and
+// a second open or the About box run from inside it would leave two modal
+// boxes each disabling the other's windows.
+bool opensReady = false;
+bool opening = false;
 
 void Beeped(const char* text)
 {
@@ -97,20 +104,33 @@ void Create(HWND hWnd)
     std::memset(lastRealized, 0, sizeof lastRealized);
     FillColors();
     DragAcceptFiles(hWnd, TRUE);
+    opensReady = false;
+    opening = false;
     PostMessage(hWnd, WM_USER, 0, 0);
-    // Files named at start open before the About box, which then has the focus.
-    for (size_t i = 0; i < pendingOpens.size(); ++i) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
-    PostMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
+    PostMessage(hWnd, WM_STARTUP, 0, 0);
+}
+
+// The About box every start shows; files named at start open once it is
+// answered, one after another.
+void Startup(HWND hWnd)
+{
+    SendMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
+    if (!IsWindow(hWnd)) return;
+    opensReady = true;
+    if (!pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void OpenNext(HWND hWnd)
 {
-    if (pendingOpens.empty()) return;
+    if (!opensReady || opening || pendingOpens.empty()) return;
     openAnswer = pendingOpens.front();
     pendingOpens.erase(pendingOpens.begin());
+    opening = true;
     Desk().openAnswer = openAnswer.c_str();
     FileOpen(hWnd);
     Desk().openAnswer = nullptr;
+    opening = false;
+    if (IsWindow(hWnd) && !pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void DropFiles(HDROP drop)
@@ -293,6 +313,9 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_USER:
         RefreshMenus(hWnd, wParam);
+        return 0;
+    case WM_STARTUP:
+        Startup(hWnd);
         return 0;
     case WM_OPENNEXT:
         OpenNext(hWnd);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/desktop_state.h"
+#include "tests/test_image.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"
@@ -23,7 +24,7 @@ namespace {
 // and fine texture, so cells range from flat to tall slivers.
 HIMAGE BenchImage()
 {
-    HIMAGE image = CreateImage(512, 480);
+    HIMAGE image = TestImage(512, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 512; ++x) {
             double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 40 * std::sin((x + 2 * y) / 9.0) +
@@ -69,7 +70,7 @@ HIMAGE FractalImage()
     }
     double lo = 1e9, hi = -1e9;
     for (double v : h) lo = std::min(lo, v), hi = std::max(hi, v);
-    HIMAGE image = CreateImage(512, 480);
+    HIMAGE image = TestImage(512, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 512; ++x) {
             double v = (at(x, y) - lo) / (hi - lo) * 255 + 4 * random();

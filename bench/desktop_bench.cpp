@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "kernel/pcx.h"
@@ -36,7 +37,7 @@ void Start()
     FILE* f = std::fopen("oxl.ini", "w");
     std::fputs("header=0\npixelsize=8\npixelshift=8\nimagewidth=512\nimageheight=480\n", f);
     std::fclose(f);
-    HIMAGE im = CreateImage(1024, 1024);
+    HIMAGE im = TestImage(1024, 1024);
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1024; ++x) SetImagePixel(im, x, y, (int16_t)((x ^ y) & 255));
     pcx1024 = std::string(dir) + "/big.pcx";

@@ -84,28 +84,47 @@ struct DIRKEEP {
     }
 };
 
-// Saves by the extension of the image's name; the writers report their own
-// failures. True when the file was written.
-bool SaveByName(HWND hWnd, HIMAGE image)
+// The extensions a writer takes, as the refusal lists them.
+std::string WriterExtensions()
 {
-    IMAGE* im = ImageRecord(image);
-    if (!im) return false;
-    if (!FindWriter(im->name)) {
+    std::string known;
+    for (size_t i = 0; i < writerCount; ++i) known += std::string(i ? " " : "") + g_writers[i].ext;
+    return known;
+}
+
+// Saves image to path by its extension; the writers report their own
+// failures. True when the file was written.
+bool SaveToPath(HWND hWnd, HIMAGE image, const char* path)
+{
+    if (!ImageRecord(image)) return false;
+    if (!FindWriter(path)) {
+        const char* slash = std::strrchr(path, '/');
+        std::string text = std::string("Unable to save as ") + (slash ? slash + 1 : path) +
+                           ": no format writes this extension (" + WriterExtensions() + ").";
         MessageBeep(MB_ICONEXCLAMATION);
-        MessageBox(hWnd, "Unable to save as .pic file.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(hWnd, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
-    const bool written = SaveByExtension(image, im->name) == 0;
+    const bool written = SaveByExtension(image, path) == 0;
     SetCursor(LoadCursor(0, IDC_ARROW));
     return written;
+}
+
+// Saves under the image's own name.
+bool SaveByName(HWND hWnd, HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    return im && SaveToPath(hWnd, image, im->name);
 }
 
 // The image of w after a write: its file is now its own and holds it.
 void Saved(HWND w) { SetWindowWord(w, IW_STATE, 0); }
 
-// Save As for window w: the picker proposes the image's name; the name
-// chosen becomes the image's. True when the file was written.
+// Save As for window w: the picker proposes the image's name, its type row
+// the one of the name's extension; the name chosen becomes the image's once
+// the file is written (a failed save leaves name and modified flag as they
+// were). True when the file was written.
 bool SaveAsWindow(HWND hWnd, HWND w)
 {
     HIMAGE image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
@@ -119,12 +138,14 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hWnd;
     ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
+    const WriterRow* row = FindWriter(im->name);
+    ofn.nFilterIndex = row && row->filterIndex ? (DWORD)row->filterIndex : 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = (DWORD)file.size();
     ofn.lpstrInitialDir = Desk().cwdImage[0] ? Desk().cwdImage : nullptr;
+    ofn.lpstrTitle = "Save As";
     ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    BOOL ok = GetOpenFileName(&ofn);
+    BOOL ok = GetSaveFileName(&ofn);
     keep.Restore();
     if (!ok) {
         DWORD code = CommDlgExtendedError();
@@ -142,9 +163,12 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
     im = ImageRecord(image);
     if (!im) return false;
-    std::snprintf(im->name, sizeof im->name, "%s", file.data());
-    const bool written = SaveByName(hWnd, image);
-    if (written && IsWindow(w)) Saved(w);
+    const bool written = SaveToPath(hWnd, image, file.data());
+    im = written && IsWindow(w) ? ImageRecord((HIMAGE)GetWindowWord(w, IW_IMAGE)) : nullptr;
+    if (im) {
+        std::snprintf(im->name, sizeof im->name, "%s", file.data());
+        Saved(w);
+    }
     if (IsWindow(w)) SendMessage(w, WM_USER, 0, 0);
     return written;
 }
@@ -161,7 +185,8 @@ int FileNew(HWND hWnd)
 {
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
-    HIMAGE image = CreateImage(512, 480);
+    Status status;
+    HIMAGE image = ReportedImage(CreateImage(512, 480, status), status);
     if (!image) {
         DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;

@@ -4,6 +4,7 @@
 
 #include "control/file.h"
 #include "control/image.h"
+#include "control/showstatus.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
@@ -67,7 +68,9 @@ void oxl_FrameOp(int16_t operation)
     const HIMAGE a = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
     const HIMAGE b = (HIMAGE)GetWindowWord(Desk().hWndDst, IW_IMAGE);
     if (!ImageRecord(a) || !ImageRecord(b)) return;
-    const HIMAGE result = FrameOpImage(a, b, operation);
+    Status status;
+    const HIMAGE result = FrameOpImage(a, b, operation, status);
+    ShowStatus(status);
     if (!result) return;
     ShowImageBeside(reference, result);
 }
@@ -80,7 +83,8 @@ void DuplicateImageWindow(HWND hWnd)
     }
     if (!IsWindow(hWnd)) return;
     const HIMAGE source = (HIMAGE)GetWindowWord(hWnd, IW_IMAGE);
-    const HIMAGE copy = DuplicateImage(source);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
     if (!copy) return;
     CopyImageData(source, copy);
     CopyImagePal(source, copy);

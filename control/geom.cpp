@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "control/image.h"
+#include "control/showstatus.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
@@ -53,7 +54,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     run.row = 0;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    run.target = CreateImage(width, height);
+    Status status;
+    run.target = ReportedImage(CreateImage(width, height, status), status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;
     t->color = s->color;
@@ -84,20 +86,32 @@ void ScaleCancel(SCALERUN& run)
 
 // ---- Transform run
 
-HIMAGE TransformImage(HIMAGE source, int16_t choice)
+namespace {
+
+HIMAGE Transformed(HIMAGE source, int16_t choice, Status& status)
 {
     switch (choice) {
     case TRANSFORM_ROTATE_LEFT:
-        return RotateImage(source, ROTATE_LEFT);
+        return RotateImage(source, ROTATE_LEFT, status);
     case TRANSFORM_ROTATE_RIGHT:
-        return RotateImage(source, ROTATE_RIGHT);
+        return RotateImage(source, ROTATE_RIGHT, status);
     case TRANSFORM_MIRROR:
-        return MirrorImage(source);
+        return MirrorImage(source, status);
     case TRANSFORM_FLIP:
-        return FlipImage(source);
+        return FlipImage(source, status);
     default:
         return 0;
     }
+}
+
+}  // namespace
+
+HIMAGE TransformImage(HIMAGE source, int16_t choice)
+{
+    Status status;
+    const HIMAGE result = Transformed(source, choice, status);
+    ShowStatus(status);
+    return result;
 }
 
 void TransformCancel(TRANSFORMRUN& run)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/file.h"
 #include "control/ids.h"
 #include "control/image.h"
@@ -295,7 +296,7 @@ TEST_F(Desktop, EleventhWindowIsRefused)
 TEST_F(Desktop, UndoExchangesWithTheSourceAndRelaysOut)
 {
     HWND w = NewWindow();
-    HIMAGE small = CreateImage(64, 32);
+    HIMAGE small = TestImage(64, 32);
     HIMAGE before = (HIMAGE)GetWindowWord(w, IW_IMAGE);
     SetUndoImage(small);
     SendMessage(desk, WM_COMMAND, IDM_UNDO, 0);
@@ -334,7 +335,7 @@ void DropFiles(const std::vector<std::string>& paths);  // the platform's drop i
 
 TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
 {
-    HIMAGE a = CreateImage(20, 10), b = CreateImage(30, 15);
+    HIMAGE a = TestImage(20, 10), b = TestImage(30, 15);
     ASSERT_EQ(PCXSave(a, "drop one.pcx"), 0);
     ASSERT_EQ(PCXSave(b, "two.pcx"), 0);
     DestroyImage(a);

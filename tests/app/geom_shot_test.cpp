@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/geom.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
@@ -43,7 +44,7 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     Pump(-1);
 
     // Rings around the centre, a picture that shows the zoom at a glance.
-    const HIMAGE image = CreateImage(1024, 1024);
+    const HIMAGE image = TestImage(1024, 1024);
     snprintf(ImageRecord(image)->name, sizeof ImageRecord(image)->name, "%s", "rings.pcx");
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1024; ++x) {

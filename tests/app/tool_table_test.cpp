@@ -12,6 +12,7 @@
 #include "control/ids.h"
 #include "control/image.h"
 #include "kernel/report.h"
+#include "tests/test_image.h"
 #include "modules/tools.h"
 
 namespace {
@@ -62,7 +63,7 @@ struct ToolTable : testing::Test {
         // A source image, so the Tools items (which need one) run.
         HWND w = CreateImageWindow(desk);
         ASSERT_TRUE(IsWindow(w));
-        SetWindowWord(w, IW_IMAGE, CreateImage(64, 48));
+        SetWindowWord(w, IW_IMAGE, TestImage(64, 48));
         SendMessage(w, WM_USER, 0, 0);
         SetFocus(w);
         Pump();

@@ -5,6 +5,7 @@
 // the real ones; the test sets hWndSrc as focusing an image window would.
 #pragma once
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "platform/win16.h"
 #include "modules/profiler.h"
@@ -72,7 +73,7 @@ protected:
     // An image window at (30, 30) of the desk whose client area is the image.
     void OpenImage(int w, int h, const std::function<int(int, int)>& value)
     {
-        im = CreateImage((int16_t)w, (int16_t)h);
+        im = TestImage((int16_t)w, (int16_t)h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
         image = CreateWindow("TestImageChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 30, w, h, main, 0,
