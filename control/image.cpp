@@ -212,6 +212,11 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 }  // namespace
 
+void MakeDestination(HWND hWnd)
+{
+    if (IsWindow(hWnd)) MarkDestination(hWnd);
+}
+
 HWND CreateImageWindow(HWND hWndParent)
 {
     int slot = 0;
