@@ -15,9 +15,6 @@
 #include "kernel/formats.h"
 #include "kernel/usr.h"
 
-int16_t g_filterIndex = 1;
-char _cwdImage[CWD_IMAGE_LEN];
-
 // ---- Pure rules
 
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth) { return screenWidth / 2 < imageWidth ? 50 : 100; }
@@ -81,7 +78,7 @@ struct DIRKEEP {
     void Restore()
     {
         char buf[4096];
-        if (getcwd(buf, sizeof buf)) std::snprintf(_cwdImage, CWD_IMAGE_LEN, "%s", buf);
+        if (getcwd(buf, sizeof buf)) std::snprintf(Desk().cwdImage, CWD_IMAGE_LEN, "%s", buf);
         if (!before.empty() && chdir(before.c_str()) != 0) { /* gone: stay */
         }
     }
@@ -145,7 +142,7 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     ofn.nFilterIndex = row && row->filterIndex ? (DWORD)row->filterIndex : 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = (DWORD)file.size();
-    ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+    ofn.lpstrInitialDir = Desk().cwdImage[0] ? Desk().cwdImage : nullptr;
     ofn.lpstrTitle = "Save As";
     ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     BOOL ok = GetSaveFileName(&ofn);
@@ -188,7 +185,8 @@ int FileNew(HWND hWnd)
 {
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
-    HIMAGE image = CreateImage(512, 480);
+    Status status;
+    HIMAGE image = ReportedImage(CreateImage(512, 480, status), status);
     if (!image) {
         DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;
@@ -202,7 +200,7 @@ int FileNew(HWND hWnd)
 int FreeImageSlot()
 {
     for (int i = 0; i < IMAGE_SLOTS; ++i)
-        if (!IsWindow(_hWndImage[i])) return i;
+        if (!IsWindow(Desk().hWndImage[i])) return i;
     return -1;
 }
 
@@ -210,7 +208,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
 {
     SetCursor(LoadCursor(0, IDC_WAIT));
     HIMAGE image = 0;
-    if (!ReadByExtension(path, &image, &g_filterIndex)) {
+    if (!ReadByExtension(path, &image, &Desk().filterIndex)) {
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(0, "Unsupported file type.", nullptr, MB_OK | MB_ICONEXCLAMATION);
         SetCursor(LoadCursor(0, IDC_ARROW));
@@ -232,8 +230,6 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
     return 0;
 }
 
-const char* g_openAnswer = nullptr;
-
 int FileOpen(HWND hWnd)
 {
     int slot = FreeImageSlot();
@@ -245,12 +241,12 @@ int FileOpen(HWND hWnd)
     std::vector<char> file(IMAGE_NAME_MAX, 0);
     DIRKEEP keep;
     BOOL ok;
-    if (g_openAnswer) {
+    if (Desk().openAnswer) {
         // An answer given for the dialog (a file named at start, dropped, or
         // scripted) becomes the whole path the dialog would return, and the
         // directory it would end in is the file's.
-        std::string answer = g_openAnswer;
-        g_openAnswer = nullptr;
+        std::string answer = Desk().openAnswer;
+        Desk().openAnswer = nullptr;
         std::error_code ec;
         std::filesystem::path path = std::filesystem::absolute(answer, ec);
         if (ec) path = answer;
@@ -264,10 +260,10 @@ int FileOpen(HWND hWnd)
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = hWnd;
         ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = (DWORD)g_filterIndex;
+        ofn.nFilterIndex = (DWORD)Desk().filterIndex;
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = (DWORD)file.size();
-        ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+        ofn.lpstrInitialDir = Desk().cwdImage[0] ? Desk().cwdImage : nullptr;
         ofn.lpstrTitle = "Open Image File";
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
         ok = GetOpenFileName(&ofn);
@@ -284,7 +280,7 @@ int FileOpen(HWND hWnd)
         return -1;
     }
     // The slot chosen before the picker may have been taken while it ran.
-    if (IsWindow(_hWndImage[slot])) slot = FreeImageSlot();
+    if (IsWindow(Desk().hWndImage[slot])) slot = FreeImageSlot();
     if (slot < 0 || !IsWindow(hWnd)) return -1;
     return OpenImageFile(hWnd, file.data(), slot);
 }
@@ -319,24 +315,24 @@ bool OfferToSave(HWND w)
 
 bool OfferToSaveAll()
 {
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w) && !OfferToSave(w)) return false;
     return true;
 }
 
 int FileSave(HWND hWnd)
 {
-    SaveImageWindow(hWnd, hWndSrc);
+    SaveImageWindow(hWnd, Desk().hWndSrc);
     return 0;
 }
 
 int FileSaveAs(HWND hWnd)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(hWnd, "No image selected.", "Error", MB_OK);
         return 0;
     }
-    return SaveAsWindow(hWnd, hWndSrc) ? 0 : -1;
+    return SaveAsWindow(hWnd, Desk().hWndSrc) ? 0 : -1;
 }
 
 // ---- User File Type

@@ -13,6 +13,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/area.h"
 
 CONVKERNEL convKernel[KERNEL_COUNT] = {
@@ -56,7 +57,8 @@ ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
     // Nothing to process: the source keeps its rect and no copy is made (the
     // original divided by the empty rectangle's height here).
     if (AreaIsEmpty(area)) return CS_NOTHING;
-    const HIMAGE target = DuplicateImage(source);
+    Status status;
+    const HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     if (!target) return CS_FAILED;
     CopyImageData(source, target);
     CopyImagePal(source, target);
@@ -118,7 +120,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
     case CS_FAILED:
         return 0;
     case CS_NOTHING: {
-        const HIMAGE copy = DuplicateImage(source);
+        Status status;
+        const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
         if (copy) {
             CopyImageData(source, copy);
             CopyImagePal(source, copy);
@@ -279,12 +282,12 @@ void EndRun(HWND dialog, const char* text)
 void Process(HWND dialog)
 {
     if (convRun.target) return;  // a second Process during a run is ignored
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
     }
     StripText("Initializing, making target image...", 0);
-    convWindow = hWndSrc;
+    convWindow = Desk().hWndSrc;
     switch (ConvolveBegin(convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
     case CS_FAILED:
         return;  // the kernel has said why
@@ -428,6 +431,7 @@ void Command(HWND dialog, int id, UINT code)
 void Convolver(HWND main)
 {
     // Unlike the other tools, an open convolution dialog is shown again as well as focused.
+    HWND& hDlgConvolver = ToolWindow(IDM_CONVOLUTION);
     if (!OpenModuleDialog(main, hDlgConvolver, "CONVOLVE", DP_CONVOLVER) && IsWindow(hDlgConvolver))
         ShowWindow(hDlgConvolver, SW_SHOW);
 }
