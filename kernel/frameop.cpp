@@ -102,7 +102,7 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     const IMAGE* b = ImageRecord(destination);
     if (!a || !b || !FrameOpName(operation)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
-    HIMAGE result = CreateTarget(width, height, status, IMAGE_SIDE_MAX);
+    HIMAGE result = CreateTarget(width, height, status);
     IMAGE* r = ImageRecord(result);
     if (!r) {
         status.Fail(StatusCode::NO_MEMORY, "", "Unable to create target image", KB_OK);

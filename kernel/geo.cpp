@@ -228,7 +228,7 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status, int threads
 {
     const IMAGE* s = ImageRecord(source);
     if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
-    HIMAGE result = CreateTarget(s->height, s->width, status, IMAGE_SIDE_MAX);
+    HIMAGE result = CreateTarget(s->height, s->width, status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -297,7 +297,7 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status)
     const IMAGE* s = ImageRecord(source);
     if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int f = (int)pow(2.0, level);
-    HIMAGE result = CreateTarget((int16_t)(s->width / f), (int16_t)(s->height / f), status, IMAGE_SIDE_MAX);
+    HIMAGE result = CreateTarget((int16_t)(s->width / f), (int16_t)(s->height / f), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);

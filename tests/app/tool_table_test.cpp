@@ -12,6 +12,7 @@
 #include "control/ids.h"
 #include "control/image.h"
 #include "kernel/report.h"
+#include "tests/test_image.h"
 #include "modules/tools.h"
 #include "tests/test_image.h"
 

@@ -291,11 +291,14 @@ TEST_F(ImageMenu, ATransformWithoutAResultLeavesTheSourceAsItWas)
     const HWND d = OpenDialog("TRANSFORM", DP_TRANSFORM);
     const KernelAllocator* before = UseFailing();
     failAlloc = true;
+    testing::internal::CaptureStdout();
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
+    const std::string shown = testing::internal::GetCapturedStdout();
     failAlloc = false;
     SetKernelAllocator(before);
-    EXPECT_FALSE(kernelBoxes.empty());
+    // The kernel's failure reaches the person as the desktop's box.
+    EXPECT_NE(shown.find("box: KERNEL ERROR (FBIO): Unable to Allocate Global Memory"), std::string::npos) << shown;
     EXPECT_EQ(Shown(w), old);
     EXPECT_EQ(Im(old).width, 40);
     EXPECT_EQ(GetUndoImage(), 0);

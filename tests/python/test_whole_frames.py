@@ -151,8 +151,9 @@ def test_filters_of_whole_frames_equal_the_reference(side, name):
 
 PYTHON_CASES = [
     ("rotate_left", lambda i: ordwell.rotate_left(i), lambda a: np.rot90(a)),
-    ("scale down", lambda i: ordwell.scale(i, 5000, 3001), lambda a: scaled(a, 5000, 3001)),
-    ("scale up", lambda i: ordwell.scale(i, 9000, 8193), lambda a: scaled(a, 9000, 8193)),
+    # A result is at most 1024 a side, as the Scale dialog makes it.
+    ("scale down", lambda i: ordwell.scale(i, 1000, 701), lambda a: scaled(a, 1000, 701)),
+    ("scale to one side", lambda i: ordwell.scale(i, 1024, 3), lambda a: scaled(a, 1024, 3)),
     ("map --stretch --apply", lambda i: ordwell.map(i, stretch=(30, 220), apply=True),
      lambda a: mapped(stretch_table(30, 220), a, ordwell.Image(a).rect)),
     ("combine add", lambda i: ordwell.combine("add", i, ordwell.Image(other(i.width))),
@@ -206,7 +207,7 @@ CLI_CASES = [
     (4096, ["filter", "sobel"], lambda a, rect: by_bands(a, sobel)),
     (4096, ["filter", "gaussian"], lambda a, rect: by_bands(a, FILTERS["gaussian"])),
     (4096, ["rotate-left"], lambda a, rect: np.rot90(a)),
-    (4096, ["scale", "6000", "2000"], lambda a, rect: scaled(a, 6000, 2000)),
+    (4096, ["scale", "1000", "999"], lambda a, rect: scaled(a, 1000, 999)),
     (4096, ["map", "--stretch", "30,220", "--apply"], lambda a, rect: mapped(stretch_table(30, 220), a, rect)),
 ]
 
