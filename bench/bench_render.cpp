@@ -16,6 +16,7 @@
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -173,18 +174,18 @@ void BM_RenderCommandCell1(benchmark::State& state)
         CreateWindow("BenchSource", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 688, 0, 0, instance, 0);
     HIMAGE image = BenchImage();
     SetWindowWord(main, 2, image);
-    hWndSrc = main;
-    hPalMain = ImagePalette(image);
+    Desk().hWndSrc = main;
+    Desk().hPalMain = ImagePalette(image);
     int16_t savedChoice = cellChoice;
     cellChoice = 0;  // 1 pixel
     Render(main);
-    for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
+    for (auto _ : state) SendMessage(ToolWindow(IDM_RENDER), WM_COMMAND, 110, 0);
     cellChoice = savedChoice;
-    DestroyWindow(hWndRender);
+    DestroyWindow(ToolWindow(IDM_RENDER));
     DestroyWindow(main);
-    DeleteObject(hPalMain);
-    hPalMain = 0;
-    hWndSrc = 0;
+    DeleteObject(Desk().hPalMain);
+    Desk().hPalMain = 0;
+    Desk().hWndSrc = 0;
     DestroyImage(image);
 }
 BENCHMARK(BM_RenderCommandCell1)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,7 @@ void Start()
 
 void CloseImages()
 {
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w)) DestroyWindow(w);
     Pump();
 }
@@ -91,7 +91,7 @@ static void BM_OpenPaint1024(benchmark::State& state)
         QueueOpen(pcx1024.c_str());
         Pump();
         state.PauseTiming();
-        if (!IsWindow(hWndSrc)) state.SkipWithError("the file did not open");
+        if (!IsWindow(Desk().hWndSrc)) state.SkipWithError("the file did not open");
         CloseImages();
         state.ResumeTiming();
     }
@@ -108,7 +108,7 @@ static void BM_PointerReadout(benchmark::State& state)
     }
     QueueOpen(pcx1024.c_str());
     Pump();
-    HWND w = hWndSrc;
+    HWND w = Desk().hWndSrc;
     int i = 0;
     for (auto _ : state) {
         SendMessage(w, WM_MOUSEMOVE, 0, MAKELPARAM(10 + (i++ & 255), 20));

@@ -85,7 +85,10 @@ BENCHMARK(BM_ScaleDialogRun)->Arg(1024)->Unit(benchmark::kMillisecond);
 void BM_ScaleImageWhole(benchmark::State& state)
 {
     const HIMAGE src = Noise(1024, 1024);
-    for (auto _ : state) DestroyImage(ScaleImage(src, 1024, 1024));
+    for (auto _ : state) {
+        Status status;
+        DestroyImage(ScaleImage(src, 1024, 1024, status));
+    }
     DestroyImage(src);
 }
 BENCHMARK(BM_ScaleImageWhole)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "kernel/report.h"
+#include "kernel/parallel.h"
+#include "kernel/target.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,17 +96,16 @@ int16_t FrameOpFromWord(const char* word)
     return 0;
 }
 
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation)
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status, int threads)
 {
     const IMAGE* a = ImageRecord(source);
     const IMAGE* b = ImageRecord(destination);
-    if (!a || !b || !FrameOpName(operation)) return 0;
+    if (!a || !b || !FrameOpName(operation)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
-    Status status;
-    HIMAGE result = ReportedImage(CreateImage(width, height, status, IMAGE_SIDE_MAX), status);
+    HIMAGE result = CreateTarget(width, height, status);
     IMAGE* r = ImageRecord(result);
     if (!r) {
-        KernelBox("", "Unable to create target image", KB_OK);
+        status.Fail(StatusCode::NO_MEMORY, "", "Unable to create target image", KB_OK);
         return 0;
     }
     strcpy(r->name, FrameOpName(operation));
@@ -115,8 +115,14 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation)
     uint8_t* pr = LockImagePixels(result);
     if (pa && pb && pr) {
         const RowFn row = kRows[operation - 1];
-        for (int y = 0; y < r->height; ++y)
-            row(pa + PixelOffset(*a, 0, y), pb + PixelOffset(*b, 0, y), pr + PixelOffset(*r, 0, y), r->width);
+        ParallelRows(
+            r->height, threads,
+            [&](int64_t begin, int64_t end) {
+                for (int64_t y = begin; y < end; ++y)
+                    row(pa + PixelOffset(*a, 0, (int)y), pb + PixelOffset(*b, 0, (int)y),
+                        pr + PixelOffset(*r, 0, (int)y), r->width);
+            },
+            r->width);
     }
     if (pr) UnlockImagePixels(result);
     if (pb && destination != source) UnlockImagePixels(destination);

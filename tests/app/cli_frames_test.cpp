@@ -171,7 +171,7 @@ TEST_F(CliFrames, TheFitsWithNulsInACardIsDamagedEverywhere)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("ordwell: ERROR: Damaged FITS file", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
-    std::ofstream(File("session.script")) << "quit\n";
+    std::ofstream(File("session.script")) << "key Enter\nquit\n";  // the settings box first, when there is none
     Outcome d = Ordwell({"--headless", "--script", "session.script", "nul.fts"}, "timeout 60");
     EXPECT_EQ(d.status, 0) << d.err;
     EXPECT_NE(d.out.find("box: ERROR: Damaged FITS file"), std::string::npos) << d.out;

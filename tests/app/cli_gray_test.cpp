@@ -32,16 +32,8 @@ uint8_t Px(HIMAGE h, int x, int y)
 
 class GrayCli : public CliFixture {
 protected:
-    void SetUp() override
-    {
-        OpenScratch("ordwell-gray");
-        ResetHistoState();
-    }
-    void TearDown() override
-    {
-        CloseScratch();
-        ResetHistoState();
-    }
+    void SetUp() override { OpenScratch("ordwell-gray"); }
+    void TearDown() override { CloseScratch(); }
     void Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(File(name), std::ios::binary) << bytes;
@@ -93,9 +85,10 @@ TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
         std::vector<long> got = Counts(r.out);
         ASSERT_EQ(got.size(), 256u);
         ImageRecord(im)->rect = c.rect;
-        g_smooth = c.smooth;
-        GetHistogram(im);
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], g_histogram[i]) << i;
+        GrayTables tables;
+        tables.smooth = c.smooth;
+        GetHistogram(im, nullptr, tables);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], tables.histogram[i]) << i;
     }
     EXPECT_EQ(Ordwell({"histogram", "in.pgm", "--rect", "1,2,3"}).status, 2);
     EXPECT_EQ(Ordwell({"histogram", "missing.pgm"}).status, 1);
@@ -130,10 +123,11 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
     r = Ordwell({"map", "in.pgm", "eq.pgm", "--equalize", "--gamma", "0.8", "--apply"});
     ASSERT_EQ(r.status, 0) << r.err;
     out = LoadPGM(File("eq.pgm").c_str());
-    GetHistogram(im);
-    EqualizeGray(g_histogram);
-    SetGamma(im, g_gamma, 0.8f);
-    ApplyPalette(im);
+    GrayTables tables;
+    GetHistogram(im, nullptr, tables);
+    EqualizeGray(tables.histogram, tables);
+    SetGamma(im, tables.gamma, 0.8f);
+    ApplyPalette(im, tables);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;
     EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);  // outside the initial rect
@@ -182,6 +176,35 @@ TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "50,3", "60,3"}).status, 1);
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "2", "7,5"}).status, 2);
     DestroyImage(im);
+}
+
+// The operations' failures as the command line has always printed them: the
+// status's notice as "ordwell: CAPTION: TEXT", 1 for a failure, 2 and the
+// usage for a bad argument.
+TEST_F(GrayCli, FailuresPrintTheirLineAndExitStatus)
+{
+    DestroyImage(Sample("in.pgm"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {{"map", "in.pgm", "o.pgm", "--lut", "none.lut"}, 1, "ordwell: map: cannot open LUT file none.lut"},
+        {{"map", "in.pgm", "o.pgm", "--lut", "."}, 1, "ordwell: map: cannot open LUT file ."},
+        {{"map", "in.pgm", "o.pgm", "--gamma", "1.5"}, 2, "ordwell: map: --gamma must be a number from 0.2 to 1.0"},
+        {{"profile", "in.pgm", "50,3", "60,3"},
+         1,
+         "ordwell: profile: the start point 50,3 lies outside the 40 x 12 image"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Ordwell(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine);
+        if (c.status == 1) {
+            EXPECT_EQ(r.err, c.firstLine + "\n");
+        }
+        EXPECT_FALSE(std::ifstream(File("o.pgm")).good()) << "nothing written";
+    }
 }
 
 TEST_F(GrayCli, UserTypeFromTheSettingsFileAndTheOptions)

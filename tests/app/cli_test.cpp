@@ -247,18 +247,19 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
     HIMAGE im = Sample("in.pcx");
     struct Case {
         const char* command;
-        HIMAGE (*make)(HIMAGE);
+        HIMAGE (*make)(HIMAGE, Status&);
         const char* inverse;
     } cases[] = {
-        {"mirror", MirrorImage, "mirror"},
-        {"flip", FlipImage, "flip"},
-        {"rotate-left", [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }, "rotate-right"},
-        {"rotate-right", [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }, "rotate-left"},
+        {"mirror", [](HIMAGE s, Status& st) { return MirrorImage(s, st); }, "mirror"},
+        {"flip", [](HIMAGE s, Status& st) { return FlipImage(s, st); }, "flip"},
+        {"rotate-left", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }, "rotate-right"},
+        {"rotate-right", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); }, "rotate-left"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Ordwell({c.command, "in.pcx", "t.pgm"}).status, 0) << c.command;
         HIMAGE got = Load("t.pgm");
-        HIMAGE want = c.make(im);
+        Status st;
+        HIMAGE want = c.make(im, st);
         EXPECT_TRUE(SamePixels(got, want)) << c.command;
         ASSERT_EQ(Ordwell({c.inverse, "t.pgm", "back.pgm"}).status, 0) << c.command;
         HIMAGE back = Load("back.pgm");
@@ -270,6 +271,7 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
 
 TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
 {
+    Status st;
     HIMAGE im = Sample("in.pcx", 4, 3);
     struct Case {
         std::vector<std::string> args;
@@ -285,14 +287,14 @@ TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
         Outcome r = Ordwell(args);
         ASSERT_EQ(r.status, 0) << r.err;
         HIMAGE got = Load("s.pgm");
-        HIMAGE want = ScaleImage(im, (int16_t)c.w, (int16_t)c.h);
+        HIMAGE want = ScaleImage(im, (int16_t)c.w, (int16_t)c.h, st);
         EXPECT_TRUE(SamePixels(got, want)) << c.w << "x" << c.h;
         DestroyImage(got);
         DestroyImage(want);
     }
     ASSERT_EQ(Ordwell({"reduce", "in.pcx", "r.pgm", "1"}).status, 0);
     HIMAGE r = Load("r.pgm");
-    HIMAGE want = ReduceImage(im, 1);
+    HIMAGE want = ReduceImage(im, 1, st);
     EXPECT_TRUE(SamePixels(r, want));
     DestroyImage(r);
     DestroyImage(want);
@@ -361,13 +363,14 @@ TEST_F(Cli, FilterIsTheToolsProcess)
 
 TEST_F(Cli, CombineIsFrameToFrame)
 {
+    Status st;
     HIMAGE a = Sample("a.pcx", 37, 9);
     HIMAGE b = Sample("b.pgm.pcx", 20, 12);
     for (const char* op : {"add", "sub", "min", "max", "and", "or", "XOR"}) {
         Outcome r = Ordwell({"combine", op, "a.pcx", "b.pgm.pcx", "c.pgm"});
         ASSERT_EQ(r.status, 0) << op << r.err;
         HIMAGE got = Load("c.pgm");
-        HIMAGE want = FrameOpImage(a, b, FrameOpFromWord(op));
+        HIMAGE want = FrameOpImage(a, b, FrameOpFromWord(op), st);
         EXPECT_EQ(ImageRecord(got)->width, 20);
         EXPECT_EQ(ImageRecord(got)->height, 9);
         EXPECT_TRUE(SamePixels(got, want)) << op;

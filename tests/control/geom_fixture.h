@@ -83,7 +83,7 @@ struct ImageMenu : testing::Test {
             wc.lpfnWndProc = StripRecorder;
             ASSERT_TRUE(RegisterClass(&wc));
         }
-        hWndSrc = hWndDst = 0;
+        Desk().hWndSrc = Desk().hWndDst = 0;
         ReleaseUndoImage();
     }
     void TearDown() override
@@ -158,7 +158,7 @@ struct ImageMenu : testing::Test {
     int ImageWindows() const
     {
         int n = 0;
-        for (HWND w : _hWndImage) n += IsWindow(w) ? 1 : 0;
+        for (HWND w : Desk().hWndImage) n += IsWindow(w) ? 1 : 0;
         return n;
     }
 };

@@ -78,6 +78,7 @@ TEST_F(GeomRun, RequestedSizeFollowsTheAspectRuleInThirtyTwoBits)
 
 TEST_F(GeomRun, RowStepsBuildTheScaledImageWithTheSourcesNameAndColour)
 {
+    Status st;
     const HIMAGE s = Pattern(5, 4);
     ImageRecord(s)->color = 1;
     snprintf(ImageRecord(s)->name, sizeof ImageRecord(s)->name, "%s", "/some/where/lena.pcx");
@@ -94,7 +95,7 @@ TEST_F(GeomRun, RowStepsBuildTheScaledImageWithTheSourcesNameAndColour)
     }
     EXPECT_EQ(steps, 7);
     EXPECT_EQ(percents, (std::vector<int>{0, 14, 28, 42, 57, 71, 85}));
-    const HIMAGE whole = ScaleImage(s, 3, 7);
+    const HIMAGE whole = ScaleImage(s, 3, 7, st);
     EXPECT_TRUE(SamePixels(run.target, whole));
     DestroyImage(whole);
     DestroyImage(run.target);
@@ -131,8 +132,10 @@ TEST_F(GeomRun, CancelAndRestartLeaveNoPartialTarget)
 
 TEST_F(GeomRun, TransformChoicesAreTheKernelsRoutines)
 {
+    Status st;
     const HIMAGE s = Pattern(6, 3);
-    const HIMAGE expected[] = {RotateImage(s, ROTATE_LEFT), RotateImage(s, ROTATE_RIGHT), MirrorImage(s), FlipImage(s)};
+    const HIMAGE expected[] = {RotateImage(s, ROTATE_LEFT, st), RotateImage(s, ROTATE_RIGHT, st), MirrorImage(s, st),
+                               FlipImage(s, st)};
     for (int16_t choice = 1; choice <= 4; ++choice) {
         const HIMAGE got = TransformImage(s, choice);
         EXPECT_TRUE(SamePixels(got, expected[choice - 1])) << "choice " << choice;

@@ -21,9 +21,24 @@ namespace {
 
 enum Op { CONVOLVE, PREWITT, SOBEL, MEDIAN };
 
+// Whether Apply lets the operators take their AVX2 loops (AreaPaths turns
+// it off to run the SSE2 loops on a processor that has AVX2).
+bool g_allowAvx2 = true;
+
 int16_t Apply(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONVKERNEL* k = nullptr)
 {
     const int16_t X = (int16_t)x, Y = (int16_t)y, N = (int16_t)count;
+    if (!g_allowAvx2) {
+        switch (op) {
+        case CONVOLVE:
+            return area_simd::ConvolveRow(false, s, t, X, Y, N, k);
+        case PREWITT:
+        case SOBEL:
+            return area_simd::GradientRow(false, s, t, X, Y, N, op == SOBEL);
+        default:
+            return area_simd::MedianRow(false, s, t, X, Y, N);
+        }
+    }
     switch (op) {
     case CONVOLVE:
         return ConvolveImageRow(s, t, X, Y, N, k);
@@ -235,8 +250,8 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
 // them, and the SSE2 ones with AVX2 switched off.
 class AreaPaths : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { area_simd::UseAvx2(GetParam()); }
-    void TearDown() override { area_simd::UseAvx2(true); }
+    void SetUp() override { g_allowAvx2 = GetParam(); }
+    void TearDown() override { g_allowAvx2 = true; }
 };
 INSTANTIATE_TEST_SUITE_P(Vector, AreaPaths, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Avx2" : "Sse2"; });

@@ -3,6 +3,7 @@
 // through the reader and writer tables as every front end calls them, and
 // CreateImage's cuts at the side limit a read asks for.
 #include "kernel/formats.h"
+#include "tests/reported.h"
 #include "kernel/fts.h"
 #include "kernel/imageio.h"
 #include "kernel/pgm.h"

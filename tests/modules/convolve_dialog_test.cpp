@@ -11,6 +11,7 @@
 #include "modules/convolve.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ struct ConvolveDialog : tooldialog::ToolDialog {
             for (int x = 0; x < 64; ++x)
                 SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)((x * 37 + y * 11) & 0xFF));
         SetWindowWord(picture, IW_IMAGE, image);
-        hWndSrc = picture;
+        Desk().hWndSrc = picture;
         ReleaseUndoImage();
         Convolver(main);
-        dialog = hDlgConvolver;
+        dialog = ToolWindow(IDM_CONVOLUTION);
         ASSERT_TRUE(IsWindow(dialog));
         Pump(-1);
         SendMessage(dialog, WM_COMMAND, ID_TYPE0 + CT_MEDIAN, 0);

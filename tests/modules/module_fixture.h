@@ -8,6 +8,9 @@
 #include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "platform/win16.h"
+#include "modules/profiler.h"
+#include "modules/samp_dlg.h"
+#include "modules/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +66,7 @@ protected:
     {
         if (IsWindow(main)) DestroyWindow(main);
         if (im) DestroyImage(im);
-        hWndSrc = 0;
+        Desk().hWndSrc = 0;
         PlatformStop();
     }
 
@@ -77,7 +80,7 @@ protected:
                              PlatformInstance(), 0);
         SetWindowWord(image, 0, 100);
         SetWindowWord(image, 2, im);
-        hWndSrc = image;
+        Desk().hWndSrc = image;
         Pump();
     }
 
@@ -86,7 +89,7 @@ protected:
         MSG msg;
         for (int guard = 0; guard < 100000 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++guard) {
             bool taken = false;
-            for (HWND dialog : {hDlgProfiler, hDlgSampDlg})
+            for (HWND dialog : {ToolWindow(IDM_PROFILE), ToolWindow(IDM_SAMPDLG)})
                 if (!taken && IsWindow(dialog) && IsDialogMessage(dialog, &msg)) taken = true;
             if (taken) continue;
             TranslateMessage(&msg);
