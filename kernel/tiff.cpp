@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +27,12 @@ constexpr uint32_t TIFF_SIDE_LIMIT = 32767;  // what CreateImage's size takes; i
 // larger one comes from damaged size fields.
 constexpr tmsize_t TIFF_PIECE_LIMIT = (tmsize_t)256 << 20;
 
-// A file in memory as libtiff's client I/O: read from data, or, when out is
-// set, written into out.
+// A file as libtiff's client I/O: read from data in memory, or from the open
+// file fd (only the parts libtiff asks for: the directory and the strips or
+// tiles of the kept rows), or, when out is set, written into out.
 struct MemoryFile {
     const uint8_t* data = nullptr;
+    int fd = -1;
     size_t size = 0;
     std::vector<uint8_t>* out = nullptr;
     uint64_t pos = 0;
@@ -43,6 +46,12 @@ tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t n)
     const uint64_t size = m->out ? m->out->size() : m->size;
     if (n <= 0 || m->pos >= size) return 0;
     const uint64_t k = std::min<uint64_t>((uint64_t)n, size - m->pos);
+    if (m->fd >= 0) {
+        size_t got = 0;
+        if (!ReadFileAt(m->fd, (uint8_t*)buffer, (size_t)k, m->pos, got)) return -1;
+        m->pos += got;
+        return (tmsize_t)got;
+    }
     std::memcpy(buffer, bytes + m->pos, (size_t)k);
     m->pos += k;
     return (tmsize_t)k;
@@ -264,13 +273,16 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
 
 }  // namespace
 
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+namespace {
+
+bool TiffMagic(const uint8_t* data, size_t size)
 {
-    if (!data || size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
-        return Refuse(status, "Not a valid TIFF file!");
-    MemoryFile m;
-    m.data = data;
-    m.size = size;
+    return data && size >= 8 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'));
+}
+
+// The file behind m, its magic already seen.
+HIMAGE DecodeClient(MemoryFile& m, Status& status, int16_t maxSide)
+{
     TIFF* tif = OpenMemory(m, "rm");
     if (!tif) return m.error.empty() ? Refuse(status, "Not a valid TIFF file!") : Damaged(m, status);
     uint32_t width = 0, height = 0;
@@ -303,11 +315,40 @@ HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxS
     return h;
 }
 
+}  // namespace
+
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+{
+    if (!TiffMagic(data, size)) return Refuse(status, "Not a valid TIFF file!");
+    MemoryFile m;
+    m.data = data;
+    m.size = size;
+    return DecodeClient(m, status, maxSide);
+}
+
 HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
 {
-    InputFile file;
-    if (file.Open(path) != FileLoad::Ok) return RefuseOpen(status);
-    return DecodeTIFF(file.Data(), file.Size(), status, maxSide);
+    // Read from the file as libtiff asks, never whole: a huge frame cut to
+    // maxSide costs its kept strips.
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size);
+    if (fd < 0) return RefuseOpen(status);
+    uint8_t magic[8] = {};
+    size_t got = 0;
+    if (!ReadFileAt(fd, magic, sizeof magic, 0, got)) {
+        close(fd);
+        return RefuseOpen(status);
+    }
+    if (!TiffMagic(magic, got)) {
+        close(fd);
+        return Refuse(status, "Not a valid TIFF file!");
+    }
+    MemoryFile m;
+    m.fd = fd;
+    m.size = (size_t)size;
+    const HIMAGE h = DecodeClient(m, status, maxSide);
+    close(fd);
+    return h;
 }
 
 // ---- Writer
