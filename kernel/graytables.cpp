@@ -1,7 +1,7 @@
 // Histogram and gray-table algorithms over a caller's GrayTables.
 //
 // Sections:
-//   Counting on two threads
+//   Counting
 //   Histogram
 //   The three stages
 //   Colours
@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -79,84 +78,20 @@ void Count(const uint8_t* p, size_t n, Counters& c)
     for (; i < n; ++i) t[0][p[i]]++;
 }
 
-// ---- Counting on two threads
+// ---- Counting
 //
-// Counting is bound by one counter update per pixel (about a cycle each), so
-// a large area is counted in two halves at once: the caller's thread takes
-// one, a thread started for the call the other. Nothing outlives the call,
-// so any number of callers may count at once. When no thread can be started
-// both halves are counted here; the sums are the same either way.
-
-// Runs job(arg) on a thread of its own while mine(mineArg) runs here;
-// returns when both are done.
-void RunBeside(void (*job)(void*), void* arg, void (*mine)(void*), void* mineArg)
-{
-    std::thread helper;
-    try {
-        helper = std::thread(job, arg);
-    } catch (...) {
-        job(arg);
-    }
-    mine(mineArg);
-    if (helper.joinable()) helper.join();
-}
-
-struct CountJob {
-    const uint8_t* p;
-    size_t n;
-    Counters c;
-};
-
-void RunCountJob(void* a)
-{
-    auto* j = (CountJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    Count(j->p, j->n, j->c);
-}
-
-// Below this many bytes starting a thread costs more than it saves.
-constexpr size_t HELPER_THRESHOLD = 512 * 1024;
+// Counting runs on the caller's thread and keeps nothing, so any number of
+// callers may count at once. A second thread for the other half of a large
+// area (a helper that once parked between calls) measured no faster: the
+// counter updates of two halves at once take as long as one pass.
 
 // Counts one contiguous run into c (which starts at zero).
-void CountRun(const uint8_t* p, size_t n, Counters& c)
-{
-    if (n < HELPER_THRESHOLD) {
-        Count(p, n, c);
-        return;
-    }
-    CountJob first{p, n / 2, {}}, second{p + n / 2, n - n / 2, {}};
-    RunBeside(RunCountJob, &first, RunCountJob, &second);
-    for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
-}
+void CountRun(const uint8_t* p, size_t n, Counters& c) { Count(p, n, c); }
 
-// Rows y0 .. y1 - 1 of a block, n bytes each from column left.
-struct RowsJob {
-    const uint8_t* block;
-    const IMAGE* im;
-    int left, y0, y1;
-    size_t n;
-    Counters c;
-};
-
-void RunRowsJob(void* a)
-{
-    auto* j = (RowsJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    for (int y = j->y0; y < j->y1; ++y) Count(j->block + PixelOffset(*j->im, j->left, y), j->n, j->c);
-}
-
+// Rows top .. bottom - 1 of a block, n bytes each from column left, into c.
 void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, Counters& c)
 {
-    if (n * (size_t)(bottom - top) < HELPER_THRESHOLD) {
-        for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
-        return;
-    }
-    const int mid = top + (bottom - top) / 2;
-    RowsJob first{block, &im, left, top, mid, n, {}}, second{block, &im, left, mid, bottom, n, {}};
-    RunBeside(RunRowsJob, &first, RunRowsJob, &second);
-    for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
+    for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
 }
 
 void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
