@@ -295,6 +295,7 @@ void Process(HWND dialog)
         break;
     }
     SetStopItem(dialog, true);
+    GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before the run does not stop it
     PostMessage(dialog, WM_COMMAND, CM_ROW, 0);
 }
 
@@ -303,6 +304,12 @@ void Row(HWND dialog)
     if (!convRun.target) return;
     if (!SourceStillShown()) {
         EndRun(dialog, "Source image changed, No changes written");
+        return;
+    }
+    // Escape stops the run as the Stop item does, whichever of the desktop's
+    // windows has the focus (in the dialog it also comes as IDCANCEL).
+    if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+        EndRun(dialog, "Aborting, No changes written");
         return;
     }
     StripPercent(ConvolvePercent(convRun));
