@@ -295,7 +295,7 @@ int CliWrite(HIMAGE image, const std::string& given)
 namespace {
 
 // Reads IN, makes a new image from it, writes OUT: the shape of most commands.
-template <class Make>  // HIMAGE make(HIMAGE source)
+template <class Make>  // HIMAGE make(HIMAGE source, Status& status)
 int Transform(CliCall& call, Make make)
 {
     const std::string& in = call.args[0];
@@ -303,7 +303,9 @@ int Transform(CliCall& call, Make make)
     if (!CliCanWrite(out)) return CLI_USAGE;
     HIMAGE source = CliRead(call, in);
     if (!source) return CLI_FAILED;
-    HIMAGE result = make(source);
+    Status said;
+    HIMAGE result = make(source, said);
+    PrintStatus(said, stderr);
     int status = result ? CliWrite(result, out) : CLI_FAILED;
     if (result != source) DestroyImage(result);
     DestroyImage(source);
@@ -324,27 +326,27 @@ int Info(CliCall& call)
 
 int Convert(CliCall& call)
 {
-    return Transform(call, [](HIMAGE source) { return source; });
+    return Transform(call, [](HIMAGE source, Status&) { return source; });
 }
 
 int Mirror(CliCall& call)
 {
-    return Transform(call, [](HIMAGE source) { return MirrorImage(source); });
+    return Transform(call, [](HIMAGE source, Status& status) { return MirrorImage(source, status); });
 }
 
 int Flip(CliCall& call)
 {
-    return Transform(call, [](HIMAGE source) { return FlipImage(source); });
+    return Transform(call, [](HIMAGE source, Status& status) { return FlipImage(source, status); });
 }
 
 int RotateLeft(CliCall& call)
 {
-    return Transform(call, [](HIMAGE source) { return RotateImage(source, ROTATE_LEFT); });
+    return Transform(call, [](HIMAGE source, Status& status) { return RotateImage(source, ROTATE_LEFT, status); });
 }
 
 int RotateRight(CliCall& call)
 {
-    return Transform(call, [](HIMAGE source) { return RotateImage(source, ROTATE_RIGHT); });
+    return Transform(call, [](HIMAGE source, Status& status) { return RotateImage(source, ROTATE_RIGHT, status); });
 }
 
 // The Scale dialog reads its boxes as unsigned 16-bit numbers; sizes above
@@ -356,7 +358,8 @@ int Scale(CliCall& call)
     if (!CliNumber(call.args[2].c_str(), 0, 65535, width)) return CliBadArgument(call, "WIDTH must be 0 to 65535");
     if (!CliNumber(call.args[3].c_str(), 0, 65535, height)) return CliBadArgument(call, "HEIGHT must be 0 to 65535");
     bool keepAspect = call.Flag("--keep-aspect");
-    return Transform(call, [&](HIMAGE source) { return ScaleImageTo(source, width, height, keepAspect); });
+    return Transform(
+        call, [&](HIMAGE source, Status& status) { return ScaleImageTo(source, width, height, keepAspect, status); });
 }
 
 int Reduce(CliCall& call)
@@ -364,7 +367,7 @@ int Reduce(CliCall& call)
     long level;
     if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level))
         return CliBadArgument(call, "LEVEL must be 0 to 4");
-    return Transform(call, [&](HIMAGE source) { return ReduceImage(source, (int16_t)level); });
+    return Transform(call, [&](HIMAGE source, Status& status) { return ReduceImage(source, (int16_t)level, status); });
 }
 
 // ---- filter: the convolution tool's Process over the whole image
@@ -376,7 +379,9 @@ int FilterCommand(CliCall& call)
     IRECT rect{};
     bool haveRect = call.Option("--rect") != nullptr;
     if (haveRect && !CliRect(call.Option("--rect"), rect)) return CliBadArgument(call, "--rect must be L,T,R,B");
-    return Transform(call, [&](HIMAGE source) { return FilterImage(source, filter, haveRect ? &rect : nullptr); });
+    return Transform(call, [&](HIMAGE source, Status& status) {
+        return FilterImage(source, filter, haveRect ? &rect : nullptr, status);
+    });
 }
 
 // Frame to Frame with SRC as the source (A) and DST as the destination (B).
@@ -391,7 +396,9 @@ int Combine(CliCall& call)
     HIMAGE b = CliRead(call, call.args[2]);
     int status = CLI_FAILED;
     if (b) {
-        HIMAGE result = FrameOpImage(a, b, op);
+        Status failure;
+        HIMAGE result = FrameOpImage(a, b, op, failure);
+        PrintStatus(failure, stderr);
         if (result) status = CliWrite(result, out);
         DestroyImage(result);
         DestroyImage(b);

@@ -93,14 +93,14 @@ int MapCommand(CliCall& call)
         if (!*gammaText || *end || errno || !std::isfinite(g))
             return CliBadArgument(call, "--gamma must be a number from 0.2 to 1.0");
     }
-    if (std::string bad = CheckMapRequest(request); !bad.empty()) return CliBadArgument(call, bad);
+    if (Status bad; !CheckMapRequest(request, bad)) return CliBadArgument(call, bad.Failure()->text);
     if (!CliCanWrite(out)) return CLI_USAGE;
 
     Image image;
     image.h = CliRead(call, call.args[0]);
     if (!ImageRecord(image.h)) return CLI_FAILED;
-    if (std::string failure = MapImage(image.h, request); !failure.empty()) {
-        std::fprintf(stderr, "ordwell: map: %s\n", failure.c_str());
+    if (Status failure; !MapImage(image.h, request, failure)) {
+        PrintStatus(failure, stderr);
         return CLI_FAILED;
     }
     return CliWrite(image.h, out);
@@ -118,8 +118,8 @@ int ProfileCommand(CliCall& call)
     IMAGE* im = ImageRecord(image.h);
     if (!im) return CLI_FAILED;
     std::vector<ProfileSample> samples;
-    if (std::string failure = ImageProfile(image.h, x0, y0, x1, y1, samples); !failure.empty()) {
-        std::fprintf(stderr, "ordwell: profile: %s\n", failure.c_str());
+    if (Status failure; !ImageProfile(image.h, x0, y0, x1, y1, samples, failure)) {
+        PrintStatus(failure, stderr);
         return CLI_FAILED;
     }
     std::string csv = "x,y,value,brightness,gradient\n";

@@ -1,8 +1,10 @@
 // Gray tables: the histogram and the palette application over a 1024 x 1024
 // image, timed beside a memcpy of the same image in the same run. The pixels
 // are noise, the worst case for a histogram (no run of equal values helps).
-// Wall time throughout: the histogram counts half the image on a helper thread.
+// Wall time throughout: the histogram counts half the image on a thread
+// started for the call.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +18,7 @@ constexpr int16_t SIDE = 1024;
 
 HIMAGE NoiseImage()
 {
-    HIMAGE h = CreateImage(SIDE, SIDE);
+    HIMAGE h = TestImage(SIDE, SIDE);
     IMAGE* im = ImageRecord(h);
     std::mt19937 rng(7);
     uint8_t* block = LockImagePixels(h);
@@ -41,9 +43,10 @@ BENCHMARK(BM_GrayMemcpy)->UseRealTime();
 void BM_GetHistogram(benchmark::State& state)
 {
     HIMAGE h = NoiseImage();
+    GrayTables tables;
     for (auto _ : state) {
-        GetHistogram(h);
-        benchmark::DoNotOptimize(g_histogram);
+        GetHistogram(h, nullptr, tables);
+        benchmark::DoNotOptimize(tables.histogram);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE);
     DestroyImage(h);
@@ -53,15 +56,14 @@ BENCHMARK(BM_GetHistogram)->UseRealTime();
 void BM_ApplyPalette(benchmark::State& state)
 {
     HIMAGE h = NoiseImage();
-    ResetHistoState();
-    SetUsage(g_usage, 255, 0);
+    GrayTables tables;
+    SetUsage(tables.usage, 255, 0);
     for (auto _ : state) {
-        ApplyPalette(h);
+        ApplyPalette(h, tables);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE);
     DestroyImage(h);
-    ResetHistoState();
 }
 BENCHMARK(BM_ApplyPalette)->UseRealTime();
 
@@ -70,16 +72,15 @@ BENCHMARK(BM_ApplyPalette)->UseRealTime();
 void BM_EqualizeGrayPlusApplyPalette(benchmark::State& state)
 {
     HIMAGE h = NoiseImage();
-    ResetHistoState();
-    GetHistogram(h);
+    GrayTables tables;
+    GetHistogram(h, nullptr, tables);
     for (auto _ : state) {
-        EqualizeGray(g_histogram);
-        ApplyPalette(h);
+        EqualizeGray(tables.histogram, tables);
+        ApplyPalette(h, tables);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE);
     DestroyImage(h);
-    ResetHistoState();
 }
 BENCHMARK(BM_EqualizeGrayPlusApplyPalette)->UseRealTime();
 

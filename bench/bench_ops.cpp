@@ -3,6 +3,7 @@
 // fastest call as a multiple of the fastest copy (counter "x_memcpy"), so a
 // stray interruption of either side does not count.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/imageio.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace bench;
 
 struct Images {
-    HIMAGE a = RandomImage(1), b = RandomImage(2), target = CreateImage(kSide, kSide);
+    HIMAGE a = RandomImage(1), b = RandomImage(2), target = TestImage(kSide, kSide);
 };
 
 Images& Shared()
@@ -94,38 +95,47 @@ void BM_Median(benchmark::State& state)
 }
 
 // Transforms make and free their result each time, as a command does.
-template <typename Make>
+template <typename Make>  // HIMAGE make(HIMAGE source, Status& status)
 void Transform(benchmark::State& state, Make make)
 {
     Images& im = Shared();
-    Timed(state, MemcpyNs, [&] { DestroyImage(make(im.a)); });
+    Timed(state, MemcpyNs, [&] {
+        Status status;
+        DestroyImage(make(im.a, status));
+    });
 }
 
 void BM_Mirror(benchmark::State& state) { Transform(state, MirrorImage); }
 void BM_Flip(benchmark::State& state) { Transform(state, FlipImage); }
 void BM_RotateLeft(benchmark::State& state)
 {
-    Transform(state, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); });
+    Transform(state, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); });
 }
 void BM_RotateRight(benchmark::State& state)
 {
-    Transform(state, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); });
+    Transform(state, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); });
 }
 void BM_Scale1000(benchmark::State& state)
 {
-    Transform(state, [](HIMAGE s) { return ScaleImage(s, 1000, 1000); });
+    Transform(state, [](HIMAGE s, Status& st) { return ScaleImage(s, 1000, 1000, st); });
 }
 
 void BM_CombineAdd(benchmark::State& state)
 {
     Images& im = Shared();
-    Timed(state, MemcpyNs, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_ADD)); });
+    Timed(state, MemcpyNs, [&] {
+        Status status;
+        DestroyImage(FrameOpImage(im.a, im.b, FRAME_ADD, status));
+    });
 }
 
 void BM_CombineMin(benchmark::State& state)
 {
     Images& im = Shared();
-    Timed(state, MemcpyNs, [&] { DestroyImage(FrameOpImage(im.a, im.b, FRAME_MIN)); });
+    Timed(state, MemcpyNs, [&] {
+        Status status;
+        DestroyImage(FrameOpImage(im.a, im.b, FRAME_MIN, status));
+    });
 }
 
 }  // namespace

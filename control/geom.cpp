@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "control/image.h"
+#include "control/showstatus.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
 #include "control/winext.h"
@@ -53,7 +54,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     run.row = 0;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    run.target = CreateImage(width, height);
+    Status status;
+    run.target = ReportedImage(CreateImage(width, height, status), status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;
     t->color = s->color;
@@ -84,20 +86,32 @@ void ScaleCancel(SCALERUN& run)
 
 // ---- Transform run
 
-HIMAGE TransformImage(HIMAGE source, int16_t choice)
+namespace {
+
+HIMAGE Transformed(HIMAGE source, int16_t choice, Status& status)
 {
     switch (choice) {
     case TRANSFORM_ROTATE_LEFT:
-        return RotateImage(source, ROTATE_LEFT);
+        return RotateImage(source, ROTATE_LEFT, status);
     case TRANSFORM_ROTATE_RIGHT:
-        return RotateImage(source, ROTATE_RIGHT);
+        return RotateImage(source, ROTATE_RIGHT, status);
     case TRANSFORM_MIRROR:
-        return MirrorImage(source);
+        return MirrorImage(source, status);
     case TRANSFORM_FLIP:
-        return FlipImage(source);
+        return FlipImage(source, status);
     default:
         return 0;
     }
+}
+
+}  // namespace
+
+HIMAGE TransformImage(HIMAGE source, int16_t choice)
+{
+    Status status;
+    const HIMAGE result = Transformed(source, choice, status);
+    ShowStatus(status);
+    return result;
 }
 
 void TransformCancel(TRANSFORMRUN& run)
@@ -136,7 +150,7 @@ namespace {
 // Both dialogs open only on a live source window; the box has no owner.
 bool NoSource(HWND hDlg)
 {
-    if (IsWindow(hWndSrc)) return false;
+    if (IsWindow(Desk().hWndSrc)) return false;
     MessageBox(0, "No source image selected!", nullptr, MB_OK);
     EndDialog(hDlg, 0);
     return true;
@@ -149,7 +163,7 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: {
         if (NoSource(hDlg)) return 1;
         ScaleCancel(scaleRun);
-        scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        scaleRun.source = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
         const IMAGE* s = ImageRecord(scaleRun.source);
         SetDlgItemInt(hDlg, ID_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
         SetDlgItemInt(hDlg, ID_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
@@ -193,7 +207,7 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         case CM_STEP_FINISH:
             if (!scaleRun.target) return 1;
             BarText("Scaling complete.");
-            ReplaceWindowImage(hWndSrc, scaleRun.source, scaleRun.target);
+            ReplaceWindowImage(Desk().hWndSrc, scaleRun.source, scaleRun.target);
             scaleRun.target = 0;
             EndDialog(hDlg, 0);
             return 1;
@@ -214,7 +228,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
         if (NoSource(hDlg)) return 1;
         TransformCancel(transformRun);
-        transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        transformRun.source = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
         CheckRadioButton(hDlg, ID_ROTATE_LEFT, ID_FLIP, ID_ROTATE_LEFT - 1 + g_transform);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
@@ -247,7 +261,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             return 1;
         case CM_STEP_FINISH:
             if (!transformRun.result) return 1;
-            ReplaceWindowImage(hWndSrc, transformRun.source, transformRun.result);
+            ReplaceWindowImage(Desk().hWndSrc, transformRun.source, transformRun.result);
             transformRun.result = 0;
             EndDialog(hDlg, 0);
             return 1;

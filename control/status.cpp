@@ -121,8 +121,8 @@ void Dock(HWND hWnd, HWND desktop)
 
 void DrawPart(HWND hWnd, WPARAM part)
 {
-    if (!IsWindow(hWndSrc)) return;
-    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    if (!IsWindow(Desk().hWndSrc)) return;
+    HIMAGE image = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
     IMAGE* im = ImageRecord(image);
     if (!im) return;
     HDC hDC = GetDC(hWnd);
@@ -130,8 +130,8 @@ void DrawPart(HWND hWnd, WPARAM part)
     SetBkColor(hDC, RGB(192, 192, 192));
     if (part == SP_ALL || part == SP_PALETTE) {
         HPALETTE old = 0;
-        if (hPalMain) {
-            old = SelectPalette(hDC, hPalMain, FALSE);
+        if (Desk().hPalMain) {
+            old = SelectPalette(hDC, Desk().hPalMain, FALSE);
             RealizePalette(hDC);
         }
         for (int i = 0; i < IMAGE_COLORS; ++i) {
@@ -197,9 +197,9 @@ void Status(HWND hWndParent)
             return;
         }
     }
-    hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hWndParent, 0,
-                              inst, nullptr);
-    SetWindowPos(hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Desk().hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hWndParent,
+                                     0, inst, nullptr);
+    SetWindowPos(Desk().hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -235,7 +235,7 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETFOCUS:
-        if (GetFocus() == hWndSrc && IsWindow(hWndSrc)) PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        if (GetFocus() == Desk().hWndSrc && IsWindow(Desk().hWndSrc)) PostMessage(hWnd, WM_USER, SP_ALL, 0);
         return 0;
     case WM_MOUSEMOVE:
         if (IsWindow((HWND)wParam)) {

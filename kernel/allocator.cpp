@@ -3,11 +3,11 @@
 // Blocks of a quarter megabyte and more come straight from the system, in
 // 2 MiB-aligned mappings the kernel may back with huge pages: touching a
 // fresh 1 MiB block page by page costs more than most commands take. Each
-// pixel block carries a header that says how it was obtained.
+// pixel block carries a header that says how it was obtained. The allocator
+// keeps nothing between calls, so any thread may allocate and release.
 #include "kernel/allocator.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <sys/mman.h>
 
 uint8_t* MapHugeAligned(size_t length)
@@ -40,25 +40,11 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) <= BLOCK_HEADER);
 
-struct SpareMapping {
-    void* base;
-    size_t length;
-};
-SpareMapping g_spare{};
-
 void* DefaultAlloc(KernelHeap heap, size_t bytes)
 {
     if (heap == HEAP_LOCAL) return std::calloc(1, bytes ? bytes : 1);
     if (bytes >= LARGE_BLOCK) {
         size_t want = (bytes + BLOCK_HEADER + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        if (g_spare.base && g_spare.length == want) {
-            // Clearing a block already in memory is cheaper than a fresh mapping.
-            auto* h = (BlockHeader*)g_spare.base;
-            g_spare = {};
-            *h = BlockHeader{MAGIC_MAP, (void*)h, want};
-            std::memset((uint8_t*)h + BLOCK_HEADER, 0, bytes);
-            return (uint8_t*)h + BLOCK_HEADER;
-        }
         if (uint8_t* start = MapHugeAligned(want)) {
             *(BlockHeader*)start = BlockHeader{MAGIC_MAP, start, want};
             return start + BLOCK_HEADER;
@@ -77,16 +63,7 @@ bool DefaultRelease(KernelHeap heap, void* block)
         return true;
     }
     auto* h = (BlockHeader*)((uint8_t*)block - BLOCK_HEADER);
-    if (h->magic == MAGIC_MAP) {
-        // One released mapping is kept for the next block of its size: the
-        // desktop and the commands free an image and make one like it.
-        if (!g_spare.base) {
-            g_spare = {h->base, h->length};
-            h->magic = 0;
-            return true;
-        }
-        return munmap(h->base, h->length) == 0;
-    }
+    if (h->magic == MAGIC_MAP) return munmap(h->base, h->length) == 0;
     std::free(h->base);
     return true;
 }

@@ -111,12 +111,10 @@ struct Run {
 // otherwise, and none for runs shorter than one step.
 enum class Path { Scalar, Sse2, Avx2 };
 
-bool g_avx2 = area_simd::Avx2Available();
-
-Path PathFor(const Run& run)
+Path PathFor(const Run& run, bool avx2)
 {
     const int n = run.x1 - run.x0;
-    if (g_avx2 && n >= area_simd::AVX2_LANES) return Path::Avx2;
+    if (avx2 && n >= area_simd::AVX2_LANES && area_simd::Avx2Available()) return Path::Avx2;
 #if defined(__SSE2__)
     if (n >= area_simd::SSE2_LANES) return Path::Sse2;
 #endif
@@ -172,12 +170,12 @@ uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKER
     return (uint8_t)(v >= 255 ? 255 : v);
 }
 
-int16_t GradientRow(HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h, const CONVKERNEL& k,
-                    bool sobel)
+int16_t GradientRows(bool avx2, HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h,
+                     const CONVKERNEL& k, bool sobel)
 {
     Run run(source, target, x, y, count);
     if (run.Empty()) return 0;
-    switch (PathFor(run)) {
+    switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::GradientAvx2(Args(run), sobel);
         break;
@@ -214,15 +212,14 @@ uint8_t MedianPixel(const Run& run, int px)
 
 // ---- Operators
 
-void area_simd::UseAvx2(bool use) { g_avx2 = use && Avx2Available(); }
-
-int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel)
+int16_t area_simd::ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
+                               const CONVKERNEL* kernel)
 {
     if (!kernel) return 0;
     Run run(source, target, x, y, count);
     if (run.Empty()) return 0;
     const int divisor = kernel->divisor ? kernel->divisor : 1;  // the original would trap on 0
-    switch (PathFor(run)) {
+    switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor));
         break;
@@ -237,21 +234,17 @@ int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int
     return 0;
 }
 
-int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+int16_t area_simd::GradientRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, bool sobel)
 {
-    return GradientRow(source, target, x, y, count, prewH, prewV, false);
+    return sobel ? GradientRows(avx2, source, target, x, y, count, sobelH, sobelV, true)
+                 : GradientRows(avx2, source, target, x, y, count, prewH, prewV, false);
 }
 
-int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
-{
-    return GradientRow(source, target, x, y, count, sobelH, sobelV, true);
-}
-
-int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+int16_t area_simd::MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
     Run run(source, target, x, y, count);
     if (run.Empty()) return 0;
-    switch (PathFor(run)) {
+    switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::MedianAvx2(Args(run));
         break;
@@ -264,4 +257,24 @@ int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16
         for (int px = run.x0; px < run.x1; ++px) run.out[px] = MedianPixel(run, px);
     }
     return 0;
+}
+
+int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel)
+{
+    return area_simd::ConvolveRow(true, source, target, x, y, count, kernel);
+}
+
+int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+{
+    return area_simd::GradientRow(true, source, target, x, y, count, false);
+}
+
+int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+{
+    return area_simd::GradientRow(true, source, target, x, y, count, true);
+}
+
+int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+{
+    return area_simd::MedianRow(true, source, target, x, y, count);
 }

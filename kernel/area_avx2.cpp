@@ -43,7 +43,11 @@ struct Avx2 {
 
 namespace area_simd {
 
-bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
+bool Avx2Available()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
 
 void ConvolveAvx2(const RowArgs& run, const ConvPlan& plan) { ConvolveRowsFor<Avx2>(run, plan); }
 

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/imageio.h"
+
+struct CONVKERNEL;
+
 namespace area_simd {
 
 // One row segment: the three source rows around it, the target row, and
@@ -32,10 +36,15 @@ struct ConvPlan {
 constexpr int SSE2_LANES = 16;
 constexpr int AVX2_LANES = 32;
 
+// Whether the processor has AVX2: found once, then a constant.
 bool Avx2Available();
-// Whether the operators take the AVX2 loops where the processor has them
-// (the default); tests turn it off to check the SSE2 loops on such machines.
-void UseAvx2(bool use);
+// The row operators with the AVX2 loops allowed or not. The public operators
+// (kernel/area.h) allow them where the processor has them; tests also run
+// these with avx2 false, to check the SSE2 loops on such machines.
+int16_t ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
+                    const CONVKERNEL* kernel);
+int16_t GradientRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, bool sobel);
+int16_t MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count);
 void ConvolveAvx2(const RowArgs& run, const ConvPlan& plan);
 void GradientAvx2(const RowArgs& run, bool sobel);
 void MedianAvx2(const RowArgs& run);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "kernel/report.h"
+#include "kernel/target.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,16 +95,16 @@ int16_t FrameOpFromWord(const char* word)
     return 0;
 }
 
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation)
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status)
 {
     const IMAGE* a = ImageRecord(source);
     const IMAGE* b = ImageRecord(destination);
-    if (!a || !b || !FrameOpName(operation)) return 0;
+    if (!a || !b || !FrameOpName(operation)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
-    HIMAGE result = CreateImage(width, height);
+    HIMAGE result = CreateTarget(width, height, status);
     IMAGE* r = ImageRecord(result);
     if (!r) {
-        KernelBox("", "Unable to create target image", KB_OK);
+        status.Fail(StatusCode::NO_MEMORY, "", "Unable to create target image", KB_OK);
         return 0;
     }
     strcpy(r->name, FrameOpName(operation));

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "kernel/imageio.h"
+#include "kernel/status.h"
 
 enum FrameOperation : int16_t {
     FRAME_ADD = 1,  // (A + B) mod 256
@@ -24,7 +25,8 @@ int16_t FrameOpFromWord(const char* word);
 
 // A from the source, B from the destination; neither changes. The result
 // keeps what CreateImage gives (gray tables, color 0) and is named after the
-// operation. When the result cannot be made the box "Unable to create target
-// image" (empty caption) follows the kernel's own message and 0 is
-// returned; an operation outside 1 ... 7 or a missing image also gives 0.
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation);
+// operation. When the result cannot be made, 0 with NO_MEMORY and the notice
+// "Unable to create target image" (empty caption, after CreateImage's own
+// message); an operation outside 1 ... 7 or a missing image gives 0 with
+// BAD_ARGUMENT.
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status);

@@ -3,6 +3,8 @@
 // pixel blocks once and works on whole rows, which gives the same pixels.
 #include "kernel/geo.h"
 
+#include "kernel/target.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -77,8 +79,8 @@ void ScaleColumns(int ws, int wt, int16_t* map)
 // little keeps long runs, which copy faster than byte by byte.
 struct ColumnRuns {
     int count = 0;
-    int16_t start[IMAGE_MAX_SIZE + 1];  // target column where each run begins, and the end
-    int16_t from[IMAGE_MAX_SIZE];       // its first source column
+    int16_t start[IMAGE_SIDE_MAX + 1];  // target column where each run begins, and the end
+    int16_t from[IMAGE_SIDE_MAX];       // its first source column
 
     ColumnRuns(const int16_t* map, int n)
     {
@@ -172,11 +174,10 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
 
 // ---- Operations
 
-HIMAGE MirrorImage(HIMAGE source)
+HIMAGE MirrorImage(HIMAGE source, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -184,11 +185,10 @@ HIMAGE MirrorImage(HIMAGE source)
     return result;
 }
 
-HIMAGE FlipImage(HIMAGE source)
+HIMAGE FlipImage(HIMAGE source, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE result = DuplicateImage(source);
+    HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
@@ -197,11 +197,11 @@ HIMAGE FlipImage(HIMAGE source)
     return result;
 }
 
-HIMAGE RotateImage(HIMAGE source, int16_t direction)
+HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return 0;
-    HIMAGE result = CreateImage(s->height, s->width);
+    if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
+    HIMAGE result = CreateTarget(s->height, s->width, status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -214,11 +214,11 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction)
     return result;
 }
 
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE result = CreateImage(width, height);
+    if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
+    HIMAGE result = CreateTarget(width, height, status, IMAGE_MAX_SIZE);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -226,7 +226,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height)
         LockedPair lock(source, result);
         if (lock.Ok()) {
             const int ws = s->width, hs = s->height, wt = d->width, ht = d->height;
-            int16_t map[IMAGE_MAX_SIZE];
+            int16_t map[IMAGE_SIDE_MAX];
             ScaleColumns(ws, wt, map);
             const ColumnRuns runs(map, wt);
             int previous = -1;
@@ -254,18 +254,18 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
     if (!s || !d || y < 0 || y >= d->height) return;
     LockedPair lock(source, target);
     if (!lock.Ok()) return;
-    int16_t map[IMAGE_MAX_SIZE];
+    int16_t map[IMAGE_SIDE_MAX];
     ScaleColumns(s->width, d->width, map);
     const int sy = (int)((int32_t)s->height * y / d->height);
     GatherRow(Row(lock.pa, *s, sy), map, Row(lock.pb, *d, y), d->width);
 }
 
-HIMAGE ReduceImage(HIMAGE source, int16_t level)
+HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return 0;
+    if (!s || !s->hPixels || level < 0 || level > REDUCE_MAX_LEVEL) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int f = (int)pow(2.0, level);
-    HIMAGE result = CreateImage((int16_t)(s->width / f), (int16_t)(s->height / f));
+    HIMAGE result = CreateTarget((int16_t)(s->width / f), (int16_t)(s->height / f), status);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);

@@ -1,32 +1,36 @@
 // Whole-image geometric operations: mirror, flip, quarter turns, nearest-
 // neighbour scaling (whole image or one target row), power-of-two reduction,
 // and the Scale dialog's keep-aspect height. Each operation reads one image
-// and makes a new one; the source is never changed.
+// and makes a new one; the source is never changed. Each reports through
+// the caller's Status: BAD_ARGUMENT for no source, a direction or level it
+// does not take, or a side below 1; NO_MEMORY when the result does not fit
+// (CreateImage's own box says so too).
 #pragma once
 #include <cstdint>
 #include "kernel/imageio.h"
+#include "kernel/status.h"
 
 constexpr int16_t ROTATE_LEFT = -1;  // counter-clockwise
 constexpr int16_t ROTATE_RIGHT = 1;  // clockwise
 constexpr int16_t REDUCE_MAX_LEVEL = 4;
 
 // Result pixel (x, y) = source (width - 1 - x, y); a duplicate of the record.
-HIMAGE MirrorImage(HIMAGE source);
+HIMAGE MirrorImage(HIMAGE source, Status& status);
 // Result pixel (x, y) = source (x, height - 1 - y); a duplicate of the record.
-HIMAGE FlipImage(HIMAGE source);
+HIMAGE FlipImage(HIMAGE source, Status& status);
 // ROTATE_LEFT: result (X, Y) = source (W - 1 - Y, X); ROTATE_RIGHT: result
 // (X, Y) = source (Y, H - 1 - X). The result is H x W. Any other direction
 // makes nothing and returns 0.
-HIMAGE RotateImage(HIMAGE source, int16_t direction);
+HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status);
 // Nearest neighbour anchored at the top-left: result (j, i) = source
 // (Ws * j / Wt, Hs * i / Ht), sides limited by CreateImage.
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height);
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status);
 // The same rule for row y of an existing target; a row outside the target
 // is ignored.
 void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y);
 // Keeps the top-left pixel of each 2^level square; 0 for a level outside
 // 0 ... 4 or a source without pixels.
-HIMAGE ReduceImage(HIMAGE source, int16_t level);
+HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status);
 
 // The Scale dialog's height when "Keep Aspect Ratio" is checked: source
 // height x new width / source width in 32 bits, truncated. The original

@@ -1,7 +1,7 @@
-// Histogram and gray-table algorithms, with the module state they share.
+// Histogram and gray-table algorithms over a caller's GrayTables.
 //
 // Sections:
-//   A helper thread for counting
+//   Counting on two threads
 //   Histogram
 //   The three stages
 //   Colours
@@ -10,10 +10,9 @@
 #include "kernel/inputfile.h"
 
 #include "kernel/safesave.h"
-#include "kernel/report.h"
 
-#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,25 +23,17 @@
 #define HISTO_X86 1
 #endif
 
-int32_t g_histogram[HISTO_BINS];
-uint8_t g_stretch[HISTO_BINS];
-uint8_t g_gamma[HISTO_BINS];
-uint8_t g_usage[HISTO_BINS];
-RGBENTRY fileLUT[HISTO_BINS];
-int16_t g_smooth;
-int16_t g_black, g_white = 255;
-
 namespace {
 
-void NoText(const char*) {}
-void NoPercent(int16_t) {}
-HistoProgress g_progress{NoText, NoPercent};
+void ShowText(const HistoProgress* progress, const char* text)
+{
+    if (progress && progress->text) progress->text(progress->context, text);
+}
 
-void ShowText(const char* text) { g_progress.text(text); }
-
-struct StateAtStart {
-    StateAtStart() { ResetHistoState(); }
-} g_stateAtStart;
+void ShowPercent(const HistoProgress* progress, int16_t percent)
+{
+    if (progress && progress->percent) progress->percent(progress->context, percent);
+}
 
 // The visited part of a rectangle: its edges clipped to the image, so a rect
 // that reaches outside (a damaged file's offsets, a typed --rect) touches no
@@ -88,60 +79,26 @@ void Count(const uint8_t* p, size_t n, Counters& c)
     for (; i < n; ++i) t[0][p[i]]++;
 }
 
-// ---- A helper thread for counting
+// ---- Counting on two threads
 //
 // Counting is bound by one counter update per pixel (about a cycle each), so
-// a whole image is counted in two halves at once: the caller's thread takes
-// one, a helper thread the other. The helper is started on first use and
-// parks between jobs; only the one caller thread (the desktop's, or the
-// command line's) ever posts to it. Without a helper everything runs here.
-struct Helper {
-    std::atomic<uint32_t> posted{0};
-    std::atomic<uint32_t> completed{0};
-    void (*run)(void*) = nullptr;
-    void* arg = nullptr;
-};
+// a large area is counted in two halves at once: the caller's thread takes
+// one, a thread started for the call the other. Nothing outlives the call,
+// so any number of callers may count at once. When no thread can be started
+// both halves are counted here; the sums are the same either way.
 
-Helper* CountingHelper()
-{
-    static Helper* helper = []() -> Helper* {
-        Helper* h = new Helper;
-        try {
-            std::thread([h] {
-                uint32_t seen = 0;
-                for (;;) {
-                    h->posted.wait(seen);
-                    seen = h->posted.load();
-                    h->run(h->arg);
-                    h->completed.store(seen);
-                    h->completed.notify_one();
-                }
-            }).detach();
-        } catch (...) {
-            delete h;
-            return nullptr;
-        }
-        return h;
-    }();
-    return helper;
-}
-
-// Runs job(arg) on the helper while mine(mineArg) runs here; returns when both are done.
+// Runs job(arg) on a thread of its own while mine(mineArg) runs here;
+// returns when both are done.
 void RunBeside(void (*job)(void*), void* arg, void (*mine)(void*), void* mineArg)
 {
-    Helper* h = CountingHelper();
-    if (!h) {
+    std::thread helper;
+    try {
+        helper = std::thread(job, arg);
+    } catch (...) {
         job(arg);
-        mine(mineArg);
-        return;
     }
-    h->run = job;
-    h->arg = arg;
-    const uint32_t ticket = h->posted.load() + 1;
-    h->posted.store(ticket);
-    h->posted.notify_one();
     mine(mineArg);
-    for (uint32_t c; (c = h->completed.load()) != ticket;) h->completed.wait(c);
+    if (helper.joinable()) helper.join();
 }
 
 struct CountJob {
@@ -157,8 +114,8 @@ void RunCountJob(void* a)
     Count(j->p, j->n, j->c);
 }
 
-// Below this many bytes waking the helper costs more than it saves.
-constexpr size_t HELPER_THRESHOLD = 256 * 1024;
+// Below this many bytes starting a thread costs more than it saves.
+constexpr size_t HELPER_THRESHOLD = 512 * 1024;
 
 // Counts one contiguous run into c (which starts at zero).
 void CountRun(const uint8_t* p, size_t n, Counters& c)
@@ -167,11 +124,7 @@ void CountRun(const uint8_t* p, size_t n, Counters& c)
         Count(p, n, c);
         return;
     }
-    static CountJob first, second;
-    first.p = p;
-    first.n = n / 2;
-    second.p = p + n / 2;
-    second.n = n - n / 2;
+    CountJob first{p, n / 2, {}}, second{p + n / 2, n - n / 2, {}};
     RunBeside(RunCountJob, &first, RunCountJob, &second);
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
@@ -199,10 +152,8 @@ void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bot
         for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
         return;
     }
-    static RowsJob first, second;
-    int mid = top + (bottom - top) / 2;
-    first = RowsJob{block, &im, left, top, mid, n, {}};
-    second = RowsJob{block, &im, left, mid, bottom, n, {}};
+    const int mid = top + (bottom - top) / 2;
+    RowsJob first{block, &im, left, top, mid, n, {}}, second{block, &im, left, mid, bottom, n, {}};
     RunBeside(RunRowsJob, &first, RunRowsJob, &second);
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
@@ -252,8 +203,7 @@ bool HaveAVX2()
 
 void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist)
 {
-    static Counters c;
-    std::memset(&c, 0, sizeof c);
+    Counters c{};
     CountRun(bytes, n, c);
     for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
 }
@@ -269,39 +219,31 @@ void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping)
     MapScalar(bytes, n, mapping);
 }
 
-HistoProgress SetHistoProgress(const HistoProgress& hooks)
-{
-    HistoProgress previous = g_progress;
-    g_progress.text = hooks.text ? hooks.text : NoText;
-    g_progress.percent = hooks.percent ? hooks.percent : NoPercent;
-    return previous;
-}
-
-void ResetHistoState()
+void ResetGrayTables(GrayTables& t)
 {
     for (int i = 0; i < HISTO_BINS; ++i) {
-        g_histogram[i] = 0;
-        g_stretch[i] = g_gamma[i] = g_usage[i] = (uint8_t)i;
-        fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        t.histogram[i] = 0;
+        t.stretch[i] = t.gamma[i] = t.usage[i] = (uint8_t)i;
+        t.fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
     }
-    g_smooth = 0;
-    g_black = 0;
-    g_white = 255;
+    t.smooth = 0;
+    t.black = 0;
+    t.white = 255;
 }
 
 // ---- Histogram
 
-int16_t GetHistogram(HIMAGE image)
+int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress)
 {
-    ShowText("Calculating image histogram...");
-    for (int i = 0; i < HISTO_BINS; ++i) g_histogram[i] = 0;
+    ShowText(progress, "Calculating image histogram...");
+    int32_t* histogram = tables.histogram;
+    for (int i = 0; i < HISTO_BINS; ++i) histogram[i] = 0;
     IMAGE* im = ImageRecord(image);
     if (im) {
-        Span s = Clip(*im, im->rect);
+        Span s = Clip(*im, rect ? *rect : im->rect);
         uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
         if (block) {
-            static Counters c;
-            std::memset(&c, 0, sizeof c);
+            Counters c{};
             size_t n = (size_t)(s.right - s.left);
             if (s.left == 0 && (int)n == im->stride) {
                 // Whole stored rows lie next to each other: one run.
@@ -311,15 +253,15 @@ int16_t GetHistogram(HIMAGE image)
             }
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)
-                g_histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+                histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
         }
     }
-    if (g_smooth) {
-        SmoothHist(g_histogram);
-        SmoothHist(g_histogram);
-        SmoothHist(g_histogram);
+    if (tables.smooth) {
+        SmoothHist(histogram);
+        SmoothHist(histogram);
+        SmoothHist(histogram);
     }
-    ShowText("Done.");
+    ShowText(progress, "Done.");
     return 0;
 }
 
@@ -333,9 +275,9 @@ void SmoothHist(int32_t* histogram)
 
 // ---- The three stages
 
-void StretchGray(uint8_t* table, int16_t low, int16_t high)
+void StretchGray(uint8_t* table, int16_t low, int16_t high, const HistoProgress* progress)
 {
-    ShowText("Calculating gray stretch table...");
+    ShowText(progress, "Calculating gray stretch table...");
     if (high <= low) return;
     // Written for every index whatever the levels, so no table cell outside 0..255 is touched.
     for (int i = 0; i < HISTO_BINS; ++i) {
@@ -346,14 +288,14 @@ void StretchGray(uint8_t* table, int16_t low, int16_t high)
         else
             table[i] = 255;
     }
-    ShowText("");
+    ShowText(progress, "");
 }
 
-void EqualizeGray(const int32_t* histogram)
+void EqualizeGray(const int32_t* histogram, GrayTables& tables, const HistoProgress* progress)
 {
-    ShowText("Calculating gray table for histogram equalization...");
-    g_black = 0;
-    g_white = 255;
+    ShowText(progress, "Calculating gray table for histogram equalization...");
+    tables.black = 0;
+    tables.white = 255;
     int32_t total = 0;
     for (int i = 0; i < HISTO_BINS; ++i) total += histogram[i];
     int32_t quota = total / 256;
@@ -365,9 +307,9 @@ void EqualizeGray(const int32_t* histogram)
             carry -= quota;
             ++level;
         }
-        g_stretch[i] = (uint8_t)((start + level) / 2);
+        tables.stretch[i] = (uint8_t)((start + level) / 2);
     }
-    ShowText("");
+    ShowText(progress, "");
 }
 
 void SetGamma(HIMAGE image, uint8_t* table, float gamma)
@@ -394,24 +336,24 @@ void SetUsage(uint8_t* table, int16_t black, int16_t white)
     for (int i = 0; i < HISTO_BINS; ++i) table[i] = (uint8_t)((int)((double)i / 255 * (white - black) + black) & 0xFF);
 }
 
-void ComposeGray(uint8_t* mapping)
+void ComposeGray(const GrayTables& t, uint8_t* mapping)
 {
-    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = g_usage[g_gamma[g_stretch[p]]];
+    for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = t.usage[t.gamma[t.stretch[p]]];
 }
 
-void ApplyPalette(HIMAGE image)
+void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress)
 {
-    ShowText("Applying LUT transform to the pixel data...");
+    ShowText(progress, "Applying LUT transform to the pixel data...");
     IMAGE* im = ImageRecord(image);
     if (im) {
         const IRECT r = im->rect;
         if (r.right - r.left > 0 && r.bottom > r.top) {
             uint8_t mapping[HISTO_BINS];
-            ComposeGray(mapping);
+            ComposeGray(tables, mapping);
             Span s = Clip(*im, r);
             int32_t rows = r.bottom - r.top;
             for (int32_t y = r.top; y < r.bottom; ++y) {
-                g_progress.percent((int16_t)((y - r.top) * 100 / rows));
+                ShowPercent(progress, (int16_t)((y - r.top) * 100 / rows));
                 if (s.Empty() || y < s.top || y >= s.bottom) continue;
                 uint8_t* block = LockImagePixels(image);
                 if (!block) break;
@@ -420,7 +362,7 @@ void ApplyPalette(HIMAGE image)
             }
         }
     }
-    ShowText("Done.");
+    ShowText(progress, "Done.");
 }
 
 // ---- Colours
@@ -487,13 +429,32 @@ int ScanNumber(FILE* f, int32_t* value)
     return 1;
 }
 
+// Why a file would not open, as a status code.
+StatusCode OpenFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return StatusCode::NO_ACCESS;
+    case EISDIR:
+        return StatusCode::IS_DIRECTORY;
+    case EINVAL:  // OpenRegularStream's answer for anything but a regular file
+        return StatusCode::NOT_REGULAR;
+    default:
+        return StatusCode::NOT_FOUND;
+    }
+}
+
 }  // namespace
 
-int16_t LoadLUT(const char* path)
+int16_t LoadLUT(const char* path, GrayTables& tables, Status& status)
 {
-    if (!path) return 0;
-    FILE* f = OpenRegularStream(path, "r");
-    if (!f) return 0;
+    errno = ENOENT;
+    FILE* f = path ? OpenRegularStream(path, "r") : nullptr;
+    if (!f) {
+        status.Fail(OpenFailure(errno), "ERROR", "Unable to open LUT file!", KB_OK | KB_ICONEXCLAMATION);
+        return 0;
+    }
     int16_t attempts = 0;
     bool atEnd = false;
     // The three numbers live across attempts: a triple cut short stores what
@@ -510,7 +471,7 @@ int16_t LoadLUT(const char* path)
         }
         atEnd = std::feof(f) || std::ferror(f);
         if (converted > 0) {
-            RGBENTRY& e = fileLUT[attempts];
+            RGBENTRY& e = tables.fileLUT[attempts];
             uint8_t* component[3] = {&e.red, &e.green, &e.blue};
             for (int k = 0; k < 3; ++k) {
                 held[k] = held[k] || k < converted;
@@ -523,12 +484,12 @@ int16_t LoadLUT(const char* path)
     return attempts;
 }
 
-int16_t SaveLUT(HIMAGE image, const char* path)
+int16_t SaveLUT(HIMAGE image, const char* path, Status& status)
 {
     IMAGE* im = ImageRecord(image);
-    if (!im) return 0;
+    if (!im) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     SafeFile out;
-    if (!out.Open(path)) return 0;
+    if (!out.Open(path)) return status.Fail(StatusCode::WRITE_FAILED), 0;
     int16_t lines = 0;
     for (int k = 0; k < IMAGE_COLORS; ++k) {
         ++lines;
@@ -539,7 +500,8 @@ int16_t SaveLUT(HIMAGE image, const char* path)
     }
     // Written beside the old file and renamed over it only when whole.
     if (!out.Commit()) {
-        ReportWriteFailure();
+        status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to write output file!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return 0;
     }
     return lines;

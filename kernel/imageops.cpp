@@ -4,6 +4,7 @@
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
 #include "kernel/profile.h"
+#include "kernel/target.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,14 +28,14 @@ bool WholeNumber(const std::string& text, long lo, long hi, long& value)
 
 }  // namespace
 
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect)
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
+    if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
     int16_t h = keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width)
                            : (int16_t)std::min<long>(height, INT16_MAX);
-    return ScaleImage(source, w, h);
+    return ScaleImage(source, w, h, status);
 }
 
 bool ParseImageFilter(const std::string& text, ImageFilter& filter)
@@ -87,11 +88,11 @@ std::string FilterOperatorHelp()
            "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor";
 }
 
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status)
 {
     const IMAGE* s = ImageRecord(source);
-    if (!s) return 0;
-    HIMAGE target = DuplicateImage(source);
+    if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
+    HIMAGE target = DuplicateTarget(source, status);
     IMAGE* t = ImageRecord(target);
     if (!t) return 0;
     CopyImageData(source, target);
@@ -124,75 +125,78 @@ HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect)
 
 void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS])
 {
-    IMAGE* im = ImageRecord(image);
     std::fill(counts, counts + HISTO_BINS, 0);
-    if (!im) return;
-    const IRECT kept = im->rect;
-    if (rect) im->rect = *rect;
-    ResetHistoState();
-    g_smooth = smooth ? 1 : 0;
-    GetHistogram(image);
-    im->rect = kept;
-    std::copy(g_histogram, g_histogram + HISTO_BINS, counts);
+    if (!ImageRecord(image)) return;
+    GrayTables tables;
+    tables.smooth = smooth ? 1 : 0;
+    GetHistogram(image, rect, tables);
+    std::copy(tables.histogram, tables.histogram + HISTO_BINS, counts);
 }
 
-std::string CheckMapRequest(const MapRequest& q)
+bool CheckMapRequest(const MapRequest& q, Status& status)
 {
     if (!q.equalize && !(0 <= q.low && q.low < q.high && q.high <= 255))
-        return "--stretch must be LO,HI with 0 <= LO < HI <= 255";
+        return status.Fail(StatusCode::BAD_ARGUMENT, "map", "--stretch must be LO,HI with 0 <= LO < HI <= 255", KB_OK);
     // The range SetGamma takes; outside it the desktop silently does nothing.
     if (q.gamma && !(std::isfinite(q.gammaValue) && (double)q.gammaValue <= 1.0 && (double)q.gammaValue >= 0.2))
-        return "--gamma must be a number from 0.2 to 1.0";
-    return "";
+        return status.Fail(StatusCode::BAD_ARGUMENT, "map", "--gamma must be a number from 0.2 to 1.0", KB_OK);
+    return true;
 }
 
-std::string MapImage(HIMAGE image, const MapRequest& q)
+bool MapImage(HIMAGE image, const MapRequest& q, Status& status)
 {
     IMAGE* im = ImageRecord(image);
-    if (!im) return "no image";
+    if (!im) return status.Fail(StatusCode::BAD_ARGUMENT);
     // The palette manager's opening state: identity stages, gray file LUT.
-    ResetHistoState();
-    if (q.lutFile && LoadLUT(q.lutFile) == 0) return std::string("cannot open LUT file ") + q.lutFile;
-    if (q.equalize) {
-        GetHistogram(image);
-        EqualizeGray(g_histogram);
-    } else {
-        StretchGray(g_stretch, q.low, q.high);
+    GrayTables t;
+    if (q.lutFile) {
+        // The desktop's box is its own; the command line names the file.
+        Status lut;
+        if (LoadLUT(q.lutFile, t, lut) == 0)
+            return status.Fail(lut.code, "map", std::string("cannot open LUT file ") + q.lutFile, KB_OK);
     }
-    if (q.gamma) SetGamma(image, g_gamma, q.gammaValue);
-    SetUsage(g_usage, q.black, q.white);
+    if (q.equalize) {
+        GetHistogram(image, nullptr, t);
+        EqualizeGray(t.histogram, t);
+    } else {
+        StretchGray(t.stretch, q.low, q.high);
+    }
+    if (q.gamma) SetGamma(image, t.gamma, q.gammaValue);
+    SetUsage(t.usage, q.black, q.white);
     if (q.apply) {
-        ApplyPalette(image);
+        ApplyPalette(image, t);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
-            im->lut[i].red = fileLUT[i].red;
-            im->lut[i].green = fileLUT[i].green;
-            im->lut[i].blue = fileLUT[i].blue;
+            im->lut[i].red = t.fileLUT[i].red;
+            im->lut[i].green = t.fileLUT[i].green;
+            im->lut[i].blue = t.fileLUT[i].blue;
         }
         if (q.gamma) im->gamma = q.gammaValue;
     } else {
         uint8_t m[HISTO_BINS];
-        ComposeGray(m);
+        ComposeGray(t, m);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
-            const RGBENTRY& c = fileLUT[m[i]];
+            const RGBENTRY& c = t.fileLUT[m[i]];
             im->lut[i].red = c.red;
             im->lut[i].green = c.green;
             im->lut[i].blue = c.blue;
         }
     }
-    return "";
+    return true;
 }
 
-std::string ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples)
+bool ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples, Status& status)
 {
     samples.clear();
     const IMAGE* im = ImageRecord(image);
-    if (!im) return "no image";
+    if (!im) return status.Fail(StatusCode::BAD_ARGUMENT);
     if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height)
-        return "the start point " + std::to_string(x0) + "," + std::to_string(y0) + " lies outside the " +
-               std::to_string(im->width) + " x " + std::to_string(im->height) + " image";
+        return status.Fail(StatusCode::BAD_ARGUMENT, "profile",
+                           "the start point " + std::to_string(x0) + "," + std::to_string(y0) + " lies outside the " +
+                               std::to_string(im->width) + " x " + std::to_string(im->height) + " image",
+                           KB_OK);
     int16_t ex = (int16_t)x1, ey = (int16_t)y1;
     HoldProfileAxis((int16_t)x0, (int16_t)y0, &ex, &ey);
-    static PROFILE p;
+    PROFILE p;
     GetProfile(image, (int16_t)x0, (int16_t)y0, ex, ey, &p);
     for (int i = 0; i < p.count; ++i) {
         bool more = i + 1 < p.count;
@@ -200,5 +204,5 @@ std::string ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::
                                         p.values[i], p.brightness[i], more,
                                         (int16_t)(more ? ProfileGradient(p, i) : 0)});
     }
-    return "";
+    return true;
 }

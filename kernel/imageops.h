@@ -2,11 +2,15 @@
 // convolution tool's Process, the palette manager's tables, the histogram
 // over an area and the profiler's samples. The command line and the Python
 // package both run these, so the two give the same result for the same input.
-// None changes its source image unless it says so.
+// None changes its source image unless it says so. Each reports through the
+// caller's Status (kernel/status.h): BAD_ARGUMENT for a value or a point the
+// image does not take, NO_MEMORY when the result cannot be made, and the
+// code of the reason a LUT file does not open.
 #pragma once
 #include "kernel/area.h"
 #include "kernel/graytables.h"
 #include "kernel/imageio.h"
+#include "kernel/status.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +20,7 @@
 // The Scale dialog's sizes (0 ... 65535, read as unsigned 16-bit numbers):
 // above what a side can hold they are cut to 32767, which CreateImage then
 // cuts to 1024 with its message; keepAspect takes the height from the width.
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect);
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status);
 
 // ---- filter
 enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
@@ -33,11 +37,13 @@ bool ParseImageFilter(const std::string& text, ImageFilter& filter);
 std::string FilterOperatorHelp();
 // A new image: the source with its rect (or *rect when given) processed,
 // clipped to the one-pixel border; the result keeps the rect from before the
-// clipping. 0 after the kernel's message.
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect);
+// clipping. 0 when it cannot be made (status says why).
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status);
 
 // ---- histogram
-// The counts over the image's rect (or *rect), smoothed three times when asked.
+// The counts over the image's rect (or *rect), smoothed three times when
+// asked; the image itself is not touched, so any number of threads may count
+// the same image at once.
 void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS]);
 
 // ---- map
@@ -50,13 +56,15 @@ struct MapRequest {
     const char* lutFile = nullptr;   // the file LUT; nullptr: the gray ramp
     bool apply = false;
 };
-// Checks the request's values as the command line's options do: "" or the
-// text for a bad argument.
-std::string CheckMapRequest(const MapRequest& request);
-// Builds the tables on image, in place: without apply the pixels stay and
-// lut[i] = file LUT[m(i)]; with apply the pixels become m(p), lut the file LUT
-// and gamma the requested one. "" or the failure's text (an unreadable LUT file).
-std::string MapImage(HIMAGE image, const MapRequest& request);
+// Checks the request's values as the command line's options do: false with a
+// BAD_ARGUMENT notice (caption "map", the option's rule as text).
+bool CheckMapRequest(const MapRequest& request, Status& status);
+// Builds the tables on image, in place, in tables of its own: without apply
+// the pixels stay and lut[i] = file LUT[m(i)]; with apply the pixels become
+// m(p), lut the file LUT and gamma the requested one. False when the LUT file
+// does not open ("map", "cannot open LUT file PATH", with the reason's code)
+// or there is no image; the image is then unchanged.
+bool MapImage(HIMAGE image, const MapRequest& request, Status& status);
 
 // ---- profile
 struct ProfileSample {
@@ -66,5 +74,7 @@ struct ProfileSample {
     int16_t gradient;
 };
 // The line from (x0, y0) towards (x1, y1), its end held to one axis as the
-// profiler does. "" or the failure's text (a start point outside the image).
-std::string ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples);
+// profiler does. False for a start point outside the image (BAD_ARGUMENT,
+// caption "profile", the text naming the point and the image's size).
+bool ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<ProfileSample>& samples,
+                  Status& status);

@@ -17,6 +17,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/graytables.h"
 
 #include <sys/stat.h>
@@ -31,6 +32,12 @@ int16_t palLock = 0, palLimits = 0, palGrid = 1;
 uint16_t histScale = 2048;
 COLORREF g_blackColor = RGB(0, 0, 255);
 COLORREF g_whiteColor = RGB(255, 0, 0);
+
+namespace {
+GrayTables palTables;
+}  // namespace
+
+GrayTables& PalMgrTables() { return palTables; }
 
 // ---- Level rules
 
@@ -184,13 +191,13 @@ void DefaultLutPattern(char* out, size_t size)
 
 // ---- Palette bar
 
-void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
-                       COLORREF whiteColor)
+void PaletteBarColours(PALENTRY out[HISTO_BINS], const GrayTables& tables, int16_t limits, int16_t black, int16_t white,
+                       COLORREF blackColor, COLORREF whiteColor)
 {
     uint8_t m[HISTO_BINS];
-    ComposeGray(m);
+    ComposeGray(tables, m);
     for (int i = 0; i < HISTO_BINS; ++i) {
-        const RGBENTRY& c = fileLUT[m[i]];
+        const RGBENTRY& c = tables.fileLUT[m[i]];
         out[i] = PALENTRY{c.red, c.green, c.blue, 0};
     }
     if (!limits) return;
@@ -200,13 +207,13 @@ void PaletteBarColours(PALENTRY out[HISTO_BINS], int16_t limits, int16_t black, 
     for (int i = white < 0 ? 0 : white; i < HISTO_BINS; ++i) out[i] = high;
 }
 
-void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
-                     COLORREF whiteColor)
+void WritePaletteBar(HIMAGE image, const GrayTables& tables, int16_t limits, int16_t black, int16_t white,
+                     COLORREF blackColor, COLORREF whiteColor)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return;
     PALENTRY colours[HISTO_BINS];
-    PaletteBarColours(colours, limits, black, white, blackColor, whiteColor);
+    PaletteBarColours(colours, tables, limits, black, white, blackColor, whiteColor);
     for (int i = 0; i < HISTO_BINS; ++i) {  // the flags bytes stay as they are
         im->lut[i].red = colours[i].red;
         im->lut[i].green = colours[i].green;
@@ -314,18 +321,23 @@ HPEN penBlack = 0, penWhite = 0, penGrid = 0;  // made on opening, deleted on de
 HWND palStrip = 0, palPanel = 0, palBar = 0;
 char palPath[4096];       // Load's file name
 HIMAGE palUndoTaken = 0;  // the image whose table this opening kept for Undo
+// The mapping the bar last wrote, and the image it wrote it to: a repaint
+// with the same mapping for the same image writes nothing, so only a change
+// of the mapping (or of the source) reaches an image's table.
+HIMAGE palWrittenTo = 0;
+PALENTRY palWritten[HISTO_BINS];
 
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
 {
-    const HIMAGE image = IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    const HIMAGE image = IsWindow(Desk().hWndSrc) ? (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE) : (HIMAGE)0;
     return ImageRecord(image) ? image : (HIMAGE)0;
 }
 
 // The stretch table's closing empty text would blank the strip at every
 // level click: an empty text brings back what the strip said before the
 // step that just ended.
-void ReportText(const char* text)
+void ReportText(void*, const char* text)
 {
     static std::string shown, before;
     if (!IsWindow(palStrip)) return;
@@ -338,14 +350,18 @@ void ReportText(const char* text)
     SendMessage(palStrip, SBM_SETTEXT, (WPARAM)shown.c_str(), 0);
 }
 
-void ReportPercent(int16_t percent)
+void ReportPercent(void*, int16_t percent)
 {
     if (IsWindow(palStrip)) SendMessage(palStrip, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
 
+// The kernel's progress goes to the dialog's strip while there is one.
+const HistoProgress palProgress{nullptr, ReportText, ReportPercent};
+const HistoProgress* const progress = &palProgress;
+
 void InvalidateSource()
 {
-    if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+    if (IsWindow(Desk().hWndSrc)) InvalidateRect(Desk().hWndSrc, nullptr, FALSE);
 }
 
 void RedrawBar()
@@ -391,14 +407,14 @@ void DrawHistogramPanel(const DRAWITEMSTRUCT* item)
     SelectObject(dc, GetStockObject(BLACK_PEN));
     for (int x = 0; x < HISTO_BINS; ++x) {
         MoveTo(dc, x, scale);
-        LineTo(dc, x, BarTop(g_histogram[x], histScale));
+        LineTo(dc, x, BarTop(palTables.histogram[x], histScale));
     }
     SelectObject(dc, penBlack);
-    MoveTo(dc, g_black, 0);
-    LineTo(dc, g_black, scale);
+    MoveTo(dc, palTables.black, 0);
+    LineTo(dc, palTables.black, scale);
     SelectObject(dc, penWhite);
-    MoveTo(dc, g_white, 0);
-    LineTo(dc, g_white, scale);
+    MoveTo(dc, palTables.white, 0);
+    LineTo(dc, palTables.white, scale);
     SelectObject(dc, old);
 }
 
@@ -410,13 +426,14 @@ void KeepTableForUndo(HIMAGE image)
     if (image == palUndoTaken) return;
     const IMAGE* im = ImageRecord(image);
     PALENTRY colours[HISTO_BINS];
-    PaletteBarColours(colours, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
+    PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     bool changes = false;
     for (int i = 0; i < HISTO_BINS && !changes; ++i)
         changes = colours[i].red != im->lut[i].red || colours[i].green != im->lut[i].green ||
                   colours[i].blue != im->lut[i].blue;
     if (!changes) return;
-    const HIMAGE copy = DuplicateImage(image);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(image, status), status);
     if (!copy) return;
     CopyImageData(image, copy);
     CopyImagePal(image, copy);
@@ -438,16 +455,19 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     // written nowhere.
     PALENTRY colours[HISTO_BINS];
     const HIMAGE image = SourceImage();
+    PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     if (image) {
-        KeepTableForUndo(image);
-        WritePaletteBar(image, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
+        if (image != palWrittenTo || std::memcmp(colours, palWritten, sizeof colours) != 0) {
+            KeepTableForUndo(image);
+            WritePaletteBar(image, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+            palWrittenTo = image;
+            std::memcpy(palWritten, colours, sizeof colours);
+        }
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
-    } else {
-        PaletteBarColours(colours, palLimits, g_black, g_white, g_blackColor, g_whiteColor);
     }
     HPALETTE oldPalette = 0;
-    if (hPalMain) {
-        oldPalette = SelectPalette(dc, hPalMain, FALSE);
+    if (Desk().hPalMain) {
+        oldPalette = SelectPalette(dc, Desk().hPalMain, FALSE);
         RealizePalette(dc);
     }
     // Each entry fills its share of the bar, from its column up to the next
@@ -488,41 +508,41 @@ void Command(HWND dialog, int id, int note)
     HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
     BOOL ok = FALSE;
     if (id >= PM_LEVEL_FIRST && id <= PM_LEVEL_LAST) {
-        LevelCommand(id, g_black, g_white, palLock);
-        StretchGray(g_stretch, g_black, g_white);
+        LevelCommand(id, palTables.black, palTables.white, palLock);
+        StretchGray(palTables.stretch, palTables.black, palTables.white, progress);
         RedrawAll();
     }
     switch (id) {
     case PM_STRETCH:
-        StretchGray(g_stretch, g_black, g_white);
+        StretchGray(palTables.stretch, palTables.black, palTables.white, progress);
         RedrawBar();
         break;
     case PM_INVERT: {
         const int16_t b = palB;
         palB = palW;
         palW = b;
-        SetUsage(g_usage, palB, palW);
+        SetUsage(palTables.usage, palB, palW);
         SetDlgItemInt(dialog, PM_BOX_B, (UINT)(uint16_t)palB, FALSE);
         SetDlgItemInt(dialog, PM_BOX_W, (UINT)(uint16_t)palW, FALSE);
         RedrawBar();
         break;
     }
     case PM_EQUAL:
-        GetHistogram(image);
-        EqualizeGray(g_histogram);
-        g_black = 0;
-        g_white = 255;
+        GetHistogram(image, nullptr, palTables, progress);
+        EqualizeGray(palTables.histogram, palTables, progress);
+        palTables.black = 0;
+        palTables.white = 255;
         RedrawAll();
         break;
     case PM_APPLY:
-        ApplyPalette(image);
-        MarkImageWindow(hWndSrc, IS_MODIFIED);
-        GetHistogram(image);
+        ApplyPalette(image, palTables, progress);
+        MarkImageWindow(Desk().hWndSrc, IS_MODIFIED);
+        GetHistogram(image, nullptr, palTables, progress);
         im->gamma = palG;
-        SetGamma(image, g_gamma, palG);
-        g_black = 0;
-        g_white = 255;
-        StretchGray(g_stretch, 0, 255);
+        SetGamma(image, palTables.gamma, palG);
+        palTables.black = 0;
+        palTables.white = 255;
+        StretchGray(palTables.stretch, 0, 255, progress);
         RedrawAll();
         break;
     case PM_LOAD:
@@ -530,13 +550,15 @@ void Command(HWND dialog, int id, int note)
         if (PickFile(dialog, palPath, sizeof palPath) && IsWindow(dialog)) {
             // Only a regular file is read (a pipe would wait for a writer for
             // ever); anything else says so and leaves the file LUT as it was.
-            if (LoadLUT(palPath) == 0)
-                MessageBox(dialog, "Unable to open LUT file!", "ERROR", MB_OK | MB_ICONEXCLAMATION);
+            Status status;
+            if (LoadLUT(palPath, palTables, status) == 0)
+                for (const Notice& n : status.notices)  // owned by the dialog, as this box always was
+                    MessageBox(dialog, n.text.c_str(), n.caption.c_str(), n.style);
             RedrawBar();
         }
         break;
     case PM_REFRESH:
-        GetHistogram(image);
+        GetHistogram(image, nullptr, palTables, progress);
         palG = im->gamma;
         ShowGamma(dialog, palG);
         InvalidateRect(palPanel, nullptr, FALSE);
@@ -549,8 +571,8 @@ void Command(HWND dialog, int id, int note)
         RedrawBar();
         break;
     case PM_SMOOTH:
-        g_smooth = (int16_t)IsDlgButtonChecked(dialog, PM_SMOOTH);
-        GetHistogram(image);
+        palTables.smooth = (int16_t)IsDlgButtonChecked(dialog, PM_SMOOTH);
+        GetHistogram(image, nullptr, palTables, progress);
         InvalidateRect(palPanel, nullptr, FALSE);
         InvalidateSource();
         break;
@@ -560,12 +582,12 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_BOX_B:
         palB = (int16_t)GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE);
-        SetUsage(g_usage, palB, palW);
+        SetUsage(palTables.usage, palB, palW);
         PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_BOX_W:
         palW = (int16_t)GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE);
-        SetUsage(g_usage, palB, palW);
+        SetUsage(palTables.usage, palB, palW);
         PostMessage(dialog, WM_USER + 1, 0, 0);
         break;
     case PM_BOX_G: {
@@ -573,7 +595,7 @@ void Command(HWND dialog, int id, int note)
         GetDlgItemText(dialog, PM_BOX_G, text, sizeof text);
         palG = GammaFromText(text);  // kept even when out of range
         if (palG >= 0.2 && palG <= 1.0) {
-            SetGamma(image, g_gamma, palG);
+            SetGamma(image, palTables.gamma, palG);
             PostMessage(dialog, WM_USER + 1, 0, 0);
         }
         break;
@@ -597,27 +619,55 @@ void Command(HWND dialog, int id, int note)
     SetCursor(cursor);
 }
 
+// After Edit, Undo gave the source window its earlier image: the dialog
+// shows that image as it is (its histogram, its own table in the bar, the
+// levels and boxes of no mapping), and writes nothing into it until the
+// mapping is changed.
+void ShowExchangedImage(HWND dialog)
+{
+    const HIMAGE image = SourceImage();
+    if (!image) return;
+    palTables.black = 0;
+    palTables.white = 255;
+    palB = 0;
+    palW = 255;
+    palG = ImageRecord(image)->gamma;
+    StretchGray(palTables.stretch, 0, 255, progress);
+    SetUsage(palTables.usage, 0, 255);
+    SetGamma(image, palTables.gamma, palG);
+    GetHistogram(image, nullptr, palTables, progress);
+    // The boxes' change notifications post repaints, which find the mapping
+    // already counted as written.
+    SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
+    ShowGamma(dialog, palG);
+    PaletteBarColours(palWritten, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+    palWrittenTo = image;
+    palUndoTaken = 0;
+    RedrawAll();
+}
+
 void InitDialog(HWND dialog)
 {
     penBlack = CreatePen(PS_SOLID, 1, g_blackColor);
     penWhite = CreatePen(PS_SOLID, 1, g_whiteColor);
     penGrid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     for (int i = 0; i < HISTO_BINS; ++i) {
-        g_histogram[i] = 0;
-        fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        palTables.histogram[i] = 0;
+        palTables.fileLUT[i] = RGBENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i};
     }
     ShowGamma(dialog, palG);
     CheckDlgButton(dialog, PM_LOCK, palLock);
     CheckDlgButton(dialog, PM_LIMITS, palLimits);
-    CheckDlgButton(dialog, PM_SMOOTH, g_smooth);
+    CheckDlgButton(dialog, PM_SMOOTH, palTables.smooth);
     CheckDlgButton(dialog, PM_GRID, palGrid);
     palStrip = CreateStatBar(dialog);
-    SetHistoProgress(HistoProgress{ReportText, ReportPercent});
     palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
     palBar = GetDlgItem(dialog, ID_PALETTEBAR);
     palUndoTaken = 0;
-    g_black = 0;
-    g_white = 255;
+    palWrittenTo = 0;
+    palTables.black = 0;
+    palTables.white = 255;
     palB = 0;
     palW = 255;
     // The boxes show the values in force (the original showed those of the
@@ -625,10 +675,10 @@ void InitDialog(HWND dialog)
     SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
     SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
     const HIMAGE image = SourceImage();
-    StretchGray(g_stretch, 0, 255);
-    SetGamma(image, g_gamma, palG);
-    SetUsage(g_usage, 0, 255);
-    GetHistogram(image);
+    StretchGray(palTables.stretch, 0, 255, progress);
+    SetGamma(image, palTables.gamma, palG);
+    SetUsage(palTables.usage, 0, 255);
+    GetHistogram(image, nullptr, palTables, progress);
     PostMessage(dialog, WM_USER, 0, 0);
 }
 
@@ -636,11 +686,11 @@ void InitDialog(HWND dialog)
 
 void Histogram(HWND main)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(0, "There are no images to process.", "Palette Manager", MB_OK);
         return;
     }
-    OpenModuleDialog(main, hDlgPalMgr, "PALMGR", DP_HISTOGRAM);
+    OpenModuleDialog(main, ToolWindow(IDM_HISTOGRAM), "PALMGR", DP_HISTOGRAM);
 }
 
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -680,24 +730,27 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_RBUTTONUP: {
         if (IsWindow((HWND)wParam)) break;  // forwarded from an image window
         const BOOL left = message == WM_LBUTTONUP;
-        if (left) hWndMod = dialog;
+        if (left) Desk().hWndMod = dialog;
         const POINT p = MAKEPOINT(lParam);
         if (!InLevelStrip(p)) break;
-        LevelStripRelease(left, LevelStripValue(p.x), g_black, g_white, palLock);
-        StretchGray(g_stretch, g_black, g_white);
+        LevelStripRelease(left, LevelStripValue(p.x), palTables.black, palTables.white, palLock);
+        StretchGray(palTables.stretch, palTables.black, palTables.white, progress);
         RedrawAll();
         break;
     }
     case WM_SETFOCUS:
     case WM_LBUTTONDBLCLK:
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER:
         ShowWindow(dialog, SW_SHOW);
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER + 1:
         RedrawAll();
+        break;
+    case PM_IMAGE_EXCHANGED:
+        ShowExchangedImage(dialog);
         break;
     case WM_CLOSE:
         DestroyWindow(dialog);
@@ -707,7 +760,6 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         DeleteObject(penWhite);
         DeleteObject(penGrid);
         penBlack = penWhite = penGrid = 0;
-        SetHistoProgress(HistoProgress{nullptr, nullptr});
         palStrip = 0;
         break;
     default:

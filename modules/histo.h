@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "kernel/graytables.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
@@ -48,12 +49,18 @@ constexpr int ID_HISTOPANEL = 50;
 constexpr int ID_PALETTEBAR = 51;
 
 // ---- Dialog state, for the whole run (values at program start); the
-// dialog's handle is hDlgPalMgr, with the desktop's globals
+// dialog's handle is ToolWindow(IDM_HISTOGRAM)
 extern int16_t palB, palW;                   // the usage ramp's ends [0, 255]; reset on opening
 extern float palG;                           // the gamma asked for [0.5]
-extern int16_t palLock, palLimits, palGrid;  // [0, 0, 1]; Smooth is the kernel's flag
+extern int16_t palLock, palLimits, palGrid;  // [0, 0, 1]; Smooth is the tables' flag
 extern uint16_t histScale;                   // pixel count filling the panel's height [2048]
 extern COLORREF g_blackColor, g_whiteColor;  // [blue, red]
+// The gray tables the dialog computes on (histogram, stages, file LUT, levels,
+// Smooth). Each opening starts them afresh as the palette manager always has:
+// zero histogram, gray file LUT, levels 0 and 255, the stages rebuilt from
+// the boxes; only Smooth carries over, as its check box does (and the gamma
+// stage, when G holds a value SetGamma does not take).
+GrayTables& PalMgrTables();
 
 // ---- Level rules. Every one keeps 0 <= black < white <= 255 when it held before.
 // One of the level buttons 10..18; other commands change nothing.
@@ -88,16 +95,20 @@ void FormatGamma(char* out, size_t size, float g);
 // 0..black and white..255 in the level colours. Flags bytes stay. Image 0
 // writes nothing.
 // PaletteBarColours computes the same colours without an image.
-void PaletteBarColours(PALENTRY out[256], int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
-                       COLORREF whiteColor);
-void WritePaletteBar(HIMAGE image, int16_t limits, int16_t black, int16_t white, COLORREF blackColor,
-                     COLORREF whiteColor);
+void PaletteBarColours(PALENTRY out[256], const GrayTables& tables, int16_t limits, int16_t black, int16_t white,
+                       COLORREF blackColor, COLORREF whiteColor);
+void WritePaletteBar(HIMAGE image, const GrayTables& tables, int16_t limits, int16_t black, int16_t white,
+                     COLORREF blackColor, COLORREF whiteColor);
 
 // ---- Load's start: "*.lut" in the user's pictures folder when there is
 // one, else in the current directory.
 void DefaultLutPattern(char* out, size_t size);
 
 // ---- The dialog
+constexpr int16_t IDM_HISTOGRAM = 610;  // Tools > Histogram...
+// Sent to the palette manager when Edit, Undo has exchanged the source
+// window's image: the dialog then shows the image as it now is.
+constexpr UINT PM_IMAGE_EXCHANGED = WM_USER + 2;
 void Histogram(HWND main);
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

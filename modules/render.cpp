@@ -14,6 +14,7 @@
 
 #include "control/desktop_state.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "control/winext.h"
 #include "kernel/report.h"
 
@@ -161,9 +162,11 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     if (!im) return false;
     SIZE size = RenderClientSize();
     if (size.cx <= 0 || size.cy <= 0) return false;
-    // The palette the source window loads into hPalMain when it paints.
-    FillColors();
-    HPALETTE palette = CreateImagePalette(*im);
+    // The palette the source window loads into hPalMain when it paints (the
+    // command line draws here too, with no desktop).
+    PALSECTIONS sections;
+    FillColors(sections);
+    HPALETTE palette = CreateImagePalette(*im, sections);
     HDC hdc = CreateCompatibleDC(0);
     HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, size.cx, size.cy) : 0;
     if (!palette || !hdc || !bitmap) {
@@ -218,16 +221,16 @@ void CreateFailure(const char* call) { ModuleWindowFailure(call, RENDER_CLASS); 
 
 HIMAGE SourceImage()
 {
-    if (!IsWindow(hWndSrc)) return 0;
-    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, 2);
+    if (!IsWindow(Desk().hWndSrc)) return 0;
+    HIMAGE image = (HIMAGE)GetWindowWord(Desk().hWndSrc, 2);
     return ImageRecord(image) ? image : 0;
 }
 
 void RenderCommand(HWND hWnd, HIMAGE image)
 {
     HDC hdc = GetDC(hWnd);
-    HPALETTE oldPalette = hPalMain ? SelectPalette(hdc, hPalMain, FALSE) : 0;
-    if (hPalMain) RealizePalette(hdc);
+    HPALETTE oldPalette = Desk().hPalMain ? SelectPalette(hdc, Desk().hPalMain, FALSE) : 0;
+    if (Desk().hPalMain) RealizePalette(hdc);
     RECT client;
     GetClientRect(hWnd, &client);
     // The picture is drawn in a memory bitmap and copied to the window in one
@@ -238,7 +241,7 @@ void RenderCommand(HWND hWnd, HIMAGE image)
     HBITMAP bitmap = memory ? CreateCompatibleBitmap(hdc, client.right, client.bottom) : 0;
     HDC target = bitmap ? memory : hdc;
     HGDIOBJ oldBitmap = bitmap ? SelectObject(memory, bitmap) : 0;
-    HPALETTE memoryPalette = bitmap && hPalMain ? SelectPalette(memory, hPalMain, FALSE) : 0;
+    HPALETTE memoryPalette = bitmap && Desk().hPalMain ? SelectPalette(memory, Desk().hPalMain, FALSE) : 0;
     if (memoryPalette) RealizePalette(memory);
     FillRect(target, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
     GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before Render does not stop it
@@ -267,6 +270,7 @@ void RenderCommand(HWND hWnd, HIMAGE image)
 
 void Render(HWND hWndMain)
 {
+    HWND& hWndRender = ToolWindow(IDM_RENDER);
     if (IsWindow(hWndRender)) {
         ShowWindow(hWndRender, SW_SHOW);
         SetFocus(hWndRender);
@@ -289,11 +293,11 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     HIMAGE image = SourceImage();
     switch (message) {
     case WM_CREATE:
-        hWndMod = hWnd;
+        Desk().hWndMod = hWnd;
         return 0;
     case WM_SETFOCUS:
         if (FlashWindow(hWnd, TRUE)) FlashWindow(hWnd, TRUE);
-        hWndMod = hWnd;
+        Desk().hWndMod = hWnd;
         BringWindowToTop(hWnd);
         InvalidateRect(hWnd, 0, FALSE);
         UpdateWindow(hWnd);

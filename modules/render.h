@@ -30,7 +30,6 @@ extern const int16_t cellSizes[RENDER_CELL_CHOICES];  // 1, 2, 5, 10 image pixel
 extern int16_t cellChoice;                            // index into cellSizes [3: 10 pixels]
 extern int16_t paletteChoice;                         // 0 Grey, 1 Color [1]; stored, not consulted
 extern int16_t gridLines;                             // [1]; stored, not consulted
-extern HWND hWndRender;                               // the popup, or a handle that is no longer a window
 int16_t RenderCellSize();                             // cellSizes[cellChoice]
 
 // ---- Geometry
@@ -103,7 +102,9 @@ SIZE RenderClientSize();
 bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vector<uint32_t>& pixels,
                     void (*draw)(HDC, HIMAGE, int16_t) = DrawRendering);
 
-// Opens the render window, or shows it and gives it the focus.
+// Opens the render window, or shows it and gives it the focus. The popup
+// is ToolWindow(IDM_RENDER), or a handle that is no longer a window.
+constexpr int16_t IDM_RENDER = 640;  // Tools > Render...
 void Render(HWND hWndMain);
 LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_RENDER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

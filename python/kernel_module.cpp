@@ -3,8 +3,9 @@
 // CliWrite, and each operation through the routine the command line calls,
 // so a result here is the command line's result.
 //
-// The kernel keeps module state (the histogram tables, the handle tables):
-// every call holds the GIL, so Python threads take turns.
+// The operations keep no state between calls (each makes its own gray
+// tables); the image handle table is shared, and every call holds the GIL,
+// so Python threads take turns.
 //
 // Sections:
 //   Message boxes
@@ -70,8 +71,9 @@ void Warn(const Box& box)
     py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
 }
 
-// One kernel call's messages. Finish(false) turns them into warnings;
-// Fail() makes the last box the error, or (caption, text) when none came.
+// One kernel call's messages: the boxes it raised, then the notices of the
+// Status it returned (Add). Finish() turns them into warnings; Fail() makes
+// the last one the error, or (caption, text) when none came.
 class Messages {
 public:
     Messages() : start_(g_boxes.size())
@@ -79,6 +81,10 @@ public:
         old_ = SetReportHooks(ReportHooks{[](unsigned) {}, CollectBox});
     }
     ~Messages() { SetReportHooks(old_); }
+    void Add(const Status& status)
+    {
+        for (const Notice& n : status.notices) notices_.push_back(Box{n.caption, n.text});
+    }
     void Finish()
     {
         Restore();
@@ -102,10 +108,12 @@ private:
         SetReportHooks(old_);
         boxes_.assign(g_boxes.begin() + (std::ptrdiff_t)std::min(start_, g_boxes.size()), g_boxes.end());
         g_boxes.resize(std::min(start_, g_boxes.size()));
+        boxes_.insert(boxes_.end(), notices_.begin(), notices_.end());
+        notices_.clear();
     }
     size_t start_;
     ReportHooks old_;
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_, notices_;
 };
 
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
@@ -165,7 +173,8 @@ std::unique_ptr<Image> Adopt(HIMAGE h, Messages& messages)
 // A copy of source: record, pixels and tables.
 HIMAGE Copy(HIMAGE source)
 {
-    HIMAGE h = DuplicateImage(source);
+    Status status;
+    HIMAGE h = ReportedImage(DuplicateImage(source, status), status);
     if (h) CopyImageData(source, h);
     return h;
 }
@@ -222,11 +231,14 @@ IRECT RectArgument(const py::object& rect)
 std::unique_ptr<Image> NewImage(py::array_t<uint8_t, py::array::c_style | py::array::forcecast> pixels)
 {
     if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE ||
-        pixels.shape(1) > IMAGE_MAX_SIZE)
-        throw py::value_error("an image has 1 to 1024 rows and columns");
+    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
+        pixels.shape(1) > IMAGE_SIDE_MAX)
+        throw py::value_error("an image has 1 to 32767 rows and columns");
     Messages messages;
-    auto image = Adopt(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0)), messages);
+    Status status;
+    auto image = Adopt(
+        ReportedImage(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX), status),
+        messages);
     SetPixels(*image, pixels);
     return image;
 }
@@ -311,12 +323,15 @@ struct Source {
     HIMAGE Handle() const { return image->Handle(); }
 };
 
-template <class Make>  // HIMAGE make(HIMAGE source)
+template <class Make>  // HIMAGE make(HIMAGE source, Status& status)
 std::unique_ptr<Image> Transform(const py::object& image, Make make)
 {
     Source source(image);
     Messages messages;
-    return Adopt(make(source.Handle()), messages);
+    Status status;
+    const HIMAGE result = make(source.Handle(), status);
+    messages.Add(status);
+    return Adopt(result, messages);
 }
 
 long Whole(const py::object& value, long lo, long hi, const char* what)
@@ -365,16 +380,17 @@ std::unique_ptr<Image> Map(const py::object& image, const py::object& stretch, b
         request.gammaValue = (float)gamma.cast<double>();
     }
     request.apply = apply;
-    if (std::string bad = CheckMapRequest(request); !bad.empty()) throw py::value_error(bad);
+    if (Status bad; !CheckMapRequest(request, bad)) throw py::value_error(bad.Failure()->text);
     std::string lutPath = lut.is_none() ? "" : PathText(lut);
     if (!lut.is_none()) request.lutFile = lutPath.c_str();
     Source source(image);
     Messages messages;
     HIMAGE h = Copy(source.Handle());
     if (!h) messages.Fail();
-    if (std::string failure = MapImage(h, request); !failure.empty()) {
+    if (Status failure; !MapImage(h, request, failure)) {
         DestroyImage(h);
-        messages.Fail("map", failure);
+        messages.Add(failure);
+        messages.Fail();
     }
     return Adopt(h, messages);
 }
@@ -400,8 +416,10 @@ py::list Profile(const py::object& image, const py::object& start, const py::obj
     Source source(image);
     Messages messages;
     std::vector<ProfileSample> samples;
-    if (std::string failure = ImageProfile(source.Handle(), x0, y0, x1, y1, samples); !failure.empty())
-        messages.Fail("profile", failure);
+    if (Status failure; !ImageProfile(source.Handle(), x0, y0, x1, y1, samples, failure)) {
+        messages.Add(failure);
+        messages.Fail();
+    }
     messages.Finish();
     py::list rows;
     for (const ProfileSample& s : samples)
@@ -454,11 +472,12 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     IMAGE saved;
     if (record.size() != sizeof(IMAGE)) throw py::value_error("not an ordwell image's state");
     std::memcpy(&saved, record.data(), sizeof(IMAGE));
-    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_MAX_SIZE || saved.height > IMAGE_MAX_SIZE ||
+    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_SIDE_MAX || saved.height > IMAGE_SIDE_MAX ||
         rows.size() != (size_t)saved.width * saved.height)
         throw py::value_error("not an ordwell image's state");
     Messages messages;
-    auto image = Adopt(CreateImage(saved.width, saved.height), messages);
+    Status status;
+    auto image = Adopt(ReportedImage(CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX), status), messages);
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;
@@ -537,24 +556,27 @@ PYBIND11_MODULE(_kernel, m)
     m.def(
         "flip", [](py::object i) { return Transform(i, FlipImage); }, py::arg("image"));
     m.def(
-        "rotate_left", [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }); },
+        "rotate_left",
+        [](py::object i) { return Transform(i, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }); },
         py::arg("image"));
     m.def(
         "rotate_right",
-        [](py::object i) { return Transform(i, [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }); },
+        [](py::object i) {
+            return Transform(i, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); });
+        },
         py::arg("image"));
     m.def(
         "scale",
         [](py::object i, py::object width, py::object height, bool keepAspect) {
             long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
-            return Transform(i, [&](HIMAGE s) { return ScaleImageTo(s, w, h, keepAspect); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return ScaleImageTo(s, w, h, keepAspect, st); });
         },
         py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false);
     m.def(
         "reduce",
         [](py::object i, py::object level) {
             long l = Whole(level, 0, REDUCE_MAX_LEVEL, "level");
-            return Transform(i, [&](HIMAGE s) { return ReduceImage(s, (int16_t)l); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return ReduceImage(s, (int16_t)l, st); });
         },
         py::arg("image"), py::arg("level"));
     m.def(
@@ -564,7 +586,7 @@ PYBIND11_MODULE(_kernel, m)
             if (!ParseImageFilter(op, filter)) throw py::value_error(FilterOperatorHelp());
             std::optional<IRECT> r;
             if (!rect.is_none()) r = RectArgument(rect);
-            return Transform(i, [&](HIMAGE s) { return FilterImage(s, filter, r ? &*r : nullptr); });
+            return Transform(i, [&](HIMAGE s, Status& st) { return FilterImage(s, filter, r ? &*r : nullptr, st); });
         },
         py::arg("image"), py::arg("operator"), py::arg("rect") = py::none());
     m.def(
@@ -574,7 +596,10 @@ PYBIND11_MODULE(_kernel, m)
             if (!operation) throw py::value_error("op must be add, sub, min, max, and, or or xor");
             Source a(src), b(dst);
             Messages messages;
-            return Adopt(FrameOpImage(a.Handle(), b.Handle(), operation), messages);
+            Status status;
+            const HIMAGE result = FrameOpImage(a.Handle(), b.Handle(), operation, status);
+            messages.Add(status);
+            return Adopt(result, messages);
         },
         py::arg("op"), py::arg("src"), py::arg("dst"));
     m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false);

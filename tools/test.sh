@@ -18,9 +18,16 @@ section "formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror
 echo "formatting: every file as .clang-format lays it out"
 
-section "plain build and tests"
+section "plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDWELL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+
+section "kernel state"
+# The kernel keeps no state between calls: its library holds no writable data
+# beyond the allowed process-wide items (the script says which and why).
+bash tools/check_kernel_state.sh build/kernel/libordwell_kernel.a
+
+section "plain tests"
 (cd build && ctest -j "$jobs" --output-on-failure)
 # The Python package's tests, on the plain build only (a sanitized module
 # cannot load into python3). Exit 5 is pytest's "no tests collected".

@@ -76,6 +76,10 @@ static void ModalForward(Window* top)
     Window* popup = takes(g.active) ? g.active : nullptr;
     for (Window* t : g.root->children)
         if (!popup && takes(t)) popup = t;
+    // A box with no owner (a reader's warning) disables every window too:
+    // the topmost window still enabled is the box that waits for an answer.
+    for (Window* t : g.root->children)
+        if (!popup && t != top && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) popup = t;
     if (popup) ActivateWindow(popup, true);
     MessageBeep(0);
 }

@@ -2,6 +2,7 @@
 // options and the settings file, and info/convert across the formats: build/ordwell
 // run in a scratch directory.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
@@ -30,16 +31,8 @@ uint8_t Px(HIMAGE h, int x, int y)
 
 class GrayCli : public CliFixture {
 protected:
-    void SetUp() override
-    {
-        OpenScratch("ordwell-gray");
-        ResetHistoState();
-    }
-    void TearDown() override
-    {
-        CloseScratch();
-        ResetHistoState();
-    }
+    void SetUp() override { OpenScratch("ordwell-gray"); }
+    void TearDown() override { CloseScratch(); }
     void Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(File(name), std::ios::binary) << bytes;
@@ -48,7 +41,7 @@ protected:
     // A w x h gray PGM of a ramp with a little texture.
     HIMAGE Sample(const std::string& name, int16_t w = 40, int16_t h = 12)
     {
-        HIMAGE im = CreateImage(w, h);
+        HIMAGE im = TestImage(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 5 + y * 3 + (x * y) % 7) & 0xFF));
@@ -91,9 +84,10 @@ TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
         std::vector<long> got = Counts(r.out);
         ASSERT_EQ(got.size(), 256u);
         ImageRecord(im)->rect = c.rect;
-        g_smooth = c.smooth;
-        GetHistogram(im);
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], g_histogram[i]) << i;
+        GrayTables tables;
+        tables.smooth = c.smooth;
+        GetHistogram(im, nullptr, tables);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], tables.histogram[i]) << i;
     }
     EXPECT_EQ(Ordwell({"histogram", "in.pgm", "--rect", "1,2,3"}).status, 2);
     EXPECT_EQ(Ordwell({"histogram", "missing.pgm"}).status, 1);
@@ -128,10 +122,11 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
     r = Ordwell({"map", "in.pgm", "eq.pgm", "--equalize", "--gamma", "0.8", "--apply"});
     ASSERT_EQ(r.status, 0) << r.err;
     out = LoadPGM(File("eq.pgm").c_str());
-    GetHistogram(im);
-    EqualizeGray(g_histogram);
-    SetGamma(im, g_gamma, 0.8f);
-    ApplyPalette(im);
+    GrayTables tables;
+    GetHistogram(im, nullptr, tables);
+    EqualizeGray(tables.histogram, tables);
+    SetGamma(im, tables.gamma, 0.8f);
+    ApplyPalette(im, tables);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;
     EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);  // outside the initial rect

@@ -1,6 +1,7 @@
 // The command line as a user runs it: build/ordwell in a scratch directory,
 // its exit status, standard output and standard error.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
@@ -34,7 +35,7 @@ protected:
     HIMAGE Sample(const std::string& name, int16_t w = 37, int16_t h = 9)
     {
         std::mt19937 rng(5);
-        HIMAGE im = CreateImage(w, h);
+        HIMAGE im = TestImage(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 SetImagePixel(im, (int16_t)x, (int16_t)y,
@@ -245,18 +246,19 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
     HIMAGE im = Sample("in.pcx");
     struct Case {
         const char* command;
-        HIMAGE (*make)(HIMAGE);
+        HIMAGE (*make)(HIMAGE, Status&);
         const char* inverse;
     } cases[] = {
         {"mirror", MirrorImage, "mirror"},
         {"flip", FlipImage, "flip"},
-        {"rotate-left", [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }, "rotate-right"},
-        {"rotate-right", [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }, "rotate-left"},
+        {"rotate-left", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }, "rotate-right"},
+        {"rotate-right", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); }, "rotate-left"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Ordwell({c.command, "in.pcx", "t.pgm"}).status, 0) << c.command;
         HIMAGE got = Load("t.pgm");
-        HIMAGE want = c.make(im);
+        Status st;
+        HIMAGE want = c.make(im, st);
         EXPECT_TRUE(SamePixels(got, want)) << c.command;
         ASSERT_EQ(Ordwell({c.inverse, "t.pgm", "back.pgm"}).status, 0) << c.command;
         HIMAGE back = Load("back.pgm");
@@ -268,6 +270,7 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
 
 TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
 {
+    Status st;
     HIMAGE im = Sample("in.pcx", 4, 3);
     struct Case {
         std::vector<std::string> args;
@@ -283,14 +286,14 @@ TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
         Outcome r = Ordwell(args);
         ASSERT_EQ(r.status, 0) << r.err;
         HIMAGE got = Load("s.pgm");
-        HIMAGE want = ScaleImage(im, (int16_t)c.w, (int16_t)c.h);
+        HIMAGE want = ScaleImage(im, (int16_t)c.w, (int16_t)c.h, st);
         EXPECT_TRUE(SamePixels(got, want)) << c.w << "x" << c.h;
         DestroyImage(got);
         DestroyImage(want);
     }
     ASSERT_EQ(Ordwell({"reduce", "in.pcx", "r.pgm", "1"}).status, 0);
     HIMAGE r = Load("r.pgm");
-    HIMAGE want = ReduceImage(im, 1);
+    HIMAGE want = ReduceImage(im, 1, st);
     EXPECT_TRUE(SamePixels(r, want));
     DestroyImage(r);
     DestroyImage(want);
@@ -301,7 +304,7 @@ TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
 // one-pixel border, every other pixel the source's.
 HIMAGE Process(HIMAGE src, IRECT rect, int type, const CONVKERNEL* k)
 {
-    HIMAGE t = DuplicateImage(src);
+    HIMAGE t = TestDuplicate(src);
     CopyImageData(src, t);
     IMAGE* s = ImageRecord(src);
     int l = std::max<int>(rect.left, 1), top = std::max<int>(rect.top, 1);
@@ -359,13 +362,14 @@ TEST_F(Cli, FilterIsTheToolsProcess)
 
 TEST_F(Cli, CombineIsFrameToFrame)
 {
+    Status st;
     HIMAGE a = Sample("a.pcx", 37, 9);
     HIMAGE b = Sample("b.pgm.pcx", 20, 12);
     for (const char* op : {"add", "sub", "min", "max", "and", "or", "XOR"}) {
         Outcome r = Ordwell({"combine", op, "a.pcx", "b.pgm.pcx", "c.pgm"});
         ASSERT_EQ(r.status, 0) << op << r.err;
         HIMAGE got = Load("c.pgm");
-        HIMAGE want = FrameOpImage(a, b, FrameOpFromWord(op));
+        HIMAGE want = FrameOpImage(a, b, FrameOpFromWord(op), st);
         EXPECT_EQ(ImageRecord(got)->width, 20);
         EXPECT_EQ(ImageRecord(got)->height, 9);
         EXPECT_TRUE(SamePixels(got, want)) << op;

@@ -3,6 +3,7 @@
 // save targets; a huge file behind a small picture. Nothing may hang, crash
 // or abort: each case ends with a message and status 1 (2 for scripts).
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "kernel/pcx.h"
 #include "tests/app/cli_fixture.h"
 
@@ -53,7 +54,7 @@ protected:
     // A w x h PCX of noise (so no writer squeezes it under a size limit).
     void Picture(const std::string& name, int16_t w, int16_t h)
     {
-        HIMAGE im = CreateImage(w, h);
+        HIMAGE im = TestImage(w, h);
         ASSERT_NE(im, 0);
         uint32_t seed = 7;
         for (int16_t y = 0; y < h; ++y)

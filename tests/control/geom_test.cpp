@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/geom.h"
+#include "tests/test_image.h"
 #include "kernel/geo.h"
 #include "kernel/report.h"
 
@@ -29,7 +30,7 @@ struct GeomRun : testing::Test {
 
 HIMAGE Pattern(int16_t w, int16_t h)
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 31 + y * 17) & 0xFF));
     return im;
@@ -67,7 +68,7 @@ TEST_F(GeomRun, RequestedSizeFollowsTheAspectRuleInThirtyTwoBits)
         {10, 1000, 20000, 9, 1, 20000, INT16_MAX},
     };
     for (const Case& c : cases) {
-        const HIMAGE s = CreateImage(c.sw, c.sh);
+        const HIMAGE s = TestImage(c.sw, c.sh);
         const SCALESIZE got = ScaleRequestSize(s, c.w, c.h, c.keep);
         EXPECT_EQ(got.width, c.ew) << c.sw << "x" << c.sh << " typed " << c.w << "x" << c.h << " keep " << c.keep;
         EXPECT_EQ(got.height, c.eh) << c.sw << "x" << c.sh << " typed " << c.w << "x" << c.h << " keep " << c.keep;
@@ -77,6 +78,7 @@ TEST_F(GeomRun, RequestedSizeFollowsTheAspectRuleInThirtyTwoBits)
 
 TEST_F(GeomRun, RowStepsBuildTheScaledImageWithTheSourcesNameAndColour)
 {
+    Status st;
     const HIMAGE s = Pattern(5, 4);
     ImageRecord(s)->color = 1;
     snprintf(ImageRecord(s)->name, sizeof ImageRecord(s)->name, "%s", "/some/where/lena.pcx");
@@ -93,7 +95,7 @@ TEST_F(GeomRun, RowStepsBuildTheScaledImageWithTheSourcesNameAndColour)
     }
     EXPECT_EQ(steps, 7);
     EXPECT_EQ(percents, (std::vector<int>{0, 14, 28, 42, 57, 71, 85}));
-    const HIMAGE whole = ScaleImage(s, 3, 7);
+    const HIMAGE whole = ScaleImage(s, 3, 7, st);
     EXPECT_TRUE(SamePixels(run.target, whole));
     DestroyImage(whole);
     DestroyImage(run.target);
@@ -130,8 +132,10 @@ TEST_F(GeomRun, CancelAndRestartLeaveNoPartialTarget)
 
 TEST_F(GeomRun, TransformChoicesAreTheKernelsRoutines)
 {
+    Status st;
     const HIMAGE s = Pattern(6, 3);
-    const HIMAGE expected[] = {RotateImage(s, ROTATE_LEFT), RotateImage(s, ROTATE_RIGHT), MirrorImage(s), FlipImage(s)};
+    const HIMAGE expected[] = {RotateImage(s, ROTATE_LEFT, st), RotateImage(s, ROTATE_RIGHT, st), MirrorImage(s, st),
+                               FlipImage(s, st)};
     for (int16_t choice = 1; choice <= 4; ++choice) {
         const HIMAGE got = TransformImage(s, choice);
         EXPECT_TRUE(SamePixels(got, expected[choice - 1])) << "choice " << choice;

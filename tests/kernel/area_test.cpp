@@ -3,6 +3,7 @@
 // and sums, qsort with ByteCompare, double square roots, SetImagePixel) on
 // random images, with runs long and short enough to take every code path.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/area_simd.h"
 #include "kernel/kernels.h"
 #include "tests/kernel/opsutil.h"
@@ -20,9 +21,24 @@ namespace {
 
 enum Op { CONVOLVE, PREWITT, SOBEL, MEDIAN };
 
+// Whether Apply lets the operators take their AVX2 loops (AreaPaths turns
+// it off to run the SSE2 loops on a processor that has AVX2).
+bool g_allowAvx2 = true;
+
 int16_t Apply(Op op, HIMAGE s, HIMAGE t, int x, int y, int count, const CONVKERNEL* k = nullptr)
 {
     const int16_t X = (int16_t)x, Y = (int16_t)y, N = (int16_t)count;
+    if (!g_allowAvx2) {
+        switch (op) {
+        case CONVOLVE:
+            return area_simd::ConvolveRow(false, s, t, X, Y, N, k);
+        case PREWITT:
+        case SOBEL:
+            return area_simd::GradientRow(false, s, t, X, Y, N, op == SOBEL);
+        default:
+            return area_simd::MedianRow(false, s, t, X, Y, N);
+        }
+    }
     switch (op) {
     case CONVOLVE:
         return ConvolveImageRow(s, t, X, Y, N, k);
@@ -80,7 +96,7 @@ CONVKERNEL Kernel(int16_t divisor, std::initializer_list<int16_t> coef)
 std::vector<uint8_t> RowOf(Op op, HIMAGE src, int y, const CONVKERNEL* k = nullptr)
 {
     const IMAGE* s = ImageRecord(src);
-    HIMAGE t = CreateImage(s->width, s->height);
+    HIMAGE t = TestImage(s->width, s->height);
     EXPECT_EQ(Apply(op, src, t, 1, y, s->width - 2, k), 0);
     std::vector<uint8_t> row;
     for (int x = 1; x < s->width - 1; ++x) row.push_back(Px(t, x, y));
@@ -234,8 +250,8 @@ TEST(AreaRun, OnlyTheRunChangesAndNothingOutsideThePictureIsRead)
 // them, and the SSE2 ones with AVX2 switched off.
 class AreaPaths : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { area_simd::UseAvx2(GetParam()); }
-    void TearDown() override { area_simd::UseAvx2(true); }
+    void SetUp() override { g_allowAvx2 = GetParam(); }
+    void TearDown() override { g_allowAvx2 = true; }
 };
 INSTANTIATE_TEST_SUITE_P(Vector, AreaPaths, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Avx2" : "Sse2"; });
@@ -278,7 +294,7 @@ TEST_P(AreaPaths, WholeLargeImageEqualsTheRule)
 {
     HIMAGE src = Random(1024, 12, 5);
     for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
-        HIMAGE a = CreateImage(1024, 12), b = CreateImage(1024, 12);
+        HIMAGE a = TestImage(1024, 12), b = TestImage(1024, 12);
         for (int y = 1; y < 11; ++y) {
             Apply(op, src, a, 1, y, 1022, &kernelTable[9]);
             ReferenceRow(op, src, b, 1, y, 1022, &kernelTable[9]);
@@ -296,7 +312,7 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
     // column, so rows of (p, q) pairs reach every sum 0 ... 32767.
     constexpr int kW = 1024, kRows = 33, kH = 2 * kRows + 2;
     std::vector<int> sums(kRows * (kW - 2));
-    HIMAGE src = CreateImage(kW, kH);
+    HIMAGE src = TestImage(kW, kH);
     for (int r = 0; r < kRows; ++r)
         for (int x = 1; x < kW - 1; ++x) {
             const int S = std::min(r * (kW - 2) + x - 1, 32767);
@@ -308,7 +324,7 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
     for (int d = 1; d <= 700; ++d) divisors.insert(divisors.end(), {d, -d});
     for (int d : {1023, 1024, 1025, 4095, 9999, 16383, 16384, 16385, 32766, 32767, -32767, -32768})
         divisors.push_back(d);
-    HIMAGE t = CreateImage(kW, kH);
+    HIMAGE t = TestImage(kW, kH);
     for (int d : divisors) {
         const CONVKERNEL k = Kernel((int16_t)d, {0, 0, 0, 0, 128, 0, 0, 1, 0});
         for (int r = 0; r < kRows; ++r) ConvolveImageRow(src, t, 1, (int16_t)(2 * r + 1), kW - 2, &k);

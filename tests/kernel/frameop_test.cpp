@@ -36,6 +36,7 @@ uint8_t Rule(int op, uint8_t a, uint8_t b)
 
 TEST(FrameOp, HandWorkedPairs)
 {
+    Status st;
     const struct {
         int16_t op;
         uint8_t a, b, want;
@@ -50,7 +51,7 @@ TEST(FrameOp, HandWorkedPairs)
         // Wide enough for whole vector steps and a tail.
         HIMAGE a = Filled(37, 3, [&](int, int) { return c.a; });
         HIMAGE b = Filled(37, 3, [&](int, int) { return c.b; });
-        HIMAGE r = FrameOpImage(a, b, c.op);
+        HIMAGE r = FrameOpImage(a, b, c.op, st);
         ASSERT_NE(r, 0);
         EXPECT_EQ(Pixels(r), std::vector<uint8_t>(37 * 3, c.want)) << c.name;
         EXPECT_STREQ(ImageRecord(r)->name, c.name);
@@ -61,6 +62,7 @@ TEST(FrameOp, HandWorkedPairs)
 
 TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
 {
+    Status st;
     HIMAGE a = Random(640, 480, 1), b = Random(320, 400, 2);
     IMAGE* ar = ImageRecord(a);
     strcpy(ar->name, "left.pcx");
@@ -68,7 +70,7 @@ TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
     for (int i = 0; i < 256; ++i) ar->lut[i] = {1, 2, 3, 0};
     const std::vector<uint8_t> aBefore = Block(a), bBefore = Block(b);
     for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
-        HIMAGE r = FrameOpImage(a, b, op);
+        HIMAGE r = FrameOpImage(a, b, op, st);
         const IMAGE* rr = ImageRecord(r);
         ASSERT_EQ(rr->width, 320);
         ASSERT_EQ(rr->height, 400);
@@ -90,6 +92,7 @@ TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
 
 TEST(FrameOp, SameImageOnBothSides)
 {
+    Status st;
     HIMAGE a = Random(21, 5, 3);
     const std::vector<uint8_t> p = Pixels(a);
     std::vector<uint8_t> doubled;
@@ -105,7 +108,7 @@ TEST(FrameOp, SameImageOnBothSides)
                  {FRAME_AND, p},
                  {FRAME_OR, p}};
     for (const auto& c : cases) {
-        HIMAGE r = FrameOpImage(a, a, c.op);
+        HIMAGE r = FrameOpImage(a, a, c.op, st);
         EXPECT_EQ(Pixels(r), c.want) << c.op;
         DestroyImage(r);
     }
@@ -117,8 +120,15 @@ TEST(FrameOp, RefusalsMakeNothing)
 {
     ReportCapture capture;
     HIMAGE a = Random(4, 4, 1);
-    for (int16_t op : {0, 8, 9, -1}) EXPECT_EQ(FrameOpImage(a, a, op), 0) << op;
-    EXPECT_EQ(FrameOpImage(a, 0, FRAME_ADD), 0);
+    for (int16_t op : {0, 8, 9, -1}) {
+        Status st;
+        EXPECT_EQ(FrameOpImage(a, a, op, st), 0) << op;
+        EXPECT_EQ(st.code, StatusCode::BAD_ARGUMENT) << op;
+        EXPECT_TRUE(st.notices.empty()) << op;
+    }
+    Status none;
+    EXPECT_EQ(FrameOpImage(a, 0, FRAME_ADD, none), 0);
+    EXPECT_EQ(none.code, StatusCode::BAD_ARGUMENT);
     EXPECT_EQ(FrameOpName(8), nullptr);
     EXPECT_TRUE(capture.boxes.empty());
 
@@ -129,12 +139,20 @@ TEST(FrameOp, RefusalsMakeNothing)
             return true;
         }};
     SetKernelAllocator(&failGlobal);
-    EXPECT_EQ(FrameOpImage(a, a, FRAME_ADD), 0);
+    Status st;
+    EXPECT_EQ(FrameOpImage(a, a, FRAME_ADD, st), 0);
     SetKernelAllocator(nullptr);
-    ASSERT_EQ(capture.boxes.size(), 2u);
-    EXPECT_EQ(capture.boxes[0].text, "Unable to Allocate Global Memory");
-    EXPECT_EQ(capture.boxes[1].caption, "");
-    EXPECT_EQ(capture.boxes[1].text, "Unable to create target image");
+    // CreateImage's own notice, then the operation's.
+    EXPECT_TRUE(capture.boxes.empty());
+    EXPECT_EQ(st.code, StatusCode::NO_MEMORY);
+    ASSERT_EQ(st.notices.size(), 2u);
+    EXPECT_EQ(st.notices[0].text, "Unable to Allocate Global Memory");
+    st.notices.erase(st.notices.begin());
+    EXPECT_EQ(st.notices[0].caption, "");
+    EXPECT_EQ(st.notices[0].text, "Unable to create target image");
+    EXPECT_EQ(st.notices[0].style, KB_OK);
+    EXPECT_EQ(st.notices[0].beep, KB_NO_BEEP);
+    EXPECT_FALSE(st.notices[0].warning);
     DestroyImage(a);
 }
 

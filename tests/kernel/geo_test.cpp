@@ -2,6 +2,7 @@
 // that exercise whole tiles and the strips beside them, the inverses, the
 // record fields each result takes, and the refusals.
 #include "kernel/geo.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/opsutil.h"
 
@@ -68,12 +69,13 @@ void ExpectTables(const IMAGE& a, const IMAGE& b)
 
 TEST(GeoTransform, EachResultFollowsItsCoordinateRule)
 {
+    Status st;
     unsigned seed = 1;
     for (const Size& z : kSizes) {
         SCOPED_TRACE(testing::Message() << z.w << "x" << z.h);
         HIMAGE src = Random(z.w, z.h, seed++);
-        HIMAGE m = MirrorImage(src), f = FlipImage(src);
-        HIMAGE l = RotateImage(src, ROTATE_LEFT), r = RotateImage(src, ROTATE_RIGHT);
+        HIMAGE m = MirrorImage(src, st), f = FlipImage(src, st);
+        HIMAGE l = RotateImage(src, ROTATE_LEFT, st), r = RotateImage(src, ROTATE_RIGHT, st);
         ExpectRule(src, m, z.w, z.h, [](HIMAGE s, int W, int, int x, int y, uint8_t& e) { e = Px(s, W - 1 - x, y); });
         ExpectRule(src, f, z.w, z.h, [](HIMAGE s, int, int H, int x, int y, uint8_t& e) { e = Px(s, x, H - 1 - y); });
         ExpectRule(src, l, z.h, z.w, [](HIMAGE s, int W, int, int X, int Y, uint8_t& e) { e = Px(s, W - 1 - Y, X); });
@@ -91,17 +93,18 @@ TEST(GeoTransform, EachResultFollowsItsCoordinateRule)
 
 TEST(GeoTransform, InversesGiveBackTheSource)
 {
+    Status st;
     for (const Size& z : kSizes) {
         SCOPED_TRACE(testing::Message() << z.w << "x" << z.h);
         HIMAGE src = Random(z.w, z.h, 77);
         const std::vector<uint8_t> want = Block(src);
         const std::pair<std::function<HIMAGE(HIMAGE)>, std::function<HIMAGE(HIMAGE)>> pairs[] = {
-            {[](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); },
-             [](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); }},
-            {[](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT); },
-             [](HIMAGE s) { return RotateImage(s, ROTATE_LEFT); }},
-            {MirrorImage, MirrorImage},
-            {FlipImage, FlipImage},
+            {[&](HIMAGE s) { return RotateImage(s, ROTATE_LEFT, st); },
+             [&](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT, st); }},
+            {[&](HIMAGE s) { return RotateImage(s, ROTATE_RIGHT, st); },
+             [&](HIMAGE s) { return RotateImage(s, ROTATE_LEFT, st); }},
+            {[&](HIMAGE s) { return MirrorImage(s, st); }, [&](HIMAGE s) { return MirrorImage(s, st); }},
+            {[&](HIMAGE s) { return FlipImage(s, st); }, [&](HIMAGE s) { return FlipImage(s, st); }},
         };
         for (const auto& [there, back] : pairs) {
             HIMAGE a = there(src);
@@ -111,9 +114,9 @@ TEST(GeoTransform, InversesGiveBackTheSource)
             DestroyImage(b);
         }
         // Four quarter turns the same way, and two of them equal mirror plus flip.
-        HIMAGE t1 = RotateImage(src, ROTATE_LEFT), t2 = RotateImage(t1, ROTATE_LEFT);
-        HIMAGE t3 = RotateImage(t2, ROTATE_LEFT), t4 = RotateImage(t3, ROTATE_LEFT);
-        HIMAGE m = MirrorImage(src), mf = FlipImage(m);
+        HIMAGE t1 = RotateImage(src, ROTATE_LEFT, st), t2 = RotateImage(t1, ROTATE_LEFT, st);
+        HIMAGE t3 = RotateImage(t2, ROTATE_LEFT, st), t4 = RotateImage(t3, ROTATE_LEFT, st);
+        HIMAGE m = MirrorImage(src, st), mf = FlipImage(m, st);
         EXPECT_EQ(Block(t4), want);
         EXPECT_EQ(Block(t2), Block(mf));
         for (HIMAGE im : {src, t1, t2, t3, t4, m, mf}) DestroyImage(im);
@@ -122,9 +125,10 @@ TEST(GeoTransform, InversesGiveBackTheSource)
 
 TEST(GeoTransform, MirrorAndFlipKeepTheWholeRecord)
 {
+    Status st;
     HIMAGE src = Marked(5, 4, 3);
     const IMAGE* s = ImageRecord(src);
-    for (HIMAGE im : {MirrorImage(src), FlipImage(src)}) {
+    for (HIMAGE im : {MirrorImage(src, st), FlipImage(src, st)}) {
         const IMAGE* r = ImageRecord(im);
         EXPECT_STREQ(r->name, s->name);
         EXPECT_STREQ(r->text, "a comment");
@@ -140,9 +144,10 @@ TEST(GeoTransform, MirrorAndFlipKeepTheWholeRecord)
 
 TEST(GeoTransform, MadeResultsTakeColorNameAndTablesOnly)
 {
+    Status st;
     HIMAGE src = Marked(10, 7, 4);
     const IMAGE* s = ImageRecord(src);
-    for (HIMAGE im : {RotateImage(src, ROTATE_LEFT), ScaleImage(src, 3, 9), ReduceImage(src, 1)}) {
+    for (HIMAGE im : {RotateImage(src, ROTATE_LEFT, st), ScaleImage(src, 3, 9, st), ReduceImage(src, 1, st)}) {
         const IMAGE* r = ImageRecord(im);
         ASSERT_NE(r, nullptr);
         EXPECT_STREQ(r->name, s->name);
@@ -159,10 +164,13 @@ TEST(GeoTransform, MadeResultsTakeColorNameAndTablesOnly)
 
 TEST(GeoTransform, RotateRefusesOtherDirections)
 {
+    Status st;
     HIMAGE src = Random(4, 3, 5);
-    for (int16_t d : {0, 2, -2}) EXPECT_EQ(RotateImage(src, d), 0);
-    EXPECT_EQ(RotateImage(0, ROTATE_LEFT), 0);
-    EXPECT_EQ(MirrorImage(0), 0);
+    for (int16_t d : {0, 2, -2}) EXPECT_EQ(RotateImage(src, d, st), 0);
+    EXPECT_EQ(RotateImage(0, ROTATE_LEFT, st), 0);
+    EXPECT_EQ(MirrorImage(0, st), 0);
+    EXPECT_EQ(st.code, StatusCode::BAD_ARGUMENT);
+    EXPECT_TRUE(st.notices.empty());
     DestroyImage(src);
 }
 
@@ -170,20 +178,22 @@ TEST(GeoTransform, RotateRefusesOtherDirections)
 
 TEST(GeoScale, NearestNeighbourFromTheTopLeft)
 {
+    Status st;
     HIMAGE four = Filled(4, 4, [](int x, int y) { return 10 * y + x; });
-    HIMAGE half = ScaleImage(four, 2, 2);
+    HIMAGE half = ScaleImage(four, 2, 2, st);
     EXPECT_EQ(Pixels(half), (std::vector<uint8_t>{0, 2, 20, 22}));
-    HIMAGE same = ScaleImage(four, 4, 4);
+    HIMAGE same = ScaleImage(four, 4, 4, st);
     EXPECT_EQ(Block(same), Block(four));
 
     HIMAGE two = Filled(2, 2, [](int x, int y) { return 1 + x + 2 * y; });
-    HIMAGE big = ScaleImage(two, 4, 4);
+    HIMAGE big = ScaleImage(two, 4, 4, st);
     EXPECT_EQ(Pixels(big), (std::vector<uint8_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
     for (HIMAGE im : {four, half, same, two, big}) DestroyImage(im);
 }
 
 TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
 {
+    Status st;
     const struct {
         Size from, to;
     } cases[] = {
@@ -191,7 +201,7 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.w << "x" << c.from.h << " to " << c.to.w << "x" << c.to.h);
         HIMAGE src = Random(c.from.w, c.from.h, 9);
-        HIMAGE whole = ScaleImage(src, (int16_t)c.to.w, (int16_t)c.to.h);
+        HIMAGE whole = ScaleImage(src, (int16_t)c.to.w, (int16_t)c.to.h, st);
         const std::vector<uint8_t> s = Pixels(src), w = Pixels(whole);
         ASSERT_EQ(w.size(), (size_t)c.to.w * c.to.h);
         for (int i = 0; i < c.to.h; ++i)
@@ -199,7 +209,7 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
                 const int sy = c.from.h * i / c.to.h, sx = c.from.w * j / c.to.w;
                 ASSERT_EQ(w[(size_t)i * c.to.w + j], s[(size_t)sy * c.from.w + sx]) << j << "," << i;
             }
-        HIMAGE rows = CreateImage((int16_t)c.to.w, (int16_t)c.to.h);
+        HIMAGE rows = TestImage((int16_t)c.to.w, (int16_t)c.to.h);
         for (int16_t y = 0; y < c.to.h; ++y) ScaleImageRow(src, rows, y);
         EXPECT_EQ(Block(rows), Block(whole));
         // Rows outside the target are ignored.
@@ -212,13 +222,17 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
 
 TEST(GeoScale, SizesAboveTheLimitAreCutByCreateImage)
 {
+    Status st;
     ReportCapture capture;
     HIMAGE src = Filled(8, 8, [](int x, int y) { return x + 8 * y; });
-    HIMAGE big = ScaleImage(src, 2000, 8);
+    HIMAGE big = ScaleImage(src, 2000, 8, st);
     ASSERT_NE(big, 0);
     EXPECT_EQ(ImageRecord(big)->width, 1024);
-    ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].text, "Width exceeds 1024 pixels, image will be truncated");
+    EXPECT_TRUE(capture.boxes.empty());
+    ASSERT_EQ(st.notices.size(), 1u);
+    EXPECT_EQ(st.notices[0].text, "Width exceeds 1024 pixels, image will be truncated");
+    EXPECT_TRUE(st.notices[0].warning);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(Px(big, 1023, 7), 8 * 1023 / 1024 + 56);
     DestroyImage(big);
     DestroyImage(src);
@@ -228,15 +242,16 @@ TEST(GeoScale, SizesAboveTheLimitAreCutByCreateImage)
 
 TEST(GeoReduce, KeepsTheTopLeftOfEachSquare)
 {
+    Status st;
     HIMAGE src = Filled(10, 7, [](int x, int y) { return 16 * y + x; });
-    HIMAGE copy = ReduceImage(src, 0);
+    HIMAGE copy = ReduceImage(src, 0, st);
     EXPECT_EQ(Block(copy), Block(src));
-    HIMAGE one = ReduceImage(src, 1);
+    HIMAGE one = ReduceImage(src, 1, st);
     EXPECT_EQ(Pixels(one), (std::vector<uint8_t>{0, 2, 4, 6, 8, 32, 34, 36, 38, 40, 64, 66, 68, 70, 72}));
     EXPECT_EQ(ImageRecord(one)->width, 5);
     EXPECT_EQ(ImageRecord(one)->height, 3);
     HIMAGE big = Random(1024, 1024, 8);
-    HIMAGE four = ReduceImage(big, 4);
+    HIMAGE four = ReduceImage(big, 4, st);
     EXPECT_EQ(ImageRecord(four)->width, 64);
     EXPECT_EQ(Px(four, 63, 63), Px(big, 1008, 1008));
     for (HIMAGE im : {src, copy, one, big, four}) DestroyImage(im);
@@ -244,19 +259,26 @@ TEST(GeoReduce, KeepsTheTopLeftOfEachSquare)
 
 TEST(GeoReduce, RefusesLevelsOutsideZeroToFour)
 {
+    Status st;
     ReportCapture capture;
     HIMAGE src = Random(10, 7, 2);
-    EXPECT_EQ(ReduceImage(src, 5), 0);
-    EXPECT_EQ(ReduceImage(src, -1), 0);
+    EXPECT_EQ(ReduceImage(src, 5, st), 0);
+    EXPECT_EQ(ReduceImage(src, -1, st), 0);
+    EXPECT_TRUE(st.notices.empty());
+    EXPECT_EQ(st.code, StatusCode::BAD_ARGUMENT);
+    // 10 x 7 by 16 would have no pixel: refused with CreateImage's message.
+    Status none;
+    EXPECT_EQ(ReduceImage(src, 4, none), 0);
+    ASSERT_EQ(none.notices.size(), 1u);
+    EXPECT_EQ(none.notices[0].text, "Invalid image size 0 x 0");
+    EXPECT_EQ(none.code, StatusCode::BAD_ARGUMENT);
     EXPECT_TRUE(capture.boxes.empty());
-    // 10 x 7 by 16 would have no pixel: CreateImage refuses with its message.
-    EXPECT_EQ(ReduceImage(src, 4), 0);
-    EXPECT_EQ(capture.boxes.size(), 1u);
     DestroyImage(src);
 }
 
 TEST(GeoFailure, NoResultWhenTheBlockCannotBeMade)
 {
+    Status st;
     static const KernelAllocator failGlobal{
         [](KernelHeap heap, size_t n) -> void* { return heap == HEAP_GLOBAL ? nullptr : calloc(1, n); },
         [](KernelHeap, void* p) {
@@ -266,14 +288,16 @@ TEST(GeoFailure, NoResultWhenTheBlockCannotBeMade)
     HIMAGE src = Random(6, 4, 1);
     ReportCapture capture;
     SetKernelAllocator(&failGlobal);
-    EXPECT_EQ(MirrorImage(src), 0);
-    EXPECT_EQ(FlipImage(src), 0);
-    EXPECT_EQ(RotateImage(src, ROTATE_RIGHT), 0);
-    EXPECT_EQ(ScaleImage(src, 3, 3), 0);
-    EXPECT_EQ(ReduceImage(src, 1), 0);
+    EXPECT_EQ(MirrorImage(src, st), 0);
+    EXPECT_EQ(FlipImage(src, st), 0);
+    EXPECT_EQ(RotateImage(src, ROTATE_RIGHT, st), 0);
+    EXPECT_EQ(ScaleImage(src, 3, 3, st), 0);
+    EXPECT_EQ(ReduceImage(src, 1, st), 0);
     SetKernelAllocator(nullptr);
-    ASSERT_EQ(capture.boxes.size(), 5u);
-    for (const CapturedBox& b : capture.boxes) EXPECT_EQ(b.text, "Unable to Allocate Global Memory");
+    EXPECT_TRUE(capture.boxes.empty());
+    ASSERT_EQ(st.notices.size(), 5u);
+    for (const Notice& n : st.notices) EXPECT_EQ(n.text, "Unable to Allocate Global Memory");
+    EXPECT_EQ(st.code, StatusCode::NO_MEMORY);
     DestroyImage(src);
 }
 

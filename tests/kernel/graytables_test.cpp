@@ -1,43 +1,29 @@
 // Histogram and gray-table algorithms, LUT files.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 namespace {
 
-struct StateGuard {
-    StateGuard() { ResetHistoState(); }
-    ~StateGuard()
-    {
-        ResetHistoState();
-        SetHistoProgress(HistoProgress{nullptr, nullptr});
-    }
-};
-
-std::vector<std::string> g_texts;
-std::vector<int> g_percents;
-void RecordText(const char* t) { g_texts.push_back(t); }
-void RecordPercent(int16_t p) { g_percents.push_back(p); }
-
+// What the operations report through their progress sink.
 struct ProgressRecorder {
-    ProgressRecorder()
-    {
-        g_texts.clear();
-        g_percents.clear();
-        SetHistoProgress(HistoProgress{RecordText, RecordPercent});
-    }
-    ~ProgressRecorder() { SetHistoProgress(HistoProgress{nullptr, nullptr}); }
+    std::vector<std::string> texts;
+    std::vector<int> percents;
+    const HistoProgress sink{this, [](void* c, const char* t) { ((ProgressRecorder*)c)->texts.push_back(t); },
+                             [](void* c, int16_t p) { ((ProgressRecorder*)c)->percents.push_back(p); }};
 };
 
 HIMAGE Filled(int16_t w, int16_t h, uint8_t (*f)(int x, int y))
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, f(x, y));
     return im;
@@ -51,42 +37,51 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 TEST(Histogram, CountsTheRectOnlyAndReports)
 {
-    StateGuard guard;
+    GrayTables tables;
     ProgressRecorder rec;
     HIMAGE h = Filled(10, 6, [](int x, int y) { return (uint8_t)(x + 10 * y); });
-    GetHistogram(h);  // the initial rect leaves the last column and row out
-    EXPECT_EQ(g_texts, (std::vector<std::string>{"Calculating image histogram...", "Done."}));
+    GetHistogram(h, nullptr, tables, &rec.sink);  // the initial rect leaves the last column and row out
+    EXPECT_EQ(rec.texts, (std::vector<std::string>{"Calculating image histogram...", "Done."}));
     int32_t total = 0;
-    for (int i = 0; i < 256; ++i) total += g_histogram[i];
+    for (int i = 0; i < 256; ++i) total += tables.histogram[i];
     EXPECT_EQ(total, 9 * 5);
-    EXPECT_EQ(g_histogram[0], 1);
-    EXPECT_EQ(g_histogram[9], 0);
-    EXPECT_EQ(g_histogram[50], 0);
+    EXPECT_EQ(tables.histogram[0], 1);
+    EXPECT_EQ(tables.histogram[9], 0);
+    EXPECT_EQ(tables.histogram[50], 0);
     struct Case {
         IRECT rect;
         int32_t total;
     } cases[] = {{{0, 0, 10, 6}, 60}, {{2, 1, 5, 3}, 6},     {{5, 5, 5, 6}, 0},  {{6, 0, 3, 6}, 0},
                  {{-5, -5, 3, 2}, 6}, {{8, 4, 900, 900}, 4}, {{20, 0, 30, 6}, 0}};
+    const IRECT initial = ImageRecord(h)->rect;
     for (const Case& c : cases) {
-        ImageRecord(h)->rect = c.rect;
-        GetHistogram(h);
+        // The rect given, and the same rect as the image's own.
+        GetHistogram(h, &c.rect, tables);
         total = 0;
-        for (int i = 0; i < 256; ++i) total += g_histogram[i];
+        for (int i = 0; i < 256; ++i) total += tables.histogram[i];
         EXPECT_EQ(total, c.total) << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+        const IRECT kept = ImageRecord(h)->rect;
+        EXPECT_EQ(std::memcmp(&kept, &initial, sizeof kept), 0) << "a given rect leaves the image's own alone";
+        ImageRecord(h)->rect = c.rect;
+        GetHistogram(h, nullptr, tables);
+        total = 0;
+        for (int i = 0; i < 256; ++i) total += tables.histogram[i];
+        EXPECT_EQ(total, c.total) << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+        ImageRecord(h)->rect = initial;
     }
     // A whole-image rect over rows padded to the stride counts only the pixels.
     HIMAGE odd = Filled(1023, 3, [](int, int) { return (uint8_t)7; });
     ImageRecord(odd)->rect = IRECT{0, 0, 1023, 3};
-    GetHistogram(odd);
-    EXPECT_EQ(g_histogram[7], 3069);
-    EXPECT_EQ(g_histogram[0], 0);
+    GetHistogram(odd, nullptr, tables);
+    EXPECT_EQ(tables.histogram[7], 3069);
+    EXPECT_EQ(tables.histogram[0], 0);
     DestroyImage(odd);
     DestroyImage(h);
 }
 
 TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
 {
-    StateGuard guard;
+    GrayTables tables;
     int32_t h[256] = {};
     h[100] = 300;
     h[0] = 5;
@@ -105,32 +100,32 @@ TEST(Histogram, SmoothingIsThreeTruncatedMeanPasses)
     // GetHistogram smooths three times when the flag is on.
     HIMAGE im = Filled(4, 4, [](int, int) { return (uint8_t)100; });
     ImageRecord(im)->rect = IRECT{0, 0, 3, 3};
-    g_smooth = 1;
-    GetHistogram(im);  // 9 pixels at 100
+    tables.smooth = 1;
+    GetHistogram(im, nullptr, tables);  // 9 pixels at 100
     int32_t expect[256] = {};
     expect[100] = 9;
     for (int k = 0; k < 3; ++k) SmoothHist(expect);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], expect[i]) << i;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(tables.histogram[i], expect[i]) << i;
     DestroyImage(im);
 }
 
 TEST(Histogram, LargeImagesCountTheSameByRowsOrWhole)
 {
-    StateGuard guard;
+    GrayTables tables;
     HIMAGE h = Filled(1001, 700, [](int x, int y) { return (uint8_t)((x * 31 + y * 17 + x * y) >> 2); });
     for (IRECT r : {IRECT{0, 0, 1000, 699}, IRECT{3, 5, 990, 690}}) {
         ImageRecord(h)->rect = r;
-        GetHistogram(h);
+        GetHistogram(h, nullptr, tables);
         int32_t expect[256] = {};
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) expect[(uint8_t)((x * 31 + y * 17 + x * y) >> 2)]++;
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], expect[i]) << i;
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(tables.histogram[i], expect[i]) << i;
     }
     DestroyImage(h);
     HIMAGE whole = Filled(1024, 600, [](int x, int y) { return (uint8_t)(x ^ y); });
     ImageRecord(whole)->rect = IRECT{0, 0, 1024, 600};
-    GetHistogram(whole);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_histogram[i], 1024 * 600 / 256) << i;
+    GetHistogram(whole, nullptr, tables);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(tables.histogram[i], 1024 * 600 / 256) << i;
     DestroyImage(whole);
 }
 
@@ -138,7 +133,7 @@ TEST(Histogram, LargeImagesCountTheSameByRowsOrWhole)
 
 TEST(GrayTables, StretchAndUsage)
 {
-    StateGuard guard;
+    GrayTables tables;
     uint8_t t[256];
     StretchGray(t, 0, 255);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i);
@@ -165,34 +160,34 @@ TEST(GrayTables, StretchAndUsage)
 
 TEST(GrayTables, EqualizeEvenAndQuotaZero)
 {
-    StateGuard guard;
-    g_black = 30;
-    g_white = 40;
+    GrayTables tables;
+    tables.black = 30;
+    tables.white = 40;
     int32_t even[256];
     for (int i = 0; i < 256; ++i) even[i] = 256;
-    EqualizeGray(even);
-    EXPECT_EQ(g_stretch[0], 0);
-    for (int i = 1; i < 256; ++i) ASSERT_EQ(g_stretch[i], i - 1) << i;
-    EXPECT_EQ(g_black, 0);
-    EXPECT_EQ(g_white, 255);
+    EqualizeGray(even, tables);
+    EXPECT_EQ(tables.stretch[0], 0);
+    for (int i = 1; i < 256; ++i) ASSERT_EQ(tables.stretch[i], i - 1) << i;
+    EXPECT_EQ(tables.black, 0);
+    EXPECT_EQ(tables.white, 255);
 
     int32_t few[256] = {};  // fewer than 256 pixels: quota 0
     few[10] = 3;
     few[200] = 5;
-    EqualizeGray(few);
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(g_stretch[i], 0);
-    EXPECT_EQ(g_stretch[10], 127);
-    for (int i = 11; i < 256; ++i) ASSERT_EQ(g_stretch[i], 255);
+    EqualizeGray(few, tables);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(tables.stretch[i], 0);
+    EXPECT_EQ(tables.stretch[10], 127);
+    for (int i = 11; i < 256; ++i) ASSERT_EQ(tables.stretch[i], 255);
 
     int32_t none[256] = {};
-    EqualizeGray(none);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(g_stretch[i], 0);
+    EqualizeGray(none, tables);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(tables.stretch[i], 0);
 }
 
 TEST(GrayTables, GammaInFloatSteps)
 {
-    StateGuard guard;
-    HIMAGE h = CreateImage(4, 4);
+    GrayTables tables;
+    HIMAGE h = TestImage(4, 4);
     uint8_t t[256];
     SetGamma(h, t, 1.0f);  // over the image's 0.5
     EXPECT_EQ(t[128], 64);
@@ -228,29 +223,29 @@ TEST(GrayTables, GammaInFloatSteps)
 
 TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
 {
-    StateGuard guard;
+    GrayTables tables;
     ProgressRecorder rec;
     HIMAGE h = Filled(6, 4, [](int x, int y) { return (uint8_t)(x * 40 + y); });
-    StretchGray(g_stretch, 0, 255);
-    SetUsage(g_usage, 255, 0);  // invert
-    for (int i = 0; i < 256; ++i) g_gamma[i] = (uint8_t)(i / 2);
-    g_texts.clear();
-    ApplyPalette(h);  // initial rect: columns 0..4, rows 0..2
-    EXPECT_EQ(g_texts, (std::vector<std::string>{"Applying LUT transform to the pixel data...", "Done."}));
-    EXPECT_EQ(g_percents, (std::vector<int>{0, 33, 66}));
+    StretchGray(tables.stretch, 0, 255);
+    SetUsage(tables.usage, 255, 0);  // invert
+    for (int i = 0; i < 256; ++i) tables.gamma[i] = (uint8_t)(i / 2);
+    rec.texts.clear();
+    ApplyPalette(h, tables, &rec.sink);  // initial rect: columns 0..4, rows 0..2
+    EXPECT_EQ(rec.texts, (std::vector<std::string>{"Applying LUT transform to the pixel data...", "Done."}));
+    EXPECT_EQ(rec.percents, (std::vector<int>{0, 33, 66}));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
             uint8_t p = (uint8_t)(x * 40 + y);
             uint8_t expect = (x < 5 && y < 3) ? (uint8_t)(255 - p / 2) : p;
             ASSERT_EQ(Px(h, x, y), expect) << x << "," << y;
         }
-    g_percents.clear();
+    rec.percents.clear();
     ImageRecord(h)->rect = IRECT{3, 2, 3, 4};  // empty: nothing, no percentage
-    ApplyPalette(h);
-    EXPECT_TRUE(g_percents.empty());
+    ApplyPalette(h, tables, &rec.sink);
+    EXPECT_TRUE(rec.percents.empty());
     ImageRecord(h)->rect = IRECT{-100, -2, 900, 2};  // reaching outside: only the inside changes
-    ApplyPalette(h);
-    EXPECT_EQ(g_percents.size(), 4u);
+    ApplyPalette(h, tables, &rec.sink);
+    EXPECT_EQ(rec.percents.size(), 4u);
     DestroyImage(h);
 }
 
@@ -275,7 +270,7 @@ TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
 
 TEST(GrayTables, ColoursAndTheDisplayTable)
 {
-    HIMAGE h = CreateImage(2, 2);
+    HIMAGE h = TestImage(2, 2);
     ImageRecord(h)->lut[5].flags = 3;
     SetLUT(h, 5, 0x00332211);
     EXPECT_EQ(ImageRecord(h)->lut[5].red, 0x11);
@@ -297,7 +292,8 @@ TEST(GrayTables, ColoursAndTheDisplayTable)
 
 TEST(LUTFile, LoadCountsAttempts)
 {
-    StateGuard guard;
+    Status st;
+    GrayTables tables;
     ScratchDir dir;
     std::string path = dir.File("t.lut");
     auto triples = [](int n, int first) {
@@ -317,67 +313,85 @@ TEST(LUTFile, LoadCountsAttempts)
         {"no final newline", "9 9 9\n8 8 8", 2},
     };
     for (const Case& c : cases) {
-        ResetHistoState();
+        ResetGrayTables(tables);
         WriteText(path, c.text);
-        EXPECT_EQ(LoadLUT(path.c_str()), c.attempts) << c.what;
+        EXPECT_EQ(LoadLUT(path.c_str(), tables, st), c.attempts) << c.what;
     }
-    ResetHistoState();
+    ResetGrayTables(tables);
     WriteText(path, triples(10, 50));
-    LoadLUT(path.c_str());
-    EXPECT_EQ(fileLUT[9].red, 59);
-    EXPECT_EQ(fileLUT[9].blue, 2);
-    EXPECT_EQ(fileLUT[10].red, 10);  // untouched
+    LoadLUT(path.c_str(), tables, st);
+    EXPECT_EQ(tables.fileLUT[9].red, 59);
+    EXPECT_EQ(tables.fileLUT[9].blue, 2);
+    EXPECT_EQ(tables.fileLUT[10].red, 10);  // untouched
     // Low 8 bits; a short triple and a token that is not a number.
-    ResetHistoState();
+    ResetGrayTables(tables);
     WriteText(path, "300 -1 256\n7 8\n1 2 x 4 5 6\n");
-    EXPECT_EQ(LoadLUT(path.c_str()), 256);
-    EXPECT_EQ(fileLUT[0].red, 44);
-    EXPECT_EQ(fileLUT[0].green, 255);
-    EXPECT_EQ(fileLUT[0].blue, 0);
+    EXPECT_EQ(LoadLUT(path.c_str(), tables, st), 256);
+    EXPECT_EQ(tables.fileLUT[0].red, 44);
+    EXPECT_EQ(tables.fileLUT[0].green, 255);
+    EXPECT_EQ(tables.fileLUT[0].blue, 0);
     // "7 8 1" is entry 1 (line breaks are blanks), "2" alone then stops at x.
-    EXPECT_EQ(fileLUT[1].red, 7);
-    EXPECT_EQ(fileLUT[1].blue, 1);
-    EXPECT_EQ(fileLUT[2].red, 2);
-    EXPECT_EQ(fileLUT[2].green, 8);  // the numbers of the attempt before
-    EXPECT_EQ(fileLUT[2].blue, 1);
-    EXPECT_EQ(fileLUT[3].red, 3);  // nothing stored after the x
-    ResetHistoState();
+    EXPECT_EQ(tables.fileLUT[1].red, 7);
+    EXPECT_EQ(tables.fileLUT[1].blue, 1);
+    EXPECT_EQ(tables.fileLUT[2].red, 2);
+    EXPECT_EQ(tables.fileLUT[2].green, 8);  // the numbers of the attempt before
+    EXPECT_EQ(tables.fileLUT[2].blue, 1);
+    EXPECT_EQ(tables.fileLUT[3].red, 3);  // nothing stored after the x
+    ResetGrayTables(tables);
     WriteText(path, "1 2 3\n4 5 x\n");
-    LoadLUT(path.c_str());
-    EXPECT_EQ(fileLUT[1].red, 4);
-    EXPECT_EQ(fileLUT[1].green, 5);
-    EXPECT_EQ(fileLUT[1].blue, 3);
-    EXPECT_EQ(LoadLUT(dir.File("none.lut").c_str()), 0);
-    EXPECT_EQ(LoadLUT(dir.Path().c_str()), 0);
+    LoadLUT(path.c_str(), tables, st);
+    EXPECT_EQ(tables.fileLUT[1].red, 4);
+    EXPECT_EQ(tables.fileLUT[1].green, 5);
+    EXPECT_EQ(tables.fileLUT[1].blue, 3);
+    EXPECT_TRUE(st.ok());
+    // A file that does not open: the palette manager's box, the reason as the code.
+    const struct {
+        std::string path;
+        StatusCode code;
+    } refusals[] = {{dir.File("none.lut"), StatusCode::NOT_FOUND}, {dir.Path().string(), StatusCode::NOT_REGULAR}};
+    for (const auto& r : refusals) {
+        Status refused;
+        EXPECT_EQ(LoadLUT(r.path.c_str(), tables, refused), 0) << r.path;
+        EXPECT_EQ(refused.code, r.code) << r.path;
+        ASSERT_EQ(refused.notices.size(), 1u) << r.path;
+        EXPECT_EQ(refused.notices[0].caption, "ERROR");
+        EXPECT_EQ(refused.notices[0].text, "Unable to open LUT file!");
+        EXPECT_EQ(refused.notices[0].style, KB_OK | KB_ICONEXCLAMATION);
+    }
+    EXPECT_EQ(tables.fileLUT[1].red, 4) << "a refused file leaves the tables as they were";
 }
 
 TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
 {
-    StateGuard guard;
+    Status st;
+    GrayTables tables;
     ScratchDir dir;
-    HIMAGE h = CreateImage(2, 2);
+    HIMAGE h = TestImage(2, 2);
     for (int i = 0; i < 256; ++i)
         SetLUT(h, (int16_t)i, (COLORVALUE)((i * 3) & 0xFF) | ((255 - i) << 8) | ((i / 2) << 16));
     std::string path = dir.File("r.lut");
-    EXPECT_EQ(SaveLUT(h, path.c_str()), 256);
+    EXPECT_EQ(SaveLUT(h, path.c_str(), st), 256);
     std::ifstream in(path);
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "000 255 000");
-    EXPECT_EQ(LoadLUT(path.c_str()), 256);
+    EXPECT_EQ(LoadLUT(path.c_str(), tables, st), 256);
     for (int i = 0; i < 256; ++i) {
         COLORVALUE c = GetLUT(h, (int16_t)i);
-        ASSERT_EQ(fileLUT[i].red, c & 0xFF);
-        ASSERT_EQ(fileLUT[i].green, (c >> 8) & 0xFF);
-        ASSERT_EQ(fileLUT[i].blue, (c >> 16) & 0xFF);
+        ASSERT_EQ(tables.fileLUT[i].red, c & 0xFF);
+        ASSERT_EQ(tables.fileLUT[i].green, (c >> 8) & 0xFF);
+        ASSERT_EQ(tables.fileLUT[i].blue, (c >> 16) & 0xFF);
     }
-    EXPECT_EQ(SaveLUT(h, dir.File("missing/dir.lut").c_str()), 0);
+    EXPECT_TRUE(st.ok());
+    EXPECT_EQ(SaveLUT(h, dir.File("missing/dir.lut").c_str(), st), 0);
+    EXPECT_EQ(st.code, StatusCode::WRITE_FAILED);
     DestroyImage(h);
 }
 
 TEST(LUTFile, GarbageNeverOverrunsAndTakesAtMost256Entries)
 {
-    StateGuard guard;
+    Status st;
+    GrayTables tables;
     ScratchDir dir;
     std::string path = dir.File("g.lut");
     uint32_t seed = 12345;
@@ -389,7 +403,7 @@ TEST(LUTFile, GarbageNeverOverrunsAndTakesAtMost256Entries)
         for (size_t i = 0; i < n; ++i)
             text += (next() & 7) ? alphabet[next() % (sizeof alphabet - 1)] : (char)(next() & 0xFF);
         WriteText(path, text);
-        int16_t attempts = LoadLUT(path.c_str());
+        int16_t attempts = LoadLUT(path.c_str(), tables, st);
         ASSERT_GE(attempts, 1);
         ASSERT_LE(attempts, 256);
     }

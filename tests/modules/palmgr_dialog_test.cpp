@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "kernel/graytables.h"
 #include "modules/histo.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -18,16 +20,16 @@ struct PalMgrDialog : tooldialog::ToolDialog {
     void SetUp() override
     {
         OpenWindows("PalMgrTestWindow");
-        image = CreateImage(256, 4);  // pixel (x, y) = x
+        image = TestImage(256, 4);  // pixel (x, y) = x
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
         SetWindowWord(picture, IW_IMAGE, image);
-        hWndSrc = picture;
+        Desk().hWndSrc = picture;
         palLock = palLimits = 0;
         palG = 0.5f;
         Histogram(main);
-        dialog = hDlgPalMgr;
+        dialog = ToolWindow(IDM_HISTOGRAM);
         ASSERT_TRUE(IsWindow(dialog));
         Pump();
     }
@@ -47,6 +49,8 @@ struct PalMgrDialog : tooldialog::ToolDialog {
         UpdateWindow(GetDlgItem(dialog, ID_PALETTEBAR));
         return ImageRecord(image)->lut[i];
     }
+    // The tables of this opening of the dialog.
+    static GrayTables& Tables() { return PalMgrTables(); }
     static bool Identity(const uint8_t* t)
     {
         for (int i = 0; i < 256; ++i)
@@ -61,25 +65,25 @@ bool Is(PALENTRY e, int r, int g, int b) { return e.red == r && e.green == g && 
 
 TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
 {
-    EXPECT_TRUE(Identity(g_stretch));
-    EXPECT_TRUE(Identity(g_gamma));  // G 0.5 equals a new image's gamma
-    EXPECT_TRUE(Identity(g_usage));
-    EXPECT_EQ(g_black, 0);
-    EXPECT_EQ(g_white, 255);
-    EXPECT_EQ(g_histogram[7], 3);    // the rect leaves the last row out
-    EXPECT_EQ(g_histogram[255], 0);  // ... and the last column
+    EXPECT_TRUE(Identity(Tables().stretch));
+    EXPECT_TRUE(Identity(Tables().gamma));  // G 0.5 equals a new image's gamma
+    EXPECT_TRUE(Identity(Tables().usage));
+    EXPECT_EQ(Tables().black, 0);
+    EXPECT_EQ(Tables().white, 255);
+    EXPECT_EQ(Tables().histogram[7], 3);    // the rect leaves the last row out
+    EXPECT_EQ(Tables().histogram[255], 0);  // ... and the last column
     for (int i = 0; i < 256; ++i) ASSERT_TRUE(Is(Lut(i), i, i, i)) << i;
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE), 255u);
-    EXPECT_EQ(hWndMod, dialog);
+    EXPECT_EQ(Desk().hWndMod, dialog);
 }
 
 TEST_F(PalMgrDialog, CollapseThresholdsAtTheMiddle)
 {
     Command(PM_COLLAPSE);
-    EXPECT_EQ(g_black, 127);
-    EXPECT_EQ(g_white, 128);
+    EXPECT_EQ(Tables().black, 127);
+    EXPECT_EQ(Tables().white, 128);
     EXPECT_TRUE(Is(Lut(127), 0, 0, 0));
     EXPECT_TRUE(Is(Lut(128), 255, 255, 255));
 }
@@ -94,13 +98,13 @@ TEST_F(PalMgrDialog, InvertTwiceRestoresTheBoxes)
     Command(PM_INVERT);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE), 255u);
-    EXPECT_TRUE(Identity(g_usage));
+    EXPECT_TRUE(Identity(Tables().usage));
 }
 
 TEST_F(PalMgrDialog, LimitsPaintTheClippedEnds)
 {
-    g_black = 10;
-    g_white = 240;
+    Tables().black = 10;
+    Tables().white = 240;
     SendMessage(GetDlgItem(dialog, PM_LIMITS), BM_SETCHECK, 1, 0);
     Command(PM_LIMITS);
     for (int i : {0, 5, 10}) EXPECT_TRUE(Is(Lut(i), 0, 0, 255)) << i;
@@ -114,11 +118,11 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 {
     SetDlgItemText(dialog, PM_BOX_G, "1.0");
     Pump();
-    EXPECT_EQ(g_gamma[128], 64);  // 1.0 over the image's 0.5
+    EXPECT_EQ(Tables().gamma[128], 64);  // 1.0 over the image's 0.5
     SetDlgItemText(dialog, PM_BOX_G, "1.5");
     Pump();
     EXPECT_FLOAT_EQ(palG, 1.5f);
-    EXPECT_EQ(g_gamma[128], 64);  // unchanged
+    EXPECT_EQ(Tables().gamma[128], 64);  // unchanged
     Command(PM_APPLY);
     EXPECT_FLOAT_EQ(ImageRecord(image)->gamma, 1.5f);
     uint8_t v = 0;
@@ -132,8 +136,8 @@ TEST_F(PalMgrDialog, GammaBoxKeepsAnOutOfRangeValueForApply)
 
 TEST_F(PalMgrDialog, ApplyWritesStretchAndUsageIntoThePixels)
 {
-    g_black = 100;
-    g_white = 200;
+    Tables().black = 100;
+    Tables().white = 200;
     Command(PM_STRETCH);
     Command(PM_INVERT);  // B 255, W 0
     Command(PM_APPLY);
@@ -144,8 +148,8 @@ TEST_F(PalMgrDialog, ApplyWritesStretchAndUsageIntoThePixels)
     EXPECT_EQ(v, 255 - 127);
     GetImagePixel(image, 255, 1, &v);
     EXPECT_EQ(v, 255);  // the last column lies outside the rect
-    EXPECT_TRUE(Identity(g_stretch));
-    EXPECT_TRUE(Identity(g_gamma));
+    EXPECT_TRUE(Identity(Tables().stretch));
+    EXPECT_TRUE(Identity(Tables().gamma));
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 255u);  // B and W stay
     Command(PM_INVERT);
@@ -155,17 +159,17 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
 {
     SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 8));
     SendMessage(dialog, WM_RBUTTONUP, 0, MAKELPARAM(11 + 200, 8));
-    EXPECT_EQ(g_black, 40);
-    EXPECT_EQ(g_white, 200);
+    EXPECT_EQ(Tables().black, 40);
+    EXPECT_EQ(Tables().white, 200);
     SendMessage(GetDlgItem(dialog, PM_LOCK), BM_SETCHECK, 1, 0);
     Command(PM_LOCK);
     Command(PM_BLACK_HOME);
-    EXPECT_EQ(g_black, 0);
-    EXPECT_EQ(g_white, 160);
+    EXPECT_EQ(Tables().black, 0);
+    EXPECT_EQ(Tables().white, 160);
     SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(11 + 40, 30));  // below the strip
-    EXPECT_EQ(g_black, 0);
+    EXPECT_EQ(Tables().black, 0);
     SendMessage(dialog, WM_LBUTTONUP, (WPARAM)picture, MAKELPARAM(11 + 40, 8));  // forwarded
-    EXPECT_EQ(g_black, 0);
+    EXPECT_EQ(Tables().black, 0);
     SendMessage(GetDlgItem(dialog, PM_LOCK), BM_SETCHECK, 0, 0);
     Command(PM_LOCK);
 }
@@ -173,21 +177,21 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
 TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
 {
     // A spike: 300 pixels of value 100 in an area of value 0.
-    const HIMAGE spike = CreateImage(31, 11);
+    const HIMAGE spike = TestImage(31, 11);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 30; ++x) SetImagePixel(spike, (int16_t)x, (int16_t)y, 100);
     SetWindowWord(picture, IW_IMAGE, spike);
     Command(PM_REFRESH);
-    EXPECT_EQ(g_histogram[100], 300);
+    EXPECT_EQ(Tables().histogram[100], 300);
     SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 1, 0);
     Command(PM_SMOOTH);
-    EXPECT_EQ(g_smooth, 1);
-    EXPECT_LT(g_histogram[100], 300);
-    EXPECT_GT(g_histogram[97], 0);  // three passes spread it three bins each way
-    EXPECT_EQ(g_histogram[96], 0);
+    EXPECT_EQ(Tables().smooth, 1);
+    EXPECT_LT(Tables().histogram[100], 300);
+    EXPECT_GT(Tables().histogram[97], 0);  // three passes spread it three bins each way
+    EXPECT_EQ(Tables().histogram[96], 0);
     SendMessage(GetDlgItem(dialog, PM_SMOOTH), BM_SETCHECK, 0, 0);
     Command(PM_SMOOTH);
-    EXPECT_EQ(g_histogram[100], 300);
+    EXPECT_EQ(Tables().histogram[100], 300);
     SetWindowWord(picture, IW_IMAGE, image);
     DestroyImage(spike);
 }

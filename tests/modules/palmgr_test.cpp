@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "modules/histo.h"
 
 namespace {
@@ -166,17 +167,17 @@ TEST(PalMgrLoad, StartsInThePicturesFolderOrHere)
 
 TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
 {
-    ResetHistoState();
-    HIMAGE im = CreateImage(4, 4);
+    GrayTables tables;
+    HIMAGE im = TestImage(4, 4);
     for (int i = 0; i < 256; ++i) ImageRecord(im)->lut[i] = PALENTRY{9, 9, 9, (uint8_t)i};
-    WritePaletteBar(im, 0, 10, 240, g_blackColor, g_whiteColor);
+    WritePaletteBar(im, tables, 0, 10, 240, g_blackColor, g_whiteColor);
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];
         ASSERT_TRUE(e.red == i && e.green == i && e.blue == i && e.flags == i) << i;  // the gray ramp
     }
-    SetUsage(g_usage, 255, 0);  // inverted, through a red-only file LUT
-    for (int i = 0; i < 256; ++i) fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
-    WritePaletteBar(im, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
+    SetUsage(tables.usage, 255, 0);  // inverted, through a red-only file LUT
+    for (int i = 0; i < 256; ++i) tables.fileLUT[i] = RGBENTRY{(uint8_t)i, 0, 0};
+    WritePaletteBar(im, tables, 1, 10, 240, RGB(0, 0, 255), RGB(255, 0, 0));
     for (int i = 0; i < 256; ++i) {
         const PALENTRY e = ImageRecord(im)->lut[i];
         const PALENTRY want = i <= 10    ? PALENTRY{0, 0, 255, (uint8_t)i}
@@ -184,7 +185,6 @@ TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
                                          : PALENTRY{(uint8_t)(255 - i), 0, 0, (uint8_t)i};
         ASSERT_TRUE(e.red == want.red && e.green == want.green && e.blue == want.blue && e.flags == want.flags) << i;
     }
-    WritePaletteBar(0, 1, 10, 240, 0, 0);  // no image: nothing to write, no crash
+    WritePaletteBar(0, tables, 1, 10, 240, 0, 0);  // no image: nothing to write, no crash
     DestroyImage(im);
-    ResetHistoState();
 }

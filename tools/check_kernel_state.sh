@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Checks that the kernel keeps no state between calls: lists the writable
+# data symbols of the kernel's library and fails naming any that is not
+# allowed below.
+#
+#   tools/check_kernel_state.sh [build/kernel/libordwell_kernel.a]
+#
+# Writable data is an object or thread-local symbol in a writable section
+# (.data, .bss, .tdata, .tbss and their subsections). Relocated constants
+# (.data.rel.ro: a const table of pointers in position-independent code) are
+# read-only once the program has started, so they are not state; nm prints
+# them with a data letter all the same, which is why the section decides.
+#
+# What may stay process-wide, and why:
+#   - CPU feature detection: found once into a constant, then only read.
+#   - The allocator hook: one per process by design (tests swap it in turn).
+#   - The image handle table and its lock: handles name images across calls.
+#   - What the C++ runtime emits: the personality routine's reference, the
+#     typeinfo and vtables of std:: templates, std:: inline statics.
+#   - The guard variable of any allowed static.
+set -euo pipefail
+
+archive=${1:-build/kernel/libordwell_kernel.a}
+if [ ! -f "$archive" ]; then
+  echo "check_kernel_state: no library at $archive (build first)" >&2
+  exit 2
+fi
+command -v nm >/dev/null || { echo "check_kernel_state: nm is missing (binutils)" >&2; exit 2; }
+
+# object-file regex <TAB> symbol regex (demangled, whole name); one a line.
+allowed=$(cat <<'EOF'
+graytables\.cpp\.o	\(anonymous namespace\)::HaveAVX2\(\)::have
+area_avx2\.cpp\.o	area_simd::Avx2Available\(\)::have
+pcx_codec\.cpp\.o	DecodeRows\(.*\)::avx2
+pcx_codec\.cpp\.o	EncodeRuns\(.*\)::avx2
+imageio\.cpp\.o	\(anonymous namespace\)::g_allocator
+imageio\.cpp\.o	\(anonymous namespace\)::g_(images|blocks)
+imageio\.cpp\.o	\(anonymous namespace\)::g_[A-Za-z]*([Ll]ock|[Mm]utex)
+.*	DW\.ref\.__gxx_personality_v0
+.*	(typeinfo|typeinfo name|vtable|VTT|construction vtable) for std::.*
+.*	std::.*
+EOF
+)
+
+# TEMPORARY: removed by the readers change (the readers, writers, user raw
+# settings and report hooks keep these until that branch converts them).
+# Each entry still matching is allowed; one that matches nothing is named so
+# the list can go.
+temporary=$(cat <<'EOF'
+usr\.cpp\.o	_(ext|hsize|psize|pshift|width|height)
+fts\.cpp\.o	\(anonymous namespace\)::(g_regions|g_nextData|g_nextSize)
+fts\.cpp\.o	\(anonymous namespace\)::FitsMemory::Open\(.*\)::opened
+fts\.cpp\.o	\(anonymous namespace\)::RegisterRegions\(\)::registered
+tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
+pcx\.cpp\.o	DecodePCX\(.*\)::buffer
+pcx_codec\.cpp\.o	\(anonymous namespace\)::g_baseDecoder
+safesave\.cpp\.o	\(anonymous namespace\)::TemporaryName\(.*\)::counter
+report\.cpp\.o	\(anonymous namespace\)::g_hooks
+EOF
+)
+
+nm -C --defined-only --format=sysv "$archive" | awk -F'|' -v allowed="$allowed" -v temporary="$temporary" '
+  function load(text, kind,    lines, n, i, f) {
+    n = split(text, lines, "\n")
+    for (i = 1; i <= n; ++i) {
+      if (lines[i] == "") continue
+      split(lines[i], f, "\t")
+      ++count; member[count] = f[1]; symbol[count] = f[2]; temp[count] = kind; used[count] = 0
+    }
+  }
+  function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+  function permitted(obj, name,    i) {
+    sub(/^guard variable for /, "", name)
+    for (i = 1; i <= count; ++i)
+      if (obj ~ ("^(" member[i] ")$") && name ~ ("^(" symbol[i] ")$")) { used[i] = 1; return 1 }
+    return 0
+  }
+  BEGIN { count = 0; load(allowed, 0); load(temporary, 1); bad = 0; seen = 0 }
+  /^Symbols from / {
+    obj = $0; sub(/.*\[/, "", obj); sub(/\].*/, "", obj); next
+  }
+  NF >= 7 {
+    type = trim($4); section = trim($7); name = trim($1)
+    if (type != "OBJECT" && type != "TLS") next
+    if (section !~ /^\.(data|bss|tdata|tbss)/ || section ~ /^\.data\.rel\.ro/) next
+    ++seen
+    if (!permitted(obj, name)) { printf "kernel state: %s: %s (%s)\n", obj, name, section; ++bad }
+  }
+  END {
+    for (i = 1; i <= count; ++i)
+      if (temp[i] && !used[i]) printf "kernel state: note: the temporary entry %s %s matches nothing now\n", member[i], symbol[i]
+    if (bad) {
+      printf "kernel state: %d writable data symbol(s) not allowed: the kernel must keep no state between calls\n", bad
+      exit 1
+    }
+    printf "kernel state: %d writable data symbols, every one allowed\n", seen
+  }'
