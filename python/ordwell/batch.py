@@ -454,7 +454,8 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     try:
         _remove_stale_temporaries(out_dir)
         kept = [p for p in inputs if skip_existing and _kept(p, outputs[p])]
-        work = [p for p in inputs if p not in set(kept)]
+        keep = set(kept)
+        work = [p for p in inputs if p not in keep]
         results = {p: (True, None, []) for p in kept}
         if work:
             if client is None:
