@@ -204,6 +204,12 @@ BOOL DesktopShortcut(const MSG* msg)
             CycleImages(GetKeyState(VK_SHIFT) < 0);
             return TRUE;
         }
+        // Ctrl+D: the source becomes the destination, as a right
+        // double-click on it makes it, for Frame to Frame from the keyboard.
+        if (ctrl && msg->wParam == 'D') {
+            MakeDestination(Desk().hWndSrc);
+            return TRUE;
+        }
         // Keypad keys are taken before translation, so no character follows them.
         if (msg->wParam == VK_ADD && !edit)
             command = IDM_ZOOMIN;

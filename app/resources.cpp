@@ -82,8 +82,9 @@ const DLGITEMTEMPLATE AboutItems[] = {
     {12, "BorShade", "", 5, 4, 151, 88, BSS_GROUP},
     {-1, "static", "Ordwell", 10, 26, 141, 10, SS_CENTER},
     {-1, "static", "Version 0.1.0", 10, 38, 141, 10, SS_CENTER},
-    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 52, 141, 20, SS_CENTER},
-    {-1, "static", "Open, view, filter, map and save images.", 10, 76, 141, 10, SS_LEFT},
+    // Two lines each in the dialog's font: both wrap within the group.
+    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 50, 141, 20, SS_CENTER},
+    {-1, "static", "Open, view, filter, map and save images.", 10, 71, 141, 20, SS_CENTER},
     {13, "BorShade", "", 24, 96, 112, 64, BSS_GROUP},
     {ID_ABOUT_PICTURE, "BorBtn", "", 26, 98, 107, 59, 0},
     {1, "button", "OK", 59, 162, 43, 14, BS_DEFPUSHBUTTON | CHILD_TAB},

@@ -283,8 +283,9 @@ constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD EDIT_STYLE = ES_LEFT | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DLGITEMTEMPLATE ScaleItems[] = {
-    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
-    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
+    // Wide enough for five digits in the dialog's font.
+    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 28, 12, EDIT_STYLE},
+    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 28, 12, EDIT_STYLE},
     {110, "static", "Horizontal", 19, 12, 38, 8, SS_RIGHT},
     {120, "static", "Vertical", 19, 26, 38, 8, SS_RIGHT},
     {100, "BorShade", "", 6, 6, 96, 36, BSS_GROUP},

@@ -44,6 +44,9 @@ void BareFileName(const char* path, char* out, size_t outSize)
     size_t n = dot ? (size_t)(dot - file) : std::strlen(file);
     if (n > IMAGE_BARE_NAME_LEN) n = IMAGE_BARE_NAME_LEN;
     if (n >= outSize) n = outSize - 1;
+    // A cut name ends on a whole UTF-8 character, never inside one.
+    if (n < std::strlen(file))
+        while (n > 0 && ((unsigned char)file[n] & 0xC0) == 0x80) --n;
     std::memcpy(out, file, n);
     out[n] = 0;
 }
@@ -207,6 +210,11 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, msg, (WPARAM)hWnd, image);
 }
 }  // namespace
+
+void MakeDestination(HWND hWnd)
+{
+    if (IsWindow(hWnd)) MarkDestination(hWnd);
+}
 
 HWND CreateImageWindow(HWND hWndParent)
 {

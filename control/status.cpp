@@ -1,5 +1,6 @@
 // The status window: panel geometry, text formats, pointer readings.
 #include "control/status.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "control/image.h"
@@ -235,7 +236,20 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETFOCUS:
-        if (GetFocus() == Desk().hWndSrc && IsWindow(Desk().hWndSrc)) PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        if (GetFocus() == Desk().hWndSrc && IsWindow(Desk().hWndSrc)) {
+            // A new source (Ctrl+Tab, a click) is read where the last reading
+            // was, kept inside its image, so the readout never shows the
+            // pixel of the image that was the source before.
+            const IMAGE* im = ImageRecord((HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE));
+            if (im && im->width > 0 && im->height > 0) {
+                PIXELREADING r{};
+                TakePixelReading((HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE),
+                                 (int16_t)std::clamp<int>(st.reading.x, 0, im->width - 1),
+                                 (int16_t)std::clamp<int>(st.reading.y, 0, im->height - 1), r);
+                st.reading = r;
+            }
+            PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        }
         return 0;
     case WM_MOUSEMOVE:
         if (IsWindow((HWND)wParam)) {

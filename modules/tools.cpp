@@ -36,7 +36,6 @@ constexpr bool RowsAgree()
         bool button = t.button && !t.menuText && t.id == IDM_TOOLBUTTON0 + buttons;
         if (!menuItem && !button) return false;
         if (button) ++buttons;
-        if (!t.open) return false;
         for (const TOOL& u : Tools)
             if (&u != &t && u.id == t.id) return false;
     }

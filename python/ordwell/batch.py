@@ -30,11 +30,12 @@ import warnings
 import numpy as np
 
 import ordwell
+from ordwell import _operations
 
 # The text operations write what the command line prints, under these extensions.
 _TEXT_EXTENSIONS = {"histogram": ".txt", "profile": ".csv"}
-OPERATIONS = ("convert", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "filter",
-              "combine", "histogram", "map", "profile", "render")
+# The kernel's operation table's rows that a batch runs.
+OPERATIONS = _operations.BATCH
 # The file in out_dir a running batch holds locked (it names the batch's process).
 LOCK_NAME = ".ordwell-batch.lock"
 # A group of files for one task: about this much work, and never more files.
@@ -563,23 +564,9 @@ def _rect(text):
 
 
 # Per operation: converters of its words (FILE excluded) and its options; None
-# marks a flag. They mirror the command line's own commands.
-_COMMANDS = {
-    "convert": ([], {}),
-    "mirror": ([], {}),
-    "flip": ([], {}),
-    "rotate_left": ([], {}),
-    "rotate_right": ([], {}),
-    "scale": ([int, int], {"--keep-aspect": None}),
-    "reduce": ([int], {}),
-    "filter": ([str], {"--rect": _rect}),
-    "combine": ([str, str], {}),   # OP DST: each file is the source
-    "histogram": ([], {"--rect": _rect, "--smooth": None}),
-    "map": ([], {"--stretch": _pair, "--equalize": None, "--gamma": float, "--usage": _pair,
-                 "--invert": None, "--lut": str, "--apply": None}),
-    "profile": ([_pair, _pair], {}),
-    "render": ([], {"--cell": int}),
-}
+# marks a flag. Made from the operation table, as the command line's own are.
+_COMMANDS = _operations.command_words({"int": int, "float": float, "string": str, "choice": str, "path": str,
+                                       "image": str, "point": _pair, "rect": _rect})
 _READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift")
 _BATCH_OPTIONS = ("--out", "--to", "--workers", "--worker-threads", "--scheduler")
 _BATCH_FLAGS = ("--dashboard", "--strict", "--skip-existing")

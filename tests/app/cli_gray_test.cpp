@@ -177,6 +177,35 @@ TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
     DestroyImage(im);
 }
 
+// The operations' failures as the command line has always printed them: the
+// status's notice as "ordwell: CAPTION: TEXT", 1 for a failure, 2 and the
+// usage for a bad argument.
+TEST_F(GrayCli, FailuresPrintTheirLineAndExitStatus)
+{
+    DestroyImage(Sample("in.pgm"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {{"map", "in.pgm", "o.pgm", "--lut", "none.lut"}, 1, "ordwell: map: cannot open LUT file none.lut"},
+        {{"map", "in.pgm", "o.pgm", "--lut", "."}, 1, "ordwell: map: cannot open LUT file ."},
+        {{"map", "in.pgm", "o.pgm", "--gamma", "1.5"}, 2, "ordwell: map: --gamma must be a number from 0.2 to 1.0"},
+        {{"profile", "in.pgm", "50,3", "60,3"},
+         1,
+         "ordwell: profile: the start point 50,3 lies outside the 40 x 12 image"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Ordwell(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine);
+        if (c.status == 1) {
+            EXPECT_EQ(r.err, c.firstLine + "\n");
+        }
+        EXPECT_FALSE(std::ifstream(File("o.pgm")).good()) << "nothing written";
+    }
+}
+
 TEST_F(GrayCli, UserTypeFromTheSettingsFileAndTheOptions)
 {
     std::string raw;

@@ -110,3 +110,20 @@ def test_operations_take_paths_and_release_their_results(inputs):
         warnings.simplefilter("error")
         for _ in range(70000):   # more than the kernel has handles: each result must give its own back
             ordwell.flip(image)
+
+
+def test_operation_failures_raise_what_they_always_raised(workdir):
+    """A failure is ordwell.Error with the command line's caption and text; a bad argument is ValueError."""
+    image = ordwell.Image(pattern(40, 12, 5))
+    missing = workdir / "none.lut"
+    with pytest.raises(ordwell.Error) as raised:
+        ordwell.map(image, lut=missing, apply=True)
+    assert (raised.value.caption, raised.value.text) == ("map", f"cannot open LUT file {missing}")
+    with pytest.raises(ordwell.Error) as raised:
+        ordwell.profile(image, (50, 3), (60, 3))
+    assert (raised.value.caption, raised.value.text) == ("profile", "the start point 50,3 lies outside the 40 x 12 image")
+    # The rule as the command line gives it, naming the keyword.
+    for bad, text in [(dict(gamma=1.5), "gamma must be a number from 0.2 to 1.0"),
+                      (dict(stretch=(9, 9)), "stretch must be LO,HI with 0 <= LO < HI <= 255")]:
+        with pytest.raises(ValueError, match="^" + text.replace(".", r"\.")):
+            ordwell.map(image, **bad)

@@ -16,6 +16,15 @@
 #              stays), then answered No (the desktop stays), then Yes; nothing
 #              on standard error
 #   destroyed  `xdotool windowclose`: exit status 0 and one line saying why
+#   destroyed_wm    the same with a window manager (openbox) running
+#   wm_close_wm     the close of wm_close given by the window manager's own
+#                   key (Alt+F4 to openbox)
+#   display_lost    the X server ends under the desktop: status 1 and one
+#                   line saying why
+#   start_warning   a colour file named at start: its warning comes after
+#                   the About box, Enter answers the box and a click the
+#                   warning; the image is open and the mouse works (File >
+#                   Save as by clicks saves it)
 #   scale_fit  --scale 2 on a 1280x1024 screen: scale 1, wholly on the screen,
 #              one line on standard error
 #   resize     the window resized from outside: the screen shown centred at
@@ -41,14 +50,16 @@ skip() { echo "skipped: $*"; exit 77; }
 [ -x /usr/bin/xdotool ] || skip "xdotool is missing"
 /usr/bin/python3 -c 'import Xlib, PIL' 2>/dev/null || skip "python3-xlib or python3-pil is missing"
 if [ "$case" = german ]; then [ -x /usr/bin/setxkbmap ] || skip "setxkbmap is missing"; fi
+case $case in *_wm) [ -x /usr/bin/openbox ] || skip "openbox is missing" ;; esac
 # The tools found above, whatever else is on PATH.
 xdotool() { /usr/bin/xdotool "$@"; }
 setxkbmap() { /usr/bin/setxkbmap "$@"; }
 
 work=$(mktemp -d)
-pid='' xpid=''
+pid='' xpid='' wmpid=''
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
 }
@@ -98,6 +109,20 @@ start_x() {   # WxH
   for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.05; done
   [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
   export DISPLAY=:$(head -1 display.txt)
+}
+
+# A window manager on that server, once it has taken the root window.
+start_wm() {
+  HOME=$work /usr/bin/openbox > wm.log 2>&1 &
+  wmpid=$!
+  for _ in $(seq 200); do
+    /usr/bin/python3 -c "
+from Xlib import display
+d = display.Display()
+raise SystemExit(0 if d.screen().root.get_full_property(d.intern_atom('_NET_SUPPORTING_WM_CHECK'), 0) else 1)" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start: $(cat wm.log)"
 }
 
 # The headless start of the same session: the About box's place and picture.
@@ -229,8 +254,9 @@ wm_close)
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ ! -s err.txt ] || fail "standard error is not empty"
   ;;
-destroyed)
+destroyed | destroyed_wm)
   start_x 1024x768
+  [ "$case" = destroyed_wm ] && start_wm
   reference
   start_desktop --scale 1
   about_shown
@@ -238,6 +264,75 @@ destroyed)
   ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'closed from outside' err.txt || fail "standard error is not one line saying why"
+  ;;
+wm_close_wm)
+  start_x 1024x768
+  start_wm
+  reference
+  start_desktop --scale 1
+  about_shown
+  xdotool key alt+F4
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended while the About box was open"
+  about_shown
+  xdotool key Return
+  xdotool key alt+F4
+  sleep 0.5
+  xdotool key n
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended although No was answered"
+  xdotool key alt+F4
+  sleep 0.5
+  xdotool key y
+  ends_within 60
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  [ ! -s err.txt ] || fail "standard error is not empty"
+  ;;
+display_lost)
+  start_x 1024x768
+  reference
+  start_desktop --scale 1
+  about_shown
+  kill "$xpid"
+  xpid=''
+  ends_within 60
+  [ $rc -eq 1 ] || fail "exit status $rc"
+  [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'connection to the display was lost' err.txt ||
+    fail "standard error is not one line saying why"
+  ;;
+start_warning)
+  start_x 1024x768
+  # A true-colour picture: reading it says "Colours reduced to 256".
+  /usr/bin/python3 -c "
+import sys
+w, h = 64, 48
+sys.stdout.buffer.write(b'P6 %d %d 255\n' % (w, h) + bytes(v for y in range(h) for x in range(w) for v in (x * 4, y * 5, (x * y) % 256)))" > photo.ppm
+  reference
+  start_desktop --scale 1 photo.ppm
+  about_shown
+  xdotool key Return
+  # The warning's OK button, once the About box has gone (its caption is
+  # the same blue).
+  read -r ax _ aw _ <<< "$about"
+  for _ in $(seq 100); do
+    at=$(xwin box-button "$win" 20) || fail "no warning box: $at"
+    read -r bx by <<< "$at"
+    [ "$bx" -gt $((ax + aw)) ] && break
+    sleep 0.05
+  done
+  [ "$bx" -gt $((ax + aw)) ] || fail "the warning box did not show"
+  xdotool mousemove --window "$win" "$bx" "$by" click 1
+  sleep 0.5
+  # File > Save as... by clicks (the menu bar's File, then its fourth item).
+  xdotool mousemove --window "$win" 12 31 click 1
+  sleep 0.3
+  xdotool mousemove --window "$win" 40 101 click 1
+  sleep 0.3
+  xdotool key Home shift+End
+  type_name saved.pgm
+  xdotool key Return y
+  wait_file saved.pgm
+  "$ordwell" info saved.pgm | grep -q 'Width: 64' || fail "the saved file is not the picture"
   ;;
 scale_fit)
   start_x 1280x1024
