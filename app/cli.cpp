@@ -9,14 +9,11 @@
 #include "app/cli.h"
 
 #include "app/cli_gray.h"
-#include "app/cli_render.h"
 
-#include "kernel/area.h"
 #include "kernel/inputfile.h"
 #include "kernel/filehead.h"
-#include "kernel/frameop.h"
-#include "kernel/geo.h"
 #include "kernel/imageops.h"
+#include "kernel/png.h"
 #include "kernel/report.h"
 
 #include <new>
@@ -49,32 +46,6 @@ bool CliNumber(const char* text, long lo, long hi, long& value)
     long v = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
     value = v;
-    return true;
-}
-
-namespace {
-
-// Splits text at sep into exactly n whole numbers within lo ... hi.
-bool NumberList(const std::string& text, char sep, size_t n, long lo, long hi, long* out)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        size_t end = text.find(sep, start);
-        if ((end == std::string::npos) != (i == n - 1)) return false;
-        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!CliNumber(part.c_str(), lo, hi, out[i])) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool CliRect(const char* text, IRECT& rect)
-{
-    long v[4];
-    if (!text || !NumberList(text, ',', 4, INT16_MIN, INT16_MAX, v)) return false;
-    rect = IRECT{(int16_t)v[0], (int16_t)v[1], (int16_t)v[2], (int16_t)v[3]};
     return true;
 }
 
@@ -290,27 +261,112 @@ int CliWrite(HIMAGE image, const std::string& given)
     return CLI_OK;
 }
 
-// ---- Commands
+// ---- Operations of the table
 
 namespace {
 
-// Reads IN, makes a new image from it, writes OUT: the shape of most commands.
-template <class Make>  // HIMAGE make(HIMAGE source, Status& status)
-int Transform(CliCall& call, Make make)
+bool EndsWithPng(const std::string& path)
 {
-    const std::string& in = call.args[0];
-    const std::string& out = call.args[1];
-    if (!CliCanWrite(out)) return CLI_USAGE;
-    HIMAGE source = CliRead(call, in);
-    if (!source) return CLI_FAILED;
-    Status said;
-    HIMAGE result = make(source, said);
-    PrintStatus(said, stderr);
-    int status = result ? CliWrite(result, out) : CLI_FAILED;
-    if (result != source) DestroyImage(result);
-    DestroyImage(source);
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
+// 256 short lines: built in one buffer and written at once.
+int PrintHistogram(const int32_t counts[HISTO_BINS])
+{
+    char out[HISTO_BINS * 16];
+    size_t n = 0;
+    for (int i = 0; i < HISTO_BINS; ++i)
+        n += (size_t)std::snprintf(out + n, sizeof out - n, "%d %d\n", i, (int)counts[i]);
+    return std::fwrite(out, 1, n, stdout) == n && std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
+}
+
+int PrintProfile(const std::vector<ProfileSample>& samples)
+{
+    std::string csv = "x,y,value,brightness,gradient\n";
+    char row[64];
+    for (const ProfileSample& p : samples) {
+        int n = std::snprintf(row, sizeof row, "%d,%d,%d,%d,", p.x, p.y, p.value, p.brightness);
+        csv.append(row, (size_t)n);
+        if (p.hasGradient) csv += std::to_string(p.gradient);
+        csv += '\n';
+    }
+    return std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0 ? CLI_OK
+                                                                                                    : CLI_FAILED;
+}
+
+// The result where the command puts it: OUT, or standard output.
+int Emit(const Operation& op, const OpResult& result, const std::string& out)
+{
+    switch (op.gives) {
+    case OpGives::IMAGE:
+        return CliWrite(result.image, out);
+    case OpGives::HISTOGRAM:
+        return PrintHistogram(result.counts);
+    case OpGives::PROFILE:
+        return PrintProfile(result.samples);
+    case OpGives::PICTURE:
+        return SaveRGBPNG(result.width, result.height, result.rgb.data(), out.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    }
+    return CLI_FAILED;
+}
+
+}  // namespace
+
+int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
+{
+    OpCall work;
+    work.op = &op;
+    work.values.resize(op.argCount);
+    work.mayChangeSource = true;  // the command ends once its result is written
+    std::string out;
+    size_t word = 0;
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const OpArg& a = op.args[i];
+        const char* text = a.option ? call.Option(a.word) : call.args[word++].c_str();
+        if (!text) continue;
+        work.values[i].given = true;
+        work.values[i].text = text;
+        if (a.type == OpType::OUTPUT) out = text;
+    }
+    if (auto [i, j] = ExcludedOptions(op, work.values); i >= 0)
+        return CliBadArgument(call, std::string(op.args[i].word) + " and " + op.args[j].word + " exclude each other");
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const OpArg& a = op.args[i];
+        OpValue& v = work.values[i];
+        if (!v.given || a.type == OpType::IMAGE) continue;
+        if (a.type == OpType::OUTPUT) {
+            if (op.gives == OpGives::PICTURE && !EndsWithPng(v.text))
+                return CliBadArgument(call, "OUT must be a .png file");
+            continue;
+        }
+        const std::string text = v.text;
+        if (!ReadOpValue(a, text.c_str(), v)) return CliBadArgument(call, OpMust(a, a.word));
+    }
+    if (op.gives == OpGives::IMAGE && !CliCanWrite(out)) return CLI_USAGE;
+
+    for (size_t i = 0; i < op.argCount; ++i) {
+        if (op.args[i].type != OpType::IMAGE) continue;
+        HIMAGE image = CliRead(call, work.values[i].text);
+        if (!image) break;
+        work.images.push_back(image);
+    }
+    int status = CLI_FAILED;
+    OpResult result;
+    if (work.images.size() == ImageCount(op)) {
+        Status said;
+        const bool done = run(work, result, said);
+        PrintStatus(said, stderr);
+        if (done) status = Emit(op, result, out);
+    }
+    if (std::find(work.images.begin(), work.images.end(), result.image) == work.images.end())
+        DestroyImage(result.image);
+    for (HIMAGE image : work.images) DestroyImage(image);
     return status;
 }
+
+// ---- Commands
+
+namespace {
 
 int Info(CliCall& call)
 {
@@ -322,89 +378,6 @@ int Info(CliCall& call)
                 im->rect.right, im->rect.bottom);
     DestroyImage(image);
     return std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
-}
-
-int Convert(CliCall& call)
-{
-    return Transform(call, [](HIMAGE source, Status&) { return source; });
-}
-
-int Mirror(CliCall& call)
-{
-    return Transform(call, [](HIMAGE source, Status& status) { return MirrorImage(source, status); });
-}
-
-int Flip(CliCall& call)
-{
-    return Transform(call, [](HIMAGE source, Status& status) { return FlipImage(source, status); });
-}
-
-int RotateLeft(CliCall& call)
-{
-    return Transform(call, [](HIMAGE source, Status& status) { return RotateImage(source, ROTATE_LEFT, status); });
-}
-
-int RotateRight(CliCall& call)
-{
-    return Transform(call, [](HIMAGE source, Status& status) { return RotateImage(source, ROTATE_RIGHT, status); });
-}
-
-// The Scale dialog reads its boxes as unsigned 16-bit numbers; sizes above
-// what an image side can hold are cut to 32767, which CreateImage then cuts to
-// 1024 with its message.
-int Scale(CliCall& call)
-{
-    long width, height;
-    if (!CliNumber(call.args[2].c_str(), 0, 65535, width)) return CliBadArgument(call, "WIDTH must be 0 to 65535");
-    if (!CliNumber(call.args[3].c_str(), 0, 65535, height)) return CliBadArgument(call, "HEIGHT must be 0 to 65535");
-    bool keepAspect = call.Flag("--keep-aspect");
-    return Transform(
-        call, [&](HIMAGE source, Status& status) { return ScaleImageTo(source, width, height, keepAspect, status); });
-}
-
-int Reduce(CliCall& call)
-{
-    long level;
-    if (!CliNumber(call.args[2].c_str(), 0, REDUCE_MAX_LEVEL, level))
-        return CliBadArgument(call, "LEVEL must be 0 to 4");
-    return Transform(call, [&](HIMAGE source, Status& status) { return ReduceImage(source, (int16_t)level, status); });
-}
-
-// ---- filter: the convolution tool's Process over the whole image
-
-int FilterCommand(CliCall& call)
-{
-    ImageFilter filter;
-    if (!ParseImageFilter(call.args[2], filter)) return CliBadArgument(call, FilterOperatorHelp());
-    IRECT rect{};
-    bool haveRect = call.Option("--rect") != nullptr;
-    if (haveRect && !CliRect(call.Option("--rect"), rect)) return CliBadArgument(call, "--rect must be L,T,R,B");
-    return Transform(call, [&](HIMAGE source, Status& status) {
-        return FilterImage(source, filter, haveRect ? &rect : nullptr, status);
-    });
-}
-
-// Frame to Frame with SRC as the source (A) and DST as the destination (B).
-int Combine(CliCall& call)
-{
-    int16_t op = FrameOpFromWord(call.args[0].c_str());
-    if (!op) return CliBadArgument(call, "OP must be add, sub, min, max, and, or or xor");
-    const std::string& out = call.args[3];
-    if (!CliCanWrite(out)) return CLI_USAGE;
-    HIMAGE a = CliRead(call, call.args[1]);
-    if (!a) return CLI_FAILED;
-    HIMAGE b = CliRead(call, call.args[2]);
-    int status = CLI_FAILED;
-    if (b) {
-        Status failure;
-        HIMAGE result = FrameOpImage(a, b, op, failure);
-        PrintStatus(failure, stderr);
-        if (result) status = CliWrite(result, out);
-        DestroyImage(result);
-        DestroyImage(b);
-    }
-    DestroyImage(a);
-    return status;
 }
 
 // ---- The user raw type's options
@@ -436,22 +409,9 @@ bool SetBits(ReadSettings& s, const char* value)
 
 }  // namespace
 
+// The commands that are not operations of the table (kernel/operations.h).
 const CliCommand cliCommands[] = {
     {"info", "IN", 1, "", Info},
-    {"convert", "IN OUT", 2, "", Convert},
-    {"mirror", "IN OUT", 2, "", Mirror},
-    {"flip", "IN OUT", 2, "", Flip},
-    {"rotate-left", "IN OUT", 2, "", RotateLeft},
-    {"rotate-right", "IN OUT", 2, "", RotateRight},
-    {"scale", "IN OUT WIDTH HEIGHT [--keep-aspect]", 4, "--keep-aspect", Scale},
-    {"reduce", "IN OUT LEVEL", 3, "", Reduce},
-    {"filter", "IN OUT OPERATOR [--rect L,T,R,B]", 3, "--rect=", FilterCommand},
-    {"combine", "OP SRC DST OUT", 4, "", Combine},
-    {"histogram", "IN [--rect L,T,R,B] [--smooth]", 1, "--rect= --smooth", HistogramCommand},
-    {"map", "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]", 2,
-     "--stretch= --equalize --gamma= --usage= --invert --lut= --apply", MapCommand},
-    {"profile", "IN X0,Y0 X1,Y1", 3, "", ProfileCommand},
-    {"render", "IN OUT.png [--cell 1|2|5|10]", 2, "--cell=", RenderCliCommand},
 };
 const size_t cliCommandCount = sizeof cliCommands / sizeof cliCommands[0];
 
@@ -475,17 +435,46 @@ const CliCommand* FindCliCommand(const char* name)
     return nullptr;
 }
 
+const Operation* FindCliOperation(const char* name)
+{
+    const Operation* op = FindOperation(name);
+    // By the command line's own spelling only ("rotate-left", never "rotate_left").
+    return op && (op->fronts & OP_COMMAND_LINE) && std::strcmp(op->name, name) == 0 ? op : nullptr;
+}
+
+bool IsCliCommand(const char* name) { return FindCliCommand(name) || FindCliOperation(name); }
+
 namespace {
 
 const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
 const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
-void CommandUsage(FILE* out, const CliCommand& c) { std::fprintf(out, "usage: ordwell %s %s\n", c.name, c.synopsis); }
+// A command as the dispatch sees it: one of cliCommands, or an operation.
+struct Command {
+    const CliCommand* command = nullptr;
+    const Operation* op = nullptr;
 
-// The option's row in the command's list: 1 a flag, 2 takes a value, 0 not there.
-int CommandOption(const CliCommand& c, const std::string& name)
+    const char* Name() const { return op ? op->name : command->name; }
+    std::string Synopsis() const { return op ? OpSynopsis(*op) : command->synopsis; }
+    int Positional() const
+    {
+        if (!op) return command->positional;
+        int n = 0;
+        for (size_t i = 0; i < op->argCount; ++i) n += !op->args[i].option;
+        return n;
+    }
+    // The option's kind: 1 a flag, 2 takes a value, 0 not one of the command's.
+    int Option(const std::string& name) const;
+};
+
+int Command::Option(const std::string& name) const
 {
-    const char* p = c.options;
+    if (op) {
+        for (size_t i = 0; i < op->argCount; ++i)
+            if (op->args[i].option && name == op->args[i].word) return op->args[i].type == OpType::FLAG ? 1 : 2;
+        return 0;
+    }
+    const char* p = command->options;
     while (*p) {
         while (*p == ' ') ++p;
         const char* end = p;
@@ -499,6 +488,11 @@ int CommandOption(const CliCommand& c, const std::string& name)
         p = end;
     }
     return 0;
+}
+
+void CommandUsage(FILE* out, const Command& c)
+{
+    std::fprintf(out, "usage: ordwell %s %s\n", c.Name(), c.Synopsis().c_str());
 }
 
 const CliReadOption* ReadOption(const std::string& name)
@@ -521,6 +515,9 @@ void PrintUsage(FILE* out)
         out);
     for (size_t i = 0; i < cliCommandCount; ++i)
         std::fprintf(out, "       ordwell %s %s\n", cliCommands[i].name, cliCommands[i].synopsis);
+    for (size_t i = 0; i < operationCount; ++i)
+        if (operations[i]->fronts & OP_COMMAND_LINE)
+            std::fprintf(out, "       ordwell %s %s\n", operations[i]->name, OpSynopsis(*operations[i]).c_str());
     std::fputs("       ordwell batch OPERATION ARGS... --out DIR FILE...\n", out);
     std::fprintf(out, "reading options of every command: %s\n", kReadOptionsSynopsis);
     std::fprintf(out, "streams: %s\n", kStreamSynopsis);
@@ -546,13 +543,17 @@ namespace {
 
 int RunCommand(int argc, char** argv)
 {
-    const CliCommand* command = argc >= 2 ? FindCliCommand(argv[1]) : nullptr;
-    if (!command) {
+    Command command;
+    if (argc >= 2) {
+        command.command = FindCliCommand(argv[1]);
+        command.op = command.command ? nullptr : FindCliOperation(argv[1]);
+    }
+    if (!command.command && !command.op) {
         PrintUsage(stderr);
         return CLI_USAGE;
     }
     CliCall call;
-    call.command = command->name;
+    call.command = command.Name();
     call.argc = argc;
     call.argv = argv;
     LoadReadSettings(call.settings);
@@ -575,13 +576,13 @@ int RunCommand(int argc, char** argv)
             value = a.substr(eq + 1);
             inlineValue = true;
         }
-        int kind = CommandOption(*command, name);
+        int kind = command.Option(name);
         const CliReadOption* read = kind ? nullptr : ReadOption(name);
         std::string* stream = name == "--from" ? &call.from : name == "--to" ? &call.to : nullptr;
         if (stream && !kind) {
             if (!inlineValue && i + 1 >= argc) {
                 CliBadArgument(call, name + " needs a value");
-                CommandUsage(stderr, *command);
+                CommandUsage(stderr, command);
                 return CLI_USAGE;
             }
             *stream = inlineValue ? value : argv[++i];
@@ -589,18 +590,18 @@ int RunCommand(int argc, char** argv)
         }
         if (!kind && !read) {
             CliBadArgument(call, "unknown option " + name);
-            CommandUsage(stderr, *command);
+            CommandUsage(stderr, command);
             return CLI_USAGE;
         }
         if (kind == 1 && inlineValue) {
             CliBadArgument(call, name + " takes no value");
-            CommandUsage(stderr, *command);
+            CommandUsage(stderr, command);
             return CLI_USAGE;
         }
         if ((kind == 2 || read) && !inlineValue) {
             if (i + 1 >= argc) {
                 CliBadArgument(call, name + " needs a value");
-                CommandUsage(stderr, *command);
+                CommandUsage(stderr, command);
                 return CLI_USAGE;
             }
             value = argv[++i];
@@ -613,17 +614,19 @@ int RunCommand(int argc, char** argv)
     for (const auto& [option, value] : readOptions)
         if (!option->apply(call.settings, value.c_str())) {
             CliBadArgument(call, std::string("bad value for ") + option->name + ": " + value);
-            CommandUsage(stderr, *command);
+            CommandUsage(stderr, command);
             return CLI_USAGE;
         }
-    if ((int)call.args.size() != command->positional) {
-        CommandUsage(stderr, *command);
+    if ((int)call.args.size() != command.Positional()) {
+        CommandUsage(stderr, command);
         return CLI_USAGE;
     }
     g_call = &call;
-    int status = command->run(call);
+    int status = command.op ? command.op->run ? RunOperationCommand(call, *command.op, command.op->run)
+                                              : RunUnboundCommand(call, *command.op)
+                            : command.command->run(call);
     g_call = nullptr;
-    if (status == CLI_USAGE) CommandUsage(stderr, *command);
+    if (status == CLI_USAGE && !call.ranElsewhere) CommandUsage(stderr, command);
     return status;
 }
 

@@ -1,12 +1,15 @@
-// The command line: one row per command in cliCommands, each running the
-// kernel routines with the desktop's rules. Reading and writing go through
-// the kernel's reader and writer tables, so a new format needs nothing here.
+// The command line: every operation of the kernel's table (kernel/operations.h)
+// is a command, its words, options, checks and usage line made from its row;
+// the few commands that are not operations (info) are rows of cliCommands.
+// Reading and writing go through the kernel's reader and writer tables, so a
+// new format needs nothing here.
 //
 // Exit status: 0 success, 1 a failure (its message box went to standard
 // error as "ordwell: CAPTION: TEXT"), 2 bad arguments (with a usage line).
 #pragma once
 #include "kernel/formats.h"
 #include "kernel/imageio.h"
+#include "kernel/operations.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +28,7 @@ struct CliCall {
     std::string from, to;  // --from EXT, --to EXT: the formats of "-" as IN and as OUT
     int argc = 0;          // the whole command line, for a command run elsewhere
     char** argv = nullptr;
+    bool ranElsewhere = false;  // run whole in the desktop module, which printed its own usage
 
     const char* Option(const char* name) const;  // the value, or nullptr when not given
     bool Flag(const char* name) const;
@@ -52,6 +56,10 @@ extern const CliReadOption cliReadOptions[];
 extern const size_t cliReadOptionCount;
 
 const CliCommand* FindCliCommand(const char* name);
+// The table's operation of that name (the command line's spelling), or nullptr.
+const Operation* FindCliOperation(const char* name);
+// Whether name is a command: one of cliCommands or an operation.
+bool IsCliCommand(const char* name);
 void PrintUsage(FILE* out);
 // "ordwell VERSION".
 void PrintVersion(FILE* out);
@@ -72,5 +80,16 @@ int CliWrite(HIMAGE image, const std::string& path);
 int CliBadArgument(const CliCall& call, const std::string& text);
 // Whole decimal numbers within lo ... hi.
 bool CliNumber(const char* text, long lo, long hi, long& value);
-// "L,T,R,B".
-bool CliRect(const char* text, IRECT& rect);
+
+// ---- Operations
+// Runs an operation with the words and options of call: its values read and
+// checked by its row (bad ones named as the command line names them), OUT
+// checked, the images read, run's result written or printed.
+int RunOperationCommand(CliCall& call, const Operation& op, OpRun run);
+// A row the kernel leaves unbound (its work needs the window system): in the
+// desktop module and in process, run with the function the window system's
+// layer binds (BoundOperation, cli_render.cpp); in the executable, the whole
+// command line handed to the desktop module (module/loader.cpp).
+int RunUnboundCommand(CliCall& call, const Operation& op);
+// That function, or nullptr for a row no layer binds.
+OpRun BoundOperation(const Operation& op);

@@ -1,22 +1,14 @@
-// `ordwell render IN OUT.png [--cell 1|2|5|10]`: the source image rendered as
-// the Render command draws it (default cell size 10, the tool's setting at
-// start), through the same drawing code, into a memory bitmap of the render
-// window's client size, written as an RGB PNG.
+// The render operation: the source image rendered as the Render command
+// draws it (default cell size the tool's setting, 10 at start), through the
+// same drawing code, into a memory bitmap of the render window's client
+// size. The command line writes it as an RGB PNG; Python returns it.
 #include "app/cli_render.h"
 
-#include <strings.h>
-
-#include "kernel/png.h"
 #include "kernel/report.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 
-bool RenderCellAllowed(long n)
-{
-    for (int16_t size : cellSizes)
-        if (size == n) return true;
-    return false;
-}
+#include <cstring>
 
 bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels)
 {
@@ -33,24 +25,39 @@ bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std:
     return drawn;
 }
 
-int RenderCliCommand(CliCall& call)
+namespace {
+
+bool Render(const OpCall& call, OpResult& result, Status&)
 {
-    const std::string& out = call.args[1];
-    if (out.size() < 4 || strcasecmp(out.c_str() + out.size() - 4, ".png") != 0)
-        return CliBadArgument(call, "OUT must be a .png file");
-    int16_t cell = RenderCellSize();
-    if (const char* value = call.Option("--cell")) {
-        long n = 0;
-        if (!CliNumber(value, 1, 10, n) || !RenderCellAllowed(n))
-            return CliBadArgument(call, "--cell must be 1, 2, 5 or 10");
-        cell = (int16_t)n;
+    const int16_t cell = call.Given("cell") ? (int16_t)call.Int("cell") : RenderCellSize();
+    return RenderImagePixels(call.images[0], cell, result.width, result.height, result.rgb);
+}
+
+// The rows of the kernel's table this layer runs.
+struct Binding {
+    const char* name;
+    OpRun run;
+};
+constexpr Binding bindings[] = {
+    {"render", Render},
+};
+
+}  // namespace
+
+OpRun BoundOperation(const Operation& op)
+{
+    if (op.run) return op.run;
+    for (const Binding& b : bindings)
+        if (std::strcmp(b.name, op.name) == 0) return b.run;
+    return nullptr;
+}
+
+int RunUnboundCommand(CliCall& call, const Operation& op)
+{
+    OpRun run = BoundOperation(op);
+    if (!run) {
+        std::fprintf(stderr, "ordwell: %s: not available in this build\n", op.name);
+        return CLI_FAILED;
     }
-    HIMAGE image = CliRead(call, call.args[0]);
-    if (!image) return CLI_FAILED;
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    bool written = RenderImagePixels(image, cell, width, height, pixels) &&
-                   SaveRGBPNG(width, height, pixels.data(), out.c_str()) == 0;
-    DestroyImage(image);
-    return written ? CLI_OK : CLI_FAILED;
+    return RunOperationCommand(call, op, run);
 }

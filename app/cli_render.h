@@ -1,14 +1,12 @@
-// The command line's `render`: the render window's client area as the Render
-// command draws it, written as a PNG.
+// The render operation's work: the render window's client area as the
+// Render command draws it. The kernel's table holds its row (it needs the
+// window system, which the kernel does not link); this layer binds it.
 #pragma once
 #include "app/cli.h"
 
 #include <cstdint>
 #include <vector>
 
-int RenderCliCommand(CliCall& call);
-// Whether n is one of the tool's cell sizes (1, 2, 5, 10).
-bool RenderCellAllowed(long n);
 // The rendering at cell size `cell` (0xAARRGGBB, rows top first), drawn with
 // the window system started headless for the call and stopped after it;
 // false after the kernel's "ERROR" box.

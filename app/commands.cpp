@@ -1,5 +1,6 @@
-// The command table. A tool adds its row here; WP_MAIN's dispatch by ranges
-// stays as it is.
+// The command table: the desktop's own commands. The tool modules' commands
+// are the rows of the tool table (modules/tools.cpp); WP_MAIN's dispatch by
+// ranges serves both.
 #include "app/commands.h"
 #include "app/oxl.h"
 #include "control/about.h"
@@ -10,11 +11,8 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/winext.h"
-#include "modules/convolve.h"
 #include "modules/histo.h"
-#include "modules/profiler.h"
-#include "modules/render.h"
-#include "modules/samp_dlg.h"
+#include "modules/tools.h"
 
 namespace {
 void CmdNew(HWND hWnd, HIMAGE) { FileNew(hWnd); }
@@ -31,11 +29,13 @@ void CmdUndo(HWND, HIMAGE image)
         return;
     }
     HIMAGE saved = ExchangeUndoImage(image);
-    SetWindowWord(hWndSrc, IW_IMAGE, saved);
-    MarkImageWindow(hWndSrc, IS_MODIFIED);
+    SetWindowWord(Desk().hWndSrc, IW_IMAGE, saved);
+    MarkImageWindow(Desk().hWndSrc, IS_MODIFIED);
     const IMAGE* a = ImageRecord(saved);
     const IMAGE* b = ImageRecord(image);
-    if (!a || !b || a->width != b->width || a->height != b->height) PostMessage(hWndSrc, WM_USER, 0, 0);
+    if (!a || !b || a->width != b->width || a->height != b->height) PostMessage(Desk().hWndSrc, WM_USER, 0, 0);
+    const HWND palMgr = ToolWindow(IDM_HISTOGRAM);
+    if (IsWindow(palMgr)) SendMessage(palMgr, PM_IMAGE_EXCHANGED, 0, 0);
 }
 
 void CmdSelectAll(HWND, HIMAGE image)
@@ -46,11 +46,11 @@ void CmdSelectAll(HWND, HIMAGE image)
 
 void Rezoom(int16_t (*step)(int16_t))
 {
-    int16_t z = (int16_t)GetWindowWord(hWndSrc, IW_ZOOM);
+    int16_t z = (int16_t)GetWindowWord(Desk().hWndSrc, IW_ZOOM);
     int16_t nz = step(z);
     if (nz != z) {
-        SetWindowWord(hWndSrc, IW_ZOOM, (WORD)nz);
-        PostMessage(hWndSrc, WM_USER, 0, 0);
+        SetWindowWord(Desk().hWndSrc, IW_ZOOM, (WORD)nz);
+        PostMessage(Desk().hWndSrc, WM_USER, 0, 0);
     }
 }
 void CmdOneToOne(HWND, HIMAGE) { Rezoom(ZoomOneToOne); }
@@ -58,16 +58,10 @@ void CmdZoomIn(HWND, HIMAGE) { Rezoom(ZoomIn); }
 void CmdZoomOut(HWND, HIMAGE) { Rezoom(ZoomOut); }
 void CmdInfo(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_INFO, "INFO"); }
 
-void CmdDuplicate(HWND, HIMAGE) { DuplicateImageWindow(hWndSrc); }
+void CmdDuplicate(HWND, HIMAGE) { DuplicateImageWindow(Desk().hWndSrc); }
 void CmdScale(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_SCALE, "SCALE"); }
 void CmdTransform(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_TRANSFORM, "TRANSFORM"); }
 void CmdFrame(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_FRAME, "FRAME"); }
-void CmdHistogram(HWND hWnd, HIMAGE) { Histogram(hWnd); }
-void CmdConvolver(HWND hWnd, HIMAGE) { Convolver(hWnd); }
-void CmdProfile(HWND hWnd, HIMAGE) { Profiler(hWnd); }
-void CmdRender(HWND hWnd, HIMAGE) { Render(hWnd); }
-void CmdSampWin(HWND hWnd, HIMAGE) { SampWin(hWnd); }
-void CmdSampDlg(HWND hWnd, HIMAGE) { SampDlg(hWnd); }
 
 void CmdNotYet(HWND hWnd, HIMAGE) { MessageBox(hWnd, "Item not yet available", "OXL", MB_OK); }
 void CmdAbout(HWND hWnd, HIMAGE) { CallDialogBox(hWnd, DP_ABOUT, "ABOUT"); }
@@ -94,17 +88,9 @@ const COMMAND Commands[] = {
     {IDM_SCALE, CmdScale},
     {IDM_TRANSFORM, CmdTransform},
     {IDM_FRAME, CmdFrame},
-    // Tools
-    {IDM_HISTOGRAM, CmdHistogram},
-    {IDM_PROFILE, CmdProfile},
-    {IDM_CONVOLUTION, CmdConvolver},
-    {IDM_RENDER, CmdRender},
     // Desktop
     {IDM_NOTYET, CmdNotYet},
     {IDM_ABOUT, CmdAbout},
-    // Module buttons
-    {IDM_SAMPWIN, CmdSampWin},
-    {IDM_SAMPDLG, CmdSampDlg},
 };
 const size_t CommandCount = sizeof Commands / sizeof Commands[0];
 
@@ -113,4 +99,17 @@ const COMMAND* FindCommand(int16_t id)
     for (const COMMAND& c : Commands)
         if (c.id == id) return &c;
     return nullptr;
+}
+
+bool RunCommand(HWND hWnd, int16_t id, HIMAGE image)
+{
+    if (const COMMAND* c = FindCommand(id)) {
+        c->proc(hWnd, image);
+        return true;
+    }
+    if (const TOOL* t = FindTool(id)) {
+        t->open(hWnd);
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
-// The desktop's command table: one row per menu command or module button,
-// the extension point every tool plugs into with a row of its own.
+// The desktop's command table: one row per command of the desktop's own
+// menus; the tool modules' menu items and buttons are rows of the tool table
+// (modules/tools.h), which RunCommand serves as well.
 #pragma once
 #include <cstddef>
 #include "platform/win16.h"
@@ -18,3 +19,6 @@ extern const COMMAND Commands[];
 extern const size_t CommandCount;
 // The row for a command number, or nullptr.
 const COMMAND* FindCommand(int16_t id);
+// Runs command `id`: its row of the command table, or the opener of its
+// row of the tool table. false when it has neither.
+bool RunCommand(HWND hWnd, int16_t id, HIMAGE image);

@@ -84,7 +84,7 @@ BOOL ScriptOpen(LPCSTR arguments)
 BOOL ScriptQuit(LPCSTR)
 {
     // As if the desktop was closed and Yes answered.
-    if (IsWindow(hWndMain)) DestroyWindow(hWndMain);
+    if (IsWindow(Desk().hWndMain)) DestroyWindow(Desk().hWndMain);
     PlatformEndScript(0);
     return TRUE;
 }
@@ -92,19 +92,18 @@ BOOL ScriptQuit(LPCSTR)
 void WindowWords(HWND hwnd, LPSTR buffer, int size)
 {
     std::string w;
-    if (hwnd && hwnd == hWndSrc) w += " src";
-    if (hwnd && hwnd == hWndDst) w += " dst";
+    if (hwnd && hwnd == Desk().hWndSrc) w += " src";
+    if (hwnd && hwnd == Desk().hWndDst) w += " dst";
     // "mod": the tool window that hears the pointer, or an image window
     // whose image is modified (no window is both).
     bool modified = false;
-    for (HWND image : _hWndImage)
+    for (HWND image : Desk().hWndImage)
         if (hwnd && hwnd == image && (ImageWindowState(hwnd) & IS_MODIFIED)) modified = true;
-    if (hwnd && (hwnd == hWndMod || modified)) w += " mod";
+    if (hwnd && (hwnd == Desk().hWndMod || modified)) w += " mod";
     std::snprintf(buffer, (size_t)size, "%s", w.c_str());
 }
-}  // namespace
 
-int RunDesktop(int argc, char** argv)
+int RunWithDesk(int argc, char** argv)
 {
     PLATFORMOPTIONS options;
     int i = 1;
@@ -157,5 +156,18 @@ int RunDesktop(int argc, char** argv)
     SetReportHooks(old);
     if (options.headless) rc = PlatformScriptStatus();
     PlatformStop();
+    return rc;
+}
+}  // namespace
+
+int RunDesktop(int argc, char** argv)
+{
+    // The desktop's record for this run: handed down before the first file
+    // is queued and taken back after the window system has destroyed the
+    // last window.
+    DESKTOP desk{};
+    DESKTOP* outer = SetDesk(&desk);
+    int rc = RunWithDesk(argc, argv);
+    SetDesk(outer);
     return rc;
 }

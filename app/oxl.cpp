@@ -12,19 +12,16 @@
 #include "control/status.h"
 #include "control/winext.h"
 #include "kernel/usr.h"
-
-HINSTANCE hInst;
-char _name[MODULE_BUTTONS][MODULE_NAME_LEN];
-HWND _hWndTool[MODULE_BUTTONS];
-HWND hWndMain;
+#include "modules/tools.h"
 
 namespace {
 const char MAIN_CLASS[] = "OXLMain";
-// Paths waiting to answer an Open of their own (files named at start,
-// dropped files, the script's `open`), oldest first.
-std::vector<std::string> pendingOpens;
-std::string openAnswer;
 constexpr UINT WM_OPENNEXT = WM_USER + 100;  // the desktop to itself: open the next path
+constexpr UINT WM_STARTUP = WM_USER + 101;   // the desktop to itself: the About box, then the files
+// Opens (Desk().pendingOpens) wait until the start's About box is answered,
+// and one open waits for the one before it: a box an open raises runs a
+// message loop of its own, and a second open or the About box run from
+// inside it would leave two modal boxes each disabling the other's windows.
 
 void Beeped(const char* text)
 {
@@ -48,64 +45,85 @@ void RefreshMenus(HWND hWnd, WPARAM source)
 
 void Command(HWND hWnd, int16_t id)
 {
-    const COMMAND* c = FindCommand(id);
     if (id >= IDM_FILE_FIRST && id <= IDM_FILE_LAST) {
-        if (c) c->proc(hWnd, 0);
+        RunCommand(hWnd, id, 0);
     } else if (id >= IDM_IMAGE_FIRST && id <= IDM_IMAGE_LAST) {
-        if (!IsWindow(hWndSrc)) return;
-        HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        HWND& source = Desk().hWndSrc;
+        if (!IsWindow(source)) return;
+        HIMAGE image = (HIMAGE)GetWindowWord(source, IW_IMAGE);
         SetCursor(LoadCursor(0, IDC_WAIT));
-        if (c) c->proc(hWnd, image);
+        RunCommand(hWnd, id, image);
         SetCursor(LoadCursor(0, IDC_ARROW));
-        if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+        if (IsWindow(source)) InvalidateRect(source, nullptr, FALSE);
     } else if (id >= IDM_DESKTOP_FIRST && id <= IDM_DESKTOP_LAST) {
-        if (c) c->proc(hWnd, 0);
+        RunCommand(hWnd, id, 0);
     } else if (id >= IDM_TOOLBUTTON0) {
-        if (c) c->proc(hWnd, 0);
+        RunCommand(hWnd, id, 0);
     }
 }
-
-// hPalMain's entries at the last palette change the desktop passed on.
-PALETTEENTRY lastRealized[IMAGE_COLORS];
 
 bool PaletteChanged()
 {
     PALETTEENTRY now[IMAGE_COLORS] = {};
-    if (!hPalMain) return false;
-    GetPaletteEntries(hPalMain, 0, IMAGE_COLORS, now);
-    if (std::memcmp(now, lastRealized, sizeof now) == 0) return false;
-    std::memcpy(lastRealized, now, sizeof now);
+    if (!Desk().hPalMain) return false;
+    GetPaletteEntries(Desk().hPalMain, 0, IMAGE_COLORS, now);
+    PALETTEENTRY* last = Desk().lastRealized;
+    if (std::memcmp(now, last, sizeof now) == 0) return false;
+    std::memcpy(last, now, sizeof now);
     return true;
+}
+
+// The module buttons: one caption for each tool row with a button, in the
+// table's order, then a button for each caption.
+void CreateModuleButtons(HWND hWnd)
+{
+    DESKTOP& desk = Desk();
+    for (auto& n : desk.name) n[0] = 0;
+    int captions = 0;
+    for (size_t t = 0; t < ToolCount && captions < MODULE_BUTTONS; ++t)
+        if (Tools[t].button) std::snprintf(desk.name[captions++], MODULE_NAME_LEN, "%s", Tools[t].button);
+    for (int i = 0; i < MODULE_BUTTONS_MADE && desk.name[i][0]; ++i)
+        desk.hWndTool[i] = CreateWindow("button", desk.name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25, hWnd,
+                                        (HMENU)(intptr_t)(IDM_TOOLBUTTON0 + i), desk.hInst, nullptr);
 }
 
 void Create(HWND hWnd)
 {
-    for (auto& n : _name) n[0] = 0;
-    std::strcpy(_name[0], "Window");
-    std::strcpy(_name[1], "Dialog");
-    for (int i = 0; i < 7 && _name[i][0]; ++i)
-        _hWndTool[i] = CreateWindow("button", _name[i], WS_CHILD | WS_VISIBLE, 74 * i, 0, 75, 25, hWnd,
-                                    (HMENU)(intptr_t)(IDM_TOOLBUTTON0 + i), hInst, nullptr);
-    _undo = 0;
+    CreateModuleButtons(hWnd);
+    Desk().undo = 0;
     Status(hWnd);
-    hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
-    std::memset(lastRealized, 0, sizeof lastRealized);
+    Desk().hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
+    std::memset(Desk().lastRealized, 0, sizeof Desk().lastRealized);
     FillColors();
     DragAcceptFiles(hWnd, TRUE);
+    Desk().opensReady = false;
+    Desk().opening = false;
     PostMessage(hWnd, WM_USER, 0, 0);
-    // Files named at start open before the About box, which then has the focus.
-    for (size_t i = 0; i < pendingOpens.size(); ++i) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
-    PostMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
+    PostMessage(hWnd, WM_STARTUP, 0, 0);
+}
+
+// The About box every start shows; files named at start open once it is
+// answered, one after another.
+void Startup(HWND hWnd)
+{
+    SendMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
+    if (!IsWindow(hWnd)) return;
+    Desk().opensReady = true;
+    if (!Desk().pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void OpenNext(HWND hWnd)
 {
-    if (pendingOpens.empty()) return;
-    openAnswer = pendingOpens.front();
-    pendingOpens.erase(pendingOpens.begin());
-    g_openAnswer = openAnswer.c_str();
+    DESKTOP& desk = Desk();
+    if (!desk.opensReady || desk.opening || desk.pendingOpens.empty()) return;
+    desk.openPath = desk.pendingOpens.front();
+    desk.pendingOpens.erase(desk.pendingOpens.begin());
+    desk.opening = true;
+    desk.openAnswer = desk.openPath.c_str();
     FileOpen(hWnd);
-    g_openAnswer = nullptr;
+    desk.openAnswer = nullptr;
+    desk.opening = false;
+    if (IsWindow(hWnd) && !desk.pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void DropFiles(HDROP drop)
@@ -122,28 +140,27 @@ void DropFiles(HDROP drop)
 
 void QueueOpen(const char* path)
 {
-    pendingOpens.push_back(path);
-    if (IsWindow(hWndMain)) PostMessage(hWndMain, WM_OPENNEXT, 0, 0);
+    Desk().pendingOpens.push_back(path);
+    if (IsWindow(Desk().hWndMain)) PostMessage(Desk().hWndMain, WM_OPENNEXT, 0, 0);
 }
 
 BOOL ToolDlgMessage(MSG* msg)
 {
-    HWND dialogs[3] = {hDlgPalMgr, hDlgProfiler, hDlgConvolver};
-    for (HWND d : dialogs)
+    for (size_t t = 0; t < ToolCount; ++t) {
+        if (!Tools[t].takesKeys) continue;
+        HWND d = ToolWindow(Tools[t].id);
         if (IsWindow(d) && IsDialogMessage(d, msg)) return TRUE;
+    }
     return FALSE;
 }
 
-BOOL UserDlgMessage(MSG* msg) { return IsWindow(hDlgSampDlg) && IsDialogMessage(hDlgSampDlg, msg); }
-
-// The desktop's windows: the main window with everything in it and the
-// modeless tool dialogs with their controls.
-static bool DesktopOwns(HWND w)
+bool DesktopOwns(HWND w)
 {
-    HWND tops[5] = {hWndMain, hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg};
-    for (; w; w = GetParent(w))
-        for (HWND t : tops)
-            if (t && w == t) return true;
+    for (; w; w = GetParent(w)) {
+        if (w == Desk().hWndMain) return true;
+        for (size_t t = 0; t < ToolCount; ++t)
+            if (Tools[t].takesKeys && w == ToolWindow(Tools[t].id)) return true;
+    }
     return false;
 }
 
@@ -153,13 +170,13 @@ static bool DesktopOwns(HWND w)
 static void CycleImages(bool back)
 {
     std::vector<HWND> order;
-    for (HWND w = GetWindow(hWndMain, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-        for (HWND im : _hWndImage)
+    for (HWND w = GetWindow(Desk().hWndMain, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        for (HWND im : Desk().hWndImage)
             if (im == w && IsWindowVisible(w)) order.push_back(w);
     if (order.empty()) return;
     size_t at = 0;
     for (size_t i = 0; i < order.size(); i++)
-        if (order[i] == hWndSrc) at = i;
+        if (order[i] == Desk().hWndSrc) at = i;
     HWND next = order[back ? (at + order.size() - 1) % order.size() : (at + 1) % order.size()];
     if (order.size() > 1 && !back)
         SetWindowPos(order[at], order.back(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -170,7 +187,7 @@ static void CycleImages(bool back)
 BOOL DesktopShortcut(const MSG* msg)
 {
     HWND focus = GetFocus();
-    if (!IsWindow(hWndMain) || !focus || !DesktopOwns(focus)) return FALSE;
+    if (!IsWindow(Desk().hWndMain) || !focus || !DesktopOwns(focus)) return FALSE;
     // An edit box keeps the characters it types: a coefficient can be negative.
     bool edit = (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -178,6 +195,12 @@ BOOL DesktopShortcut(const MSG* msg)
     if (msg->message == WM_KEYDOWN) {
         if (ctrl && (msg->wParam == VK_F6 || msg->wParam == VK_TAB)) {
             CycleImages(GetKeyState(VK_SHIFT) < 0);
+            return TRUE;
+        }
+        // Ctrl+D: the source becomes the destination, as a right
+        // double-click on it makes it, for Frame to Frame from the keyboard.
+        if (ctrl && msg->wParam == 'D') {
+            MakeDestination(Desk().hWndSrc);
             return TRUE;
         }
         // Keypad keys are taken before translation, so no character follows them.
@@ -194,13 +217,17 @@ BOOL DesktopShortcut(const MSG* msg)
             command = IDM_ZOOMOUT;
     }
     if (!command) return FALSE;
-    SendMessage(hWndMain, WM_COMMAND, (WPARAM)command, 0);
+    SendMessage(Desk().hWndMain, WM_COMMAND, (WPARAM)command, 0);
     return TRUE;
 }
 
 HWND CreateDesktop(HINSTANCE instance, HINSTANCE previous, int show)
 {
-    hInst = instance;
+    // Started without RunDesktop (tests, benchmarks): a record for the rest
+    // of the process, as the globals it replaces were.
+    static DESKTOP standing;
+    if (!HaveDesk()) SetDesk(&standing);
+    Desk().hInst = instance;
     RegisterResources();
     if (!previous) {
         WNDCLASS wc{};
@@ -242,7 +269,7 @@ int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char*, int show)
     while (GetMessage(&msg, 0, 0, 0)) {
         // The shortcuts the menus print, before a tool dialog takes its keys.
         if (DesktopShortcut(&msg)) continue;
-        if (ToolDlgMessage(&msg) || UserDlgMessage(&msg)) continue;
+        if (ToolDlgMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -253,19 +280,19 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
-        hWndMain = hWnd;
+        Desk().hWndMain = hWnd;
         Create(hWnd);
         return 0;
     case WM_DESTROY:
         ReleaseUndoImage();
-        DeleteObject(hPalMain);
-        hPalMain = 0;
-        hWndMain = 0;
+        DeleteObject(Desk().hPalMain);
+        Desk().hPalMain = 0;
+        Desk().hWndMain = 0;
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
     case WM_SIZE:
-        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, lParam);
+        if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, msg, (WPARAM)hWnd, lParam);
         return 0;
     case WM_PAINT:
         PaintNothing(hWnd);
@@ -279,12 +306,15 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // when the system palette changed, so an unchanged hPalMain is no news
         // (else every repaint here would set off the next one).
         if (!PaletteChanged()) return 0;
-        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_PALETTECHANGED, (WPARAM)hWnd, 0);
-        for (HWND w : _hWndImage)
+        if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_PALETTECHANGED, (WPARAM)hWnd, 0);
+        for (HWND w : Desk().hWndImage)
             if (IsWindow(w) && w != (HWND)wParam) InvalidateRect(w, nullptr, FALSE);
         return 0;
     case WM_USER:
         RefreshMenus(hWnd, wParam);
+        return 0;
+    case WM_STARTUP:
+        Startup(hWnd);
         return 0;
     case WM_OPENNEXT:
         OpenNext(hWnd);

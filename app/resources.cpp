@@ -1,5 +1,6 @@
-// Resources: menu "OXL", dialogs "ABOUT", "INFO", "USER_FILE", icons "OXL"
-// and "GLYPH", cursor "CROSSHAIR", and bitmap 1011 of the About box.
+// Resources: menu "OXL" (its Tools items from the tool table), dialogs
+// "ABOUT", "INFO", "USER_FILE", icons "OXL" and "GLYPH", cursor "CROSSHAIR",
+// and bitmap 1011 of the About box; then each tool row's own.
 #include "app/resources.h"
 #include <string>
 #include <vector>
@@ -7,15 +8,13 @@
 #include "control/frame.h"
 #include "control/geom.h"
 #include "control/ids.h"
-#include "modules/convolve.h"
-#include "modules/histo.h"
-#include "modules/profiler.h"
-#include "modules/render.h"
-#include "modules/samp_dlg.h"
+#include "modules/tools.h"
 
 // ---- Menu "OXL"
 
-const MENUITEMTEMPLATE OxlMenu[] = {
+namespace {
+// The bar up to the Tools pull-down, whose items are the tool rows'.
+const MENUITEMTEMPLATE OxlMenuHead[] = {
     {MF_POPUP, 0, "&File"},
     {MF_STRING, IDM_NEW, "&New"},
     {MF_STRING, IDM_OPEN, "&Open..."},
@@ -49,14 +48,27 @@ const MENUITEMTEMPLATE OxlMenu[] = {
     {MF_STRING, IDM_FRAME, "&Frame to Frame..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING | MF_GRAYED | MF_END, IDM_CAPTURE, "&Capture..."},
-    {MF_POPUP, 0, "&Tools"},
-    {MF_STRING, IDM_HISTOGRAM, "&Histogram..."},
-    {MF_STRING, IDM_PROFILE, "P&rofile..."},
-    {MF_STRING, IDM_CONVOLUTION, "&Convolution..."},
-    {MF_STRING | MF_END, IDM_RENDER, "&Render..."},
+};
+// The bar after it.
+const MENUITEMTEMPLATE OxlMenuTail[] = {
     {MF_STRING | MF_END, IDM_ABOUT, "A&bout..."},
 };
-const int OxlMenuCount = sizeof OxlMenu / sizeof OxlMenu[0];
+}  // namespace
+
+std::vector<MENUITEMTEMPLATE> OxlMenu()
+{
+    std::vector<MENUITEMTEMPLATE> menu(std::begin(OxlMenuHead), std::end(OxlMenuHead));
+    size_t popup = menu.size();
+    menu.push_back({MF_POPUP, 0, "&Tools"});
+    for (size_t t = 0; t < ToolCount; ++t)
+        if (Tools[t].menuText) menu.push_back({MF_STRING, (UINT)Tools[t].id, Tools[t].menuText});
+    if (menu.size() == popup + 1)
+        menu.pop_back();  // no tool has an item: no Tools pull-down
+    else
+        menu.back().flags |= MF_END;
+    menu.insert(menu.end(), std::begin(OxlMenuTail), std::end(OxlMenuTail));
+    return menu;
+}
 
 // ---- Dialogs
 
@@ -70,8 +82,9 @@ const DLGITEMTEMPLATE AboutItems[] = {
     {12, "BorShade", "", 5, 4, 151, 88, BSS_GROUP},
     {-1, "static", "Ordwell", 10, 26, 141, 10, SS_CENTER},
     {-1, "static", "Version 0.1.0", 10, 38, 141, 10, SS_CENTER},
-    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 52, 141, 20, SS_CENTER},
-    {-1, "static", "Open, view, filter, map and save images.", 10, 76, 141, 10, SS_LEFT},
+    // Two lines each in the dialog's font: both wrap within the group.
+    {-1, "static", "Image processing for 8-bit gray and palette images", 10, 50, 141, 20, SS_CENTER},
+    {-1, "static", "Open, view, filter, map and save images.", 10, 71, 141, 20, SS_CENTER},
     {13, "BorShade", "", 24, 96, 112, 64, BSS_GROUP},
     {ID_ABOUT_PICTURE, "BorBtn", "", 26, 98, 107, 59, 0},
     {1, "button", "OK", 59, 162, 43, 14, BS_DEFPUSHBUTTON | CHILD_TAB},
@@ -253,15 +266,16 @@ ART AboutBitmap(int w, int h)
         uint32_t v = (uint32_t)(i * 255 / 31);
         a.colors.push_back(0xFF000000u | v << 16 | v << 8 | v);
     }
-    FillColors();
+    PALSECTIONS sections;
+    FillColors(sections);
     for (int i = 0; i < 16; ++i) {
         a.keys += k[32 + i];
-        const PALENTRY& e = pePseudo[i * 4];
+        const PALENTRY& e = sections.pePseudo[i * 4];
         a.colors.push_back(0xFF000000u | (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue);
     }
     for (int i = 0; i < 12; ++i) {
         a.keys += k[48 + i];
-        const PALENTRY& e = peUser[(i * 11) % 125];
+        const PALENTRY& e = sections.peUser[(i * 11) % 125];
         a.colors.push_back(0xFF000000u | (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue);
     }
     for (int y = 0; y < h; ++y) {
@@ -282,22 +296,21 @@ ART AboutBitmap(int w, int h)
 
 void RegisterResources()
 {
-    AddMenuResource(hInst, "OXL", OxlMenu, OxlMenuCount);
+    const HINSTANCE hInst = Desk().hInst;
+    // The menu and the pictures live for the whole run.
+    static const std::vector<MENUITEMTEMPLATE> menu = OxlMenu();
+    AddMenuResource(hInst, "OXL", menu.data(), (int)menu.size());
     AddDialogResource(hInst, "ABOUT", &AboutDialog);
     AddDialogResource(hInst, "INFO", &InfoDialog);
     AddDialogResource(hInst, "USER_FILE", &UserFileDialog);
     RegisterGeomResources(hInst);
     RegisterFrameResources(hInst);
-    RegisterProfilerResources(hInst);
-    RegisterRenderResources(hInst);
-    RegisterSampleResources(hInst);
-    // The pictures live for the whole run.
     static ART oxl = OxlIcon(), glyph = GlyphIcon(), cross = CrosshairCursor(), about = AboutBitmap(160, 96);
     AddIconArt(hInst, "OXL", oxl.Make(32, 32));
     AddIconArt(hInst, "GLYPH", glyph.Make(32, 32));
     AddCursorArt(hInst, "CROSSHAIR", cross.Make(32, 32, 15, 15));
     AddBitmapArt(hInst, MAKEINTRESOURCE(IDB_ABOUT), about.Make(160, 96));
     // The tool modules' dialogs, menus and icons.
-    RegisterPalMgrResources(hInst);
-    RegisterConvolveResources(hInst);
+    for (size_t t = 0; t < ToolCount; ++t)
+        if (Tools[t].registerResources) Tools[t].registerResources(hInst);
 }

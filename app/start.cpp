@@ -24,7 +24,7 @@ bool IsDesktopCommandLine(int argc, char** argv)
 
 int OrdwellMain(int argc, char** argv)
 {
-    if (argc >= 2 && FindCliCommand(argv[1])) return RunCommandLine(argc, argv);
+    if (argc >= 2 && IsCliCommand(argv[1])) return RunCommandLine(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "batch") == 0) return RunBatchCommand(argc, argv);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(stdout);

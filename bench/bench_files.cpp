@@ -5,6 +5,7 @@
 // table that makes decoding renumber, the same with gray tables, and random
 // bytes, the worst case for run-length coding.
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "kernel/pcx.h"
 #include "bench/timed.h"
 
@@ -23,7 +24,7 @@ using namespace bench;
 
 HIMAGE Photo()
 {
-    HIMAGE im = CreateImage(kSide, kSide);
+    HIMAGE im = TestImage(kSide, kSide);
     std::mt19937 rng(1);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {

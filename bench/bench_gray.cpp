@@ -3,6 +3,7 @@
 // are noise, the worst case for a histogram (no run of equal values helps).
 // Wall time throughout.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@ constexpr int16_t SIDE = 1024;
 
 HIMAGE NoiseImage()
 {
-    HIMAGE h = CreateImage(SIDE, SIDE);
+    HIMAGE h = TestImage(SIDE, SIDE);
     IMAGE* im = ImageRecord(h);
     std::mt19937 rng(7);
     uint8_t* block = LockImagePixels(h);

@@ -3,6 +3,7 @@
 // fastest call as a multiple of the fastest copy (counter "x_memcpy"), so a
 // stray interruption of either side does not count.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/imageio.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace bench;
 
 struct Images {
-    HIMAGE a = RandomImage(1), b = RandomImage(2), target = CreateImage(kSide, kSide);
+    HIMAGE a = RandomImage(1), b = RandomImage(2), target = TestImage(kSide, kSide);
 };
 
 Images& Shared()
@@ -104,8 +105,14 @@ void Transform(benchmark::State& state, Make make)
     });
 }
 
-void BM_Mirror(benchmark::State& state) { Transform(state, MirrorImage); }
-void BM_Flip(benchmark::State& state) { Transform(state, FlipImage); }
+void BM_Mirror(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s, Status& st) { return MirrorImage(s, st); });
+}
+void BM_Flip(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s, Status& st) { return FlipImage(s, st); });
+}
 void BM_RotateLeft(benchmark::State& state)
 {
     Transform(state, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); });

@@ -4,6 +4,7 @@
 // same as a PPM) or kept gray (an RGB PNG whose pixels are all gray).
 // Reported in milliseconds per open.
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
@@ -43,7 +44,7 @@ std::vector<uint32_t> PhotoPixels(bool gray)
 HIMAGE PhotoImage(bool colour)
 {
     std::vector<uint32_t> px = PhotoPixels(true);
-    HIMAGE im = CreateImage(kSide, kSide);
+    HIMAGE im = TestImage(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)(px[(size_t)y * kSide + x] & 0xFF));

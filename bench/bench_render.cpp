@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "control/desktop_state.h"
+#include "tests/test_image.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 #include "tests/modules/render_reference.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ namespace {
 // and fine texture, so cells range from flat to tall slivers.
 HIMAGE BenchImage()
 {
-    HIMAGE image = CreateImage(512, 480);
+    HIMAGE image = TestImage(512, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 512; ++x) {
             double v = 128 + 60 * std::sin(x / 37.0) * std::cos(y / 23.0) + 40 * std::sin((x + 2 * y) / 9.0) +
@@ -68,7 +70,7 @@ HIMAGE FractalImage()
     }
     double lo = 1e9, hi = -1e9;
     for (double v : h) lo = std::min(lo, v), hi = std::max(hi, v);
-    HIMAGE image = CreateImage(512, 480);
+    HIMAGE image = TestImage(512, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 512; ++x) {
             double v = (at(x, y) - lo) / (hi - lo) * 255 + 4 * random();
@@ -172,18 +174,18 @@ void BM_RenderCommandCell1(benchmark::State& state)
         CreateWindow("BenchSource", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 688, 0, 0, instance, 0);
     HIMAGE image = BenchImage();
     SetWindowWord(main, 2, image);
-    hWndSrc = main;
-    hPalMain = ImagePalette(image);
+    Desk().hWndSrc = main;
+    Desk().hPalMain = ImagePalette(image);
     int16_t savedChoice = cellChoice;
     cellChoice = 0;  // 1 pixel
     Render(main);
-    for (auto _ : state) SendMessage(hWndRender, WM_COMMAND, 110, 0);
+    for (auto _ : state) SendMessage(ToolWindow(IDM_RENDER), WM_COMMAND, 110, 0);
     cellChoice = savedChoice;
-    DestroyWindow(hWndRender);
+    DestroyWindow(ToolWindow(IDM_RENDER));
     DestroyWindow(main);
-    DeleteObject(hPalMain);
-    hPalMain = 0;
-    hWndSrc = 0;
+    DeleteObject(Desk().hPalMain);
+    Desk().hPalMain = 0;
+    Desk().hWndSrc = 0;
     DestroyImage(image);
 }
 BENCHMARK(BM_RenderCommandCell1)->Unit(benchmark::kMillisecond);

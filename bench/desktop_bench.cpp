@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "kernel/pcx.h"
@@ -36,7 +37,7 @@ void Start()
     FILE* f = std::fopen("oxl.ini", "w");
     std::fputs("header=0\npixelsize=8\npixelshift=8\nimagewidth=512\nimageheight=480\n", f);
     std::fclose(f);
-    HIMAGE im = CreateImage(1024, 1024);
+    HIMAGE im = TestImage(1024, 1024);
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1024; ++x) SetImagePixel(im, x, y, (int16_t)((x ^ y) & 255));
     pcx1024 = std::string(dir) + "/big.pcx";
@@ -51,7 +52,7 @@ void Start()
 
 void CloseImages()
 {
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w)) DestroyWindow(w);
     Pump();
 }
@@ -89,7 +90,7 @@ static void BM_OpenPaint1024(benchmark::State& state)
         QueueOpen(pcx1024.c_str());
         Pump();
         state.PauseTiming();
-        if (!IsWindow(hWndSrc)) state.SkipWithError("the file did not open");
+        if (!IsWindow(Desk().hWndSrc)) state.SkipWithError("the file did not open");
         CloseImages();
         state.ResumeTiming();
     }
@@ -106,7 +107,7 @@ static void BM_PointerReadout(benchmark::State& state)
     }
     QueueOpen(pcx1024.c_str());
     Pump();
-    HWND w = hWndSrc;
+    HWND w = Desk().hWndSrc;
     int i = 0;
     for (auto _ : state) {
         SendMessage(w, WM_MOUSEMOVE, 0, MAKELPARAM(10 + (i++ & 255), 20));

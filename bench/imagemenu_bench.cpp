@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "control/geom.h"
+#include "tests/test_image.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "kernel/geo.h"
@@ -17,7 +18,7 @@ LRESULT CALLBACK BenchDesktopProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return
 
 HIMAGE Noise(int16_t w, int16_t h)
 {
-    const HIMAGE im = CreateImage(w, h);
+    const HIMAGE im = TestImage(w, h);
     uint32_t s = 8;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -94,7 +95,7 @@ BENCHMARK(BM_ScaleImageWhole)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleImageRows(benchmark::State& state)
 {
-    const HIMAGE src = Noise(1024, 1024), dst = CreateImage(1024, 1024);
+    const HIMAGE src = Noise(1024, 1024), dst = TestImage(1024, 1024);
     for (auto _ : state)
         for (int16_t y = 0; y < 1024; ++y) ScaleImageRow(src, dst, y);
     DestroyImage(src);

@@ -3,6 +3,7 @@
 // (counter "x_memcpy").
 #pragma once
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 inline HIMAGE RandomImage(unsigned seed)
 {
-    HIMAGE im = CreateImage(kSide, kSide);
+    HIMAGE im = TestImage(kSide, kSide);
     uint8_t* p = LockImagePixels(im);
     std::mt19937 rng(seed);
     for (size_t i = 0; i < (size_t)kSide * kSide; ++i) p[i] = (uint8_t)(rng() >> 24);

@@ -93,8 +93,8 @@ INT_PTR CALLBACK DP_INFO(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        if (IsWindow(hWndSrc))
-            infoImage = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        if (IsWindow(Desk().hWndSrc))
+            infoImage = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
         else
             EndDialog(hDlg, 1);
         return TRUE;

@@ -1,24 +1,39 @@
 // The desktop's shared state and its pure rules: palette formulas, placement
 // by screen width, zoom steps and the undo slot.
 #include "control/desktop_state.h"
+#include <cassert>
 #include <cstring>
 #include <vector>
 #include "kernel/report.h"
 
-PALENTRY peGray[GRAY_ENTRIES];
-PALENTRY pePseudo[PSEUDO_ENTRIES];
-PALENTRY peUser[USER_ENTRIES];
-HIMAGE _undo = 0;
-HWND hWndSrc, hWndDst, hWndMod;
-HWND _hWndImage[IMAGE_SLOTS];
-HWND hWndStatus;
-HPALETTE hPalMain;
-HWND hDlgPalMgr, hDlgProfiler, hDlgConvolver, hDlgSampDlg;
+// ---- The record
+
+namespace {
+DESKTOP* desk = nullptr;  // the record handed down by the desktop's start
+}
+
+DESKTOP& Desk()
+{
+    assert(desk && "no desktop record handed down");
+    return *desk;
+}
+
+DESKTOP* SetDesk(DESKTOP* d)
+{
+    DESKTOP* old = desk;
+    desk = d;
+    return old;
+}
+
+bool HaveDesk() { return desk != nullptr; }
 
 // ---- Palette
 
-void FillColors()
+void FillColors(PALSECTIONS& s)
 {
+    PALENTRY* peGray = s.peGray;
+    PALENTRY* pePseudo = s.pePseudo;
+    PALENTRY* peUser = s.peUser;
     for (int i = 0; i < GRAY_ENTRIES; ++i) {
         uint8_t v = (uint8_t)(4 * i);
         peGray[i] = PALENTRY{v, v, v, 0};
@@ -82,15 +97,22 @@ void FillColors()
     }
 }
 
-void ImagePaletteEntries(const IMAGE& image, PALENTRY out[IMAGE_COLORS])
+void FillColors() { FillColors(Desk().sections); }
+
+void ImagePaletteEntries(const IMAGE& image, const PALSECTIONS& s, PALENTRY out[IMAGE_COLORS])
 {
     if (image.color) {
         std::memcpy(out, image.palette, sizeof(PALENTRY) * IMAGE_COLORS);
         return;
     }
-    std::memcpy(out, peGray, sizeof peGray);
-    std::memcpy(out + GRAY_ENTRIES, pePseudo, sizeof pePseudo);
-    std::memcpy(out + GRAY_ENTRIES + PSEUDO_ENTRIES, peUser, sizeof peUser);
+    std::memcpy(out, s.peGray, sizeof s.peGray);
+    std::memcpy(out + GRAY_ENTRIES, s.pePseudo, sizeof s.pePseudo);
+    std::memcpy(out + GRAY_ENTRIES + PSEUDO_ENTRIES, s.peUser, sizeof s.peUser);
+}
+
+void ImagePaletteEntries(const IMAGE& image, PALENTRY out[IMAGE_COLORS])
+{
+    ImagePaletteEntries(image, Desk().sections, out);
 }
 
 HPALETTE CreatePaletteOf(const PALETTEENTRY* entries, int n)
@@ -104,15 +126,17 @@ HPALETTE CreatePaletteOf(const PALETTEENTRY* entries, int n)
     return CreatePalette(log);
 }
 
-HPALETTE CreateImagePalette(const IMAGE& image)
+HPALETTE CreateImagePalette(const IMAGE& image, const PALSECTIONS& sections)
 {
     PALENTRY entries[IMAGE_COLORS];
-    ImagePaletteEntries(image, entries);
+    ImagePaletteEntries(image, sections, entries);
     PALETTEENTRY logical[IMAGE_COLORS];
     for (int i = 0; i < IMAGE_COLORS; ++i)
         logical[i] = PALETTEENTRY{entries[i].red, entries[i].green, entries[i].blue, 0};
     return CreatePaletteOf(logical, IMAGE_COLORS);
 }
+
+HPALETTE CreateImagePalette(const IMAGE& image) { return CreateImagePalette(image, Desk().sections); }
 
 // ---- Placement
 
@@ -142,27 +166,30 @@ int16_t ZoomOut(int16_t zoom) { return zoom > ZOOM_MIN ? (int16_t)(zoom / 2) : z
 
 int SetUndoImage(HIMAGE image)
 {
-    if (_undo) {
-        _undo = DestroyImage(_undo);
-        if (_undo) {
+    HIMAGE& undo = Desk().undo;
+    if (undo) {
+        undo = DestroyImage(undo);
+        if (undo) {
             KernelBox("Image Ordwell", "Unable to free undo buffer", KB_OK);
             return 0;
         }
     }
-    _undo = image;
+    undo = image;
     return 1;
 }
 
-HIMAGE GetUndoImage() { return _undo; }
+HIMAGE GetUndoImage() { return Desk().undo; }
 
 HIMAGE ExchangeUndoImage(HIMAGE current)
 {
-    HIMAGE saved = _undo;
-    if (saved) _undo = current;
+    HIMAGE& undo = Desk().undo;
+    HIMAGE saved = undo;
+    if (saved) undo = current;
     return saved;
 }
 
 void ReleaseUndoImage()
 {
-    if (_undo) _undo = DestroyImage(_undo);
+    HIMAGE& undo = Desk().undo;
+    if (undo) undo = DestroyImage(undo);
 }

@@ -15,9 +15,6 @@
 #include "kernel/formats.h"
 #include "kernel/usr.h"
 
-int16_t g_filterIndex = 1;
-char _cwdImage[CWD_IMAGE_LEN];
-
 // ---- Pure rules
 
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth) { return screenWidth / 2 < imageWidth ? 50 : 100; }
@@ -81,34 +78,53 @@ struct DIRKEEP {
     void Restore()
     {
         char buf[4096];
-        if (getcwd(buf, sizeof buf)) std::snprintf(_cwdImage, CWD_IMAGE_LEN, "%s", buf);
+        if (getcwd(buf, sizeof buf)) std::snprintf(Desk().cwdImage, CWD_IMAGE_LEN, "%s", buf);
         if (!before.empty() && chdir(before.c_str()) != 0) { /* gone: stay */
         }
     }
 };
 
-// Saves by the extension of the image's name; the writers report their own
-// failures. True when the file was written.
-bool SaveByName(HWND hWnd, HIMAGE image)
+// The extensions a writer takes, as the refusal lists them.
+std::string WriterExtensions()
 {
-    IMAGE* im = ImageRecord(image);
-    if (!im) return false;
-    if (!FindWriter(im->name)) {
+    std::string known;
+    for (size_t i = 0; i < writerCount; ++i) known += std::string(i ? " " : "") + g_writers[i].ext;
+    return known;
+}
+
+// Saves image to path by its extension; the writers report their own
+// failures. True when the file was written.
+bool SaveToPath(HWND hWnd, HIMAGE image, const char* path)
+{
+    if (!ImageRecord(image)) return false;
+    if (!FindWriter(path)) {
+        const char* slash = std::strrchr(path, '/');
+        std::string text = std::string("Unable to save as ") + (slash ? slash + 1 : path) +
+                           ": no format writes this extension (" + WriterExtensions() + ").";
         MessageBeep(MB_ICONEXCLAMATION);
-        MessageBox(hWnd, "Unable to save as .pic file.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(hWnd, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
-    const bool written = SaveByExtension(image, im->name) == 0;
+    const bool written = SaveByExtension(image, path) == 0;
     SetCursor(LoadCursor(0, IDC_ARROW));
     return written;
+}
+
+// Saves under the image's own name.
+bool SaveByName(HWND hWnd, HIMAGE image)
+{
+    IMAGE* im = ImageRecord(image);
+    return im && SaveToPath(hWnd, image, im->name);
 }
 
 // The image of w after a write: its file is now its own and holds it.
 void Saved(HWND w) { SetWindowWord(w, IW_STATE, 0); }
 
-// Save As for window w: the picker proposes the image's name; the name
-// chosen becomes the image's. True when the file was written.
+// Save As for window w: the picker proposes the image's name, its type row
+// the one of the name's extension; the name chosen becomes the image's once
+// the file is written (a failed save leaves name and modified flag as they
+// were). True when the file was written.
 bool SaveAsWindow(HWND hWnd, HWND w)
 {
     HIMAGE image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
@@ -122,12 +138,14 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hWnd;
     ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
+    const WriterRow* row = FindWriter(im->name);
+    ofn.nFilterIndex = row && row->filterIndex ? (DWORD)row->filterIndex : 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = (DWORD)file.size();
-    ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+    ofn.lpstrInitialDir = Desk().cwdImage[0] ? Desk().cwdImage : nullptr;
+    ofn.lpstrTitle = "Save As";
     ofn.Flags = OFN_CREATEPROMPT | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    BOOL ok = GetOpenFileName(&ofn);
+    BOOL ok = GetSaveFileName(&ofn);
     keep.Restore();
     if (!ok) {
         DWORD code = CommDlgExtendedError();
@@ -145,9 +163,12 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     image = (HIMAGE)GetWindowWord(w, IW_IMAGE);
     im = ImageRecord(image);
     if (!im) return false;
-    std::snprintf(im->name, sizeof im->name, "%s", file.data());
-    const bool written = SaveByName(hWnd, image);
-    if (written && IsWindow(w)) Saved(w);
+    const bool written = SaveToPath(hWnd, image, file.data());
+    im = written && IsWindow(w) ? ImageRecord((HIMAGE)GetWindowWord(w, IW_IMAGE)) : nullptr;
+    if (im) {
+        std::snprintf(im->name, sizeof im->name, "%s", file.data());
+        Saved(w);
+    }
     if (IsWindow(w)) SendMessage(w, WM_USER, 0, 0);
     return written;
 }
@@ -164,7 +185,8 @@ int FileNew(HWND hWnd)
 {
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
-    HIMAGE image = CreateImage(512, 480);
+    Status status;
+    HIMAGE image = ReportedImage(CreateImage(512, 480, status), status);
     if (!image) {
         DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;
@@ -178,7 +200,7 @@ int FileNew(HWND hWnd)
 int FreeImageSlot()
 {
     for (int i = 0; i < IMAGE_SLOTS; ++i)
-        if (!IsWindow(_hWndImage[i])) return i;
+        if (!IsWindow(Desk().hWndImage[i])) return i;
     return -1;
 }
 
@@ -186,7 +208,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
 {
     SetCursor(LoadCursor(0, IDC_WAIT));
     HIMAGE image = 0;
-    if (!ReadByExtension(path, &image, &g_filterIndex)) {
+    if (!ReadByExtension(path, &image, &Desk().filterIndex)) {
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(0, "Unsupported file type.", nullptr, MB_OK | MB_ICONEXCLAMATION);
         SetCursor(LoadCursor(0, IDC_ARROW));
@@ -208,8 +230,6 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
     return 0;
 }
 
-const char* g_openAnswer = nullptr;
-
 int FileOpen(HWND hWnd)
 {
     int slot = FreeImageSlot();
@@ -221,12 +241,12 @@ int FileOpen(HWND hWnd)
     std::vector<char> file(IMAGE_NAME_MAX, 0);
     DIRKEEP keep;
     BOOL ok;
-    if (g_openAnswer) {
+    if (Desk().openAnswer) {
         // An answer given for the dialog (a file named at start, dropped, or
         // scripted) becomes the whole path the dialog would return, and the
         // directory it would end in is the file's.
-        std::string answer = g_openAnswer;
-        g_openAnswer = nullptr;
+        std::string answer = Desk().openAnswer;
+        Desk().openAnswer = nullptr;
         std::error_code ec;
         std::filesystem::path path = std::filesystem::absolute(answer, ec);
         if (ec) path = answer;
@@ -240,10 +260,10 @@ int FileOpen(HWND hWnd)
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = hWnd;
         ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = (DWORD)g_filterIndex;
+        ofn.nFilterIndex = (DWORD)Desk().filterIndex;
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = (DWORD)file.size();
-        ofn.lpstrInitialDir = _cwdImage[0] ? _cwdImage : nullptr;
+        ofn.lpstrInitialDir = Desk().cwdImage[0] ? Desk().cwdImage : nullptr;
         ofn.lpstrTitle = "Open Image File";
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
         ok = GetOpenFileName(&ofn);
@@ -260,7 +280,7 @@ int FileOpen(HWND hWnd)
         return -1;
     }
     // The slot chosen before the picker may have been taken while it ran.
-    if (IsWindow(_hWndImage[slot])) slot = FreeImageSlot();
+    if (IsWindow(Desk().hWndImage[slot])) slot = FreeImageSlot();
     if (slot < 0 || !IsWindow(hWnd)) return -1;
     return OpenImageFile(hWnd, file.data(), slot);
 }
@@ -295,24 +315,24 @@ bool OfferToSave(HWND w)
 
 bool OfferToSaveAll()
 {
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w) && !OfferToSave(w)) return false;
     return true;
 }
 
 int FileSave(HWND hWnd)
 {
-    SaveImageWindow(hWnd, hWndSrc);
+    SaveImageWindow(hWnd, Desk().hWndSrc);
     return 0;
 }
 
 int FileSaveAs(HWND hWnd)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(hWnd, "No image selected.", "Error", MB_OK);
         return 0;
     }
-    return SaveAsWindow(hWnd, hWndSrc) ? 0 : -1;
+    return SaveAsWindow(hWnd, Desk().hWndSrc) ? 0 : -1;
 }
 
 // ---- User File Type

@@ -6,12 +6,6 @@
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-// The remembered Open filter index (1-based) and the directory both file
-// dialogs start in; a whole path, never cut.
-extern int16_t g_filterIndex;
-extern char _cwdImage[];
-constexpr size_t CWD_IMAGE_LEN = 4096;
-
 // Open's zoom: 50 when half the screen width is smaller than the image.
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth);
 // The Extension field of "User File Type": at most three characters after
@@ -45,8 +39,5 @@ int FreeImageSlot();
 // in a new window of `slot`. Used by Open, the command line's files, the
 // script's `open` and dropped files.
 int OpenImageFile(HWND hWnd, const char* path, int slot);
-// A path that answers the next Open dialog instead of the user (the script's
-// `open`, files named at start, dropped files); the checks before and after
-// the dialog run as usual.
-extern const char* g_openAnswer;
+// Desk().openAnswer, when set, answers the next Open dialog.
 INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -49,11 +49,11 @@ HWND ShowImageBeside(HWND reference, HIMAGE image)
 
 void oxl_FrameOp(int16_t operation)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(0, "Source image not selected", "", MB_OK);
         return;
     }
-    if (!IsWindow(hWndDst)) {
+    if (!IsWindow(Desk().hWndDst)) {
         MessageBox(0, "Destination image not selected", "", MB_OK);
         return;
     }
@@ -64,9 +64,9 @@ void oxl_FrameOp(int16_t operation)
     // The reference is the source as the user chose it; the original read
     // hWndSrc after the new window had taken the focus, so it placed the
     // result relative to itself.
-    const HWND reference = hWndSrc;
-    const HIMAGE a = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
-    const HIMAGE b = (HIMAGE)GetWindowWord(hWndDst, IW_IMAGE);
+    const HWND reference = Desk().hWndSrc;
+    const HIMAGE a = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
+    const HIMAGE b = (HIMAGE)GetWindowWord(Desk().hWndDst, IW_IMAGE);
     if (!ImageRecord(a) || !ImageRecord(b)) return;
     Status status;
     const HIMAGE result = FrameOpImage(a, b, operation, status);
@@ -83,7 +83,8 @@ void DuplicateImageWindow(HWND hWnd)
     }
     if (!IsWindow(hWnd)) return;
     const HIMAGE source = (HIMAGE)GetWindowWord(hWnd, IW_IMAGE);
-    const HIMAGE copy = DuplicateImage(source);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
     if (!copy) return;
     CopyImageData(source, copy);
     CopyImagePal(source, copy);
@@ -96,8 +97,8 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        if (!IsWindow(hWndSrc) || !IsWindow(hWndDst)) {
-            MessageBox(hDlg, IsWindow(hWndSrc) ? "No destination image selected!" : "No source image selected!",
+        if (!IsWindow(Desk().hWndSrc) || !IsWindow(Desk().hWndDst)) {
+            MessageBox(hDlg, IsWindow(Desk().hWndSrc) ? "No destination image selected!" : "No source image selected!",
                        nullptr, MB_OK);
             EndDialog(hDlg, 0);
             return 1;

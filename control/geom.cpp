@@ -54,7 +54,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     run.row = 0;
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
-    run.target = CreateImage(width, height);
+    Status status;
+    run.target = ReportedImage(CreateImage(width, height, status), status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;
     t->color = s->color;
@@ -149,7 +150,7 @@ namespace {
 // Both dialogs open only on a live source window; the box has no owner.
 bool NoSource(HWND hDlg)
 {
-    if (IsWindow(hWndSrc)) return false;
+    if (IsWindow(Desk().hWndSrc)) return false;
     MessageBox(0, "No source image selected!", nullptr, MB_OK);
     EndDialog(hDlg, 0);
     return true;
@@ -162,7 +163,7 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: {
         if (NoSource(hDlg)) return 1;
         ScaleCancel(scaleRun);
-        scaleRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        scaleRun.source = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
         const IMAGE* s = ImageRecord(scaleRun.source);
         SetDlgItemInt(hDlg, ID_SCALE_WIDTH, s ? (uint16_t)s->width : 0, FALSE);
         SetDlgItemInt(hDlg, ID_SCALE_HEIGHT, s ? (uint16_t)s->height : 0, FALSE);
@@ -206,7 +207,7 @@ INT_PTR CALLBACK DP_SCALE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         case CM_STEP_FINISH:
             if (!scaleRun.target) return 1;
             BarText("Scaling complete.");
-            ReplaceWindowImage(hWndSrc, scaleRun.source, scaleRun.target);
+            ReplaceWindowImage(Desk().hWndSrc, scaleRun.source, scaleRun.target);
             scaleRun.target = 0;
             EndDialog(hDlg, 0);
             return 1;
@@ -227,7 +228,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
         if (NoSource(hDlg)) return 1;
         TransformCancel(transformRun);
-        transformRun.source = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+        transformRun.source = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
         CheckRadioButton(hDlg, ID_ROTATE_LEFT, ID_FLIP, ID_ROTATE_LEFT - 1 + g_transform);
         hWndGeomBar = CreateStatBar(hDlg);
         BarText("Ready.");
@@ -260,7 +261,7 @@ INT_PTR CALLBACK DP_TRANSFORM(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
             return 1;
         case CM_STEP_FINISH:
             if (!transformRun.result) return 1;
-            ReplaceWindowImage(hWndSrc, transformRun.source, transformRun.result);
+            ReplaceWindowImage(Desk().hWndSrc, transformRun.source, transformRun.result);
             transformRun.result = 0;
             EndDialog(hDlg, 0);
             return 1;
@@ -282,8 +283,9 @@ constexpr DWORD DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD EDIT_STYLE = ES_LEFT | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DLGITEMTEMPLATE ScaleItems[] = {
-    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 18, 12, EDIT_STYLE},
-    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 18, 12, EDIT_STYLE},
+    // Wide enough for five digits in the dialog's font.
+    {ID_SCALE_WIDTH, "edit", "640", 61, 10, 28, 12, EDIT_STYLE},
+    {ID_SCALE_HEIGHT, "edit", "480", 61, 26, 28, 12, EDIT_STYLE},
     {110, "static", "Horizontal", 19, 12, 38, 8, SS_RIGHT},
     {120, "static", "Vertical", 19, 26, 38, 8, SS_RIGHT},
     {100, "BorShade", "", 6, 6, 96, 36, BSS_GROUP},

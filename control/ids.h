@@ -1,14 +1,14 @@
 // The desktop's shared numbers: the main menu's commands and the ranges the
-// desktop dispatches by, the module buttons, the controls of the desktop's
+// desktop dispatches by, the module buttons' first number, the controls of the desktop's
 // own dialogs that a template and a dialog procedure both name, the About
 // box's bitmap, the self-posted steps of the geometry dialogs and the
 // progress strip's messages. Here, in control/, so the templates and the
 // command table (app/), the dialog procedures (control/) and the tool modules
 // (modules/) all reach one definition.
 //
-// Each tool module keeps its own dialog and menu numbers in its own header
-// (modules/convolve.h, modules/histo.h, ...): nothing outside the module and
-// its tests uses them.
+// Each tool module keeps its own numbers in its own header (modules/convolve.h,
+// modules/histo.h, ...): the command that opens it, which only its row of the
+// tool table and its tests name, and its dialog and menu numbers.
 #pragma once
 #include "platform/win16.h"
 
@@ -43,10 +43,10 @@ constexpr int IDM_SCALE = 410;
 constexpr int IDM_TRANSFORM = 420;
 constexpr int IDM_FRAME = 430;
 constexpr int IDM_CAPTURE = 450;  // grayed, no action
-constexpr int IDM_HISTOGRAM = 610;
-constexpr int IDM_PROFILE = 620;
-constexpr int IDM_CONVOLUTION = 630;
-constexpr int IDM_RENDER = 640;
+// Tools: the tool modules' items, each tool's number in its own header and
+// its row of the tool table (modules/tools.cpp).
+constexpr int IDM_TOOLS_FIRST = 601;
+constexpr int IDM_TOOLS_LAST = 699;
 constexpr int IDM_IMAGE_LAST = 899;
 
 // The desktop's own commands.
@@ -57,9 +57,9 @@ constexpr int IDM_DESKTOP_LAST = 999;
 
 // ============================================================ module buttons
 // The buttons along the top of the desktop: button i sends IDM_TOOLBUTTON0 + i.
+// Each opens a tool module; the tool's number is in its own header and its
+// row of the tool table.
 constexpr int IDM_TOOLBUTTON0 = 1000;
-constexpr int IDM_SAMPWIN = 1000;  // "Window"
-constexpr int IDM_SAMPDLG = 1001;  // "Dialog"
 
 // ============================================================ desktop dialogs
 // "ABOUT": a "BorBtn" button shows the program's bitmap 1000 + its id.

@@ -44,6 +44,9 @@ void BareFileName(const char* path, char* out, size_t outSize)
     size_t n = dot ? (size_t)(dot - file) : std::strlen(file);
     if (n > IMAGE_BARE_NAME_LEN) n = IMAGE_BARE_NAME_LEN;
     if (n >= outSize) n = outSize - 1;
+    // A cut name ends on a whole UTF-8 character, never inside one.
+    if (n < std::strlen(file))
+        while (n > 0 && ((unsigned char)file[n] & 0xC0) == 0x80) --n;
     std::memcpy(out, file, n);
     out[n] = 0;
 }
@@ -81,12 +84,6 @@ WORD ImageWindowState(HWND hWnd) { return IsWindow(hWnd) ? (WORD)GetWindowWord(h
 // ---- The window
 
 namespace {
-// One tracking state for all image windows: only the source tracks.
-struct TRACKING {
-    int16_t on;
-    POINT anchor, current;
-} track;
-
 const char IMAGE_CLASS[] = "ImageChild";
 
 int16_t Zoom(HWND hWnd) { return (int16_t)GetWindowWord(hWnd, IW_ZOOM); }
@@ -106,7 +103,7 @@ void ReLayout(HWND hWnd)
     BringWindowToTop(hWnd);
     InvalidateRect(hWnd, nullptr, TRUE);
     UpdateWindow(hWnd);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_USER, SP_ALL, 0);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_USER, SP_ALL, 0);
 }
 
 // The desktop's palette takes the colours of the image with the focus.
@@ -114,7 +111,7 @@ void LoadPalette(const IMAGE* im)
 {
     PALENTRY entries[IMAGE_COLORS];
     ImagePaletteEntries(*im, entries);
-    SetPaletteEntries(hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
+    SetPaletteEntries(Desk().hPalMain, 0, IMAGE_COLORS, (const PALETTEENTRY*)entries);
 }
 
 void Paint(HWND hWnd)
@@ -130,7 +127,7 @@ void Paint(HWND hWnd)
         return;
     }
     if (GetFocus() == hWnd) LoadPalette(im);
-    HPALETTE old = SelectPalette(hDC, hPalMain, FALSE);
+    HPALETTE old = SelectPalette(hDC, Desk().hPalMain, FALSE);
     RealizePalette(hDC);
     DrawImage(hDC, 0, 0, image, Zoom(hWnd));
     SelectPalette(hDC, old, FALSE);
@@ -139,30 +136,34 @@ void Paint(HWND hWnd)
 
 void TakeSource(HWND hWnd, LPARAM lParam)
 {
-    if (IsWindow(hWndSrc)) FlashWindow(hWndSrc, TRUE);
+    if (IsWindow(Desk().hWndSrc)) FlashWindow(Desk().hWndSrc, TRUE);
     FlashWindow(hWnd, TRUE);
-    hWndSrc = hWnd;
+    Desk().hWndSrc = hWnd;
     // The new source's colours now, not at its next repaint: the status bar's
     // strip draws from this palette as soon as it hears of the change.
     if (const IMAGE* im = ImageRecord(Image(hWnd))) LoadPalette(im);
     PostMessage(GetParent(hWnd), WM_USER, (WPARAM)hWnd, 0);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_SETFOCUS, (WPARAM)hWnd, lParam);
 }
 
 void MarkDestination(HWND hWnd)
 {
     char title[IMAGE_TITLE_LEN];
-    if (IsWindow(hWndDst)) {
-        GetWindowText(hWndDst, title, sizeof title);
-        if (RemoveDstMarker(title)) SetWindowText(hWndDst, title);
+    if (IsWindow(Desk().hWndDst)) {
+        GetWindowText(Desk().hWndDst, title, sizeof title);
+        if (RemoveDstMarker(title)) SetWindowText(Desk().hWndDst, title);
     }
-    hWndDst = hWnd;
+    Desk().hWndDst = hWnd;
     GetWindowText(hWnd, title, sizeof title);
     AppendDstMarker(title, sizeof title);
     SetWindowText(hWnd, title);
 }
 
-void DrawBand(HDC hDC) { Rectangle(hDC, track.anchor.x, track.anchor.y, track.current.x + 1, track.current.y + 1); }
+void DrawBand(HDC hDC)
+{
+    const SELECTIONBAND& band = Desk().band;
+    Rectangle(hDC, band.anchor.x, band.anchor.y, band.current.x + 1, band.current.y + 1);
+}
 
 void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -170,49 +171,55 @@ void Pointer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
     RECT client;
     GetClientRect(hWnd, &client);
-    if (hWnd != hWndSrc || !PtInRect(&client, pt)) return;
+    if (hWnd != Desk().hWndSrc || !PtInRect(&client, pt)) return;
     int16_t z = Zoom(hWnd);
-    bool wasTracking = track.on != 0;
+    SELECTIONBAND& band = Desk().band;
+    bool wasTracking = band.on != 0;
     if (!wasTracking) {
         if (msg == WM_LBUTTONDOWN && (wParam & MK_CONTROL)) {
-            track.anchor = pt;
+            band.anchor = pt;
             SetCapture(hWnd);
-            track.on = 1;
+            band.on = 1;
         }
-        track.current = pt;
+        band.current = pt;
     } else {
         HDC hDC = GetDC(hWnd);
         int oldRop = SetROP2(hDC, R2_NOT);
         HGDIOBJ oldBrush = SelectObject(hDC, GetStockObject(NULL_BRUSH));
         if (msg == WM_MOUSEMOVE) {
             DrawBand(hDC);
-            track.current = pt;
+            band.current = pt;
             DrawBand(hDC);
         } else if (msg == WM_LBUTTONUP) {
-            track.current = pt;
+            band.current = pt;
             DrawBand(hDC);
             ReleaseCapture();
-            track.on = 0;
+            band.on = 0;
         }
         IMAGE* im = ImageRecord(Image(hWnd));
         if (im)
-            im->rect = SelectionRect((int16_t)track.anchor.x, (int16_t)track.anchor.y, (int16_t)track.current.x,
-                                     (int16_t)track.current.y, z);
+            im->rect = SelectionRect((int16_t)band.anchor.x, (int16_t)band.anchor.y, (int16_t)band.current.x,
+                                     (int16_t)band.current.y, z);
         SelectObject(hDC, oldBrush);
         SetROP2(hDC, oldRop);
         ReleaseDC(hWnd, hDC);
     }
-    LPARAM image = MAKELPARAM((uint16_t)ImagePoint((int16_t)track.current.x, z),
-                              (uint16_t)ImagePoint((int16_t)track.current.y, z));
-    if (!track.on && IsWindow(hWndMod)) PostMessage(hWndMod, msg, (WPARAM)hWnd, image);
-    if (IsWindow(hWndStatus)) PostMessage(hWndStatus, msg, (WPARAM)hWnd, image);
+    LPARAM image =
+        MAKELPARAM((uint16_t)ImagePoint((int16_t)band.current.x, z), (uint16_t)ImagePoint((int16_t)band.current.y, z));
+    if (!band.on && IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, msg, (WPARAM)hWnd, image);
+    if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, msg, (WPARAM)hWnd, image);
 }
 }  // namespace
+
+void MakeDestination(HWND hWnd)
+{
+    if (IsWindow(hWnd)) MarkDestination(hWnd);
+}
 
 HWND CreateImageWindow(HWND hWndParent)
 {
     int slot = 0;
-    while (slot < IMAGE_SLOTS && IsWindow(_hWndImage[slot])) ++slot;
+    while (slot < IMAGE_SLOTS && IsWindow(Desk().hWndImage[slot])) ++slot;
     if (slot == IMAGE_SLOTS) {
         MessageBox(hWndParent, "OXL Image desktop full", "", MB_OK);
         return 0;
@@ -236,7 +243,7 @@ HWND CreateImageWindow(HWND hWndParent)
     HWND hWnd = CreateWindow(IMAGE_CLASS, "untitled",
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 30, 30,
                              0, 0, hWndParent, 0, inst, nullptr);
-    _hWndImage[slot] = hWnd;
+    Desk().hWndImage[slot] = hWnd;
     if (hWnd) {
         SetWindowWord(hWnd, IW_ZOOM, 100);
         SetWindowWord(hWnd, IW_STATE, 0);
@@ -247,7 +254,7 @@ HWND CreateImageWindow(HWND hWndParent)
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(0, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
-    return _hWndImage[slot];
+    return Desk().hWndImage[slot];
 }
 
 LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -265,19 +272,19 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         TakeSource(hWnd, lParam);
         return 0;
     case WM_KILLFOCUS:
-        if (IsWindow(hWndStatus)) PostMessage(hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
+        if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_KILLFOCUS, (WPARAM)hWnd, lParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         InvalidateRect(hWnd, nullptr, FALSE);
         UpdateWindow(hWnd);
         SetFocus(hWnd);
-        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_USER, (WPARAM)hWnd, 0);
+        if (IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, WM_USER, (WPARAM)hWnd, 0);
         return 0;
     case WM_RBUTTONDBLCLK:
         MarkDestination(hWnd);
         return 0;
     case WM_KEYUP:
-        if (IsWindow(hWndMod)) PostMessage(hWndMod, WM_KEYUP, wParam, lParam);
+        if (IsWindow(Desk().hWndMod)) PostMessage(Desk().hWndMod, WM_KEYUP, wParam, lParam);
         return 0;
     case WM_CLOSE:
         if (OfferToSave(hWnd)) DestroyWindow(hWnd);
@@ -285,12 +292,12 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         DestroyImage(Image(hWnd));
         SetWindowWord(hWnd, IW_IMAGE, 0);
-        if (hWndSrc == hWnd) {
+        if (Desk().hWndSrc == hWnd) {
             PostMessage(GetParent(hWnd), WM_USER, 0, 0);
-            hWndSrc = 0;
+            Desk().hWndSrc = 0;
         }
-        if (track.on && GetCapture() == hWnd) ReleaseCapture();
-        track.on = 0;
+        if (Desk().band.on && GetCapture() == hWnd) ReleaseCapture();
+        Desk().band.on = 0;
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

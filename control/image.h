@@ -50,6 +50,9 @@ void AppendDstMarker(char* title, size_t size);
 // The window: the first free slot, zoom 100, the focus (which makes it the
 // source). 0 after its message when the desktop is full or creation fails.
 HWND CreateImageWindow(HWND hWndParent);
+// Makes image window hWnd the destination (as a right double-click on it
+// does): its caption takes the marker, the previous destination's loses it.
+void MakeDestination(HWND hWnd);
 LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Draws an image at (x, y) at a zoom: unscaled at the image's own width,
 // stretched otherwise.

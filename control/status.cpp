@@ -1,5 +1,6 @@
 // The status window: panel geometry, text formats, pointer readings.
 #include "control/status.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "control/image.h"
@@ -121,8 +122,8 @@ void Dock(HWND hWnd, HWND desktop)
 
 void DrawPart(HWND hWnd, WPARAM part)
 {
-    if (!IsWindow(hWndSrc)) return;
-    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE);
+    if (!IsWindow(Desk().hWndSrc)) return;
+    HIMAGE image = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
     IMAGE* im = ImageRecord(image);
     if (!im) return;
     HDC hDC = GetDC(hWnd);
@@ -130,8 +131,8 @@ void DrawPart(HWND hWnd, WPARAM part)
     SetBkColor(hDC, RGB(192, 192, 192));
     if (part == SP_ALL || part == SP_PALETTE) {
         HPALETTE old = 0;
-        if (hPalMain) {
-            old = SelectPalette(hDC, hPalMain, FALSE);
+        if (Desk().hPalMain) {
+            old = SelectPalette(hDC, Desk().hPalMain, FALSE);
             RealizePalette(hDC);
         }
         for (int i = 0; i < IMAGE_COLORS; ++i) {
@@ -197,9 +198,9 @@ void Status(HWND hWndParent)
             return;
         }
     }
-    hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hWndParent, 0,
-                              inst, nullptr);
-    SetWindowPos(hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Desk().hWndStatus = CreateWindow(STATUS_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hWndParent,
+                                     0, inst, nullptr);
+    SetWindowPos(Desk().hWndStatus, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -235,7 +236,20 @@ LRESULT CALLBACK WP_STATUS(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETFOCUS:
-        if (GetFocus() == hWndSrc && IsWindow(hWndSrc)) PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        if (GetFocus() == Desk().hWndSrc && IsWindow(Desk().hWndSrc)) {
+            // A new source (Ctrl+Tab, a click) is read where the last reading
+            // was, kept inside its image, so the readout never shows the
+            // pixel of the image that was the source before.
+            const IMAGE* im = ImageRecord((HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE));
+            if (im && im->width > 0 && im->height > 0) {
+                PIXELREADING r{};
+                TakePixelReading((HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE),
+                                 (int16_t)std::clamp<int>(st.reading.x, 0, im->width - 1),
+                                 (int16_t)std::clamp<int>(st.reading.y, 0, im->height - 1), r);
+                st.reading = r;
+            }
+            PostMessage(hWnd, WM_USER, SP_ALL, 0);
+        }
         return 0;
     case WM_MOUSEMOVE:
         if (IsWindow((HWND)wParam)) {

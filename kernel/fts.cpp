@@ -124,7 +124,12 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
     if (!ok) return Refuse("Invalid image size in FITS file!");
     if (size < FITS_RECORD) return Refuse("FITS file is shorter than its header!");
 
-    HIMAGE h = CreateImage(width, height);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(width, height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, 0);
@@ -506,7 +511,13 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
         return Refuse("Invalid image size in FITS file!");
     if (hdu.compressed && !GzipTilesSound(f, hdu, std::min<LONGLONG>(height, IMAGE_MAX_SIZE), size))
         return Refuse("Damaged FITS file: a compressed tile is cut or larger than its size");
-    HIMAGE h = CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767));
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made =
+            CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767), bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, (size_t)hdu.headStart);

@@ -4,7 +4,9 @@
 // Handles are slots of a 64K table, handed out round-robin so a released
 // handle is not issued again until every other value has been; a handle whose
 // slot is empty is stale and every routine refuses it. Pixel blocks get their
-// own handles from a second table in the same way.
+// own handles from a second table in the same way. Any thread may create,
+// read and destroy images: issuing and dropping take the table's lock, and a
+// slot is an atomic pointer, so looking a handle up needs no lock.
 //
 // Sections:
 //   Pixel access helpers
@@ -18,46 +20,78 @@
 #include "kernel/report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 
 namespace {
 
-const KernelAllocator* g_allocator = &g_defaultAllocator;
+std::atomic<const KernelAllocator*> g_allocator{&g_defaultAllocator};
 
 constexpr size_t HANDLE_SLOTS = 65536;
 
 struct HandleTable {
-    void* slot[HANDLE_SLOTS] = {};
+    std::atomic<void*> slot[HANDLE_SLOTS] = {};
+    std::mutex lock;  // over Issue and Drop, so two threads never take one slot
     uint16_t next = 1;
 
     // 0 when every handle is taken.
     uint16_t Issue(void* p)
     {
+        std::lock_guard<std::mutex> hold(lock);
         for (size_t tries = 0; tries < HANDLE_SLOTS; ++tries) {
             uint16_t h = next++;
             if (next == 0) next = 1;
-            if (h != 0 && !slot[h]) {
-                slot[h] = p;
+            if (h != 0 && !slot[h].load(std::memory_order_relaxed)) {
+                slot[h].store(p, std::memory_order_release);
                 return h;
             }
         }
         return 0;
     }
-    void* Get(uint16_t h) const { return slot[h]; }
-    void Drop(uint16_t h) { slot[h] = nullptr; }
+    void* Get(uint16_t h) const { return slot[h].load(std::memory_order_acquire); }
+    void Drop(uint16_t h)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        slot[h].store(nullptr, std::memory_order_release);
+    }
 };
 
 HandleTable g_images;
 HandleTable g_blocks;
 
-HPIXELS AllocPixels(int32_t bytes)
+const KernelAllocator& Allocator() { return *g_allocator.load(std::memory_order_acquire); }
+
+HPIXELS AllocPixels(int64_t bytes)
 {
-    void* p = g_allocator->alloc(HEAP_GLOBAL, (size_t)bytes);
+    void* p = Allocator().alloc(HEAP_GLOBAL, (size_t)bytes);
     if (!p) return 0;
     HPIXELS h = g_blocks.Issue(p);
-    if (!h) g_allocator->release(HEAP_GLOBAL, p);
+    if (!h) Allocator().release(HEAP_GLOBAL, p);
     return h;
+}
+
+// Whether a block of this size can be had at all: no more than the memory
+// and swap the machine has, nor the process's address-space limit. A frame
+// that cannot fit is refused before it is asked for, so no allocation of
+// gigabytes is made only to fail (or to be killed for later). Small blocks
+// are not checked: any process that runs has room for them.
+bool PixelsFit(int64_t bytes)
+{
+    if (bytes < ((int64_t)64 << 20)) return true;
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) {
+        const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+        const uint64_t total = ((uint64_t)info.totalram + (uint64_t)info.totalswap) * unit;
+        if (total && (uint64_t)bytes > total) return false;
+    }
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)bytes > limit.rlim_cur)
+        return false;
+    return true;
 }
 
 // 0 when released, the handle when the release failed (the block stays).
@@ -65,14 +99,14 @@ HPIXELS FreePixels(HPIXELS h)
 {
     void* p = g_blocks.Get(h);
     if (!p) return 0;
-    if (!g_allocator->release(HEAP_GLOBAL, p)) return h;
+    if (!Allocator().release(HEAP_GLOBAL, p)) return h;
     g_blocks.Drop(h);
     return 0;
 }
 
-IMAGE* AllocRecord() { return (IMAGE*)g_allocator->alloc(HEAP_LOCAL, sizeof(IMAGE)); }
+IMAGE* AllocRecord() { return (IMAGE*)Allocator().alloc(HEAP_LOCAL, sizeof(IMAGE)); }
 
-int16_t StrideFor(int16_t width) { return (int16_t)(width % 4 == 0 ? width : width / 4 * 4 + 4); }
+int32_t StrideFor(int32_t width) { return width % 4 == 0 ? width : width / 4 * 4 + 4; }
 
 // ---- Pixel access helpers
 
@@ -82,7 +116,7 @@ struct Locked {
     IMAGE* im = nullptr;
     uint8_t* px = nullptr;
     explicit operator bool() const { return im && px; }
-    uint8_t* Row(int y) const { return px + (int32_t)(im->height - 1 - y) * im->stride; }
+    uint8_t* Row(int y) const { return px + (int64_t)(im->height - 1 - y) * im->stride; }
     bool HasRow(int y) const { return y >= 0 && y < im->height; }
 };
 
@@ -155,41 +189,68 @@ void ColRun(HIMAGE image, int x, int y, uint8_t* buffer, int length, bool toImag
 
 const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator)
 {
-    const KernelAllocator* previous = g_allocator;
-    g_allocator = allocator ? allocator : &g_defaultAllocator;
-    return previous;
+    return g_allocator.exchange(allocator ? allocator : &g_defaultAllocator);
 }
 
 // ---- Record and lifetime
 
-void ImageMessage(const char* text)
+void ImageMessage(Status& status, const char* text, StatusCode code)
 {
-    KernelBeep(KB_ICONEXCLAMATION);
-    KernelBox("KERNEL ERROR (FBIO)", text, KB_OK | KB_ICONEXCLAMATION);
+    if (code == StatusCode::OK)
+        status.Warn("KERNEL ERROR (FBIO)", text, KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
+    else
+        status.Fail(code, "KERNEL ERROR (FBIO)", text, KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
 }
 
 IMAGE* ImageRecord(HIMAGE image) { return image ? (IMAGE*)g_images.Get(image) : nullptr; }
 
-void CutToImageSize(int64_t& width, int64_t& height)
+void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t maxSide)
 {
+    const int64_t side = std::clamp<int64_t>(maxSide, 1, IMAGE_SIDE_MAX);
     char text[96];
-    if (width > IMAGE_MAX_SIZE) {
-        std::snprintf(text, sizeof text, "Width exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
-        ImageMessage(text);
-        width = IMAGE_MAX_SIZE;
+    if (width > side) {
+        std::snprintf(text, sizeof text, "Width exceeds %d pixels, image will be truncated", (int)side);
+        ImageMessage(status, text);
+        width = side;
     }
-    if (height > IMAGE_MAX_SIZE) {
-        std::snprintf(text, sizeof text, "Height exceeds %d pixels, image will be truncated", IMAGE_MAX_SIZE);
-        ImageMessage(text);
-        height = IMAGE_MAX_SIZE;
+    if (height > side) {
+        std::snprintf(text, sizeof text, "Height exceeds %d pixels, image will be truncated", (int)side);
+        ImageMessage(status, text);
+        height = side;
     }
 }
 
-HIMAGE CreateImage(int16_t width, int16_t height)
+namespace {
+
+// The record and block for an image of im's size and stride; the record is
+// im itself, freed when the block cannot be had. 0 after the notice.
+HIMAGE IssueImage(IMAGE* im, Status& status)
+{
+    const int64_t bytes = (int64_t)im->stride * im->height;
+    if (!PixelsFit(bytes)) {
+        Allocator().release(HEAP_LOCAL, im);
+        status.Fail(StatusCode::NO_MEMORY, "ERROR", "Not enough memory", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
+        return 0;
+    }
+    im->hPixels = AllocPixels(bytes);
+    HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
+    if (!h) {
+        FreePixels(im->hPixels);
+        ImageMessage(status, "Unable to Allocate Global Memory", StatusCode::NO_MEMORY);
+        Allocator().release(HEAP_LOCAL, im);
+        return 0;
+    }
+    return h;
+}
+
+}  // namespace
+
+HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSide)
 {
     IMAGE* im = AllocRecord();
     if (!im) {
-        ImageMessage("Unable to Allocate Local Memory");
+        ImageMessage(status, "Unable to Allocate Local Memory", StatusCode::NO_MEMORY);
         return 0;
     }
     // Only a damaged header asks for an empty image; an empty block would
@@ -197,12 +258,12 @@ HIMAGE CreateImage(int16_t width, int16_t height)
     if (width < 1 || height < 1) {
         char text[96];
         std::snprintf(text, sizeof text, "Invalid image size %d x %d", width, height);
-        ImageMessage(text);
-        g_allocator->release(HEAP_LOCAL, im);
+        ImageMessage(status, text, StatusCode::DAMAGED);
+        Allocator().release(HEAP_LOCAL, im);
         return 0;
     }
     int64_t cutWidth = width, cutHeight = height;
-    CutToImageSize(cutWidth, cutHeight);
+    CutToImageSize(cutWidth, cutHeight, status, maxSide);
     width = (int16_t)cutWidth;
     height = (int16_t)cutHeight;
     std::strcpy(im->text, "No Comments");
@@ -220,53 +281,42 @@ HIMAGE CreateImage(int16_t width, int16_t height)
         im->palette[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
         im->lut[i] = im->palette[i];
     }
-    im->hPixels = AllocPixels((int32_t)im->stride * im->height);
-    HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
-    if (!h) {
-        FreePixels(im->hPixels);
-        ImageMessage("Unable to Allocate Global Memory");
-        g_allocator->release(HEAP_LOCAL, im);
-        return 0;
-    }
-    return h;
+    return IssueImage(im, status);
 }
 
 HIMAGE DestroyImage(HIMAGE image)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return 0;  // none, or already destroyed: nothing left to free
+    // Its failures (only an injected allocator makes them) still go to the
+    // report hooks: every caller would otherwise need a status for them.
+    Status status;
     if (im->hPixels) im->hPixels = FreePixels(im->hPixels);
     if (im->hPixels) {
-        ImageMessage("Unable to Free Global Memory");
+        ImageMessage(status, "Unable to Free Global Memory", StatusCode::NO_MEMORY);
+        ReportThroughHooks(status);
         return image;
     }
-    if (!g_allocator->release(HEAP_LOCAL, im)) {
-        ImageMessage("Unable to Free Local Memory");
+    if (!Allocator().release(HEAP_LOCAL, im)) {
+        ImageMessage(status, "Unable to Free Local Memory", StatusCode::NO_MEMORY);
+        ReportThroughHooks(status);
         return image;  // the record stays, without its block
     }
     g_images.Drop(image);
     return 0;
 }
 
-HIMAGE DuplicateImage(HIMAGE source)
+HIMAGE DuplicateImage(HIMAGE source, Status& status)
 {
     IMAGE* src = ImageRecord(source);
     if (!src) return 0;
     IMAGE* im = AllocRecord();
     if (!im) {
-        ImageMessage("Unable to Allocate Local Memory");
+        ImageMessage(status, "Unable to Allocate Local Memory", StatusCode::NO_MEMORY);
         return 0;
     }
     std::memcpy(im, src, sizeof(IMAGE));
-    im->hPixels = AllocPixels((int32_t)im->stride * im->height);
-    HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
-    if (!h) {
-        FreePixels(im->hPixels);
-        ImageMessage("Unable to Allocate Global Memory");
-        g_allocator->release(HEAP_LOCAL, im);
-        return 0;
-    }
-    return h;
+    return IssueImage(im, status);
 }
 
 void CopyImagePal(HIMAGE source, HIMAGE destination)
@@ -342,7 +392,7 @@ int16_t GetImageRect(HIMAGE image, const IRECT* rect, uint8_t* buffer)
     if (!rect || !buffer || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
     int16_t w = (int16_t)(rect->right - rect->left);
     for (int row = rect->top; row < rect->bottom; ++row)
-        GetImageRow(image, rect->left, (int16_t)row, buffer + (int32_t)w * (row - rect->top), w);
+        GetImageRow(image, rect->left, (int16_t)row, buffer + (int64_t)w * (row - rect->top), w);
     return 0;
 }
 
@@ -351,7 +401,7 @@ int16_t PutImageRect(HIMAGE image, const IRECT* rect, const uint8_t* buffer)
     if (!rect || !buffer || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
     int16_t w = (int16_t)(rect->right - rect->left);
     for (int row = rect->top; row < rect->bottom; ++row)
-        PutImageRow(image, rect->left, (int16_t)row, buffer + (int32_t)w * (row - rect->top), w);
+        PutImageRow(image, rect->left, (int16_t)row, buffer + (int64_t)w * (row - rect->top), w);
     return 0;
 }
 

@@ -4,13 +4,18 @@
 // reused soon after release, and a released or never-issued handle is refused
 // by every routine (ImageRecord returns nullptr), never dereferenced.
 #pragma once
+#include "kernel/status.h"
+
 #include <cstddef>
 #include <cstdint>
 
 typedef uint16_t HIMAGE;
 typedef uint16_t HPIXELS;  // handle of a pixel block; 0 means none
 
-constexpr int16_t IMAGE_MAX_SIZE = 1024;  // widest and tallest image
+// The desktop's widest and tallest image: what it has always shown. The
+// command line, Python and batches read whole frames up to IMAGE_SIDE_MAX.
+constexpr int16_t IMAGE_MAX_SIZE = 1024;
+constexpr int16_t IMAGE_SIDE_MAX = 32767;  // what a side's 16 bits hold
 constexpr int IMAGE_COLORS = 256;
 // Whole paths, whatever their length: the name is never cut, so Save writes
 // to the file that was opened (the original held 80 characters).
@@ -31,7 +36,7 @@ struct IMAGE {
     char name[IMAGE_NAME_MAX];
     char text[IMAGE_TEXT_MAX];
     int16_t color;
-    int16_t stride;
+    int32_t stride;  // bytes a row: the width rounded up to 4, past 16 bits for a 32767-wide frame
     int16_t colors;
     int16_t width;
     int16_t height;
@@ -56,14 +61,30 @@ struct KernelAllocator {
 const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator);
 
 // ---- Record and lifetime
-HIMAGE CreateImage(int16_t width, int16_t height);
-// Sides above IMAGE_MAX_SIZE cut to it, each with CreateImage's warning: for
-// readers whose files state sizes past 16 bits, before they create the image.
-void CutToImageSize(int64_t& width, int64_t& height);
+// A new gray image, or 0. Sides above maxSide (1 to IMAGE_SIDE_MAX; the
+// desktop's IMAGE_MAX_SIZE unless said) are cut to it, each with a "KERNEL
+// ERROR (FBIO)" warning in status. The pixel block's size is checked against
+// the memory the process may have before it is asked for: a frame that cannot
+// fit is NO_MEMORY ("Not enough memory"), as is an allocation that fails.
+HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// Sides above maxSide cut to it, each with CreateImage's warning: for readers
+// whose files state sizes past 16 bits, before they create the image.
+void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 HIMAGE DestroyImage(HIMAGE image);  // 0 on success; see the routine for failures
-HIMAGE DuplicateImage(HIMAGE source);
+// A new image with source's record (size, palette, tables) and a fresh,
+// zeroed block; 0 with a NO_MEMORY status.
+HIMAGE DuplicateImage(HIMAGE source, Status& status);
 void CopyImagePal(HIMAGE source, HIMAGE destination);
-void ImageMessage(const char* text);  // "KERNEL ERROR (FBIO)" box
+// A "KERNEL ERROR (FBIO)" notice (exclamation beep and icon) added to status:
+// a warning, or a failure with code.
+void ImageMessage(Status& status, const char* text, StatusCode code = StatusCode::OK);
+// image, once status's notices went out through the report hooks: for the
+// operations that still report there rather than hand a status back.
+inline HIMAGE ReportedImage(HIMAGE image, const Status& status)
+{
+    ReportThroughHooks(status);
+    return image;
+}
 
 // The record behind a handle, or nullptr for 0 and for stale handles. The
 // record does not move; the pointer is good until DestroyImage.
@@ -74,8 +95,9 @@ IMAGE* ImageRecord(HIMAGE image);
 uint8_t* LockImagePixels(HIMAGE image);
 void UnlockImagePixels(HIMAGE image);
 
-// Byte offset of P(x, y) in the bottom-up block, in 32 bits.
-inline int32_t PixelOffset(const IMAGE& im, int x, int y) { return (int32_t)(im.height - 1 - y) * im.stride + x; }
+// Byte offset of P(x, y) in the bottom-up block, in 64 bits (a whole frame's
+// block passes 2^31 bytes once sides near 32767 and rows are padded).
+inline int64_t PixelOffset(const IMAGE& im, int x, int y) { return (int64_t)(im.height - 1 - y) * im.stride + x; }
 
 // ---- Pixel, row, column and rectangle access
 int16_t GetImagePixel(HIMAGE image, int16_t x, int16_t y, uint8_t* value);

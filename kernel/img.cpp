@@ -28,7 +28,12 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size)
     if (length < 0 || IMG_HEADER_SIZE + (size_t)length > size)
         return Refuse("Invalid comment length in Imaging Technology file!");
 
-    HIMAGE h = CreateImage(width, height);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(width, height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     im->rect.left = xoffset;

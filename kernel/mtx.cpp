@@ -36,7 +36,12 @@ HIMAGE LoadMTX(const char* path)
         KernelBox("Error", "Unable to open image file!", KB_OK | KB_ICONSTOP);
         return 0;
     }
-    HIMAGE h = CreateImage(MTX_WIDTH, MTX_HEIGHT);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(MTX_WIDTH, MTX_HEIGHT, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) {
         std::fclose(file);
         return 0;

@@ -237,7 +237,11 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
     if (xMax < xMin || yMax < yMin) return Refuse("Not a valid PCX file!");
     int64_t width = xMax - xMin + 1, height = yMax - yMin + 1;
     if (bytesPerLine * 8 < (size_t)width * (size_t)bits) return Refuse("Not a valid PCX file!");
-    CutToImageSize(width, height);
+    {
+        Status bridge;
+        CutToImageSize(width, height, bridge);
+        ReportThroughHooks(bridge);
+    }
     const int w = (int)width, h = (int)height;
     const bool rgb = bits == 8;
     std::vector<uint8_t> line(bytesPerLine * (size_t)planes);
@@ -267,7 +271,12 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
     }
     if (rgb) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
 
-    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    HIMAGE image = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)w, (int16_t)h, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!image) return 0;
     IMAGE* im = ImageRecord(image);
     uint8_t* block = LockImagePixels(image);
@@ -309,8 +318,17 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
 
     // Sides up to 65536 are valid: cut to the image's limit, never refused.
     int64_t width = (int64_t)xMax + 1, height = (int64_t)yMax + 1;
-    CutToImageSize(width, height);
-    HIMAGE h = CreateImage((int16_t)width, (int16_t)height);
+    {
+        Status bridge;
+        CutToImageSize(width, height, bridge);
+        ReportThroughHooks(bridge);
+    }
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)width, (int16_t)height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     im->color = paletteInfo == 1 ? 1 : 0;

@@ -128,8 +128,17 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
         // 8-bit binary graymaps: the samples are the pixels.
         if ((uint64_t)width * (uint64_t)height > r.Remaining()) return Refuse("PGM file is truncated!");
         int64_t keptWidth = width, keptHeight = height;
-        CutToImageSize(keptWidth, keptHeight);
-        HIMAGE h = CreateImage((int16_t)keptWidth, (int16_t)keptHeight);
+        {
+            Status bridge;
+            CutToImageSize(keptWidth, keptHeight, bridge);
+            ReportThroughHooks(bridge);
+        }
+        HIMAGE h = [&] {
+            Status bridge;
+            HIMAGE made = CreateImage((int16_t)keptWidth, (int16_t)keptHeight, bridge);
+            ReportThroughHooks(bridge);
+            return made;
+        }();
         if (!h) return 0;
         IMAGE* im = ImageRecord(h);
         uint8_t* block = LockImagePixels(h);
@@ -147,7 +156,11 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
         kind.bitmap ? ((uint64_t)width + 7) / 8 : (uint64_t)width * (uint64_t)kind.channels * (uint64_t)sampleBytes;
     if (!kind.plain && rowBytes * (uint64_t)height > r.Remaining()) return Refused("%s file is truncated!", kind);
     int64_t keptWidth = width, keptHeight = height;
-    CutToImageSize(keptWidth, keptHeight);
+    {
+        Status bridge;
+        CutToImageSize(keptWidth, keptHeight, bridge);
+        ReportThroughHooks(bridge);
+    }
     const int w = (int)keptWidth, h = (int)keptHeight, channels = kind.channels;
     uint8_t scale[256];  // 8-bit samples to 0-255
     for (int v = 0; v < 256; ++v) scale[v] = (uint8_t)((std::min(v, maxval) * 255 + maxval / 2) / maxval);
@@ -179,7 +192,12 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size)
     }
     if (sampleBytes == 2) ReaderWarning("16-bit samples reduced to 8 bits");
     if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
-    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    HIMAGE image = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)w, (int16_t)h, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!image) return 0;
     IMAGE* im = ImageRecord(image);
     uint8_t* block = LockImagePixels(image);

@@ -56,7 +56,12 @@ constexpr size_t PIC_READ_LIMIT = PIC_HEADER_SIZE + 4 * (size_t)PIC_WIDTH * PIC_
 
 HIMAGE NewPicture(LineSink& sink)
 {
-    HIMAGE h = CreateImage(PIC_WIDTH, PIC_HEIGHT);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(PIC_WIDTH, PIC_HEIGHT, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     sink.im = ImageRecord(h);
     sink.im->color = 0;

@@ -132,7 +132,11 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
     int64_t keptWidth = width, keptHeight = height;
-    CutToImageSize(keptWidth, keptHeight);
+    {
+        Status bridge;
+        CutToImageSize(keptWidth, keptHeight, bridge);
+        ReportThroughHooks(bridge);
+    }
     l->width = keptWidth;
     l->height = keptHeight;
     l->channels = channels;
@@ -175,7 +179,12 @@ HIMAGE Decode(ReadContext& ctx)
     const int w = (int)layout.width, h = (int)layout.height;
     const size_t line = (size_t)w * (size_t)layout.channels;
     if (layout.channels == 3) return TrueColourToImage(ctx.kept.data(), w, h, line);
-    HIMAGE image = CreateImage((int16_t)w, (int16_t)h);
+    HIMAGE image = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)w, (int16_t)h, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!image) return 0;
     IMAGE* im = ImageRecord(image);
     if (layout.type == PNG_COLOR_TYPE_PALETTE) {

@@ -51,7 +51,12 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
     if (!SbiSides(data, size, &width, &height)) return Refuse("Invalid image size in Santa Barbara file!");
     if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");
 
-    HIMAGE h = CreateImage(width, height);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(width, height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     uint8_t* block = LockImagePixels(h);

@@ -1,16 +1,26 @@
 // Making an operation's result image, with the outcome in the caller's
-// Status. CreateImage and DuplicateImage say why they fail in their own
-// boxes; these add the code, so a front end knows what kind of failure it was.
+// Status. CreateImage and DuplicateImage add their own notices ("KERNEL
+// ERROR (FBIO)"); these make sure the code says what kind of failure it was.
 #pragma once
 #include "kernel/imageio.h"
 #include "kernel/status.h"
 
+#include <string>
+
 // A new width x height image, or 0: BAD_ARGUMENT for a side below 1,
-// NO_MEMORY when it does not fit.
-inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status)
+// NO_MEMORY when it does not fit. Sides above maxSide are cut with
+// CreateImage's warnings; an operation's result is never larger than its
+// sources unless the operation says so (scale), so the default keeps it whole.
+inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_SIDE_MAX)
 {
-    const HIMAGE result = CreateImage(width, height);
-    if (!result) status.Fail(width < 1 || height < 1 ? StatusCode::BAD_ARGUMENT : StatusCode::NO_MEMORY);
+    if (width < 1 || height < 1) {
+        // CreateImage's own notice, with the code of an operation's bad size.
+        const std::string text = "Invalid image size " + std::to_string(width) + " x " + std::to_string(height);
+        ImageMessage(status, text.c_str(), StatusCode::BAD_ARGUMENT);
+        return 0;
+    }
+    const HIMAGE result = CreateImage(width, height, status, maxSide);
+    if (!result) status.Fail(StatusCode::NO_MEMORY);
     return result;
 }
 
@@ -19,7 +29,7 @@ inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status)
 inline HIMAGE DuplicateTarget(HIMAGE source, Status& status)
 {
     if (!ImageRecord(source)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
-    const HIMAGE result = DuplicateImage(source);
+    const HIMAGE result = DuplicateImage(source, status);
     if (!result) status.Fail(StatusCode::NO_MEMORY);
     return result;
 }

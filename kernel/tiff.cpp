@@ -175,8 +175,13 @@ HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, u
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
         return Refuse("Damaged TIFF file: a palette image without its colour map");
-    HIMAGE h =
-        CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
+                                  (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     std::vector<uint32_t> values;
@@ -255,8 +260,13 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
     }
     // The cuts the kernel announces for every reader, before the pixels are made.
     if (fileWidth > (uint32_t)IMAGE_MAX_SIZE || fileHeight > (uint32_t)IMAGE_MAX_SIZE) {
-        HIMAGE probe =
-            CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT));
+        HIMAGE probe = [&] {
+            Status bridge;
+            HIMAGE made = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
+                                      (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), bridge);
+            ReportThroughHooks(bridge);
+            return made;
+        }();
         if (!probe) return 0;
         DestroyImage(probe);
     }

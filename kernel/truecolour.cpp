@@ -269,10 +269,17 @@ void RenumberPaletteImage(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int
 HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride)
 {
     if (!rgb || width < 1 || height < 1 || width > IMAGE_MAX_SIZE || height > IMAGE_MAX_SIZE) {
-        ImageMessage("Invalid image size");
+        Status bridge;
+        ImageMessage(bridge, "Invalid image size", StatusCode::DAMAGED);
+        ReportThroughHooks(bridge);
         return 0;
     }
-    HIMAGE h = CreateImage((int16_t)width, (int16_t)height);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage((int16_t)width, (int16_t)height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     uint8_t* block = LockImagePixels(h);

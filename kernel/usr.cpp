@@ -102,7 +102,12 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
     if (header < 0) return Refuse("Invalid header size in the user file type!");
     if (width < 1 || height < 1) return Refuse("Invalid image size in the user file type!");
     if ((size_t)header > size) return Refuse("File is shorter than the user file type's header!");
-    HIMAGE h = CreateImage(width, height);
+    HIMAGE h = [&] {
+        Status bridge;
+        HIMAGE made = CreateImage(width, height, bridge);
+        ReportThroughHooks(bridge);
+        return made;
+    }();
     if (!h) return Refuse("Unable to create image!");
     IMAGE* im = ImageRecord(h);
     im->color = 0;

@@ -13,6 +13,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/area.h"
 
 CONVKERNEL convKernel[KERNEL_COUNT] = {
@@ -56,7 +57,8 @@ ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
     // Nothing to process: the source keeps its rect and no copy is made (the
     // original divided by the empty rectangle's height here).
     if (AreaIsEmpty(area)) return CS_NOTHING;
-    const HIMAGE target = DuplicateImage(source);
+    Status status;
+    const HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
     if (!target) return CS_FAILED;
     CopyImageData(source, target);
     CopyImagePal(source, target);
@@ -118,7 +120,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
     case CS_FAILED:
         return 0;
     case CS_NOTHING: {
-        const HIMAGE copy = DuplicateImage(source);
+        Status status;
+        const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
         if (copy) {
             CopyImageData(source, copy);
             CopyImagePal(source, copy);
@@ -268,6 +271,9 @@ void SetStopItem(HWND dialog, bool running)
     DrawMenuBar(dialog);
 }
 
+// What the strip says when the user stops a run (Stop, Escape).
+constexpr const char* STOPPED_TEXT = "Aborting, No changes written";
+
 void EndRun(HWND dialog, const char* text)
 {
     MessageBeep(0);
@@ -279,12 +285,12 @@ void EndRun(HWND dialog, const char* text)
 void Process(HWND dialog)
 {
     if (convRun.target) return;  // a second Process during a run is ignored
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(dialog, "No image selected.", "Error", MB_OK);
         return;
     }
     StripText("Initializing, making target image...", 0);
-    convWindow = hWndSrc;
+    convWindow = Desk().hWndSrc;
     switch (ConvolveBegin(convRun, (HIMAGE)GetWindowWord(convWindow, IW_IMAGE))) {
     case CS_FAILED:
         return;  // the kernel has said why
@@ -295,6 +301,7 @@ void Process(HWND dialog)
         break;
     }
     SetStopItem(dialog, true);
+    GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before the run does not stop it
     PostMessage(dialog, WM_COMMAND, CM_ROW, 0);
 }
 
@@ -303,6 +310,12 @@ void Row(HWND dialog)
     if (!convRun.target) return;
     if (!SourceStillShown()) {
         EndRun(dialog, "Source image changed, No changes written");
+        return;
+    }
+    // Escape stops the run as the Stop item does, whichever of the desktop's
+    // windows has the focus (in the dialog it also comes as IDCANCEL).
+    if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+        EndRun(dialog, STOPPED_TEXT);
         return;
     }
     StripPercent(ConvolvePercent(convRun));
@@ -335,12 +348,39 @@ void Finish(HWND dialog)
     StripText("Ready", 0);
 }
 
+// True while Refresh writes the boxes: their changes are the program's, not
+// typing.
+bool refreshing = false;
+
+// The kernel menu's check on the selected record's item.
+void CheckKernelItem(HWND dialog)
+{
+    HMENU menu = GetMenu(dialog);
+    if (!menu) return;
+    for (int i = 0; i < KERNEL_COUNT; ++i)
+        CheckMenuItem(menu, (UINT)kernelCommand[i], MF_BYCOMMAND | (i == convKernelIndex ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void Refresh(HWND dialog)
 {
     InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
+    CheckKernelItem(dialog);
     const CONVKERNEL k = convKernel[convKernelIndex];  // the boxes write record 0 as they change
+    refreshing = true;
     for (int i = 0; i < 9; ++i) SetDlgItemInt(dialog, ID_COEF0 + i, (UINT)(int)k.coef[i], TRUE);
     SetDlgItemInt(dialog, ID_DIVISOR, (UINT)(int)k.divisor, TRUE);
+    refreshing = false;
+}
+
+// Typing into a box makes the boxes the user's kernel: record 0 already
+// holds what they show, so Process runs what was typed, and the name panel
+// and the menu's check say "User Type".
+void TypedIntoBox(HWND dialog)
+{
+    if (refreshing || convKernelIndex == KERNEL_USER) return;
+    convKernelIndex = KERNEL_USER;
+    InvalidateRect(GetDlgItem(dialog, ID_KERNELNAME), nullptr, TRUE);
+    CheckKernelItem(dialog);
 }
 
 void DrawKernelName(const DRAWITEMSTRUCT* item)
@@ -355,17 +395,17 @@ void DrawKernelName(const DRAWITEMSTRUCT* item)
     SelectObject(item->hDC, font);
 }
 
-void Command(HWND dialog, int id)
+void Command(HWND dialog, int id, UINT code)
 {
     switch (id) {
     case CM_PROCESS:
         Process(dialog);
         break;
     case CM_ABORT:
-        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, STOPPED_TEXT);
         break;
     case IDCANCEL:  // Escape stops a run; otherwise it does nothing here
-        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, STOPPED_TEXT);
         break;
     case CM_ROW:
         Row(dialog);
@@ -384,11 +424,13 @@ void Command(HWND dialog, int id)
     }
     // Then by ranges, for every command including those above.
     BOOL ok = FALSE;
-    if (id >= ID_COEF0 && id <= ID_COEF0 + 8)
-        SetUserCoefficient(id - ID_COEF0, (int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
-    else if (id == ID_DIVISOR)
-        SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
-    else if (id >= CM_TYPE_FIRST && id <= CM_TYPE_LAST)
+    if ((id >= ID_COEF0 && id <= ID_COEF0 + 8) || id == ID_DIVISOR) {
+        if (code == EN_CHANGE) TypedIntoBox(dialog);
+        if (id == ID_DIVISOR)
+            SetUserDivisor((int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
+        else
+            SetUserCoefficient(id - ID_COEF0, (int16_t)GetDlgItemInt(dialog, id, &ok, TRUE));
+    } else if (id >= CM_TYPE_FIRST && id <= CM_TYPE_LAST)
         convType = (int16_t)(id - ID_TYPE0);
     else if (id >= CM_KERNEL_FIRST && id <= CM_KERNEL_LAST)
         PostMessage(dialog, WM_USER, 0, 0);
@@ -399,6 +441,7 @@ void Command(HWND dialog, int id)
 void Convolver(HWND main)
 {
     // Unlike the other tools, an open convolution dialog is shown again as well as focused.
+    HWND& hDlgConvolver = ToolWindow(IDM_CONVOLUTION);
     if (!OpenModuleDialog(main, hDlgConvolver, "CONVOLVE", DP_CONVOLVER) && IsWindow(hDlgConvolver))
         ShowWindow(hDlgConvolver, SW_SHOW);
 }
@@ -428,7 +471,7 @@ INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         ConvolveDiscard(convRun);
         break;
     case WM_COMMAND:
-        Command(dialog, (int)LOWORD(wParam));
+        Command(dialog, (int)LOWORD(wParam), GET_WM_COMMAND_CMD(wParam, lParam));
         break;
     default:
         break;

@@ -87,7 +87,8 @@ void ConvolveDiscard(CONVRUN& run);
 // clipped rect, the result keeps the one from before.
 HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel);
 
-// ---- The dialog (its handle is hDlgConvolver, with the desktop's globals)
+// ---- The dialog (its handle is ToolWindow(IDM_CONVOLUTION))
+constexpr int16_t IDM_CONVOLUTION = 630;  // Tools > Convolution...
 // Opens the dialog, or gives it the focus; placed by the tool-module rule.
 void Convolver(HWND main);
 INT_PTR CALLBACK DP_CONVOLVER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,6 +17,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "kernel/graytables.h"
 
 #include <sys/stat.h>
@@ -321,11 +322,16 @@ HPEN penBlack = 0, penWhite = 0, penGrid = 0;  // made on opening, deleted on de
 HWND palStrip = 0, palPanel = 0, palBar = 0;
 char palPath[4096];       // Load's file name
 HIMAGE palUndoTaken = 0;  // the image whose table this opening kept for Undo
+// The mapping the bar last wrote, and the image it wrote it to: a repaint
+// with the same mapping for the same image writes nothing, so only a change
+// of the mapping (or of the source) reaches an image's table.
+HIMAGE palWrittenTo = 0;
+PALENTRY palWritten[HISTO_BINS];
 
 // On every message the dialog works on the current source window's image.
 HIMAGE SourceImage()
 {
-    const HIMAGE image = IsWindow(hWndSrc) ? (HIMAGE)GetWindowWord(hWndSrc, IW_IMAGE) : (HIMAGE)0;
+    const HIMAGE image = IsWindow(Desk().hWndSrc) ? (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE) : (HIMAGE)0;
     return ImageRecord(image) ? image : (HIMAGE)0;
 }
 
@@ -356,7 +362,7 @@ const HistoProgress* const progress = &palProgress;
 
 void InvalidateSource()
 {
-    if (IsWindow(hWndSrc)) InvalidateRect(hWndSrc, nullptr, FALSE);
+    if (IsWindow(Desk().hWndSrc)) InvalidateRect(Desk().hWndSrc, nullptr, FALSE);
 }
 
 void RedrawBar()
@@ -427,7 +433,8 @@ void KeepTableForUndo(HIMAGE image)
         changes = colours[i].red != im->lut[i].red || colours[i].green != im->lut[i].green ||
                   colours[i].blue != im->lut[i].blue;
     if (!changes) return;
-    const HIMAGE copy = DuplicateImage(image);
+    Status status;
+    const HIMAGE copy = ReportedImage(DuplicateImage(image, status), status);
     if (!copy) return;
     CopyImageData(image, copy);
     CopyImagePal(image, copy);
@@ -449,16 +456,19 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
     // written nowhere.
     PALENTRY colours[HISTO_BINS];
     const HIMAGE image = SourceImage();
+    PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     if (image) {
-        KeepTableForUndo(image);
-        WritePaletteBar(image, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+        if (image != palWrittenTo || std::memcmp(colours, palWritten, sizeof colours) != 0) {
+            KeepTableForUndo(image);
+            WritePaletteBar(image, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+            palWrittenTo = image;
+            std::memcpy(palWritten, colours, sizeof colours);
+        }
         for (int i = 0; i < HISTO_BINS; ++i) colours[i] = ImageRecord(image)->lut[i];
-    } else {
-        PaletteBarColours(colours, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
     }
     HPALETTE oldPalette = 0;
-    if (hPalMain) {
-        oldPalette = SelectPalette(dc, hPalMain, FALSE);
+    if (Desk().hPalMain) {
+        oldPalette = SelectPalette(dc, Desk().hPalMain, FALSE);
         RealizePalette(dc);
     }
     // Each entry fills its share of the bar, from its column up to the next
@@ -527,7 +537,7 @@ void Command(HWND dialog, int id, int note)
         break;
     case PM_APPLY:
         ApplyPalette(image, palTables, progress);
-        MarkImageWindow(hWndSrc, IS_MODIFIED);
+        MarkImageWindow(Desk().hWndSrc, IS_MODIFIED);
         GetHistogram(image, nullptr, palTables, progress);
         im->gamma = palG;
         SetGamma(image, palTables.gamma, palG);
@@ -610,6 +620,34 @@ void Command(HWND dialog, int id, int note)
     SetCursor(cursor);
 }
 
+// After Edit, Undo gave the source window its earlier image: the dialog
+// shows that image as it is (its histogram, its own table in the bar, the
+// levels and boxes of no mapping), and writes nothing into it until the
+// mapping is changed.
+void ShowExchangedImage(HWND dialog)
+{
+    const HIMAGE image = SourceImage();
+    if (!image) return;
+    palTables.black = 0;
+    palTables.white = 255;
+    palB = 0;
+    palW = 255;
+    palG = ImageRecord(image)->gamma;
+    StretchGray(palTables.stretch, 0, 255, progress);
+    SetUsage(palTables.usage, 0, 255);
+    SetGamma(image, palTables.gamma, palG);
+    GetHistogram(image, nullptr, palTables, progress);
+    // The boxes' change notifications post repaints, which find the mapping
+    // already counted as written.
+    SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
+    SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
+    ShowGamma(dialog, palG);
+    PaletteBarColours(palWritten, palTables, palLimits, palTables.black, palTables.white, g_blackColor, g_whiteColor);
+    palWrittenTo = image;
+    palUndoTaken = 0;
+    RedrawAll();
+}
+
 void InitDialog(HWND dialog)
 {
     penBlack = CreatePen(PS_SOLID, 1, g_blackColor);
@@ -628,6 +666,7 @@ void InitDialog(HWND dialog)
     palPanel = GetDlgItem(dialog, ID_HISTOPANEL);
     palBar = GetDlgItem(dialog, ID_PALETTEBAR);
     palUndoTaken = 0;
+    palWrittenTo = 0;
     palTables.black = 0;
     palTables.white = 255;
     palB = 0;
@@ -648,11 +687,11 @@ void InitDialog(HWND dialog)
 
 void Histogram(HWND main)
 {
-    if (!IsWindow(hWndSrc)) {
+    if (!IsWindow(Desk().hWndSrc)) {
         MessageBox(0, "There are no images to process.", "Palette Manager", MB_OK);
         return;
     }
-    OpenModuleDialog(main, hDlgPalMgr, "PALMGR", DP_HISTOGRAM);
+    OpenModuleDialog(main, ToolWindow(IDM_HISTOGRAM), "PALMGR", DP_HISTOGRAM);
 }
 
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -692,7 +731,7 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_RBUTTONUP: {
         if (IsWindow((HWND)wParam)) break;  // forwarded from an image window
         const BOOL left = message == WM_LBUTTONUP;
-        if (left) hWndMod = dialog;
+        if (left) Desk().hWndMod = dialog;
         const POINT p = MAKEPOINT(lParam);
         if (!InLevelStrip(p)) break;
         LevelStripRelease(left, LevelStripValue(p.x), palTables.black, palTables.white, palLock);
@@ -702,14 +741,17 @@ INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_SETFOCUS:
     case WM_LBUTTONDBLCLK:
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER:
         ShowWindow(dialog, SW_SHOW);
-        hWndMod = dialog;
+        Desk().hWndMod = dialog;
         break;
     case WM_USER + 1:
         RedrawAll();
+        break;
+    case PM_IMAGE_EXCHANGED:
+        ShowExchangedImage(dialog);
         break;
     case WM_CLOSE:
         DestroyWindow(dialog);

@@ -49,7 +49,7 @@ constexpr int ID_HISTOPANEL = 50;
 constexpr int ID_PALETTEBAR = 51;
 
 // ---- Dialog state, for the whole run (values at program start); the
-// dialog's handle is hDlgPalMgr, with the desktop's globals
+// dialog's handle is ToolWindow(IDM_HISTOGRAM)
 extern int16_t palB, palW;                   // the usage ramp's ends [0, 255]; reset on opening
 extern float palG;                           // the gamma asked for [0.5]
 extern int16_t palLock, palLimits, palGrid;  // [0, 0, 1]; Smooth is the tables' flag
@@ -105,6 +105,10 @@ void WritePaletteBar(HIMAGE image, const GrayTables& tables, int16_t limits, int
 void DefaultLutPattern(char* out, size_t size);
 
 // ---- The dialog
+constexpr int16_t IDM_HISTOGRAM = 610;  // Tools > Histogram...
+// Sent to the palette manager when Edit, Undo has exchanged the source
+// window's image: the dialog then shows the image as it now is.
+constexpr UINT PM_IMAGE_EXCHANGED = WM_USER + 2;
 void Histogram(HWND main);
 INT_PTR CALLBACK DP_HISTOGRAM(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_PALMGRABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

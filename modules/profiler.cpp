@@ -7,6 +7,7 @@
 #include "control/statbar.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void PickLineColour(HWND hDlg, COLORREF* colour)
 
 }  // namespace
 
-void Profiler(HWND hWndMain) { OpenModuleDialog(hWndMain, hDlgProfiler, "PROFILER", DP_PROFILER); }
+void Profiler(HWND hWndMain) { OpenModuleDialog(hWndMain, ToolWindow(IDM_PROFILE), "PROFILER", DP_PROFILER); }
 
 INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -181,14 +182,14 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         if (IsWindow((HWND)wParam))
             ForwardedClick((HWND)wParam, lParam);
         else
-            hWndMod = hDlg;
+            Desk().hWndMod = hDlg;
         return FALSE;
     case WM_SETFOCUS:
-        hWndMod = hDlg;
+        Desk().hWndMod = hDlg;
         return FALSE;
     case WM_USER:
         ShowWindow(hDlg, SW_SHOW);
-        hWndMod = hDlg;
+        Desk().hWndMod = hDlg;
         return FALSE;
     case WM_PAINT:
         PaintModuleDialog(hDlg, "PROFILER");
@@ -201,7 +202,7 @@ INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         DestroyWindow(hDlg);
         return FALSE;
     case WM_DESTROY:
-        hDlgProfiler = 0;
+        ToolWindow(IDM_PROFILE) = 0;
         return FALSE;
     }
     return FALSE;

@@ -52,6 +52,8 @@ constexpr int CM_BRIGHTNESS_COLOUR = 111;  // the "&Colours" menu
 constexpr int CM_GRADIENT_COLOUR = 112;
 constexpr int CM_SCAN_COLOUR = 113;
 constexpr int CM_PROFILER_ABOUT = 999;
+// The dialog's handle is ToolWindow(IDM_PROFILE).
+constexpr int16_t IDM_PROFILE = 620;  // Tools > Profile...
 void Profiler(HWND hWndMain);
 INT_PTR CALLBACK DP_PROFILER(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DP_PROFILERABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,7 +9,6 @@ const int16_t cellSizes[RENDER_CELL_CHOICES] = {1, 2, 5, 10};
 int16_t cellChoice = 3;
 int16_t paletteChoice = 1;
 int16_t gridLines = 1;
-HWND hWndRender = 0;
 
 int16_t RenderCellSize()
 {

@@ -14,12 +14,16 @@
 
 #include "control/desktop_state.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 #include "control/winext.h"
 #include "kernel/report.h"
 
 // ---- Drawing
 
 namespace {
+
+// Cells drawn between two looks at whether to stop (a few hundred microseconds' worth).
+constexpr int32_t STOP_CELLS = 2048;
 
 void DrawFrame(HDC hdc, int16_t z)
 {
@@ -78,7 +82,9 @@ HPALETTE SelectedPalette(HDC hdc)
 
 }  // namespace
 
-void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
+void DrawRendering(HDC hdc, HIMAGE image, int16_t s) { DrawRendering(hdc, image, s, nullptr); }
+
+bool DrawRendering(HDC hdc, HIMAGE image, int16_t s, bool (*stop)())
 {
     ShowCursor(FALSE);
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
@@ -88,8 +94,13 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
     // pair hands back the previous cell's, which are deleted then: the same
     // objects and pixels as restoring after every cell, half the selections.
     HGDIOBJ basePen = 0, baseBrush = 0;
-    bool first = true;
+    bool first = true, stopped = false;
+    int32_t count = 0;
     ForEachRenderCell(image, s, [&](const RENDERCELL& cell) {
+        if (stop && ++count % STOP_CELLS == 0 && stop()) {
+            stopped = true;
+            return false;
+        }
         HPEN pen = CreatePen(PS_SOLID, 1, nearest(cell.pen));
         HBRUSH brush = CreateSolidBrush(nearest(cell.brush));
         HGDIOBJ previousPen = SelectObject(hdc, pen);
@@ -103,15 +114,17 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
             DeleteObject(previousPen);
         }
         Polygon(hdc, cell.corner, 4);
+        return true;
     });
     if (!first) {
         DeleteObject(SelectObject(hdc, baseBrush));
         DeleteObject(SelectObject(hdc, basePen));
     }
     SelectObject(hdc, GetStockObject(BLACK_PEN));
-    DrawFrame(hdc, 255);
+    if (!stopped) DrawFrame(hdc, 255);
     SelectObject(hdc, oldPen);
     ShowCursor(TRUE);
+    return !stopped;
 }
 
 SIZE RenderClientSize()
@@ -149,9 +162,11 @@ bool RenderToPixels(HIMAGE image, int16_t s, int* width, int* height, std::vecto
     if (!im) return false;
     SIZE size = RenderClientSize();
     if (size.cx <= 0 || size.cy <= 0) return false;
-    // The palette the source window loads into hPalMain when it paints.
-    FillColors();
-    HPALETTE palette = CreateImagePalette(*im);
+    // The palette the source window loads into hPalMain when it paints (the
+    // command line draws here too, with no desktop).
+    PALSECTIONS sections;
+    FillColors(sections);
+    HPALETTE palette = CreateImagePalette(*im, sections);
     HDC hdc = CreateCompatibleDC(0);
     HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, size.cx, size.cy) : 0;
     if (!palette || !hdc || !bitmap) {
@@ -206,16 +221,16 @@ void CreateFailure(const char* call) { ModuleWindowFailure(call, RENDER_CLASS); 
 
 HIMAGE SourceImage()
 {
-    if (!IsWindow(hWndSrc)) return 0;
-    HIMAGE image = (HIMAGE)GetWindowWord(hWndSrc, 2);
+    if (!IsWindow(Desk().hWndSrc)) return 0;
+    HIMAGE image = (HIMAGE)GetWindowWord(Desk().hWndSrc, 2);
     return ImageRecord(image) ? image : 0;
 }
 
 void RenderCommand(HWND hWnd, HIMAGE image)
 {
     HDC hdc = GetDC(hWnd);
-    HPALETTE oldPalette = hPalMain ? SelectPalette(hdc, hPalMain, FALSE) : 0;
-    if (hPalMain) RealizePalette(hdc);
+    HPALETTE oldPalette = Desk().hPalMain ? SelectPalette(hdc, Desk().hPalMain, FALSE) : 0;
+    if (Desk().hPalMain) RealizePalette(hdc);
     RECT client;
     GetClientRect(hWnd, &client);
     // The picture is drawn in a memory bitmap and copied to the window in one
@@ -226,17 +241,25 @@ void RenderCommand(HWND hWnd, HIMAGE image)
     HBITMAP bitmap = memory ? CreateCompatibleBitmap(hdc, client.right, client.bottom) : 0;
     HDC target = bitmap ? memory : hdc;
     HGDIOBJ oldBitmap = bitmap ? SelectObject(memory, bitmap) : 0;
-    HPALETTE memoryPalette = bitmap && hPalMain ? SelectPalette(memory, hPalMain, FALSE) : 0;
+    HPALETTE memoryPalette = bitmap && Desk().hPalMain ? SelectPalette(memory, Desk().hPalMain, FALSE) : 0;
     if (memoryPalette) RealizePalette(memory);
     FillRect(target, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    DrawRendering(target, image, RenderCellSize());
+    GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before Render does not stop it
+    // Escape stops the drawing (also one typed ahead): the window keeps the picture it had.
+    bool drawn = DrawRendering(target, image, RenderCellSize(), [] { return (GetAsyncKeyState(VK_ESCAPE) & 1) != 0; });
     if (bitmap) {
-        ShowCursor(FALSE);
-        BitBlt(hdc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        ShowCursor(TRUE);
+        if (drawn) {
+            ShowCursor(FALSE);
+            BitBlt(hdc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+            ShowCursor(TRUE);
+        }
         if (memoryPalette) SelectPalette(memory, memoryPalette, FALSE);
         SelectObject(memory, oldBitmap);
         DeleteObject(bitmap);
+    }
+    if (!drawn) {
+        MessageBeep(0);
+        if (!bitmap) InvalidateRect(hWnd, nullptr, TRUE);
     }
     if (memory) DeleteDC(memory);
     if (oldPalette) SelectPalette(hdc, oldPalette, FALSE);
@@ -247,6 +270,7 @@ void RenderCommand(HWND hWnd, HIMAGE image)
 
 void Render(HWND hWndMain)
 {
+    HWND& hWndRender = ToolWindow(IDM_RENDER);
     if (IsWindow(hWndRender)) {
         ShowWindow(hWndRender, SW_SHOW);
         SetFocus(hWndRender);
@@ -269,11 +293,11 @@ LRESULT CALLBACK WP_RENDER(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     HIMAGE image = SourceImage();
     switch (message) {
     case WM_CREATE:
-        hWndMod = hWnd;
+        Desk().hWndMod = hWnd;
         return 0;
     case WM_SETFOCUS:
         if (FlashWindow(hWnd, TRUE)) FlashWindow(hWnd, TRUE);
-        hWndMod = hWnd;
+        Desk().hWndMod = hWnd;
         BringWindowToTop(hWnd);
         InvalidateRect(hWnd, 0, FALSE);
         UpdateWindow(hWnd);

@@ -8,6 +8,7 @@
 #include "control/desktop_state.h"
 #include "control/winext.h"
 #include "modules/module.h"
+#include "modules/tools.h"
 
 void DrawSampleReport(HWND hWnd, WPARAM from)
 {
@@ -31,7 +32,7 @@ void DrawSampleReport(HWND hWnd, WPARAM from)
 void SampDlg(HWND hWndMain)
 {
     // Not shown here: the dialog shows itself on its own WM_USER.
-    OpenModuleDialog(hWndMain, hDlgSampDlg, "SAMPDLG", DP_SAMPDLG, false);
+    OpenModuleDialog(hWndMain, ToolWindow(IDM_SAMPDLG), "SAMPDLG", DP_SAMPDLG, false);
 }
 
 INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -43,16 +44,16 @@ INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
     case WM_USER:
         // Its own start, or a double-clicked image window.
         ShowWindow(hDlg, SW_SHOW);
-        hWndMod = hDlg;
+        Desk().hWndMod = hDlg;
         return FALSE;
     case WM_SETFOCUS:
     case WM_LBUTTONDBLCLK:
-        hWndMod = hDlg;
+        Desk().hWndMod = hDlg;
         return FALSE;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         DrawSampleReport(hDlg, wParam);
-        if (!IsWindow((HWND)wParam)) hWndMod = hDlg;
+        if (!IsWindow((HWND)wParam)) Desk().hWndMod = hDlg;
         return FALSE;
     case WM_PAINT:
         PaintModuleDialog(hDlg, "SAMPDLG");
@@ -75,11 +76,6 @@ const MENUITEMTEMPLATE SampDlgMenu[] = {
     {MF_POPUP | MF_END, 0, "Options"},
     {MF_STRING | MF_END, 101, "Item 1"},
 };
-const MENUITEMTEMPLATE SampWinMenu[] = {
-    {MF_POPUP | MF_END, 0, "Options"},
-    {MF_STRING | MF_END, 102, "Item 1"},
-};
-
 const DLGITEMTEMPLATE SampDlgItems[] = {
     {-1, "static", "Title", 13, 66, 38, 8, SS_LEFT},
     {50, "BorShade", "", 13, 76, 56, 44, BSS_GROUP},
@@ -96,7 +92,7 @@ const DLGITEMTEMPLATE SampDlgItems[] = {
 const DLGTEMPLATE SampDlgDialog = DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 208, 116, 186,
                                                  127, "SAMPDLG", "BorDlg", "Sample User Dialog", SampDlgItems);
 
-// A dialog frame with a check mark; a window frame with a crosshair.
+// A dialog frame with a check mark.
 const char* const SampDlgIconRows[] = {
     "................................", "................................", "..############################..",
     "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..############################..",
@@ -110,30 +106,13 @@ const char* const SampDlgIconRows[] = {
     "................................", "................................", "................................",
     "................................", "................................",
 };
-const char* const SampWinIconRows[] = {
-    "................................", "................................", "..############################..",
-    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..############################..",
-    "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
-    "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
-    "..#www#################wwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
-    "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
-    "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..############################..",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................",
-};
-const uint32_t SampleIconColors[] = {0xFF000000, 0xFF000080, 0xFFC0C0C0, 0xFFFFFFFF};
 const ICONART SampDlgIcon = {32, 32, 0, 0, SampDlgIconRows, "#bgw", SampleIconColors};
-const ICONART SampWinIcon = {32, 32, 0, 0, SampWinIconRows, "#bgw", SampleIconColors};
 
 }  // namespace
 
-void RegisterSampleResources(HINSTANCE instance)
+void RegisterSampDlgResources(HINSTANCE instance)
 {
     AddMenuResource(instance, "SAMPDLG", SampDlgMenu, (int)(sizeof SampDlgMenu / sizeof SampDlgMenu[0]));
-    AddMenuResource(instance, "SAMPWIN", SampWinMenu, (int)(sizeof SampWinMenu / sizeof SampWinMenu[0]));
     AddDialogResource(instance, "SAMPDLG", &SampDlgDialog);
     AddIconArt(instance, "SAMPDLG", &SampDlgIcon);
-    AddIconArt(instance, "SAMPWIN", &SampWinIcon);
 }

@@ -5,11 +5,15 @@
 // window that forwarded a button release.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
-extern HWND hWndSampWin;  // not cleared when the window goes; tested with IsWindow
+// Their windows are ToolWindow(IDM_SAMPWIN) and ToolWindow(IDM_SAMPDLG),
+// not cleared when they go; tested with IsWindow.
+constexpr int16_t IDM_SAMPWIN = 1000;  // module button "Window"
+constexpr int16_t IDM_SAMPDLG = 1001;  // module button "Dialog"
 
 // The report's lines, drawn at (10, 10), (10, 25), (10, 40). From an image
 // window: "Message from image window", "File: %s", "Scale: %d  Width: %d
@@ -24,6 +28,8 @@ struct SAMPLEREPORT {
 // fromImage: the message came from an image window showing `image` (which
 // may be 0 while the window has none) at `zoom` percent.
 void FormatSampleReport(bool fromImage, HIMAGE image, int zoom, SAMPLEREPORT* report);
+// The colours of both modules' icons: black, navy, light gray, white.
+inline constexpr uint32_t SampleIconColors[] = {0xFF000000, 0xFF000080, 0xFFC0C0C0, 0xFFFFFFFF};
 // Fills the client area with light gray and draws the report for a button
 // release whose wParam was `from`.
 void DrawSampleReport(HWND hWnd, WPARAM from);
@@ -32,6 +38,7 @@ void SampDlg(HWND hWndMain);
 INT_PTR CALLBACK DP_SAMPDLG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 void SampWin(HWND hWndMain);
 LRESULT CALLBACK WP_SAMPWIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The dialog "SAMPDLG", the menus "SAMPDLG" and "SAMPWIN", the icons
-// "SAMPDLG" and "SAMPWIN".
-void RegisterSampleResources(HINSTANCE instance);
+// The dialog "SAMPDLG" with its menu and icon of the same name.
+void RegisterSampDlgResources(HINSTANCE instance);
+// The window's menu and icon "SAMPWIN".
+void RegisterSampWinResources(HINSTANCE instance);

@@ -6,8 +6,7 @@
 
 #include "control/desktop_state.h"
 #include "modules/module.h"
-
-HWND hWndSampWin = 0;
+#include "modules/tools.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ void SampWinFailure(const char* call) { ModuleWindowFailure(call, SAMPWIN_CLASS)
 
 void SampWin(HWND hWndMain)
 {
+    HWND& hWndSampWin = ToolWindow(IDM_SAMPWIN);
     if (IsWindow(hWndSampWin)) {
         SetFocus(hWndSampWin);
         return;
@@ -40,7 +40,7 @@ LRESULT CALLBACK WP_SAMPWIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_SETFOCUS:
         if (FlashWindow(hWnd, TRUE)) FlashWindow(hWnd, TRUE);
-        hWndMod = hWnd;
+        Desk().hWndMod = hWnd;
         BringWindowToTop(hWnd);
         // Repainting clears the last report.
         InvalidateRect(hWnd, 0, FALSE);
@@ -49,7 +49,7 @@ LRESULT CALLBACK WP_SAMPWIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         DrawSampleReport(hWnd, wParam);
-        if (!IsWindow((HWND)wParam)) hWndMod = hWnd;
+        if (!IsWindow((HWND)wParam)) Desk().hWndMod = hWnd;
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -74,4 +74,37 @@ LRESULT CALLBACK WP_SAMPWIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     // WM_USER from a double-clicked image window included.
     return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// ---- Resources
+
+namespace {
+
+const MENUITEMTEMPLATE SampWinMenu[] = {
+    {MF_POPUP | MF_END, 0, "Options"},
+    {MF_STRING | MF_END, 102, "Item 1"},
+};
+
+// A window frame with a crosshair.
+const char* const SampWinIconRows[] = {
+    "................................", "................................", "..############################..",
+    "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..#bbbbbbbbbbbbbbbbbbbbbbbbbb#..", "..############################..",
+    "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
+    "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
+    "..#www#################wwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
+    "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..", "..#wwwwwwwwwwww#wwwwwwwwwwwww#..",
+    "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..#wwwwwwwwwwwwwwwwwwwwwwwwww#..", "..############################..",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................",
+};
+const ICONART SampWinIcon = {32, 32, 0, 0, SampWinIconRows, "#bgw", SampleIconColors};
+
+}  // namespace
+
+void RegisterSampWinResources(HINSTANCE instance)
+{
+    AddMenuResource(instance, "SAMPWIN", SampWinMenu, (int)(sizeof SampWinMenu / sizeof SampWinMenu[0]));
+    AddIconArt(instance, "SAMPWIN", &SampWinIcon);
 }

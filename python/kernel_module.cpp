@@ -3,12 +3,13 @@
 // CliWrite, and each operation through the routine the command line calls,
 // so a result here is the command line's result.
 //
-// The operations keep no state between calls (each makes its own gray
-// tables); the image handle table is shared, and every call holds the GIL,
-// so Python threads take turns.
+// Every operation is a row of the kernel's operation table
+// (kernel/operations.h): one entry, run(), serves them all, and
+// ordwell/_operations.py makes each a function with its own signature and
+// docstring. Every kernel call releases the GIL while the kernel works.
 //
 // Sections:
-//   Message boxes
+//   The kernel's turn
 //   Image
 //   Reading and writing
 //   The operations
@@ -20,16 +21,15 @@
 
 #include "app/cli.h"
 #include "app/cli_gray.h"
-#include "app/cli_render.h"
+#include "app/opdocs.h"
 #include "kernel/formats.h"
-#include "kernel/frameop.h"
-#include "kernel/geo.h"
-#include "kernel/imageops.h"
+#include "kernel/operations.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
-#include "modules/render.h"
 
 #include <algorithm>
+#include <cctype>
+#include <mutex>
 #include <cstring>
 #include <strings.h>
 #include <optional>
@@ -41,19 +41,68 @@ namespace py = pybind11;
 
 namespace {
 
-// ---- Message boxes: collected during a call, then a warning each, or the
-// last one an ordwell.Error when the call failed.
+// ---- The kernel's turn
+//
+// Every call into the kernel releases the GIL while the kernel works, so
+// other Python threads run meanwhile; nothing in a kernel section touches a
+// Python object. The operations of the kernel's table keep their state in
+// values and report through their Status, and the image handle table takes
+// its own lock: they run side by side (Unlocked). What still reports through
+// the process-wide reporting hook (the readers and writers, whose boxes are
+// collected by swapping the hook) or uses the window system (render) takes
+// turns on one lock (InKernel), always taken with the GIL released: a thread
+// that holds the lock never waits for the GIL, so the two cannot deadlock.
 
 struct Box {
     std::string caption, text;
 };
-std::vector<Box> g_boxes;
+
+std::mutex g_kernel;
+std::vector<Box>* g_said = nullptr;  // the running section's boxes, under g_kernel
 
 int CollectBox(const char* caption, const char* text, unsigned style)
 {
-    g_boxes.push_back(Box{caption ? caption : "", text ? text : ""});
+    if (g_said) g_said->push_back(Box{caption ? caption : "", text ? text : ""});
     // As on the command line: without a person to ask, a question takes its first button.
     return (style & 0x000F) == KB_YESNO ? KB_IDYES : KB_IDOK;
+}
+
+// Runs work() on the kernel with the GIL released; the boxes it raised go to said.
+template <class Work>
+auto InKernel(std::vector<Box>& said, Work&& work)
+{
+    py::gil_scoped_release free;
+    std::lock_guard<std::mutex> lock(g_kernel);
+    struct Hooks {
+        ReportHooks old;
+        explicit Hooks(std::vector<Box>& said) : old(SetReportHooks(ReportHooks{[](unsigned) {}, CollectBox}))
+        {
+            g_said = &said;
+        }
+        ~Hooks()
+        {
+            g_said = nullptr;
+            SetReportHooks(old);
+        }
+    } hooks(said);
+    return work();
+}
+
+// Runs work() with the GIL released, beside any other thread's: for work
+// that keeps its state in values and says everything in its Status.
+template <class Work>
+auto Unlocked(Work&& work)
+{
+    py::gil_scoped_release free;
+    return work();
+}
+
+// The same for work whose boxes nobody reads (releasing an image).
+template <class Work>
+auto InKernel(Work&& work)
+{
+    std::vector<Box> said;
+    return InKernel(said, std::forward<Work>(work));
 }
 
 py::object ErrorsModule() { return py::module_::import("ordwell._errors"); }
@@ -71,50 +120,31 @@ void Warn(const Box& box)
     py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
 }
 
-// One kernel call's messages: the boxes it raised, then the notices of the
-// Status it returned (Add). Finish() turns them into warnings; Fail() makes
-// the last one the error, or (caption, text) when none came.
-class Messages {
-public:
-    Messages() : start_(g_boxes.size())
-    {
-        old_ = SetReportHooks(ReportHooks{[](unsigned) {}, CollectBox});
-    }
-    ~Messages() { SetReportHooks(old_); }
-    void Add(const Status& status)
-    {
-        for (const Notice& n : status.notices) notices_.push_back(Box{n.caption, n.text});
-    }
-    void Finish()
-    {
-        Restore();
-        for (const Box& b : boxes_) Warn(b);
-    }
-    [[noreturn]] void Fail(const std::string& caption = "ordwell", const std::string& text = "the operation failed")
-    {
-        Restore();
-        Box last{caption, text};
-        if (!boxes_.empty()) {
-            last = boxes_.back();
-            boxes_.pop_back();
-        }
-        for (const Box& b : boxes_) Warn(b);
-        RaiseError(last.caption, last.text);
-    }
+// A section's boxes once it is over: each a warning.
+void Finish(const std::vector<Box>& said)
+{
+    for (const Box& b : said) Warn(b);
+}
 
-private:
-    void Restore()
-    {
-        SetReportHooks(old_);
-        boxes_.assign(g_boxes.begin() + (std::ptrdiff_t)std::min(start_, g_boxes.size()), g_boxes.end());
-        g_boxes.resize(std::min(start_, g_boxes.size()));
-        boxes_.insert(boxes_.end(), notices_.begin(), notices_.end());
-        notices_.clear();
+// A section that failed: the last box the error (or (caption, text) when
+// none came), those before it warnings.
+[[noreturn]] void Fail(std::vector<Box> said, const std::string& caption = "ordwell",
+                       const std::string& text = "the operation failed")
+{
+    Box last{caption, text};
+    if (!said.empty()) {
+        last = said.back();
+        said.pop_back();
     }
-    size_t start_;
-    ReportHooks old_;
-    std::vector<Box> boxes_, notices_;
-};
+    Finish(said);
+    RaiseError(last.caption, last.text);
+}
+
+// A status's notices as boxes, after those the hook collected.
+void AddNotices(std::vector<Box>& said, const Status& status)
+{
+    for (const Notice& n : status.notices) said.push_back(Box{n.caption, n.text});
+}
 
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
 py::str Text(const char* s)
@@ -144,36 +174,52 @@ std::string PathText(const py::object& path)
 
 class Image {
 public:
-    explicit Image(HIMAGE h) : h_(h) {}
+    // h is a live image: its record is looked up once (records never move).
+    Image(HIMAGE h, IMAGE* record) : h_(h), im_(record) {}
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
     ~Image()
     {
-        if (h_) {
-            ReportHooks old = SetReportHooks(
-                ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
-            DestroyImage(h_);
-            SetReportHooks(old);
-        }
+        if (h_) InKernel([h = h_] { DestroyImage(h); });
     }
     HIMAGE Handle() const { return h_; }
-    IMAGE& Record() const { return *ImageRecord(h_); }
+    IMAGE& Record() const { return *im_; }
 
 private:
     HIMAGE h_;
+    IMAGE* im_;
 };
 
-std::unique_ptr<Image> Adopt(HIMAGE h, Messages& messages)
+// The image a kernel section made (h, or 0 after its boxes): a Python Image,
+// the boxes before it warnings; or the failure raised.
+std::unique_ptr<Image> Adopt(HIMAGE h, IMAGE* record, std::vector<Box>& said)
 {
-    if (!ImageRecord(h)) messages.Fail();
-    messages.Finish();
-    return std::make_unique<Image>(h);
+    if (!record) Fail(said);
+    Finish(said);
+    return std::make_unique<Image>(h, record);
+}
+
+// Runs make(status) (a new HIMAGE) in a kernel section and adopts what it
+// gives, the status's notices after the boxes.
+template <class Make>
+std::unique_ptr<Image> Made(Make&& make)
+{
+    std::vector<Box> said;
+    IMAGE* record = nullptr;
+    HIMAGE h = InKernel(said, [&] {
+        Status status;
+        HIMAGE made = make(status);
+        AddNotices(said, status);
+        record = ImageRecord(made);
+        return made;
+    });
+    return Adopt(h, record, said);
 }
 
 // A copy of source: record, pixels and tables.
-HIMAGE Copy(HIMAGE source)
+HIMAGE Copy(HIMAGE source, Status& status)
 {
-    HIMAGE h = DuplicateImage(source);
+    HIMAGE h = DuplicateImage(source, status);
     if (h) CopyImageData(source, h);
     return h;
 }
@@ -182,9 +228,12 @@ py::array PixelsView(py::object self)
 {
     Image& image = self.cast<Image&>();
     const IMAGE& im = image.Record();
-    uint8_t* block = LockImagePixels(image.Handle());
+    uint8_t* block = InKernel([&] {
+        uint8_t* b = LockImagePixels(image.Handle());
+        if (b) UnlockImagePixels(image.Handle());  // blocks never move: the view stays good while the image lives
+        return b;
+    });
     if (!block) throw py::value_error("the image has no pixels");
-    UnlockImagePixels(image.Handle());  // blocks never move: the view stays good while the image lives
     // Rows lie bottom-up in the block, `stride` bytes apart: the view walks
     // them top-down with a negative row stride.
     return py::array(py::dtype::of<uint8_t>(), {(py::ssize_t)im.height, (py::ssize_t)im.width},
@@ -209,13 +258,19 @@ void SetTable(PALENTRY* table, const py::array_t<uint8_t, py::array::c_style | p
     }
 }
 
-void SetPixels(Image& image, const py::array_t<uint8_t, py::array::c_style | py::array::forcecast>& values)
+using Pixels = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>;
+
+void SetPixels(Image& image, const Pixels& values)
 {
     const IMAGE& im = image.Record();
     if (values.ndim() != 2 || values.shape(0) != im.height || values.shape(1) != im.width)
         throw py::value_error("pixels must be " + std::to_string(im.height) + " rows x " + std::to_string(im.width) +
                               " columns");
-    for (int y = 0; y < im.height; ++y) PutImageRow(image.Handle(), 0, (int16_t)y, values.data(y, 0), im.width);
+    const uint8_t* rows = values.data();
+    InKernel([&] {
+        for (int y = 0; y < im.height; ++y)
+            PutImageRow(image.Handle(), 0, (int16_t)y, rows + (size_t)y * im.width, im.width);
+    });
 }
 
 IRECT RectArgument(const py::object& rect)
@@ -227,14 +282,15 @@ IRECT RectArgument(const py::object& rect)
     return IRECT{(int16_t)v[0], (int16_t)v[1], (int16_t)v[2], (int16_t)v[3]};
 }
 
-std::unique_ptr<Image> NewImage(py::array_t<uint8_t, py::array::c_style | py::array::forcecast> pixels)
+std::unique_ptr<Image> NewImage(Pixels pixels)
 {
     if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_MAX_SIZE ||
-        pixels.shape(1) > IMAGE_MAX_SIZE)
-        throw py::value_error("an image has 1 to 1024 rows and columns");
-    Messages messages;
-    auto image = Adopt(CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0)), messages);
+    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
+        pixels.shape(1) > IMAGE_SIDE_MAX)
+        throw py::value_error("an image has 1 to 32767 rows and columns");
+    auto image = Made([&](Status& status) {
+        return CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX);
+    });
     SetPixels(*image, pixels);
     return image;
 }
@@ -245,7 +301,8 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
 {
     CliCall call;
     call.command = "read";
-    LoadUserSettings(call.settings);
+    std::string p = PathText(path);
+    std::vector<std::pair<const CliReadOption*, std::string>> options;
     for (auto item : userType) {
         if (item.second.is_none()) continue;  // as not given
         std::string name = "--" + item.first.cast<std::string>();
@@ -254,13 +311,27 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
         if (!option)
             throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
-        std::string value = py::str(item.second).cast<std::string>();
-        if (!option->apply(call.settings, value.c_str()))
-            throw py::value_error("bad value for " + name.substr(2) + ": " + value);
+        options.emplace_back(option, py::str(item.second).cast<std::string>());
     }
-    std::string p = PathText(path);
-    Messages messages;
-    return Adopt(CliRead(call, p), messages);
+    std::vector<Box> said;
+    const CliReadOption* bad = nullptr;
+    IMAGE* record = nullptr;
+    HIMAGE h = InKernel(said, [&]() -> HIMAGE {
+        LoadUserSettings(call.settings);
+        for (const auto& [option, value] : options)
+            if (!option->apply(call.settings, value.c_str())) {
+                bad = option;
+                return 0;
+            }
+        HIMAGE read = CliRead(call, p);
+        record = ImageRecord(read);
+        return read;
+    });
+    if (bad) {
+        for (const auto& [option, value] : options)
+            if (option == bad) throw py::value_error("bad value for " + std::string(bad->name + 2) + ": " + value);
+    }
+    return Adopt(h, record, said);
 }
 
 const WriterRow& WriterFor(const std::string& path)
@@ -286,9 +357,9 @@ void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forceca
         for (int x = 0; x < width; ++x)
             pixels[(size_t)y * width + x] =
                 (uint32_t)rgb.at(y, x, 0) << 16 | (uint32_t)rgb.at(y, x, 1) << 8 | rgb.at(y, x, 2);
-    Messages messages;
-    if (SaveRGBPNG(width, height, pixels.data(), path.c_str()) != 0) messages.Fail();
-    messages.Finish();
+    std::vector<Box> said;
+    if (InKernel(said, [&] { return SaveRGBPNG(width, height, pixels.data(), path.c_str()); }) != 0) Fail(said);
+    Finish(said);
 }
 
 void Write(const py::object& what, const py::object& path)
@@ -296,14 +367,16 @@ void Write(const py::object& what, const py::object& path)
     std::string p = PathText(path);
     if (!py::isinstance<Image>(what)) return WriteRGB(what, p);
     const WriterRow& row = WriterFor(p);
-    Messages messages;
-    if (row.write(what.cast<Image&>().Handle(), p.c_str()) != 0) messages.Fail();
-    messages.Finish();
+    HIMAGE h = what.cast<Image&>().Handle();
+    std::vector<Box> said;
+    if (InKernel(said, [&] { return row.write(h, p.c_str()); }) != 0) Fail(said);
+    Finish(said);
 }
 
-// ---- The operations
+// ---- The operations: every row of the kernel's table through one entry
 
-// An image argument: an Image, or a path read as by read().
+// An image argument: an Image, a 2-D array (made an Image as by Image()), or
+// a path read as by read().
 struct Source {
     std::unique_ptr<Image> owned;
     Image* image;
@@ -311,141 +384,224 @@ struct Source {
     {
         if (py::isinstance<Image>(o)) {
             image = &o.cast<Image&>();
-        } else {
-            owned = Read(o, py::kwargs());
-            image = owned.get();
+            return;
         }
+        if (py::isinstance<py::array>(o))
+            owned = NewImage(o.cast<Pixels>());
+        else
+            owned = Read(o, py::kwargs());
+        image = owned.get();
     }
-    HIMAGE Handle() const { return image->Handle(); }
 };
 
-template <class Make>  // HIMAGE make(HIMAGE source, Status& status)
-std::unique_ptr<Image> Transform(const py::object& image, Make make)
+const char* GivesName(OpGives gives)
 {
-    Source source(image);
-    Messages messages;
-    Status status;
-    const HIMAGE result = make(source.Handle(), status);
-    messages.Add(status);
-    return Adopt(result, messages);
+    switch (gives) {
+    case OpGives::IMAGE:
+        return "image";
+    case OpGives::HISTOGRAM:
+        return "histogram";
+    case OpGives::PROFILE:
+        return "profile";
+    case OpGives::PICTURE:
+        return "picture";
+    }
+    return "";
 }
 
-long Whole(const py::object& value, long lo, long hi, const char* what)
+// A whole number from Python (int, numpy integers, anything with __index__).
+long WholeValue(const OpArg& a, const py::handle& value)
 {
-    long v = 0;
-    try {
-        v = value.cast<long>();
-    } catch (const py::cast_error&) {
-        throw py::type_error(std::string(what) + " must be a whole number");
+    if (py::isinstance<py::float_>(value) || py::isinstance<py::str>(value))
+        throw py::type_error(std::string(a.name) + " must be a whole number");
+    PyObject* index = PyNumber_Index(value.ptr());
+    if (!index) {
+        PyErr_Clear();
+        throw py::type_error(std::string(a.name) + " must be a whole number");
     }
-    if (v < lo || v > hi)
-        throw py::value_error(std::string(what) + " must be " + std::to_string(lo) + " to " + std::to_string(hi));
+    int overflow = 0;
+    long v = PyLong_AsLongAndOverflow(index, &overflow);
+    Py_DECREF(index);
+    if (overflow) throw py::value_error(OpMust(a, a.name));
     return v;
 }
 
-std::pair<long, long> PairArgument(const py::object& value, long lo, long hi, const char* what)
+// Exactly n whole numbers.
+void Numbers(const OpArg& a, const py::object& value, size_t n, long* out)
 {
-    auto v = value.cast<std::vector<py::object>>();
-    if (v.size() != 2) throw py::value_error(std::string(what) + " must be a pair of numbers");
-    return {Whole(v[0], lo, hi, what), Whole(v[1], lo, hi, what)};
+    if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value))
+        throw py::value_error(OpMust(a, a.name));
+    py::sequence items = value.cast<py::sequence>();
+    if (items.size() != n) throw py::value_error(OpMust(a, a.name));
+    for (size_t i = 0; i < n; ++i) out[i] = WholeValue(a, items[i]);
 }
 
-std::unique_ptr<Image> Map(const py::object& image, const py::object& stretch, bool equalize, const py::object& gamma,
-                           const py::object& usage, bool invert, const py::object& lut, bool apply)
+// A Python value into the row's form, then checked by the kernel's table
+// (the range checks every front end shares): TypeError for the wrong kind,
+// ValueError naming the keyword for a value out of range.
+void ReadValue(const OpArg& a, const py::object& value, OpValue& v)
 {
-    if (!stretch.is_none() && equalize) throw py::value_error("stretch and equalize exclude each other");
-    if (!usage.is_none() && invert) throw py::value_error("usage and invert exclude each other");
-    MapRequest request;
-    request.equalize = equalize;
-    if (!stretch.is_none()) {
-        auto [lo, hi] = PairArgument(stretch, 0, 255, "stretch");
-        request.low = (int16_t)lo;
-        request.high = (int16_t)hi;
+    if (value.is_none()) return;  // as not given
+    v.given = true;
+    switch (a.type) {
+    case OpType::INT:
+        v.n[0] = WholeValue(a, value);
+        break;
+    case OpType::POINT:
+        Numbers(a, value, 2, v.n);
+        break;
+    case OpType::RECT:
+        Numbers(a, value, 4, v.n);
+        break;
+    case OpType::FLOAT:
+        if (py::isinstance<py::str>(value)) throw py::type_error(std::string(a.name) + " must be a number");
+        try {
+            v.real = value.cast<double>();
+        } catch (const py::cast_error&) {
+            throw py::type_error(std::string(a.name) + " must be a number");
+        }
+        break;
+    case OpType::FLAG:
+        v.given = py::bool_(value);
+        break;
+    case OpType::STRING:
+        if (!py::isinstance<py::str>(value)) throw py::type_error(std::string(a.name) + " must be a string");
+        v.text = Bytes(value.cast<py::str>());
+        break;
+    case OpType::CHOICE:
+        if (py::isinstance<py::str>(value))
+            v.text = Bytes(value.cast<py::str>());
+        else
+            v.n[0] = WholeValue(a, value);
+        if (std::isdigit((unsigned char)a.choices[0]) && py::isinstance<py::str>(value))
+            throw py::type_error(std::string(a.name) + " must be a whole number");
+        break;
+    case OpType::PATH:
+        v.text = PathText(value);
+        break;
+    case OpType::IMAGE:
+    case OpType::OUTPUT:
+        return;
     }
-    if (!usage.is_none()) {
-        auto [b, w] = PairArgument(usage, INT16_MIN, INT16_MAX, "usage");
-        request.black = (int16_t)b;
-        request.white = (int16_t)w;
-    }
-    if (invert) {
-        request.black = 255;
-        request.white = 0;
-    }
-    if (!gamma.is_none()) {
-        request.gamma = true;
-        request.gammaValue = (float)gamma.cast<double>();
-    }
-    request.apply = apply;
-    if (Status bad; !CheckMapRequest(request, bad)) throw py::value_error(bad.Failure()->text);
-    std::string lutPath = lut.is_none() ? "" : PathText(lut);
-    if (!lut.is_none()) request.lutFile = lutPath.c_str();
-    Source source(image);
-    Messages messages;
-    HIMAGE h = Copy(source.Handle());
-    if (!h) messages.Fail();
-    if (Status failure; !MapImage(h, request, failure)) {
-        DestroyImage(h);
-        messages.Add(failure);
-        messages.Fail();
-    }
-    return Adopt(h, messages);
+    if (!CheckOpValue(a, v)) throw py::value_error(OpMust(a, a.name));
 }
 
-py::array_t<int64_t> Histogram(const py::object& image, const py::object& rect, bool smooth)
+py::object Result(const Operation& op, OpResult& result)
 {
-    std::optional<IRECT> r;
-    if (!rect.is_none()) r = RectArgument(rect);
-    Source source(image);
-    Messages messages;
-    int32_t counts[HISTO_BINS];
-    ImageHistogram(source.Handle(), r ? &*r : nullptr, smooth, counts);
-    messages.Finish();
-    py::array_t<int64_t> out(HISTO_BINS);
-    for (int i = 0; i < HISTO_BINS; ++i) out.mutable_at(i) = counts[i];
-    return out;
+    switch (op.gives) {
+    case OpGives::IMAGE:
+        return py::cast(std::make_unique<Image>(result.image, ImageRecord(result.image)));
+    case OpGives::HISTOGRAM: {
+        py::array_t<int64_t> out(HISTO_BINS);
+        for (int i = 0; i < HISTO_BINS; ++i) out.mutable_at(i) = result.counts[i];
+        return out;
+    }
+    case OpGives::PROFILE: {
+        py::list rows;
+        for (const ProfileSample& s : result.samples)
+            rows.append(py::make_tuple(s.x, s.y, s.value, s.brightness,
+                                       s.hasGradient ? py::object(py::int_(s.gradient)) : py::object(py::none())));
+        return rows;
+    }
+    case OpGives::PICTURE: {
+        py::array_t<uint8_t> rgb({(py::ssize_t)result.height, (py::ssize_t)result.width, (py::ssize_t)3});
+        uint8_t* out = rgb.mutable_data();
+        for (size_t i = 0; i < result.rgb.size(); ++i) {
+            out[3 * i] = (uint8_t)(result.rgb[i] >> 16);
+            out[3 * i + 1] = (uint8_t)(result.rgb[i] >> 8);
+            out[3 * i + 2] = (uint8_t)result.rgb[i];
+        }
+        return rgb;
+    }
+    }
+    return py::none();
 }
 
-py::list Profile(const py::object& image, const py::object& start, const py::object& end)
+// ordwell._kernel.run(name, args): the row's arguments in its order, the
+// command line's OUT left out, None for one not given.
+py::object RunOperation(const std::string& name, const py::tuple& args, int threads)
 {
-    auto [x0, y0] = PairArgument(start, INT16_MIN, INT16_MAX, "start");
-    auto [x1, y1] = PairArgument(end, INT16_MIN, INT16_MAX, "end");
-    Source source(image);
-    Messages messages;
-    std::vector<ProfileSample> samples;
-    if (Status failure; !ImageProfile(source.Handle(), x0, y0, x1, y1, samples, failure)) {
-        messages.Add(failure);
-        messages.Fail();
+    const Operation* op = FindOperation(name.c_str());
+    if (!op || !(op->fronts & OP_PYTHON)) throw py::value_error("no operation " + name);
+    const OpRun run = BoundOperation(*op);
+    if (!run) throw py::value_error(name + " is not available in this build");
+    OpCall call;
+    call.op = op;
+    call.values.resize(op->argCount);
+    if (threads < 0 || threads > OP_THREADS_MAX)
+        throw py::value_error("threads must be 0 to " + std::to_string(OP_THREADS_MAX));
+    call.threads = threads;
+    std::vector<py::object> images;
+    size_t k = 0;
+    for (size_t i = 0; i < op->argCount; ++i) {
+        const OpArg& a = op->args[i];
+        if (a.type == OpType::OUTPUT) continue;
+        if (k >= args.size()) throw py::type_error(name + "() is missing " + a.name);
+        py::object value = args[k++];
+        if (a.type == OpType::IMAGE)
+            images.push_back(value);
+        else
+            ReadValue(a, value, call.values[i]);
     }
-    messages.Finish();
-    py::list rows;
-    for (const ProfileSample& s : samples)
-        rows.append(py::make_tuple(s.x, s.y, s.value, s.brightness,
-                                   s.hasGradient ? py::object(py::int_(s.gradient)) : py::object(py::none())));
-    return rows;
+    if (auto [i, j] = ExcludedOptions(*op, call.values); i >= 0)
+        throw py::value_error(std::string(op->args[i].name) + " and " + op->args[j].name + " exclude each other");
+    std::vector<Source> sources;
+    sources.reserve(images.size());
+    for (const py::object& image : images) {
+        sources.emplace_back(image);
+        call.images.push_back(sources.back().image->Handle());
+    }
+    std::vector<Box> said;
+    OpResult result;
+    auto work = [&] {
+        Status status;
+        bool ok = run(call, result, status);
+        AddNotices(said, status);
+        return ok;
+    };
+    // The kernel's own rows side by side; a row bound outside the kernel
+    // draws with the window system, whose state is process-wide.
+    const bool done = op->run ? Unlocked(work) : InKernel(said, work);
+    if (!done) {
+        if (result.image) InKernel([&] { DestroyImage(result.image); });
+        Fail(said);
+    }
+    Finish(said);
+    return Result(*op, result);
 }
 
-py::array RenderPicture(const py::object& image, const py::object& cellArgument)
+// The table for the package (ordwell/_operations.py makes the functions).
+py::list OperationList()
 {
-    int16_t cell = RenderCellSize();
-    if (!cellArgument.is_none()) {
-        long n = Whole(cellArgument, 1, 10, "cell");
-        if (!RenderCellAllowed(n)) throw py::value_error("cell must be 1, 2, 5 or 10");
-        cell = (int16_t)n;
+    py::list list;
+    for (size_t i = 0; i < operationCount; ++i) {
+        const Operation& op = *operations[i];
+        py::list args;
+        for (size_t j = 0; j < op.argCount; ++j) {
+            const OpArg& a = op.args[j];
+            py::dict arg;
+            arg["name"] = a.name;
+            arg["word"] = a.word;
+            arg["type"] = OpTypeName(a.type);
+            arg["option"] = a.option;
+            arg["default"] = a.def ? py::object(py::str(a.def)) : py::object(py::none());
+            arg["help"] = a.help;
+            arg["choices"] = a.choices;
+            args.append(arg);
+        }
+        py::dict row;
+        row["name"] = PythonName(op);
+        row["command"] = op.name;
+        row["gives"] = GivesName(op.gives);
+        row["python"] = (op.fronts & OP_PYTHON) != 0;
+        row["batch"] = (op.fronts & OP_BATCH) != 0;
+        row["threads"] = Threaded(op);
+        row["args"] = args;
+        row["doc"] = OperationDocstring(op);
+        row["signature"] = PythonSignature(op);
+        list.append(row);
     }
-    Source source(image);
-    Messages messages;
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    if (!RenderImagePixels(source.Handle(), cell, width, height, pixels)) messages.Fail();
-    messages.Finish();
-    py::array_t<uint8_t> rgb({(py::ssize_t)height, (py::ssize_t)width, (py::ssize_t)3});
-    uint8_t* out = rgb.mutable_data();
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        out[3 * i] = (uint8_t)(pixels[i] >> 16);
-        out[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
-        out[3 * i + 2] = (uint8_t)pixels[i];
-    }
-    return rgb;
+    return list;
 }
 
 // ---- Pickling
@@ -457,8 +613,10 @@ py::tuple ImageState(const Image& image)
     const IMAGE& im = image.Record();
     std::string rows;
     rows.resize((size_t)im.width * im.height);
-    for (int y = 0; y < im.height; ++y)
-        GetImageRow(image.Handle(), 0, (int16_t)y, (uint8_t*)rows.data() + (size_t)y * im.width, im.width);
+    InKernel([&] {
+        for (int y = 0; y < im.height; ++y)
+            GetImageRow(image.Handle(), 0, (int16_t)y, (uint8_t*)rows.data() + (size_t)y * im.width, im.width);
+    });
     return py::make_tuple(py::bytes((const char*)&im, sizeof(IMAGE)), py::bytes(rows));
 }
 
@@ -468,18 +626,19 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     IMAGE saved;
     if (record.size() != sizeof(IMAGE)) throw py::value_error("not an ordwell image's state");
     std::memcpy(&saved, record.data(), sizeof(IMAGE));
-    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_MAX_SIZE || saved.height > IMAGE_MAX_SIZE ||
+    if (saved.width < 1 || saved.height < 1 || saved.width > IMAGE_SIDE_MAX || saved.height > IMAGE_SIDE_MAX ||
         rows.size() != (size_t)saved.width * saved.height)
         throw py::value_error("not an ordwell image's state");
-    Messages messages;
-    auto image = Adopt(CreateImage(saved.width, saved.height), messages);
+    auto image = Made([&](Status& status) { return CreateImage(saved.width, saved.height, status, IMAGE_SIDE_MAX); });
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;
     saved.name[IMAGE_NAME_MAX - 1] = saved.text[IMAGE_TEXT_MAX - 1] = '\0';
     im = saved;
-    for (int y = 0; y < im.height; ++y)
-        PutImageRow(image->Handle(), 0, (int16_t)y, (const uint8_t*)rows.data() + (size_t)y * im.width, im.width);
+    InKernel([&] {
+        for (int y = 0; y < im.height; ++y)
+            PutImageRow(image->Handle(), 0, (int16_t)y, (const uint8_t*)rows.data() + (size_t)y * im.width, im.width);
+    });
     return image;
 }
 
@@ -530,11 +689,7 @@ PYBIND11_MODULE(_kernel, m)
         .def_property_readonly("width", [](const Image& i) { return i.Record().width; })
         .def_property_readonly("height", [](const Image& i) { return i.Record().height; })
         .def_property_readonly("bits", [](const Image& i) { return i.Record().bits; })
-        .def("copy",
-             [](const Image& i) {
-                 Messages messages;
-                 return Adopt(Copy(i.Handle()), messages);
-             })
+        .def("copy", [](const Image& i) { return Made([h = i.Handle()](Status& status) { return Copy(h, status); }); })
         .def(py::pickle(&ImageState, &ImageFromState))
         .def("__repr__", [](const Image& i) {
             const IMAGE& im = i.Record();
@@ -546,63 +701,9 @@ PYBIND11_MODULE(_kernel, m)
           "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
-    m.def(
-        "mirror", [](py::object i) { return Transform(i, MirrorImage); }, py::arg("image"));
-    m.def(
-        "flip", [](py::object i) { return Transform(i, FlipImage); }, py::arg("image"));
-    m.def(
-        "rotate_left",
-        [](py::object i) { return Transform(i, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }); },
-        py::arg("image"));
-    m.def(
-        "rotate_right",
-        [](py::object i) {
-            return Transform(i, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); });
-        },
-        py::arg("image"));
-    m.def(
-        "scale",
-        [](py::object i, py::object width, py::object height, bool keepAspect) {
-            long w = Whole(width, 0, 65535, "width"), h = Whole(height, 0, 65535, "height");
-            return Transform(i, [&](HIMAGE s, Status& st) { return ScaleImageTo(s, w, h, keepAspect, st); });
-        },
-        py::arg("image"), py::arg("width"), py::arg("height"), py::arg("keep_aspect") = false);
-    m.def(
-        "reduce",
-        [](py::object i, py::object level) {
-            long l = Whole(level, 0, REDUCE_MAX_LEVEL, "level");
-            return Transform(i, [&](HIMAGE s, Status& st) { return ReduceImage(s, (int16_t)l, st); });
-        },
-        py::arg("image"), py::arg("level"));
-    m.def(
-        "filter",
-        [](py::object i, const std::string& op, py::object rect) {
-            ImageFilter filter;
-            if (!ParseImageFilter(op, filter)) throw py::value_error(FilterOperatorHelp());
-            std::optional<IRECT> r;
-            if (!rect.is_none()) r = RectArgument(rect);
-            return Transform(i, [&](HIMAGE s, Status& st) { return FilterImage(s, filter, r ? &*r : nullptr, st); });
-        },
-        py::arg("image"), py::arg("operator"), py::arg("rect") = py::none());
-    m.def(
-        "combine",
-        [](const std::string& op, py::object src, py::object dst) {
-            int16_t operation = FrameOpFromWord(op.c_str());
-            if (!operation) throw py::value_error("op must be add, sub, min, max, and, or or xor");
-            Source a(src), b(dst);
-            Messages messages;
-            Status status;
-            const HIMAGE result = FrameOpImage(a.Handle(), b.Handle(), operation, status);
-            messages.Add(status);
-            return Adopt(result, messages);
-        },
-        py::arg("op"), py::arg("src"), py::arg("dst"));
-    m.def("histogram", &Histogram, py::arg("image"), py::arg("rect") = py::none(), py::arg("smooth") = false);
-    m.def("map", &Map, py::arg("image"), py::kw_only(), py::arg("stretch") = py::none(), py::arg("equalize") = false,
-          py::arg("gamma") = py::none(), py::arg("usage") = py::none(), py::arg("invert") = false,
-          py::arg("lut") = py::none(), py::arg("apply") = false);
-    m.def("profile", &Profile, py::arg("image"), py::arg("start"), py::arg("end"));
-    m.def("render", &RenderPicture, py::arg("image"), py::arg("cell") = py::none());
+    m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,
+          "Runs the table's operation NAME with its arguments in the row's order (None: not given).");
+    m.def("operations", &OperationList, "The operation table: one dict a row.");
     m.def("writer_extensions", [] {
         std::vector<std::string> e;
         for (size_t i = 0; i < writerCount; ++i) e.push_back(g_writers[i].ext);

@@ -30,10 +30,12 @@ test_pkgs=(
   desktop-file-utils man-db
   python3-dev
   python3-xlib x11-xkb-utils
+  openbox                                           # the X cases run under a window manager too
 )
 # Benchmarks and whole-process timings.
 bench_pkgs=(
   hyperfine
+  python3-opencv
 )
 
 case $set_name in

@@ -3,7 +3,6 @@
 // font libraries, loaded only when asked for, so a command that draws nothing
 // starts without FreeType and fontconfig.
 #include "app/cli.h"
-#include "app/cli_render.h"
 #include "app/desktop.h"
 #include "kernel/inputfile.h"
 
@@ -41,4 +40,9 @@ int RunInModule(int argc, char** argv)
 
 int RunDesktop(int argc, char** argv) { return RunInModule(argc, argv); }
 
-int RenderCliCommand(CliCall& call) { return RunInModule(call.argc, call.argv); }
+// The rows whose work needs the window system run in the module, which binds them.
+int RunUnboundCommand(CliCall& call, const Operation&)
+{
+    call.ranElsewhere = true;
+    return RunInModule(call.argc, call.argv);
+}

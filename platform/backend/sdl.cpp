@@ -38,6 +38,7 @@ namespace {
 Window xWindow = 0;
 bool xWindowGone = false;
 XErrorHandler previousXError = nullptr;
+XIOErrorHandler previousXIOError = nullptr;
 
 int OnXError(Display* display, XErrorEvent* e)
 {
@@ -46,6 +47,14 @@ int OnXError(Display* display, XErrorEvent* e)
         return 0;
     }
     return previousXError ? previousXError(display, e) : 0;
+}
+
+// The X server gone (it ended, or the connection broke): Xlib cannot go on
+// and would print its own fatal message; one line of ours, and status 1.
+int OnXIOError(Display*)
+{
+    std::fputs("ordwell: the connection to the display was lost; the desktop ends\n", stderr);
+    std::_Exit(1);
 }
 #endif
 
@@ -63,6 +72,16 @@ void QuietAlsa()
     if (auto set = (Setter)dlsym(alsa, "snd_lib_error_set_handler")) set(QuietAlsaError);
 }
 
+// SDL, and this module with the handlers SDL may still call, stay loaded
+// until the process ends.
+void KeepLoaded()
+{
+    dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    Dl_info self;
+    if (dladdr((void*)QuietAlsaError, &self) && self.dli_fname)
+        dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 void EndSdl(bool audioUsed)
 {
     if (!audioUsed) {
@@ -70,18 +89,15 @@ void EndSdl(bool audioUsed)
     } else {
         // SDL's ALSA driver ends its device-watching thread only after one
         // more scan of every card, which takes up to seconds; the process
-        // ends it sooner. SDL stays loaded for that thread, and this module
-        // for the quiet ALSA error handler it may call.
-        dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        Dl_info self;
-        if (dladdr((void*)QuietAlsaError, &self) && self.dli_fname)
-            dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        // ends it sooner, with SDL loaded for that thread.
+        KeepLoaded();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // SDL has closed its connections: Xlib's own handler again, before this
+    // SDL has closed its connections: Xlib's own handlers again, before this
     // module is unloaded.
     XSetErrorHandler(previousXError);
+    XSetIOErrorHandler(previousXIOError);
     xWindow = 0;
     xWindowGone = false;
 #endif
@@ -106,8 +122,16 @@ struct SdlBackend : Backend {
 
     ~SdlBackend() override
     {
-        FreeCursors();
         if (audio) SDL_CloseAudioDevice(audio);
+        if (WindowGone()) {
+            // SDL's teardown of a window waits for the server to report it
+            // unmapped, which never happens for a window that no longer
+            // exists: the process ends without it, and the server frees the
+            // rest with the connection.
+            KeepLoaded();
+            return;
+        }
+        FreeCursors();
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -573,9 +597,9 @@ extern "C" __attribute__((visibility("default"))) Backend* OrdwellCreateSDLBacke
     if (options && options->scale > b->scale)
         std::fprintf(stderr, "ordwell: --scale %d does not fit the display (%dx%d); using %d\n", options->scale,
                      b->usable.w, b->usable.h, b->scale);
-    if (b->known && b->width <= b->usable.w && b->height <= b->usable.h)
-        SDL_SetWindowMinimumSize(b->window, b->width, b->height);
 #if defined(SDL_VIDEO_DRIVER_X11)
+    // After SDL's start, which may set a handler of its own.
+    previousXIOError = XSetIOErrorHandler(OnXIOError);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(b->window, &info) && info.subsystem == SDL_SYSWM_X11) {

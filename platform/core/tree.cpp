@@ -159,8 +159,11 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         w->style |= WS_DISABLED;
     if (wasDisabled == !enable) return wasDisabled;
     if (!enable) {
+        // A window that waits (under a modal box) holds neither the pointer
+        // nor a frame drag: the button's release would never reach it.
         if (InSubtree(g.focus, w)) SetFocus(0);
-        if (g.capture == w) ReleaseCapture();
+        if (InSubtree(g.capture, w)) ReleaseCapture();
+        if (InSubtree(g.tracking, w)) g.tracking = nullptr;
     }
     SendTo(w, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;

@@ -5,6 +5,7 @@
 // metrics and the beep.
 #include "platform/gdi/paint.h"
 #include "platform/backend/backend.h"
+#include "platform/user/usertext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,25 @@ void RestoreGlyph(DC* dc, RECT box)
     Triangle(dc, box, false, 3, 3);
 }
 
+// A caption or icon label as it fits width pixels in the font selected into
+// h: whole characters only, a cut text ending in "..." (or, where not even
+// that fits, the characters that do), so no character is shown in part.
+std::string FitText(HDC h, const std::string& text, int width)
+{
+    auto extent = [h](const std::string& t) {
+        SIZE s{0, 0};
+        GetTextExtentPoint(h, t.c_str(), (int)t.size(), &s);
+        return (int)s.cx;
+    };
+    if (extent(text) <= width) return text;
+    for (int end = PrevCharAt(text, (int)text.size()); end > 0; end = PrevCharAt(text, end))
+        if (extent(text.substr(0, end) + "...") <= width) return text.substr(0, end) + "...";
+    int end = 0;
+    while (end < (int)text.size() && extent(text.substr(0, NextCharAt(text, end))) <= width)
+        end = NextCharAt(text, end);
+    return text.substr(0, end);
+}
+
 DC* FrameDC(Window* w, bool withClient)
 {
     DC* dc = NewDC(DC::WindowDC, w);
@@ -220,7 +240,7 @@ void DrawIconic(Window* w)
     HDC h = H(dc);
     HGDIOBJ oldFont = SelectObject(h, GetStockObject(ANSI_VAR_FONT));
     SIZE s;
-    std::string text = w->text.substr(0, 40);
+    std::string text = FitText(h, w->text, W - 4);
     GetTextExtentPoint(h, text.c_str(), (int)text.size(), &s);
     int tw = std::min(W, (int)s.cx + 4);
     RECT label{(W - tw) / 2, 34, (W + tw) / 2, std::min(Hh, 34 + (int)s.cy + 2)};
@@ -319,7 +339,8 @@ void NcPaint(Window* w, const Region* area)
         SetTextColor(h, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         RECT t = textArea;
         InflateRect(&t, -2, 0);
-        DrawText(h, w->text.c_str(), (int)w->text.size(), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        const std::string text = FitText(h, w->text, t.right - t.left);
+        DrawText(h, text.c_str(), (int)text.size(), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(h, oldFont);
     }
     if (!RectEmpty(l.menu)) UserDrawMenuBar(H(w), w->menu, H(dc), &l.menu);

@@ -386,7 +386,17 @@ int RunModalDialog(HWND dlg, HWND owner, BOOL overEverything)
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
-    if (top && IsWindow(top) && IsWindowVisible(top) && !overEverything) SetActiveWindow(top);
+    if (top && IsWindow(top) && !IsWindowEnabled(top)) {
+        // Another modal box still waits (this one ran inside its loop): it
+        // comes back to the front, not the window it keeps disabled.
+        for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (IsWindowVisible(w) && IsWindowEnabled(w)) {
+                SetActiveWindow(w);
+                break;
+            }
+    } else if (top && IsWindow(top) && IsWindowVisible(top) && !overEverything) {
+        SetActiveWindow(top);
+    }
     if (quit) PostQuitMessage((int)msg.wParam);
     return result;
 }

@@ -234,6 +234,59 @@ void DrawDirItem(HWND dlg, const DRAWITEMSTRUCT* dis)
     (void)dlg;
 }
 
+// ---- Types and extensions (saving)
+// The extension a type row writes: its first pattern's ("*.fts;*.fits" gives
+// ".fts"), or "" for a row that matches any name.
+std::string RowExtension(const std::string& pattern)
+{
+    std::string first = pattern.substr(0, pattern.find(';'));
+    size_t t = first.find_last_not_of(" \t");
+    first = t == std::string::npos ? "" : first.substr(0, t + 1);
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0 || HasWildcards(first.substr(2))) return "";
+    return first.substr(1);
+}
+
+// The extension of a typed name's last component, dot included ("" when none).
+std::string TypedExtension(const std::string& name)
+{
+    std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    size_t dot = base.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
+}
+
+// While a name is typed into a save picker, the type list shows the row
+// whose patterns take its extension.
+void FollowTypedExtension(HWND dlg, PICKER* p)
+{
+    char buffer[4096];
+    GetDlgItemText(dlg, ID_NAME, buffer, sizeof buffer);
+    std::string ext = TypedExtension(buffer);
+    if (ext.empty() || HasWildcards(buffer)) return;
+    for (size_t i = 0; i < p->filters.size(); ++i) {
+        const std::string& pats = p->filters[i].second;
+        for (size_t at = 0; at <= pats.size();) {
+            size_t end = pats.find(';', at);
+            if (end == std::string::npos) end = pats.size();
+            std::string rowExt = RowExtension(pats.substr(at, end - at));
+            if (!rowExt.empty() && strcasecmp(rowExt.c_str(), ext.c_str()) == 0) {
+                if ((int)SendDlgItemMessage(dlg, ID_TYPES, LB_GETCURSEL, 0, 0) != (int)i)
+                    SendDlgItemMessage(dlg, ID_TYPES, LB_SETCURSEL, i, 0);
+                return;
+            }
+            at = end + 1;
+        }
+    }
+}
+
+// The chosen type's extension for a name typed without one (saving).
+std::string WithChosenExtension(HWND dlg, PICKER* p, const std::string& path)
+{
+    if (!p->save || !TypedExtension(path).empty()) return path;
+    int type = (int)SendDlgItemMessage(dlg, ID_TYPES, LB_GETCURSEL, 0, 0);
+    if (type < 0 || type >= (int)p->filters.size()) return path;
+    return path + RowExtension(p->filters[type].second);
+}
+
 // ---- Accepting a name
 int Ask(HWND dlg, PICKER* p, const std::string& text, UINT type)
 {
@@ -284,6 +337,10 @@ BOOL Accept(HWND dlg, PICKER* p)
     }
     if (ofn->lpstrDefExt && ofn->lpstrDefExt[0] && fs::path(path).extension().empty() && !Exists(path))
         path += std::string(".") + ofn->lpstrDefExt;
+    if (!Exists(path)) {
+        path = WithChosenExtension(dlg, p, path);
+        if (path.size() > typed.size()) typed = WithChosenExtension(dlg, p, typed);
+    }
     std::string dir = fs::path(path).parent_path().string();
     if (dir.empty()) dir = "/";
     BOOL exists = Exists(path);
@@ -460,6 +517,9 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
                 }
             }
             return TRUE;
+        case ID_NAME:
+            if (code == EN_CHANGE && p->save) FollowTypedExtension(dlg, p);
+            return TRUE;
         case ID_TYPES:
             if (code == LBN_SELCHANGE) {
                 int i = (int)SendDlgItemMessage(dlg, ID_TYPES, LB_GETCURSEL, 0, 0);
@@ -467,7 +527,15 @@ INT_PTR CALLBACK PickerProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
                     std::string pat = p->filters[i].second;
                     size_t t = pat.find_last_not_of(" \t");
                     p->pattern = t == std::string::npos ? "*" : pat.substr(0, t + 1);
-                    SetDlgItemText(dlg, ID_NAME, p->pattern.c_str());
+                    // Saving, a typed name stays and takes the chosen type's
+                    // extension (a name without one gets it when accepted).
+                    char typed[4096];
+                    GetDlgItemText(dlg, ID_NAME, typed, sizeof typed);
+                    std::string name = typed, ext = TypedExtension(name), rowExt = RowExtension(pat);
+                    if (!p->save || name.empty() || HasWildcards(name))
+                        SetDlgItemText(dlg, ID_NAME, p->pattern.c_str());
+                    else if (!ext.empty() && !rowExt.empty())
+                        SetDlgItemText(dlg, ID_NAME, (name.substr(0, name.size() - ext.size()) + rowExt).c_str());
                     FillFiles(dlg, p);
                 }
             }

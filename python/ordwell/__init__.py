@@ -3,13 +3,18 @@
 ``read`` gives an ``Image`` whose ``pixels`` (uint8, rows x columns), ``lut``
 and ``palette`` (256 x 3) are views of the kernel's own memory; every
 operation of the command line is a function of the same name that gives the
-command line's result. Failures raise ``Error`` (caption, text); the kernel's
-warnings arrive as ``OrdwellWarning``. Image arguments may also be paths.
+command line's result (each made from the kernel's operation table: see
+``help(ordwell.filter)``). Failures raise ``Error`` (caption, text); the
+kernel's warnings arrive as ``OrdwellWarning``. Image arguments may also be
+arrays or paths. Every call releases the GIL while the kernel works.
 """
 from ordwell._errors import Error, OrdwellWarning
-from ordwell._kernel import (Image, read, write, mirror, flip, rotate_left, rotate_right, scale,
-                             reduce, filter, combine, histogram, map, profile, render)
+from ordwell._kernel import Image, read, write
+from ordwell import _operations
 
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left",
-           "rotate_right", "scale", "reduce", "filter", "combine", "histogram", "map", "profile",
-           "render"]
+globals().update(_operations.FUNCTIONS)
+
+# map and filter stay attributes (ordwell.map, ordwell.filter) but not names
+# a star import brings: it must never hide Python's own.
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write"] + [
+    name for name in _operations.FUNCTIONS if name not in ("map", "filter")]

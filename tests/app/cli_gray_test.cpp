@@ -2,6 +2,7 @@
 // options and the settings file, and info/convert across the formats: build/ordwell
 // run in a scratch directory.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"
 #include "kernel/report.h"
@@ -40,7 +41,7 @@ protected:
     // A w x h gray PGM of a ramp with a little texture.
     HIMAGE Sample(const std::string& name, int16_t w = 40, int16_t h = 12)
     {
-        HIMAGE im = CreateImage(w, h);
+        HIMAGE im = TestImage(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 5 + y * 3 + (x * y) % 7) & 0xFF));

@@ -1,6 +1,7 @@
 // The command line as a user runs it: build/ordwell in a scratch directory,
 // its exit status, standard output and standard error.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
@@ -34,7 +35,7 @@ protected:
     HIMAGE Sample(const std::string& name, int16_t w = 37, int16_t h = 9)
     {
         std::mt19937 rng(5);
-        HIMAGE im = CreateImage(w, h);
+        HIMAGE im = TestImage(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 SetImagePixel(im, (int16_t)x, (int16_t)y,
@@ -248,8 +249,8 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
         HIMAGE (*make)(HIMAGE, Status&);
         const char* inverse;
     } cases[] = {
-        {"mirror", MirrorImage, "mirror"},
-        {"flip", FlipImage, "flip"},
+        {"mirror", [](HIMAGE s, Status& st) { return MirrorImage(s, st); }, "mirror"},
+        {"flip", [](HIMAGE s, Status& st) { return FlipImage(s, st); }, "flip"},
         {"rotate-left", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }, "rotate-right"},
         {"rotate-right", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); }, "rotate-left"},
     };
@@ -303,7 +304,7 @@ TEST_F(Cli, ScaleKeepsAspectAsTheDialogDoes)
 // one-pixel border, every other pixel the source's.
 HIMAGE Process(HIMAGE src, IRECT rect, int type, const CONVKERNEL* k)
 {
-    HIMAGE t = DuplicateImage(src);
+    HIMAGE t = TestDuplicate(src);
     CopyImageData(src, t);
     IMAGE* s = ImageRecord(src);
     int l = std::max<int>(rect.left, 1), top = std::max<int>(rect.top, 1);

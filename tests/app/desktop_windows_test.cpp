@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/file.h"
 #include "control/ids.h"
 #include "control/image.h"
@@ -82,7 +83,7 @@ HWND NewWindow()
 {
     FileNew(desk);
     Pump();
-    return hWndSrc;
+    return Desk().hWndSrc;
 }
 
 class Desktop : public testing::Test {
@@ -116,7 +117,7 @@ protected:
     }
     void SetUp() override
     {
-        for (HWND w : _hWndImage)
+        for (HWND w : Desk().hWndImage)
             if (IsWindow(w)) DestroyWindow(w);
         heard.clear();
         Pump();
@@ -132,7 +133,7 @@ protected:
             RegisterClass(&wc);
             mod = CreateWindow("Recorder", "module", WS_POPUP, 900, 0, 20, 20, desk, 0, PlatformInstance(), nullptr);
         }
-        hWndMod = mod;
+        Desk().hWndMod = mod;
         heard.clear();
         return mod;
     }
@@ -149,10 +150,10 @@ TEST_F(Desktop, StartsWithGrayMenusAndPlacedByScreen)
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right - r.left, 1024);
     EXPECT_EQ(r.bottom - r.top, 768 - 80);
-    EXPECT_TRUE(IsWindow(hWndStatus));
-    EXPECT_TRUE(IsWindow(_hWndTool[0]));
-    EXPECT_TRUE(IsWindow(_hWndTool[1]));
-    EXPECT_FALSE(_hWndTool[2]);
+    EXPECT_TRUE(IsWindow(Desk().hWndStatus));
+    EXPECT_TRUE(IsWindow(Desk().hWndTool[0]));
+    EXPECT_TRUE(IsWindow(Desk().hWndTool[1]));
+    EXPECT_FALSE(Desk().hWndTool[2]);
 }
 
 TEST_F(Desktop, NewWindowLaysOutAndZoomFollows)
@@ -187,15 +188,15 @@ TEST_F(Desktop, SourceMovesOnlyByDoubleClick)
 {
     HWND mod = Module();
     HWND a = NewWindow(), b = NewWindow();
-    EXPECT_EQ(hWndSrc, b);
+    EXPECT_EQ(Desk().hWndSrc, b);
     SendMessage(a, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessage(a, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump();
-    EXPECT_EQ(hWndSrc, b);
+    EXPECT_EQ(Desk().hWndSrc, b);
     heard.clear();
     SendMessage(a, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
     Pump();
-    EXPECT_EQ(hWndSrc, a);
+    EXPECT_EQ(Desk().hWndSrc, a);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard[0].msg, (UINT)WM_USER);
     EXPECT_EQ((HWND)heard[0].wParam, a);
@@ -213,11 +214,11 @@ TEST_F(Desktop, DestinationMarkerMovesAndZoomDropsIt)
     EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
     SendMessage(b, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(Caption(b), "Untitled - 100% > DST");
-    EXPECT_EQ(hWndDst, b);
+    EXPECT_EQ(Desk().hWndDst, b);
     SendMessage(desk, WM_COMMAND, IDM_ZOOMIN, 0);  // b is the source too
     Pump();
     EXPECT_EQ(Caption(b), "Untitled - 200%");
-    EXPECT_EQ(hWndDst, b);
+    EXPECT_EQ(Desk().hWndDst, b);
 }
 
 TEST_F(Desktop, CtrlDragStoresCornersAsDraggedAndSpareTheModule)
@@ -257,7 +258,7 @@ TEST_F(Desktop, PointerForwardedInImagePixelsFromTheSourceOnly)
     EXPECT_EQ((HWND)heard[0].wParam, b);
     EXPECT_EQ(LOWORD(heard[0].lParam), 50);
     EXPECT_EQ(HIWORD(heard[0].lParam), 25);
-    HWND mod = hWndMod;
+    HWND mod = Desk().hWndMod;
     DestroyWindow(mod);
     heard.clear();
     SendMessage(b, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));  // module gone: nothing to it
@@ -270,11 +271,11 @@ TEST_F(Desktop, ClosingTheSourceGraysMenusOtherWindowsDoNot)
     HWND a = NewWindow(), b = NewWindow();
     DestroyWindow(a);
     Pump();
-    EXPECT_EQ(hWndSrc, b);
+    EXPECT_EQ(Desk().hWndSrc, b);
     EXPECT_TRUE(MenusEnabled());
     DestroyWindow(b);
     Pump();
-    EXPECT_EQ(hWndSrc, (HWND)0);
+    EXPECT_EQ(Desk().hWndSrc, (HWND)0);
     EXPECT_FALSE(MenusEnabled());
 }
 
@@ -286,7 +287,7 @@ TEST_F(Desktop, EleventhWindowIsRefused)
     EXPECT_EQ(FileOpen(desk), -1);
     testing::internal::GetCapturedStdout();
     int live = 0;
-    for (HWND w : _hWndImage) live += IsWindow(w) ? 1 : 0;
+    for (HWND w : Desk().hWndImage) live += IsWindow(w) ? 1 : 0;
     EXPECT_EQ(live, IMAGE_SLOTS);
 }
 
@@ -295,7 +296,7 @@ TEST_F(Desktop, EleventhWindowIsRefused)
 TEST_F(Desktop, UndoExchangesWithTheSourceAndRelaysOut)
 {
     HWND w = NewWindow();
-    HIMAGE small = CreateImage(64, 32);
+    HIMAGE small = TestImage(64, 32);
     HIMAGE before = (HIMAGE)GetWindowWord(w, IW_IMAGE);
     SetUndoImage(small);
     SendMessage(desk, WM_COMMAND, IDM_UNDO, 0);
@@ -319,7 +320,7 @@ TEST_F(Desktop, StatusReadsThePixelUnderThePointer)
     Pump();
     // The status bar's level bars show lut[200] = (200, 200, 200): 13 pixels high.
     RECT r;
-    GetWindowRect(hWndStatus, &r);
+    GetWindowRect(Desk().hWndStatus, &r);
     int fw, fh, stride;
     const uint32_t* fb = PlatformFramebuffer(&fw, &fh, &stride);
     // The bar is outlined with the black pen: red from its second row down.
@@ -334,7 +335,7 @@ void DropFiles(const std::vector<std::string>& paths);  // the platform's drop i
 
 TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
 {
-    HIMAGE a = CreateImage(20, 10), b = CreateImage(30, 15);
+    HIMAGE a = TestImage(20, 10), b = TestImage(30, 15);
     ASSERT_EQ(PCXSave(a, "drop one.pcx"), 0);
     ASSERT_EQ(PCXSave(b, "two.pcx"), 0);
     DestroyImage(a);
@@ -344,13 +345,13 @@ TEST_F(Desktop, DroppedFilesOpenOneAfterAnother)
     DropFiles({std::string(cwd) + "/drop one.pcx", std::string(cwd) + "/two.pcx"});
     Pump();
     std::vector<std::string> captions;
-    for (HWND w : _hWndImage)
+    for (HWND w : Desk().hWndImage)
         if (IsWindow(w)) captions.push_back(Caption(w));
     ASSERT_EQ(captions.size(), 2u);
     EXPECT_EQ(captions[0], "drop one - 100%");
     EXPECT_EQ(captions[1], "two - 100%");
-    EXPECT_EQ(Caption(hWndSrc), "two - 100%");
-    EXPECT_STREQ(ImageOf(hWndSrc)->name, (std::string(cwd) + "/two.pcx").c_str());
+    EXPECT_EQ(Caption(Desk().hWndSrc), "two - 100%");
+    EXPECT_STREQ(ImageOf(Desk().hWndSrc)->name, (std::string(cwd) + "/two.pcx").c_str());
 }
 
 // ---- Progress strips, menus and panels

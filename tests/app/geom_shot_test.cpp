@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/oxl.h"
+#include "tests/test_image.h"
 #include "control/geom.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
@@ -43,21 +44,21 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     Pump(-1);
 
     // Rings around the centre, a picture that shows the zoom at a glance.
-    const HIMAGE image = CreateImage(1024, 1024);
+    const HIMAGE image = TestImage(1024, 1024);
     snprintf(ImageRecord(image)->name, sizeof ImageRecord(image)->name, "%s", "rings.pcx");
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1024; ++x) {
             const double r = std::hypot(x - 512.0, y - 512.0);
             SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)(128 + 127 * std::cos(r / 9.0)));
         }
-    const HWND window = CreateImageWindow(hWndMain);
+    const HWND window = CreateImageWindow(Desk().hWndMain);
     ASSERT_TRUE(window);
     SetWindowWord(window, IW_IMAGE, image);
     SetWindowWord(window, IW_ZOOM, 50);
     SendMessage(window, WM_USER, 0, 0);
     Pump(-1);
 
-    const HWND dialog = CreateDialog(PlatformInstance(), "SCALE", hWndMain, DP_SCALE);
+    const HWND dialog = CreateDialog(PlatformInstance(), "SCALE", Desk().hWndMain, DP_SCALE);
     ASSERT_TRUE(dialog);
     ShowWindow(dialog, SW_SHOW);
     Pump(-1);
@@ -99,7 +100,7 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     DestroyWindow(dialog);
     EXPECT_EQ(GetWindowWord(window, IW_IMAGE), image);  // cancelled: the image stays
-    DestroyWindow(hWndMain);
+    DestroyWindow(Desk().hWndMain);
     ReleaseUndoImage();
     SetReportHooks(old);
     PlatformStop();

@@ -17,8 +17,8 @@ static bool Same(const PALENTRY& e, int r, int g, int b)
 TEST(DesktopPalette, SectionsFollowTheirFormulas)
 {
     FillColors();
-    EXPECT_TRUE(Same(peGray[0], 0, 0, 0));
-    EXPECT_TRUE(Same(peGray[63], 252, 252, 252));
+    EXPECT_TRUE(Same(Desk().sections.peGray[0], 0, 0, 0));
+    EXPECT_TRUE(Same(Desk().sections.peGray[63], 252, 252, 252));
     // Band ends as the colour table lists them, first and last step of each.
     const int ends[8][6] = {
         {0, 0, 128, 0, 0, 247},   {0, 0, 255, 0, 119, 255},   {0, 128, 255, 0, 247, 136}, {0, 255, 127, 0, 136, 8},
@@ -26,15 +26,15 @@ TEST(DesktopPalette, SectionsFollowTheirFormulas)
     };
     for (int b = 0; b < 8; ++b) {
         SCOPED_TRACE(b);
-        EXPECT_TRUE(Same(pePseudo[8 * b], ends[b][0], ends[b][1], ends[b][2]));
-        EXPECT_TRUE(Same(pePseudo[8 * b + 7], ends[b][3], ends[b][4], ends[b][5]));
+        EXPECT_TRUE(Same(Desk().sections.pePseudo[8 * b], ends[b][0], ends[b][1], ends[b][2]));
+        EXPECT_TRUE(Same(Desk().sections.pePseudo[8 * b + 7], ends[b][3], ends[b][4], ends[b][5]));
     }
-    EXPECT_TRUE(Same(peUser[0], 0, 0, 0));
-    EXPECT_TRUE(Same(peUser[1], 63, 0, 0));
-    EXPECT_TRUE(Same(peUser[5], 0, 63, 0));
-    EXPECT_TRUE(Same(peUser[25], 0, 0, 63));
-    EXPECT_TRUE(Same(peUser[124], 252, 252, 252));
-    for (int i = 125; i < 128; ++i) EXPECT_TRUE(Same(peUser[i], 0, 0, 0));
+    EXPECT_TRUE(Same(Desk().sections.peUser[0], 0, 0, 0));
+    EXPECT_TRUE(Same(Desk().sections.peUser[1], 63, 0, 0));
+    EXPECT_TRUE(Same(Desk().sections.peUser[5], 0, 63, 0));
+    EXPECT_TRUE(Same(Desk().sections.peUser[25], 0, 0, 63));
+    EXPECT_TRUE(Same(Desk().sections.peUser[124], 252, 252, 252));
+    for (int i = 125; i < 128; ++i) EXPECT_TRUE(Same(Desk().sections.peUser[i], 0, 0, 0));
 }
 
 TEST(DesktopPalette, ImageEntriesUseOwnPaletteOnlyForColourImages)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "control/desktop_state.h"
+#include "tests/test_image.h"
 #include "control/status.h"
 #include "kernel/report.h"
 
@@ -45,7 +46,7 @@ TEST_F(UndoSlot, ExchangeTwiceRestores)
 {
     EXPECT_EQ(ExchangeUndoImage(5), 0);  // empty slot: nothing changes
     EXPECT_EQ(GetUndoImage(), 0);
-    HIMAGE a = CreateImage(8, 8), b = CreateImage(4, 4);
+    HIMAGE a = TestImage(8, 8), b = TestImage(4, 4);
     ASSERT_TRUE(SetUndoImage(a));
     HIMAGE shown = ExchangeUndoImage(b);
     EXPECT_EQ(shown, a);
@@ -58,7 +59,7 @@ TEST_F(UndoSlot, ExchangeTwiceRestores)
 
 TEST_F(UndoSlot, NewImageFreesTheOld)
 {
-    HIMAGE a = CreateImage(8, 8), b = CreateImage(8, 8);
+    HIMAGE a = TestImage(8, 8), b = TestImage(8, 8);
     SetUndoImage(a);
     SetUndoImage(b);
     EXPECT_EQ(ImageRecord(a), nullptr);
@@ -68,7 +69,7 @@ TEST_F(UndoSlot, NewImageFreesTheOld)
 TEST_F(UndoSlot, UnfreeableOldImageKeepsTheSlot)
 {
     SetKernelAllocator(&failing);
-    HIMAGE a = CreateImage(8, 8), b = CreateImage(8, 8);
+    HIMAGE a = TestImage(8, 8), b = TestImage(8, 8);
     SetUndoImage(a);
     failRelease = true;
     EXPECT_EQ(SetUndoImage(b), 0);
@@ -81,7 +82,7 @@ TEST_F(UndoSlot, UnfreeableOldImageKeepsTheSlot)
 
 TEST(StatusReading, InsideReadsValueAndLutOutsideKeepsThem)
 {
-    HIMAGE h = CreateImage(16, 8);
+    HIMAGE h = TestImage(16, 8);
     IMAGE* im = ImageRecord(h);
     SetImagePixel(h, 5, 7, 200);
     im->lut[200] = PALENTRY{10, 20, 30, 0};

@@ -28,14 +28,14 @@ TEST_F(ImageMenu, EachOperationOnKnownPixels)
     };
     const HWND b = OpenImage(
         8, 3, [](int x, int) { return B[x % 4]; }, "b.pcx");
-    hWndDst = b;
+    Desk().hWndDst = b;
     const HWND a = OpenImage(
         8, 3, [](int x, int) { return A[x % 4]; }, "a.pcx");
     for (const Case& c : cases) {
-        hWndSrc = a;
+        Desk().hWndSrc = a;
         oxl_FrameOp(c.op);
         Pump(-1);
-        const HWND r = hWndSrc;  // the new window took the focus
+        const HWND r = Desk().hWndSrc;  // the new window took the focus
         ASSERT_NE(r, a) << c.name;
         const HIMAGE im = Shown(r);
         EXPECT_STREQ(Im(im).name, c.name);
@@ -51,7 +51,7 @@ TEST_F(ImageMenu, TheResultIsTheCommonTopLeftPartBesideTheSource)
 {
     const HWND dst = OpenImage(
         320, 400, [](int x, int y) { return x + y; }, "d.pcx");
-    hWndDst = dst;
+    Desk().hWndDst = dst;
     const HWND src = OpenImage(
         640, 480, [](int x, int y) { return x ^ y; }, "s.pcx");
     SetWindowPos(src, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -59,7 +59,7 @@ TEST_F(ImageMenu, TheResultIsTheCommonTopLeftPartBesideTheSource)
     const HIMAGE srcBefore = Shown(src), dstBefore = Shown(dst);
     oxl_FrameOp(FRAME_XOR);
     Pump(-1);
-    const HWND r = hWndSrc;
+    const HWND r = Desk().hWndSrc;
     ASSERT_NE(r, src);
     const IMAGE& im = Im(Shown(r));
     EXPECT_EQ(im.width, 320);
@@ -80,20 +80,20 @@ TEST_F(ImageMenu, TheResultIsTheCommonTopLeftPartBesideTheSource)
 TEST_F(ImageMenu, TheSameWindowOnBothSides)
 {
     const HWND w = OpenImage(16, 4, [](int x, int y) { return 90 + x * 11 + y; });
-    hWndDst = w;
+    Desk().hWndDst = w;
     const HIMAGE in = Shown(w);
     for (int16_t op = 1; op <= 7; ++op) {
-        hWndSrc = w;
+        Desk().hWndSrc = w;
         oxl_FrameOp(op);
         Pump(-1);
-        const HIMAGE r = Shown(hWndSrc);
+        const HIMAGE r = Shown(Desk().hWndSrc);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 16; ++x) {
                 const uint8_t v = Px(in, x, y);
                 const uint8_t want = op == FRAME_ADD ? (uint8_t)(2 * v) : op == FRAME_SUB || op == FRAME_XOR ? 0 : v;
                 ASSERT_EQ(Px(r, x, y), want) << "op " << op << " at " << x << "," << y;
             }
-        DestroyWindow(hWndSrc);
+        DestroyWindow(Desk().hWndSrc);
         Pump(-1);
     }
 }
@@ -102,9 +102,9 @@ TEST_F(ImageMenu, MissingWindowsAreReportedAndNothingIsMade)
 {
     const HWND w = OpenImage(8, 8);
     const HWND gone = OpenImage(8, 8);
-    hWndDst = gone;
+    Desk().hWndDst = gone;
     DestroyWindow(gone);  // a closed destination leaves a stale handle
-    hWndSrc = w;
+    Desk().hWndSrc = w;
     testing::internal::CaptureStdout();
     oxl_FrameOp(FRAME_ADD);
     const HWND d = OpenDialog("FRAME", DP_FRAME);
@@ -131,10 +131,10 @@ TEST_F(ImageMenu, TenWindowsRefuseBothFrameAndDuplicate)
         ASSERT_TRUE(IsWindow(w));
         if (!first) first = w;
     }
-    hWndDst = first;
+    Desk().hWndDst = first;
     testing::internal::CaptureStdout();
     oxl_FrameOp(FRAME_OR);
-    DuplicateImageWindow(hWndSrc);
+    DuplicateImageWindow(Desk().hWndSrc);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "box: : Too many open images\nbox: : Too many open images\n");
     EXPECT_EQ(ImageWindows(), IMAGE_SLOTS);
     EXPECT_TRUE(kernelBoxes.empty());  // refused before any image was made
@@ -151,7 +151,7 @@ TEST_F(ImageMenu, DuplicateIsAFullCopyBesideTheWindow)
     im.rect = IRECT{2, 3, 4, 5};
     DuplicateImageWindow(w);
     Pump(-1);
-    const HWND c = hWndSrc;
+    const HWND c = Desk().hWndSrc;
     ASSERT_NE(c, w);
     const HIMAGE copy = Shown(c);
     ASSERT_NE(copy, Shown(w));
@@ -179,7 +179,7 @@ TEST_F(ImageMenu, DuplicateIsAFullCopyBesideTheWindow)
 TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
 {
     const HWND b = OpenImage(8, 2, [](int x, int) { return B[x % 4]; });
-    hWndDst = b;
+    Desk().hWndDst = b;
     const HWND a = OpenImage(8, 2, [](int x, int) { return A[x % 4]; });
     frameOp = FRAME_ADD;
     HWND d = OpenDialog("FRAME", DP_FRAME);
@@ -198,9 +198,9 @@ TEST_F(ImageMenu, FrameDialogRunsAndRemembersTheOperation)
     EXPECT_TRUE(Ended(d));
     EXPECT_EQ(stripTexts, (Strings{"Hello World!", "Ready.", "Initializing...", "Processing..."}));
     ASSERT_EQ(ImageWindows(), 3);
-    EXPECT_NE(hWndSrc, a);
-    EXPECT_STREQ(Im(Shown(hWndSrc)).name, "sub.pcx");
-    EXPECT_EQ(Px(Shown(hWndSrc), 1, 0), 246);
+    EXPECT_NE(Desk().hWndSrc, a);
+    EXPECT_STREQ(Im(Shown(Desk().hWndSrc)).name, "sub.pcx");
+    EXPECT_EQ(Px(Shown(Desk().hWndSrc), 1, 0), 246);
     DestroyWindow(d);
     frameOp = FRAME_ADD;
 }

@@ -3,6 +3,7 @@
 // runs that end without a result (Cancel between rows, a size of 0, a
 // transform without memory, an undo slot that cannot be freed).
 #include "tests/control/geom_fixture.h"
+#include "tests/test_image.h"
 
 #include "kernel/geo.h"
 
@@ -199,7 +200,7 @@ TEST_F(ImageMenu, BothDialogsRefuseToOpenWithoutASource)
     const HWND w = OpenImage(8, 8);
     DestroyWindow(w);
     Pump(-1);
-    ASSERT_FALSE(IsWindow(hWndSrc));
+    ASSERT_FALSE(IsWindow(Desk().hWndSrc));
     using Opening = std::pair<const char*, DLGPROC>;
     for (auto [name, proc] : {Opening{"SCALE", DP_SCALE}, Opening{"TRANSFORM", DP_TRANSFORM}}) {
         testing::internal::CaptureStdout();
@@ -290,11 +291,14 @@ TEST_F(ImageMenu, ATransformWithoutAResultLeavesTheSourceAsItWas)
     const HWND d = OpenDialog("TRANSFORM", DP_TRANSFORM);
     const KernelAllocator* before = UseFailing();
     failAlloc = true;
+    testing::internal::CaptureStdout();
     SendMessage(d, WM_COMMAND, IDOK, 0);
     Pump(-1, d);
+    const std::string shown = testing::internal::GetCapturedStdout();
     failAlloc = false;
     SetKernelAllocator(before);
-    EXPECT_FALSE(kernelBoxes.empty());
+    // The kernel's failure reaches the person as the desktop's box.
+    EXPECT_NE(shown.find("box: KERNEL ERROR (FBIO): Unable to Allocate Global Memory"), std::string::npos) << shown;
     EXPECT_EQ(Shown(w), old);
     EXPECT_EQ(Im(old).width, 40);
     EXPECT_EQ(GetUndoImage(), 0);
@@ -308,7 +312,7 @@ TEST_F(ImageMenu, AnUndoSlotThatCannotBeFreedKeepsTheWindowsImage)
     Status st;
     const HWND w = OpenImage(40, 30);
     const HIMAGE old = Shown(w);
-    const HIMAGE saved = CreateImage(4, 4);
+    const HIMAGE saved = TestImage(4, 4);
     SetUndoImage(saved);
     const HIMAGE result = MirrorImage(old, st);
     const KernelAllocator* before = UseFailing();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/winext.h"
+#include "tests/test_image.h"
 #include "control/file.h"
 #include "control/frame.h"
 #include "control/geom.h"
@@ -82,7 +83,7 @@ struct ImageMenu : testing::Test {
             wc.lpfnWndProc = StripRecorder;
             ASSERT_TRUE(RegisterClass(&wc));
         }
-        hWndSrc = hWndDst = 0;
+        Desk().hWndSrc = Desk().hWndDst = 0;
         ReleaseUndoImage();
     }
     void TearDown() override
@@ -109,7 +110,7 @@ struct ImageMenu : testing::Test {
     template <typename F>
     HWND OpenImage(int16_t w, int16_t h, F f, const char* name = "picture.pcx")
     {
-        const HIMAGE image = CreateImage(w, h);
+        const HIMAGE image = TestImage(w, h);
         IMAGE* im = ImageRecord(image);
         snprintf(im->name, sizeof im->name, "%s", name);
         for (int y = 0; y < h; ++y)
@@ -157,7 +158,7 @@ struct ImageMenu : testing::Test {
     int ImageWindows() const
     {
         int n = 0;
-        for (HWND w : _hWndImage) n += IsWindow(w) ? 1 : 0;
+        for (HWND w : Desk().hWndImage) n += IsWindow(w) ? 1 : 0;
         return n;
     }
 };

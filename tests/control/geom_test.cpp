@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/geom.h"
+#include "tests/test_image.h"
 #include "kernel/geo.h"
 #include "kernel/report.h"
 
@@ -29,7 +30,7 @@ struct GeomRun : testing::Test {
 
 HIMAGE Pattern(int16_t w, int16_t h)
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 31 + y * 17) & 0xFF));
     return im;
@@ -67,7 +68,7 @@ TEST_F(GeomRun, RequestedSizeFollowsTheAspectRuleInThirtyTwoBits)
         {10, 1000, 20000, 9, 1, 20000, INT16_MAX},
     };
     for (const Case& c : cases) {
-        const HIMAGE s = CreateImage(c.sw, c.sh);
+        const HIMAGE s = TestImage(c.sw, c.sh);
         const SCALESIZE got = ScaleRequestSize(s, c.w, c.h, c.keep);
         EXPECT_EQ(got.width, c.ew) << c.sw << "x" << c.sh << " typed " << c.w << "x" << c.h << " keep " << c.keep;
         EXPECT_EQ(got.height, c.eh) << c.sw << "x" << c.sh << " typed " << c.w << "x" << c.h << " keep " << c.keep;

@@ -3,6 +3,7 @@
 // and sums, qsort with ByteCompare, double square roots, SetImagePixel) on
 // random images, with runs long and short enough to take every code path.
 #include "kernel/area.h"
+#include "tests/test_image.h"
 #include "kernel/area_simd.h"
 #include "kernel/kernels.h"
 #include "tests/kernel/opsutil.h"
@@ -95,7 +96,7 @@ CONVKERNEL Kernel(int16_t divisor, std::initializer_list<int16_t> coef)
 std::vector<uint8_t> RowOf(Op op, HIMAGE src, int y, const CONVKERNEL* k = nullptr)
 {
     const IMAGE* s = ImageRecord(src);
-    HIMAGE t = CreateImage(s->width, s->height);
+    HIMAGE t = TestImage(s->width, s->height);
     EXPECT_EQ(Apply(op, src, t, 1, y, s->width - 2, k), 0);
     std::vector<uint8_t> row;
     for (int x = 1; x < s->width - 1; ++x) row.push_back(Px(t, x, y));
@@ -293,7 +294,7 @@ TEST_P(AreaPaths, WholeLargeImageEqualsTheRule)
 {
     HIMAGE src = Random(1024, 12, 5);
     for (Op op : {CONVOLVE, PREWITT, SOBEL, MEDIAN}) {
-        HIMAGE a = CreateImage(1024, 12), b = CreateImage(1024, 12);
+        HIMAGE a = TestImage(1024, 12), b = TestImage(1024, 12);
         for (int y = 1; y < 11; ++y) {
             Apply(op, src, a, 1, y, 1022, &kernelTable[9]);
             ReferenceRow(op, src, b, 1, y, 1022, &kernelTable[9]);
@@ -311,7 +312,7 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
     // column, so rows of (p, q) pairs reach every sum 0 ... 32767.
     constexpr int kW = 1024, kRows = 33, kH = 2 * kRows + 2;
     std::vector<int> sums(kRows * (kW - 2));
-    HIMAGE src = CreateImage(kW, kH);
+    HIMAGE src = TestImage(kW, kH);
     for (int r = 0; r < kRows; ++r)
         for (int x = 1; x < kW - 1; ++x) {
             const int S = std::min(r * (kW - 2) + x - 1, 32767);
@@ -323,7 +324,7 @@ TEST_P(AreaPaths, EveryQuotientOfEveryDivisor)
     for (int d = 1; d <= 700; ++d) divisors.insert(divisors.end(), {d, -d});
     for (int d : {1023, 1024, 1025, 4095, 9999, 16383, 16384, 16385, 32766, 32767, -32767, -32768})
         divisors.push_back(d);
-    HIMAGE t = CreateImage(kW, kH);
+    HIMAGE t = TestImage(kW, kH);
     for (int d : divisors) {
         const CONVKERNEL k = Kernel((int16_t)d, {0, 0, 0, 0, 128, 0, 0, 1, 0});
         for (int r = 0; r < kRows; ++r) ConvolveImageRow(src, t, 1, (int16_t)(2 * r + 1), kW - 2, &k);

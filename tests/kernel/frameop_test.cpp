@@ -142,11 +142,12 @@ TEST(FrameOp, RefusalsMakeNothing)
     Status st;
     EXPECT_EQ(FrameOpImage(a, a, FRAME_ADD, st), 0);
     SetKernelAllocator(nullptr);
-    // CreateImage's own box, then the operation's notice.
-    ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].text, "Unable to Allocate Global Memory");
+    // CreateImage's own notice, then the operation's.
+    EXPECT_TRUE(capture.boxes.empty());
     EXPECT_EQ(st.code, StatusCode::NO_MEMORY);
-    ASSERT_EQ(st.notices.size(), 1u);
+    ASSERT_EQ(st.notices.size(), 2u);
+    EXPECT_EQ(st.notices[0].text, "Unable to Allocate Global Memory");
+    st.notices.erase(st.notices.begin());
     EXPECT_EQ(st.notices[0].caption, "");
     EXPECT_EQ(st.notices[0].text, "Unable to create target image");
     EXPECT_EQ(st.notices[0].style, KB_OK);

@@ -2,6 +2,7 @@
 // that exercise whole tiles and the strips beside them, the inverses, the
 // record fields each result takes, and the refusals.
 #include "kernel/geo.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/opsutil.h"
 
@@ -208,7 +209,7 @@ TEST(GeoScale, WholeImageAndRowByRowFollowTheRule)
                 const int sy = c.from.h * i / c.to.h, sx = c.from.w * j / c.to.w;
                 ASSERT_EQ(w[(size_t)i * c.to.w + j], s[(size_t)sy * c.from.w + sx]) << j << "," << i;
             }
-        HIMAGE rows = CreateImage((int16_t)c.to.w, (int16_t)c.to.h);
+        HIMAGE rows = TestImage((int16_t)c.to.w, (int16_t)c.to.h);
         for (int16_t y = 0; y < c.to.h; ++y) ScaleImageRow(src, rows, y);
         EXPECT_EQ(Block(rows), Block(whole));
         // Rows outside the target are ignored.
@@ -227,8 +228,11 @@ TEST(GeoScale, SizesAboveTheLimitAreCutByCreateImage)
     HIMAGE big = ScaleImage(src, 2000, 8, st);
     ASSERT_NE(big, 0);
     EXPECT_EQ(ImageRecord(big)->width, 1024);
-    ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].text, "Width exceeds 1024 pixels, image will be truncated");
+    EXPECT_TRUE(capture.boxes.empty());
+    ASSERT_EQ(st.notices.size(), 1u);
+    EXPECT_EQ(st.notices[0].text, "Width exceeds 1024 pixels, image will be truncated");
+    EXPECT_TRUE(st.notices[0].warning);
+    EXPECT_TRUE(st.ok());
     EXPECT_EQ(Px(big, 1023, 7), 8 * 1023 / 1024 + 56);
     DestroyImage(big);
     DestroyImage(src);
@@ -260,11 +264,15 @@ TEST(GeoReduce, RefusesLevelsOutsideZeroToFour)
     HIMAGE src = Random(10, 7, 2);
     EXPECT_EQ(ReduceImage(src, 5, st), 0);
     EXPECT_EQ(ReduceImage(src, -1, st), 0);
-    EXPECT_TRUE(capture.boxes.empty());
+    EXPECT_TRUE(st.notices.empty());
     EXPECT_EQ(st.code, StatusCode::BAD_ARGUMENT);
-    // 10 x 7 by 16 would have no pixel: CreateImage refuses with its message.
-    EXPECT_EQ(ReduceImage(src, 4, st), 0);
-    EXPECT_EQ(capture.boxes.size(), 1u);
+    // 10 x 7 by 16 would have no pixel: refused with CreateImage's message.
+    Status none;
+    EXPECT_EQ(ReduceImage(src, 4, none), 0);
+    ASSERT_EQ(none.notices.size(), 1u);
+    EXPECT_EQ(none.notices[0].text, "Invalid image size 0 x 0");
+    EXPECT_EQ(none.code, StatusCode::BAD_ARGUMENT);
+    EXPECT_TRUE(capture.boxes.empty());
     DestroyImage(src);
 }
 
@@ -286,8 +294,9 @@ TEST(GeoFailure, NoResultWhenTheBlockCannotBeMade)
     EXPECT_EQ(ScaleImage(src, 3, 3, st), 0);
     EXPECT_EQ(ReduceImage(src, 1, st), 0);
     SetKernelAllocator(nullptr);
-    ASSERT_EQ(capture.boxes.size(), 5u);
-    for (const CapturedBox& b : capture.boxes) EXPECT_EQ(b.text, "Unable to Allocate Global Memory");
+    EXPECT_TRUE(capture.boxes.empty());
+    ASSERT_EQ(st.notices.size(), 5u);
+    for (const Notice& n : st.notices) EXPECT_EQ(n.text, "Unable to Allocate Global Memory");
     EXPECT_EQ(st.code, StatusCode::NO_MEMORY);
     DestroyImage(src);
 }

@@ -1,5 +1,6 @@
 // Histogram and gray-table algorithms, LUT files.
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
 
@@ -22,7 +23,7 @@ struct ProgressRecorder {
 
 HIMAGE Filled(int16_t w, int16_t h, uint8_t (*f)(int x, int y))
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, f(x, y));
     return im;
@@ -186,7 +187,7 @@ TEST(GrayTables, EqualizeEvenAndQuotaZero)
 TEST(GrayTables, GammaInFloatSteps)
 {
     GrayTables tables;
-    HIMAGE h = CreateImage(4, 4);
+    HIMAGE h = TestImage(4, 4);
     uint8_t t[256];
     SetGamma(h, t, 1.0f);  // over the image's 0.5
     EXPECT_EQ(t[128], 64);
@@ -269,7 +270,7 @@ TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
 
 TEST(GrayTables, ColoursAndTheDisplayTable)
 {
-    HIMAGE h = CreateImage(2, 2);
+    HIMAGE h = TestImage(2, 2);
     ImageRecord(h)->lut[5].flags = 3;
     SetLUT(h, 5, 0x00332211);
     EXPECT_EQ(ImageRecord(h)->lut[5].red, 0x11);
@@ -365,7 +366,7 @@ TEST(LUTFile, SaveThenLoadRoundTripsAndSaveIsAtomic)
     Status st;
     GrayTables tables;
     ScratchDir dir;
-    HIMAGE h = CreateImage(2, 2);
+    HIMAGE h = TestImage(2, 2);
     for (int i = 0; i < 256; ++i)
         SetLUT(h, (int16_t)i, (COLORVALUE)((i * 3) & 0xFF) | ((255 - i) << 8) | ((i / 2) << 16));
     std::string path = dir.File("r.lut");

@@ -8,6 +8,7 @@
 //   Handles
 //   Pixel access
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
 
@@ -74,7 +75,7 @@ std::vector<uint8_t> Block(HIMAGE h)
 // An image whose pixel (x, y) holds 16 * y + x + 1, so every pixel is distinct and non-zero.
 HIMAGE Numbered(int16_t w, int16_t h)
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     for (int16_t y = 0; y < h; ++y)
         for (int16_t x = 0; x < w; ++x) SetImagePixel(im, x, y, (int16_t)(16 * y + x + 1));
     return im;
@@ -86,7 +87,7 @@ HIMAGE Numbered(int16_t w, int16_t h)
 
 TEST(CreateImage, DefaultsOfANewImage)
 {
-    HIMAGE h = CreateImage(3, 2);
+    HIMAGE h = TestImage(3, 2);
     ASSERT_NE(h, 0);
     IMAGE* im = ImageRecord(h);
     EXPECT_STREQ(im->name, "Untitled");
@@ -123,7 +124,7 @@ TEST(CreateImage, StrideRoundsWidthUpToFour)
         int16_t w, stride;
     } cases[] = {{1, 4}, {3, 4}, {4, 4}, {5, 8}, {513, 516}, {1024, 1024}};
     for (auto c : cases) {
-        HIMAGE h = CreateImage(c.w, 1);
+        HIMAGE h = TestImage(c.w, 1);
         EXPECT_EQ(ImageRecord(h)->stride, c.stride) << "width " << c.w;
         DestroyImage(h);
     }
@@ -132,7 +133,7 @@ TEST(CreateImage, StrideRoundsWidthUpToFour)
 TEST(CreateImage, OversizeIsClampedWithWarningsWidthFirst)
 {
     ReportCapture cap;
-    HIMAGE h = CreateImage(1025, 10);
+    HIMAGE h = TestImage(1025, 10);
     ASSERT_NE(h, 0);
     EXPECT_EQ(cap.Lines(),
               std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated"});
@@ -146,7 +147,7 @@ TEST(CreateImage, OversizeIsClampedWithWarningsWidthFirst)
     DestroyImage(h);
 
     cap.boxes.clear();
-    h = CreateImage(1025, 1025);
+    h = TestImage(1025, 1025);
     EXPECT_EQ(cap.Lines(),
               (std::vector<std::string>{"KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
                                         "KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"}));
@@ -158,7 +159,7 @@ TEST(CreateImage, EmptyOrNegativeSizeIsRefusedWithAMessage)
 {
     for (auto [w, h] : {std::pair<int16_t, int16_t>{0, 5}, {5, 0}, {-3, 4}, {4, -32768}}) {
         ReportCapture cap;
-        EXPECT_EQ(CreateImage(w, h), 0) << w << " x " << h;
+        EXPECT_EQ(TestImage(w, h), 0) << w << " x " << h;
         ASSERT_EQ(cap.boxes.size(), 1u);
         EXPECT_EQ(cap.boxes[0].caption, kKernel);
     }
@@ -169,7 +170,7 @@ TEST(CreateImage, EmptyOrNegativeSizeIsRefusedWithAMessage)
 TEST_F(WithPlan, RecordAllocationFailureSkipsTheSizeChecks)
 {
     g_plan.failLocalAlloc = 0;
-    EXPECT_EQ(CreateImage(2000, 2000), 0);
+    EXPECT_EQ(TestImage(2000, 2000), 0);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Allocate Local Memory"});
     EXPECT_EQ(g_plan.liveGlobal, 0);
 }
@@ -177,7 +178,7 @@ TEST_F(WithPlan, RecordAllocationFailureSkipsTheSizeChecks)
 TEST_F(WithPlan, BlockAllocationFailureFreesTheRecord)
 {
     g_plan.failGlobalAlloc = 0;
-    EXPECT_EQ(CreateImage(10, 10), 0);
+    EXPECT_EQ(TestImage(10, 10), 0);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Allocate Global Memory"});
     EXPECT_EQ(g_plan.liveLocal, 0);
     EXPECT_EQ(g_plan.liveGlobal, 0);
@@ -185,11 +186,11 @@ TEST_F(WithPlan, BlockAllocationFailureFreesTheRecord)
 
 TEST_F(WithPlan, DuplicateReportsBothAllocationFailures)
 {
-    HIMAGE src = CreateImage(5, 5);
+    HIMAGE src = TestImage(5, 5);
     g_plan.failLocalAlloc = g_plan.localAllocs;
-    EXPECT_EQ(DuplicateImage(src), 0);
+    EXPECT_EQ(TestDuplicate(src), 0);
     g_plan.failGlobalAlloc = g_plan.globalAllocs;
-    EXPECT_EQ(DuplicateImage(src), 0);
+    EXPECT_EQ(TestDuplicate(src), 0);
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Allocate Local Memory",
                                                          "KERNEL ERROR (FBIO): Unable to Allocate Global Memory"}));
     EXPECT_EQ(g_plan.liveLocal, 1);
@@ -199,7 +200,7 @@ TEST_F(WithPlan, DuplicateReportsBothAllocationFailures)
 
 TEST_F(WithPlan, FailedBlockReleaseKeepsTheHandleValid)
 {
-    HIMAGE h = CreateImage(5, 5);
+    HIMAGE h = TestImage(5, 5);
     g_plan.failGlobalRelease = true;
     EXPECT_EQ(DestroyImage(h), h);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Free Global Memory"});
@@ -214,7 +215,7 @@ TEST_F(WithPlan, FailedBlockReleaseKeepsTheHandleValid)
 
 TEST_F(WithPlan, FailedRecordReleaseReportsAndReturnsNonZero)
 {
-    HIMAGE h = CreateImage(5, 5);
+    HIMAGE h = TestImage(5, 5);
     g_plan.failLocalRelease = true;
     EXPECT_NE(DestroyImage(h), 0);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Free Local Memory"});
@@ -235,12 +236,12 @@ TEST(Handles, StaleHandleIsRefusedEverywhere)
     ReportCapture cap;
     EXPECT_EQ(DestroyImage(0), 0);
     HIMAGE live = Numbered(4, 4);
-    HIMAGE h = CreateImage(4, 4);
+    HIMAGE h = TestImage(4, 4);
     ASSERT_EQ(DestroyImage(h), 0);
     EXPECT_EQ(ImageRecord(h), nullptr);
     EXPECT_EQ(LockImagePixels(h), nullptr);
     EXPECT_EQ(DestroyImage(h), 0);  // a second release frees nothing
-    EXPECT_EQ(DuplicateImage(h), 0);
+    EXPECT_EQ(TestDuplicate(h), 0);
     uint8_t buf[16] = {7, 7, 7, 7};
     GetImagePixel(h, 0, 0, buf);
     GetImageRow(h, 0, 0, buf, 4);
@@ -262,11 +263,11 @@ TEST(Handles, StaleHandleIsRefusedEverywhere)
 
 TEST(Handles, ReleasedHandleIsNotReissuedSoon)
 {
-    HIMAGE a = CreateImage(2, 2);
+    HIMAGE a = TestImage(2, 2);
     DestroyImage(a);
     std::vector<HIMAGE> made;
     for (int i = 0; i < 100; ++i) {
-        made.push_back(CreateImage(1, 1));
+        made.push_back(TestImage(1, 1));
         EXPECT_NE(made.back(), a);
     }
     for (HIMAGE h : made) DestroyImage(h);
@@ -281,7 +282,7 @@ TEST(DuplicateImage, CopiesEveryFieldButNotThePixels)
     s->gamma = 1.25f;
     s->rect = IRECT{1, 1, 3, 2};
     s->lut[7].red = 200;
-    HIMAGE dup = DuplicateImage(src);
+    HIMAGE dup = TestDuplicate(src);
     ASSERT_NE(dup, 0);
     IMAGE* d = ImageRecord(dup);
     EXPECT_NE(d->hPixels, s->hPixels);
@@ -297,7 +298,7 @@ TEST(DuplicateImage, CopiesEveryFieldButNotThePixels)
 
 TEST(CopyImagePal, CopiesBothTablesClearsFlagsTouchesNothingElse)
 {
-    HIMAGE a = CreateImage(3, 3), b = CreateImage(9, 2);
+    HIMAGE a = TestImage(3, 3), b = TestImage(9, 2);
     IMAGE* s = ImageRecord(a);
     for (int i = 0; i < 256; ++i) {
         s->palette[i] = PALENTRY{(uint8_t)(255 - i), 1, 2, 1};
@@ -324,7 +325,7 @@ TEST(CopyImagePal, CopiesBothTablesClearsFlagsTouchesNothingElse)
 
 TEST(PixelAccess, BottomUpAddressing)
 {
-    HIMAGE h = CreateImage(3, 2);
+    HIMAGE h = TestImage(3, 2);
     SetImagePixel(h, 2, 0, 7);
     SetImagePixel(h, 0, 1, 0x1FF);  // low byte
     std::vector<uint8_t> b = Block(h);
@@ -336,7 +337,7 @@ TEST(PixelAccess, BottomUpAddressing)
 
 TEST(PixelAccess, SinglePixelOutsideIsIgnored)
 {
-    HIMAGE h = CreateImage(3, 2);
+    HIMAGE h = TestImage(3, 2);
     for (auto [x, y] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 2}, {32767, 32767}, {-32768, 1}}) {
         SetImagePixel(h, (int16_t)x, (int16_t)y, 9);
         EXPECT_EQ(Px(h, x, y), 0xEE);
@@ -376,7 +377,7 @@ TEST(PixelAccess, RowRunsBothDirectionsWithClipping)
 
 TEST(PixelAccess, PutRowMirrorsGetRow)
 {
-    HIMAGE h = CreateImage(10, 2);
+    HIMAGE h = TestImage(10, 2);
     uint8_t buf[4] = {1, 2, 3, 4};
     PutImageRow(h, 8, 0, buf, 4);
     PutImageRow(h, 1, 1, buf, -4);
@@ -393,7 +394,7 @@ TEST(PixelAccess, PutRowMirrorsGetRow)
 
 TEST(PixelAccess, ColumnRunsBothDirections)
 {
-    HIMAGE h = CreateImage(3, 4);
+    HIMAGE h = TestImage(3, 4);
     uint8_t up[4] = {1, 2, 3, 4};
     PutImageCol(h, 1, 3, up, -4);  // bottom to top
     EXPECT_EQ(Px(h, 1, 3), 1);
@@ -429,7 +430,7 @@ TEST(PixelAccess, ScanAndPackedRects)
     GetImageRect(h, &r, buf);
     const uint8_t want[8] = {83, 84, 85, 86, 99, 100, 101, 102};
     EXPECT_EQ(std::memcmp(buf, want, 8), 0);
-    HIMAGE g = CreateImage(8, 8);
+    HIMAGE g = TestImage(8, 8);
     PutImageRect(g, &r, buf);
     EXPECT_EQ(Px(g, 2, 5), 83);
     EXPECT_EQ(Px(g, 5, 6), 102);
@@ -447,7 +448,7 @@ TEST(PixelAccess, ScanAndPackedRects)
 
 TEST(PixelAccess, FilledRunsClipToStrideAndHeight)
 {
-    HIMAGE h = CreateImage(10, 4);  // stride 12
+    HIMAGE h = TestImage(10, 4);  // stride 12
     SetImageRow(h, 8, 0, 10, 5);
     std::vector<uint8_t> b = Block(h);
     int row0 = 3 * 12;
@@ -473,7 +474,7 @@ TEST(PixelAccess, FilledRunsClipToStrideAndHeight)
 
 TEST(PixelAccess, RectOutlineLeavesBottomRightCorner)
 {
-    HIMAGE h = CreateImage(6, 5);
+    HIMAGE h = TestImage(6, 5);
     IRECT r{1, 1, 4, 3};
     SetImageRect(h, &r, 1);
     for (int y = 0; y < 5; ++y)
@@ -487,12 +488,12 @@ TEST(PixelAccess, RectOutlineLeavesBottomRightCorner)
 TEST(PixelAccess, CopiesClipToBothImages)
 {
     HIMAGE src = Numbered(8, 8);
-    HIMAGE dst = CreateImage(5, 4);
+    HIMAGE dst = TestImage(5, 4);
     IRECT past{3, 2, 9, 9};
     CopyImageRect(src, dst, &past);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(Px(dst, x, y), (x >= 3 && y >= 2) ? 16 * y + x + 1 : 0);
-    HIMAGE other = CreateImage(5, 4);
+    HIMAGE other = TestImage(5, 4);
     IRECT outside{6, 0, 9, 3};
     CopyImageRect(src, other, &outside);
     IRECT negative{-5, -5, -1, -1};
@@ -500,7 +501,7 @@ TEST(PixelAccess, CopiesClipToBothImages)
     EXPECT_EQ(Block(other), std::vector<uint8_t>(8 * 4, 0));
     // A source smaller than the destination area: only the overlap is copied.
     HIMAGE small = Numbered(2, 2);
-    HIMAGE big = CreateImage(8, 8);
+    HIMAGE big = TestImage(8, 8);
     CopyImageData(small, big);
     EXPECT_EQ(Px(big, 1, 1), 18);
     EXPECT_EQ(Px(big, 2, 1), 0);

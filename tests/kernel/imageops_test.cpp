@@ -7,6 +7,7 @@
 #include "kernel/imageops.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/opsutil.h"
+#include "tests/test_image.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ const KernelAllocator noBlocks{
 
 HIMAGE Copy(HIMAGE source)
 {
-    const HIMAGE h = DuplicateImage(source);
+    const HIMAGE h = TestDuplicate(source);
     CopyImageData(source, h);
     CopyImagePal(source, h);
     return h;
@@ -64,7 +65,7 @@ struct Heard {
 
 TEST(OperationStatus, EachFamilyGivesItsCodeAndNotices)
 {
-    ReportCapture capture;  // CreateImage's own boxes, which these do not repeat
+    ReportCapture capture;  // anything still raised through the report hooks
     const HIMAGE src = Random(8, 6, 3);
     ImageFilter median;
     ASSERT_TRUE(ParseImageFilter("median", median));
@@ -73,7 +74,7 @@ TEST(OperationStatus, EachFamilyGivesItsCodeAndNotices)
         std::function<HIMAGE(Status&)> run;
         bool noMemory;       // run with pixel blocks refused
         StatusCode code;     // of the failure
-        const char* notice;  // the failure's own notice, or nullptr for none
+        const char* notice;  // the failure's own notice, or nullptr: only CreateImage's, if any
     } cases[] = {
         {"mirror of no image", [](Status& s) { return MirrorImage(0, s); }, false, StatusCode::BAD_ARGUMENT, nullptr},
         {"rotate by 2", [&](Status& s) { return RotateImage(src, 2, s); }, false, StatusCode::BAD_ARGUMENT, nullptr},
@@ -104,12 +105,12 @@ TEST(OperationStatus, EachFamilyGivesItsCodeAndNotices)
         EXPECT_EQ(result, 0) << c.what;
         EXPECT_EQ(st.code, c.code) << c.what << ": " << StatusName(st.code);
         if (c.notice) {
-            ASSERT_EQ(st.notices.size(), 1u) << c.what;
-            EXPECT_EQ(st.notices[0].text, c.notice) << c.what;
-            EXPECT_FALSE(st.notices[0].warning) << c.what;
-        } else {
-            EXPECT_TRUE(st.notices.empty()) << c.what;
+            ASSERT_NE(st.Failure(), nullptr) << c.what;
+            EXPECT_EQ(st.Failure()->text, c.notice) << c.what;
+            EXPECT_EQ(st.notices.back().text, c.notice) << c.what;
         }
+        for (size_t i = 0; i + (c.notice ? 1 : 0) < st.notices.size(); ++i)
+            EXPECT_EQ(st.notices[i].caption, "KERNEL ERROR (FBIO)") << c.what << ": " << st.notices[i].text;
         if (!c.noMemory) continue;
         // With memory the same call makes its result and says nothing.
         Status fine;

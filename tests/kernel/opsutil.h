@@ -2,6 +2,7 @@
 // single pixels, and the whole picture as one vector for comparisons.
 #pragma once
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,7 @@ namespace ops_test {
 
 inline HIMAGE Filled(int w, int h, const std::function<int(int, int)>& value)
 {
-    HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
+    HIMAGE im = TestImage((int16_t)w, (int16_t)h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
     return im;

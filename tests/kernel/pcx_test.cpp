@@ -7,6 +7,7 @@
 //   Writing
 //   ImageMagick agrees
 #include "kernel/pcx.h"
+#include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/imagemagick.h"
 
@@ -72,7 +73,7 @@ Bytes Encode(HIMAGE h)
 // The data bytes of a one-row image of the given pixels.
 Bytes EncodeRow(const Bytes& row)
 {
-    HIMAGE h = CreateImage((int16_t)row.size(), 1);
+    HIMAGE h = TestImage((int16_t)row.size(), 1);
     PutImageRow(h, 0, 0, row.data(), (int16_t)row.size());
     Bytes f = Encode(h);
     DestroyImage(h);
@@ -361,7 +362,7 @@ TEST(LoadPCX, DamagedFilesNeverTouchMemoryOutside)
 {
     // Every truncation and many header mutations of a real file: any result, no crash.
     std::mt19937 rng(7);
-    HIMAGE src = CreateImage(37, 9);
+    HIMAGE src = TestImage(37, 9);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 37; ++x) SetImagePixel(src, (int16_t)x, (int16_t)y, (int16_t)((x / 5 + y * 40) & 0xFF));
     ImageRecord(src)->lut[3] = PALENTRY{200, 10, 10, 0};
@@ -477,7 +478,7 @@ TEST(LoadPCX, BothDecodersFollowTheRuleOnRandomStreams)
 
 TEST(PCXSave, HeaderOfAThreeByTwoImage)
 {
-    HIMAGE h = CreateImage(3, 2);
+    HIMAGE h = TestImage(3, 2);
     IMAGE* im = ImageRecord(h);
     im->lut[1] = PALENTRY{10, 20, 30, 0};
     im->lut[255] = PALENTRY{1, 2, 3, 0};
@@ -541,7 +542,7 @@ TEST(PCXSave, RoundTripKeepsPixelsAndColours)
     for (bool base : {false, true})
         for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 5}, {64, 64}, {1024, 3}, {333, 200}, {1024, 1024}}) {
             PCXUseBaseDecoder(base);
-            HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
+            HIMAGE src = TestImage((int16_t)w, (int16_t)h);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     // runs of every length up to a few hundred, noise, and bright values
@@ -570,7 +571,7 @@ TEST(PCXSave, RoundTripKeepsPixelsAndColours)
 TEST(PCXSave, FailuresKeepTheOldFile)
 {
     ScratchDir dir;
-    HIMAGE h = CreateImage(3, 3);
+    HIMAGE h = TestImage(3, 3);
     EXPECT_EQ(PCXSave(0, dir.File("x.pcx").c_str()), -1);
     for (std::string bad : {dir.File("no/such/dir/x.pcx"), dir.Path().string()}) {
         ReportCapture cap;
@@ -644,7 +645,7 @@ TEST(PCXImageMagick, OurFilesReadBackWithOurColours)
     for (auto [w, h, colour] :
          {std::tuple{37, 5, true}, {1, 1, false}, {301, 7, false}, {1024, 4, true}, {200, 100, true}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        HIMAGE src = CreateImage((int16_t)w, (int16_t)h);
+        HIMAGE src = TestImage((int16_t)w, (int16_t)h);
         IMAGE* im = ImageRecord(src);
         if (colour)
             for (int i = 0; i < 256; ++i) im->lut[i] = PALENTRY{(uint8_t)rng(), (uint8_t)rng(), (uint8_t)rng(), 0};

@@ -1,5 +1,6 @@
 // Profile sampling: the axis rule, the samples a line takes, brightness as displayed.
 #include "kernel/profile.h"
+#include "tests/test_image.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(Profile, HoldsTheEndPointToOneAxis)
 
 TEST(Profile, SamplesRightwardsAndDownwardsWithDisplayedBrightness)
 {
-    HIMAGE h = CreateImage(20, 10);
+    HIMAGE h = TestImage(20, 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) SetImagePixel(h, (int16_t)x, (int16_t)y, (int16_t)(x * 10 + y));
     IMAGE* im = ImageRecord(h);

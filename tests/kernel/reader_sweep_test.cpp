@@ -2,6 +2,7 @@
 // each cut of a valid file and a sweep of header bytes, refused cleanly or
 // read within bounds (the sanitizer build checks the bounds).
 #include "kernel/fts.h"
+#include "tests/test_image.h"
 #include "kernel/img.h"
 #include "kernel/pic.h"
 #include "kernel/png.h"
@@ -60,7 +61,7 @@ Bytes ValidFts()
 
 Bytes ValidPng()
 {
-    HIMAGE h = CreateImage(6, 5);
+    HIMAGE h = TestImage(6, 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) SetImagePixel(h, (int16_t)x, (int16_t)y, (int16_t)(x * y));
     std::vector<uint8_t> out;

@@ -2,6 +2,7 @@
 // and tiffinfo, astropy) and by our own reader gives the image's pixels, and
 // for TIFF its display table as the palette.
 #include "kernel/formats.h"
+#include "tests/test_image.h"
 #include "kernel/fts.h"
 #include "kernel/tiff.h"
 #include "tests/kernel/capture.h"
@@ -23,7 +24,7 @@ bool Have(const char* modules)
 // An odd-sized image with every value and a coloured display table.
 HIMAGE Sample()
 {
-    HIMAGE h = CreateImage(37, 19);
+    HIMAGE h = TestImage(37, 19);
     IMAGE* im = ImageRecord(h);
     for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 5), 0};
     for (int y = 0; y < 19; ++y)

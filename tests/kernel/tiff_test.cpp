@@ -2,6 +2,7 @@
 // through the reader table and compared with Pillow's decoding of the same
 // file; the writer's files read back by Pillow and tiffinfo.
 #include "kernel/formats.h"
+#include "tests/test_image.h"
 #include "kernel/tiff.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/displayed.h"
@@ -189,7 +190,7 @@ TEST(TIFF, FilesOfEveryKindReadAsTheirReferenceDecoderReadsThem)
 TEST(TIFF, RefusalsSayWhy)
 {
     ScratchDir dir;
-    HIMAGE h = CreateImage(3, 2);
+    HIMAGE h = TestImage(3, 2);
     std::vector<uint8_t> good;
     ASSERT_TRUE(EncodeTIFF(h, good));
     DestroyImage(h);

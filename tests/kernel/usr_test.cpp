@@ -1,5 +1,6 @@
 // Keyed settings lines, the user raw type's settings file, its reader and writer.
 #include "kernel/loaditem.h"
+#include "tests/test_image.h"
 #include "kernel/usr.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
@@ -281,7 +282,7 @@ TEST(USR, SaveWritesOnlyAFrameAndLeavesOtherFilesAlone)
 {
     ScratchDir dir;
     std::string path = dir.File("out.usr");
-    HIMAGE h = CreateImage(512, 480);
+    HIMAGE h = TestImage(512, 480);
     SetImagePixel(h, 0, 0, 11);
     SetImagePixel(h, 511, 479, 22);
     EXPECT_EQ(SaveUSR(h, path.c_str()), 0);
@@ -294,7 +295,7 @@ TEST(USR, SaveWritesOnlyAFrameAndLeavesOtherFilesAlone)
     DestroyImage(back);
     DestroyImage(h);
     // Another size is refused before the old file is touched.
-    HIMAGE small = CreateImage(4, 4);
+    HIMAGE small = TestImage(4, 4);
     EXPECT_EQ(SaveUSR(small, path.c_str()), -1);
     EXPECT_EQ(ReadBytes(path).size(), 245760u);
     DestroyImage(small);

@@ -2,6 +2,7 @@
 // the fuzzers' seeds: the small samples elsewhere never reach a 1024-wide
 // row or a whole 512 x 480 frame.
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "kernel/mtx.h"
 #include "kernel/pcx.h"
 #include "kernel/pgm.h"
@@ -21,7 +22,7 @@ using Bytes = std::vector<unsigned char>;
 // Bands of flat runs and noise, so both kinds of packet appear.
 HIMAGE Bands(int16_t w, int16_t h)
 {
-    HIMAGE im = CreateImage(w, h);
+    HIMAGE im = TestImage(w, h);
     uint32_t seed = 11;
     for (int16_t y = 0; y < h; ++y)
         for (int16_t x = 0; x < w; ++x) {

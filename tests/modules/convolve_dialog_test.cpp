@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "modules/convolve.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -22,15 +24,15 @@ struct ConvolveDialog : tooldialog::ToolDialog {
     void SetUp() override
     {
         OpenWindows("ConvolveTestWindow");
-        image = CreateImage(64, 40);
+        image = TestImage(64, 40);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x)
                 SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)((x * 37 + y * 11) & 0xFF));
         SetWindowWord(picture, IW_IMAGE, image);
-        hWndSrc = picture;
+        Desk().hWndSrc = picture;
         ReleaseUndoImage();
         Convolver(main);
-        dialog = hDlgConvolver;
+        dialog = ToolWindow(IDM_CONVOLUTION);
         ASSERT_TRUE(IsWindow(dialog));
         Pump(-1);
         SendMessage(dialog, WM_COMMAND, ID_TYPE0 + CT_MEDIAN, 0);
@@ -125,7 +127,7 @@ TEST_F(ConvolveDialog, ClosedSourceWindowEndsTheRunWithoutAResult)
 TEST_F(ConvolveDialog, ReplacedImageEndsTheRunWithoutAResult)
 {
     StartAndRunSomeRows();
-    const HIMAGE other = CreateImage(8, 8);
+    const HIMAGE other = TestImage(8, 8);
     SetWindowWord(picture, IW_IMAGE, other);  // as Undo or Scale would
     Pump(-1);
     EXPECT_EQ(convRun.target, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/report.h"
+#include "tests/test_image.h"
 #include "modules/convolve.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 HIMAGE Random(int w, int h, unsigned seed)
 {
     std::mt19937 rng(seed);
-    HIMAGE im = CreateImage((int16_t)w, (int16_t)h);
+    HIMAGE im = TestImage((int16_t)w, (int16_t)h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)(rng() & 0xFF));
     return im;

@@ -5,8 +5,12 @@
 // the real ones; the test sets hWndSrc as focusing an image window would.
 #pragma once
 #include "kernel/imageio.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "platform/win16.h"
+#include "modules/profiler.h"
+#include "modules/samp_dlg.h"
+#include "modules/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -62,21 +66,21 @@ protected:
     {
         if (IsWindow(main)) DestroyWindow(main);
         if (im) DestroyImage(im);
-        hWndSrc = 0;
+        Desk().hWndSrc = 0;
         PlatformStop();
     }
 
     // An image window at (30, 30) of the desk whose client area is the image.
     void OpenImage(int w, int h, const std::function<int(int, int)>& value)
     {
-        im = CreateImage((int16_t)w, (int16_t)h);
+        im = TestImage((int16_t)w, (int16_t)h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)value(x, y));
         image = CreateWindow("TestImageChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 30, w, h, main, 0,
                              PlatformInstance(), 0);
         SetWindowWord(image, 0, 100);
         SetWindowWord(image, 2, im);
-        hWndSrc = image;
+        Desk().hWndSrc = image;
         Pump();
     }
 
@@ -85,7 +89,7 @@ protected:
         MSG msg;
         for (int guard = 0; guard < 100000 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++guard) {
             bool taken = false;
-            for (HWND dialog : {hDlgProfiler, hDlgSampDlg})
+            for (HWND dialog : {ToolWindow(IDM_PROFILE), ToolWindow(IDM_SAMPDLG)})
                 if (!taken && IsWindow(dialog) && IsDialogMessage(dialog, &msg)) taken = true;
             if (taken) continue;
             TranslateMessage(&msg);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
+#include "tests/test_image.h"
 #include "control/desktop_state.h"
 #include "kernel/graytables.h"
 #include "modules/histo.h"
 #include "platform/win16.h"
 #include "tests/modules/dialog_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -18,16 +20,16 @@ struct PalMgrDialog : tooldialog::ToolDialog {
     void SetUp() override
     {
         OpenWindows("PalMgrTestWindow");
-        image = CreateImage(256, 4);  // pixel (x, y) = x
+        image = TestImage(256, 4);  // pixel (x, y) = x
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 256; ++x) SetImagePixel(image, (int16_t)x, (int16_t)y, (int16_t)x);
         for (int i = 0; i < 256; ++i) ImageRecord(image)->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
         SetWindowWord(picture, IW_IMAGE, image);
-        hWndSrc = picture;
+        Desk().hWndSrc = picture;
         palLock = palLimits = 0;
         palG = 0.5f;
         Histogram(main);
-        dialog = hDlgPalMgr;
+        dialog = ToolWindow(IDM_HISTOGRAM);
         ASSERT_TRUE(IsWindow(dialog));
         Pump();
     }
@@ -74,7 +76,7 @@ TEST_F(PalMgrDialog, OpensWithIdentityTablesAndAGrayBar)
     BOOL ok;
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_B, &ok, FALSE), 0u);
     EXPECT_EQ(GetDlgItemInt(dialog, PM_BOX_W, &ok, FALSE), 255u);
-    EXPECT_EQ(hWndMod, dialog);
+    EXPECT_EQ(Desk().hWndMod, dialog);
 }
 
 TEST_F(PalMgrDialog, CollapseThresholdsAtTheMiddle)
@@ -175,7 +177,7 @@ TEST_F(PalMgrDialog, LevelStripReleasesMoveTheMarkers)
 TEST_F(PalMgrDialog, SmoothRecountsWithThreePasses)
 {
     // A spike: 300 pixels of value 100 in an area of value 0.
-    const HIMAGE spike = CreateImage(31, 11);
+    const HIMAGE spike = TestImage(31, 11);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 30; ++x) SetImagePixel(spike, (int16_t)x, (int16_t)y, 100);
     SetWindowWord(picture, IW_IMAGE, spike);

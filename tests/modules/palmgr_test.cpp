@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/graytables.h"
+#include "tests/test_image.h"
 #include "modules/histo.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST(PalMgrLoad, StartsInThePicturesFolderOrHere)
 TEST(PalMgrBar, WritesTheMappedFileColoursAndTheLimits)
 {
     GrayTables tables;
-    HIMAGE im = CreateImage(4, 4);
+    HIMAGE im = TestImage(4, 4);
     for (int i = 0; i < 256; ++i) ImageRecord(im)->lut[i] = PALENTRY{9, 9, 9, (uint8_t)i};
     WritePaletteBar(im, tables, 0, 10, 240, g_blackColor, g_whiteColor);
     for (int i = 0; i < 256; ++i) {

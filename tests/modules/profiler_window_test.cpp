@@ -2,6 +2,7 @@
 // with the capture, and the plot drawn on the window where the rule puts it.
 #include "modules/profiler.h"
 #include "tests/modules/module_fixture.h"
+#include "modules/tools.h"
 
 namespace {
 
@@ -19,20 +20,20 @@ protected:
         OpenImage(640, 480, [](int x, int) { return x < 255 ? x : 255; });
         Profiler(main);
         Pump();
-        ASSERT_TRUE(IsWindow(hDlgProfiler));
+        ASSERT_TRUE(IsWindow(ToolWindow(IDM_PROFILE)));
     }
     void TearDown() override
     {
         if (GetCapture()) ReleaseCapture();
-        if (IsWindow(hDlgProfiler)) DestroyWindow(hDlgProfiler);
+        if (IsWindow(ToolWindow(IDM_PROFILE))) DestroyWindow(ToolWindow(IDM_PROFILE));
         ModuleDesk::TearDown();
     }
     void Line(int x0, int y0, int x1, int y1)
     {
-        Forward(hDlgProfiler, WM_LBUTTONUP, x0, y0);
-        Forward(hDlgProfiler, WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2);
-        Forward(hDlgProfiler, WM_MOUSEMOVE, x1, y1);
-        Forward(hDlgProfiler, WM_LBUTTONUP, x1, y1);
+        Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, x0, y0);
+        Forward(ToolWindow(IDM_PROFILE), WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2);
+        Forward(ToolWindow(IDM_PROFILE), WM_MOUSEMOVE, x1, y1);
+        Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, x1, y1);
     }
 };
 
@@ -42,41 +43,41 @@ TEST_F(ProfilerWindow, OpensAtTheDesktopsRightAndClaimsTheModuleRole)
 {
     RECT desk, dialog;
     GetWindowRect(main, &desk);
-    GetWindowRect(hDlgProfiler, &dialog);
+    GetWindowRect(ToolWindow(IDM_PROFILE), &dialog);
     EXPECT_EQ(dialog.right, desk.right - 10);
     EXPECT_EQ(dialog.top, desk.top + 45);
-    EXPECT_TRUE(IsWindowVisible(hDlgProfiler));
-    EXPECT_EQ(hWndMod, hDlgProfiler);
-    EXPECT_TRUE(IsDlgButtonChecked(hDlgProfiler, ID_PROFILE_REFRESH));
-    HWND first = hDlgProfiler;
-    hWndMod = 0;
+    EXPECT_TRUE(IsWindowVisible(ToolWindow(IDM_PROFILE)));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_PROFILE));
+    EXPECT_TRUE(IsDlgButtonChecked(ToolWindow(IDM_PROFILE), ID_PROFILE_REFRESH));
+    HWND first = ToolWindow(IDM_PROFILE);
+    Desk().hWndMod = 0;
     Profiler(main);  // a second start brings the same dialog forward
     Pump();
-    EXPECT_EQ(hDlgProfiler, first);
-    hWndMod = 0;
-    PostMessage(hDlgProfiler, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));  // its own click
+    EXPECT_EQ(ToolWindow(IDM_PROFILE), first);
+    Desk().hWndMod = 0;
+    PostMessage(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));  // its own click
     Pump();
-    EXPECT_EQ(hWndMod, hDlgProfiler);
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_PROFILE));
 }
 
 TEST_F(ProfilerWindow, FirstClickCapturesSecondPlotsAndReleases)
 {
-    Forward(hDlgProfiler, WM_MOUSEMOVE, 50, 50);  // no line yet: ignored
+    Forward(ToolWindow(IDM_PROFILE), WM_MOUSEMOVE, 50, 50);  // no line yet: ignored
     EXPECT_EQ(profileLine, 0);
-    Forward(hDlgProfiler, WM_LBUTTONUP, 100, 100);
+    Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, 100, 100);
     EXPECT_EQ(profileLine, 1);
     EXPECT_EQ(GetCapture(), image);
     // The rubber band is held to one axis: 30 across and 10 down is horizontal.
-    Forward(hDlgProfiler, WM_MOUSEMOVE, 130, 110);
+    Forward(ToolWindow(IDM_PROFILE), WM_MOUSEMOVE, 130, 110);
     EXPECT_EQ(profileEnd.x, 130);
     EXPECT_EQ(profileEnd.y, 100);
-    EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);  // inverted black
-    Forward(hDlgProfiler, WM_MOUSEMOVE, 110, 130);  // 10 across, 30 down: vertical
+    EXPECT_EQ(Client(image, 115, 100), 0xFFFFFFu);             // inverted black
+    Forward(ToolWindow(IDM_PROFILE), WM_MOUSEMOVE, 110, 130);  // 10 across, 30 down: vertical
     EXPECT_EQ(profileEnd.x, 100);
     EXPECT_EQ(profileEnd.y, 130);
     EXPECT_EQ(Client(image, 115, 100), BLACK);  // the old band is gone
     EXPECT_EQ(Client(image, 100, 115), 0xFFFFFFu);
-    Forward(hDlgProfiler, WM_LBUTTONUP, 110, 130);
+    Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, 110, 130);
     EXPECT_EQ(profileLine, 0);
     EXPECT_EQ(GetCapture(), (HWND)0);
     // The band is gone; the column is flat, so the gradient covers the scan line.
@@ -118,8 +119,8 @@ TEST_F(ProfilerWindow, VerticalCurveRightOfTheLineLeftOfItFromTheMiddle)
 
 TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
 {
-    CheckDlgButton(hDlgProfiler, ID_PROFILE_BRIGHTNESS, 0);
-    SendMessage(hDlgProfiler, WM_COMMAND, ID_PROFILE_BRIGHTNESS, 0);
+    CheckDlgButton(ToolWindow(IDM_PROFILE), ID_PROFILE_BRIGHTNESS, 0);
+    SendMessage(ToolWindow(IDM_PROFILE), WM_COMMAND, ID_PROFILE_BRIGHTNESS, 0);
     EXPECT_EQ(profileBrightness, 0);
     Line(0, 10, 300, 10);
     EXPECT_EQ(Client(image, 100, 88), BLACK);
@@ -131,16 +132,16 @@ TEST_F(ProfilerWindow, SwitchesLeftAndUpwardLinesAndTheOpenLineAcrossClosing)
 
     // Closing the dialog leaves the line open; the next click after
     // opening it again ends the line.
-    Forward(hDlgProfiler, WM_LBUTTONUP, 0, 300);
-    SendMessage(hDlgProfiler, WM_CLOSE, 0, 0);
+    Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, 0, 300);
+    SendMessage(ToolWindow(IDM_PROFILE), WM_CLOSE, 0, 0);
     Pump();
-    EXPECT_FALSE(IsWindow(hDlgProfiler));
-    EXPECT_EQ(hDlgProfiler, (HWND)0);
+    EXPECT_FALSE(IsWindow(ToolWindow(IDM_PROFILE)));
+    EXPECT_EQ(ToolWindow(IDM_PROFILE), (HWND)0);
     EXPECT_EQ(profileLine, 1);
     EXPECT_EQ(GetCapture(), image);
     Profiler(main);
     Pump();
-    Forward(hDlgProfiler, WM_LBUTTONUP, 200, 302);
+    Forward(ToolWindow(IDM_PROFILE), WM_LBUTTONUP, 200, 302);
     EXPECT_EQ(profileLine, 0);
     EXPECT_EQ(Client(image, 100, 300), RED);
 }

@@ -1,6 +1,7 @@
 // The render tool's geometry: the projection of the frame, the cells' order,
 // corners, heights and colours, and fb_SetPaletteEntries.
 #include "modules/render.h"
+#include "tests/test_image.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST(RenderSettings, CellSizeFollowsTheChoice)
 
 TEST(RenderPalette, SetPaletteEntriesCopiesIntoLutAndStopsAtItsEnd)
 {
-    HIMAGE im = CreateImage(4, 4);
+    HIMAGE im = TestImage(4, 4);
     PALENTRY entries[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
     fb_SetPaletteEntries(im, 10, 2, entries);
     IMAGE* r = ImageRecord(im);

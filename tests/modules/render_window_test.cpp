@@ -4,6 +4,7 @@
 #include "control/desktop_state.h"
 #include "modules/render.h"
 #include "tests/modules/module_fixture.h"
+#include "modules/tools.h"
 
 #include <vector>
 
@@ -19,16 +20,16 @@ protected:
     }
     void TearDown() override
     {
-        if (IsWindow(hWndRender)) DestroyWindow(hWndRender);
-        if (hPalMain) DeleteObject(hPalMain);
-        hPalMain = 0;
+        if (IsWindow(ToolWindow(IDM_RENDER))) DestroyWindow(ToolWindow(IDM_RENDER));
+        if (Desk().hPalMain) DeleteObject(Desk().hPalMain);
+        Desk().hPalMain = 0;
         ModuleDesk::TearDown();
     }
     // hPalMain as the source window loads it when it paints with the focus.
     void LoadPalette()
     {
         FillColors();
-        hPalMain = CreateImagePalette(*ImageRecord(im));
+        Desk().hPalMain = CreateImagePalette(*ImageRecord(im));
     }
 };
 
@@ -38,36 +39,36 @@ TEST_F(RenderWindow, OpensOnceAtItsPlaceAndTakesTheModuleRole)
 {
     Render(main);
     Pump();
-    ASSERT_TRUE(IsWindow(hWndRender));
+    ASSERT_TRUE(IsWindow(ToolWindow(IDM_RENDER)));
     RECT r;
-    GetWindowRect(hWndRender, &r);
+    GetWindowRect(ToolWindow(IDM_RENDER), &r);
     EXPECT_EQ(r.left, 200);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.right - r.left, 770);
     EXPECT_EQ(r.bottom - r.top, 400);
-    EXPECT_TRUE(IsWindowVisible(hWndRender));
-    EXPECT_EQ(hWndMod, hWndRender);
-    EXPECT_EQ(GetFocus(), hWndRender);
+    EXPECT_TRUE(IsWindowVisible(ToolWindow(IDM_RENDER)));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_RENDER));
+    EXPECT_EQ(GetFocus(), ToolWindow(IDM_RENDER));
     char caption[40];
-    GetWindowText(hWndRender, caption, sizeof caption);
+    GetWindowText(ToolWindow(IDM_RENDER), caption, sizeof caption);
     EXPECT_STREQ(caption, "Render");
-    EXPECT_NE(GetMenu(hWndRender), (HMENU)0);  // the class menu "Render"
+    EXPECT_NE(GetMenu(ToolWindow(IDM_RENDER)), (HMENU)0);  // the class menu "Render"
     WNDCLASS wc;
     ASSERT_TRUE(GetClassInfo(PlatformInstance(), "RenderPopup", &wc));
     EXPECT_EQ(wc.hIcon, LoadIcon(PlatformInstance(), "RENDER"));  // asked for as "Render"
     EXPECT_NE(wc.hIcon, (HICON)0);
-    HWND first = hWndRender;
+    HWND first = ToolWindow(IDM_RENDER);
     SetFocus(main);
-    hWndMod = 0;
+    Desk().hWndMod = 0;
     Render(main);
     Pump();
-    EXPECT_EQ(hWndRender, first);
-    EXPECT_EQ(hWndMod, hWndRender);
-    DestroyWindow(hWndRender);  // closed: the next Render makes a new one
+    EXPECT_EQ(ToolWindow(IDM_RENDER), first);
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_RENDER));
+    DestroyWindow(ToolWindow(IDM_RENDER));  // closed: the next Render makes a new one
     Render(main);
     Pump();
-    EXPECT_TRUE(IsWindow(hWndRender));
-    EXPECT_NE(hWndRender, first);
+    EXPECT_TRUE(IsWindow(ToolWindow(IDM_RENDER)));
+    EXPECT_NE(ToolWindow(IDM_RENDER), first);
 }
 
 TEST_F(RenderWindow, RenderCommandDrawsThePictureOnTheWindowAndKeepsIt)
@@ -76,36 +77,37 @@ TEST_F(RenderWindow, RenderCommandDrawsThePictureOnTheWindowAndKeepsIt)
     LoadPalette();
     Render(main);
     Pump();
-    PostMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);
+    PostMessage(ToolWindow(IDM_RENDER), WM_COMMAND, CM_RENDER_DRAW, 0);
     Pump();
     int w = 0, h = 0;
     std::vector<uint32_t> want;
     ASSERT_TRUE(RenderToPixels(im, 10, &w, &h, want));
     RECT client;
-    GetClientRect(hWndRender, &client);
+    GetClientRect(ToolWindow(IDM_RENDER), &client);
     ASSERT_EQ(client.right, w);
     ASSERT_EQ(client.bottom, h);
     size_t differ = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) differ += Client(hWndRender, x, y) != (want[(size_t)y * w + x] & 0xFFFFFF);
+        for (int x = 0; x < w; ++x)
+            differ += Client(ToolWindow(IDM_RENDER), x, y) != (want[(size_t)y * w + x] & 0xFFFFFF);
     EXPECT_EQ(differ, 0u);
     // A repaint draws nothing: the picture stays until something erases it.
-    InvalidateRect(hWndRender, 0, FALSE);
+    InvalidateRect(ToolWindow(IDM_RENDER), 0, FALSE);
     Pump();
-    EXPECT_EQ(Client(hWndRender, 243, 8), 0u);
+    EXPECT_EQ(Client(ToolWindow(IDM_RENDER), 243, 8), 0u);
     // Forwarded pointer messages go to the default procedure.
-    Forward(hWndRender, WM_LBUTTONUP, 5, 5);
-    EXPECT_EQ(Client(hWndRender, 243, 8), 0u);
+    Forward(ToolWindow(IDM_RENDER), WM_LBUTTONUP, 5, 5);
+    EXPECT_EQ(Client(ToolWindow(IDM_RENDER), 243, 8), 0u);
 }
 
 TEST_F(RenderWindow, WithoutASourceNothingIsDrawn)
 {
     Render(main);
     Pump();
-    hWndSrc = 0;
-    SendMessage(hWndRender, WM_COMMAND, CM_RENDER_DRAW, 0);  // "No image is selected." and nothing else
+    Desk().hWndSrc = 0;
+    SendMessage(ToolWindow(IDM_RENDER), WM_COMMAND, CM_RENDER_DRAW, 0);  // "No image is selected." and nothing else
     Pump();
-    EXPECT_EQ(Client(hWndRender, 243, 8), 0xC0C0C0u);
+    EXPECT_EQ(Client(ToolWindow(IDM_RENDER), 243, 8), 0xC0C0C0u);
 }
 
 TEST_F(RenderWindow, SettingsTakeEffectAtOnceAndStayAfterCancel)

@@ -1,5 +1,6 @@
 // The sample modules' report lines.
 #include "modules/samp_dlg.h"
+#include "tests/test_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 TEST(SampleReport, FromAnImageWindowAndFromItsOwnClientArea)
 {
-    HIMAGE im = CreateImage(512, 480);
+    HIMAGE im = TestImage(512, 480);
     std::strcpy(ImageRecord(im)->name, "/home/user/images/Lena.pcx");
     static SAMPLEREPORT r;
     FormatSampleReport(true, im, 100, &r);

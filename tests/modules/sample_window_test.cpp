@@ -2,6 +2,7 @@
 // report drawn for an image window's button release and for their own.
 #include "modules/samp_dlg.h"
 #include "tests/modules/module_fixture.h"
+#include "modules/tools.h"
 
 #include <cstring>
 
@@ -12,14 +13,15 @@ protected:
     void SetUp() override
     {
         ModuleDesk::SetUp();
-        RegisterSampleResources(PlatformInstance());
+        RegisterSampWinResources(PlatformInstance());
+        RegisterSampDlgResources(PlatformInstance());
         OpenImage(512, 480, [](int x, int y) { return (x + y) & 0xFF; });
         std::strcpy(ImageRecord(im)->name, "/data/frames/scene.mtx");
     }
     void TearDown() override
     {
-        if (IsWindow(hDlgSampDlg)) DestroyWindow(hDlgSampDlg);
-        if (IsWindow(hWndSampWin)) DestroyWindow(hWndSampWin);
+        if (IsWindow(ToolWindow(IDM_SAMPDLG))) DestroyWindow(ToolWindow(IDM_SAMPDLG));
+        if (IsWindow(ToolWindow(IDM_SAMPWIN))) DestroyWindow(ToolWindow(IDM_SAMPWIN));
         ModuleDesk::TearDown();
     }
     // How many rows of a report line hold something other than light gray.
@@ -41,73 +43,73 @@ TEST_F(SampleModules, DialogShowsItselfClaimsTheRoleAndReports)
 {
     SampDlg(main);
     Pump();
-    ASSERT_TRUE(IsWindow(hDlgSampDlg));
-    EXPECT_TRUE(IsWindowVisible(hDlgSampDlg));
-    EXPECT_EQ(hWndMod, hDlgSampDlg);
+    ASSERT_TRUE(IsWindow(ToolWindow(IDM_SAMPDLG)));
+    EXPECT_TRUE(IsWindowVisible(ToolWindow(IDM_SAMPDLG)));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPDLG));
     RECT desk, r;
     GetWindowRect(main, &desk);
-    GetWindowRect(hDlgSampDlg, &r);
+    GetWindowRect(ToolWindow(IDM_SAMPDLG), &r);
     EXPECT_EQ(r.right, desk.right - 10);
     EXPECT_EQ(r.top, desk.top + 45);
-    Forward(hDlgSampDlg, WM_LBUTTONUP, 20, 30);
-    EXPECT_GT(Inked(hDlgSampDlg, 0), 0);
-    EXPECT_GT(Inked(hDlgSampDlg, 1), 0);
-    EXPECT_GT(Inked(hDlgSampDlg, 2), 0);
-    hWndMod = 0;
-    PostMessage(hDlgSampDlg, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));  // its own client area
+    Forward(ToolWindow(IDM_SAMPDLG), WM_LBUTTONUP, 20, 30);
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPDLG), 0), 0);
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPDLG), 1), 0);
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPDLG), 2), 0);
+    Desk().hWndMod = 0;
+    PostMessage(ToolWindow(IDM_SAMPDLG), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));  // its own client area
     Pump();
-    EXPECT_GT(Inked(hDlgSampDlg, 0), 0);
-    EXPECT_EQ(Inked(hDlgSampDlg, 1), 0);
-    EXPECT_EQ(hWndMod, hDlgSampDlg);
-    HWND first = hDlgSampDlg;
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPDLG), 0), 0);
+    EXPECT_EQ(Inked(ToolWindow(IDM_SAMPDLG), 1), 0);
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPDLG));
+    HWND first = ToolWindow(IDM_SAMPDLG);
     SampDlg(main);
     Pump();
-    EXPECT_EQ(hDlgSampDlg, first);
+    EXPECT_EQ(ToolWindow(IDM_SAMPDLG), first);
 }
 
 TEST_F(SampleModules, DoubleClickedImageShowsTheDialogTheWindowIgnoresIt)
 {
     SampDlg(main);
     Pump();
-    ShowWindow(hDlgSampDlg, SW_HIDE);
-    hWndMod = 0;
-    Forward(hDlgSampDlg, WM_USER, 0, 0);
-    EXPECT_TRUE(IsWindowVisible(hDlgSampDlg));
-    EXPECT_EQ(hWndMod, hDlgSampDlg);
+    ShowWindow(ToolWindow(IDM_SAMPDLG), SW_HIDE);
+    Desk().hWndMod = 0;
+    Forward(ToolWindow(IDM_SAMPDLG), WM_USER, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(ToolWindow(IDM_SAMPDLG)));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPDLG));
 
     SampWin(main);
     Pump();
-    ASSERT_TRUE(IsWindow(hWndSampWin));
-    EXPECT_EQ(hWndMod, hWndSampWin);
-    Forward(hWndSampWin, WM_USER, 0, 0);
-    EXPECT_EQ(hWndMod, hWndSampWin);
+    ASSERT_TRUE(IsWindow(ToolWindow(IDM_SAMPWIN)));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPWIN));
+    Forward(ToolWindow(IDM_SAMPWIN), WM_USER, 0, 0);
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPWIN));
 }
 
 TEST_F(SampleModules, WindowReportsAndFocusClearsTheReport)
 {
     SampWin(main);
     Pump();
-    ASSERT_TRUE(IsWindow(hWndSampWin));
+    ASSERT_TRUE(IsWindow(ToolWindow(IDM_SAMPWIN)));
     RECT r;
-    GetWindowRect(hWndSampWin, &r);
+    GetWindowRect(ToolWindow(IDM_SAMPWIN), &r);
     EXPECT_EQ(r.left, 500);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.right - r.left, 400);
     EXPECT_EQ(r.bottom - r.top, 200);
-    EXPECT_EQ(GetFocus(), hWndSampWin);
-    EXPECT_EQ(hWndMod, hWndSampWin);
-    Forward(hWndSampWin, WM_RBUTTONUP, 20, 30);
-    EXPECT_GT(Inked(hWndSampWin, 2), 0);
+    EXPECT_EQ(GetFocus(), ToolWindow(IDM_SAMPWIN));
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPWIN));
+    Forward(ToolWindow(IDM_SAMPWIN), WM_RBUTTONUP, 20, 30);
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPWIN), 2), 0);
     SetFocus(main);
     Pump();
     SampWin(main);  // already open: the focus, which repaints it light gray
     Pump();
-    EXPECT_EQ(Inked(hWndSampWin, 0), 0);
-    EXPECT_EQ(Inked(hWndSampWin, 2), 0);
-    hWndMod = 0;
-    PostMessage(hWndSampWin, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Inked(ToolWindow(IDM_SAMPWIN), 0), 0);
+    EXPECT_EQ(Inked(ToolWindow(IDM_SAMPWIN), 2), 0);
+    Desk().hWndMod = 0;
+    PostMessage(ToolWindow(IDM_SAMPWIN), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump();
-    EXPECT_EQ(hWndMod, hWndSampWin);
-    EXPECT_GT(Inked(hWndSampWin, 0), 0);
-    EXPECT_EQ(Inked(hWndSampWin, 1), 0);
+    EXPECT_EQ(Desk().hWndMod, ToolWindow(IDM_SAMPWIN));
+    EXPECT_GT(Inked(ToolWindow(IDM_SAMPWIN), 0), 0);
+    EXPECT_EQ(Inked(ToolWindow(IDM_SAMPWIN), 1), 0);
 }

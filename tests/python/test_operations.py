@@ -122,7 +122,8 @@ def test_operation_failures_raise_what_they_always_raised(workdir):
     with pytest.raises(ordwell.Error) as raised:
         ordwell.profile(image, (50, 3), (60, 3))
     assert (raised.value.caption, raised.value.text) == ("profile", "the start point 50,3 lies outside the 40 x 12 image")
-    for bad, text in [(dict(gamma=1.5), "--gamma must be a number from 0.2 to 1.0"),
-                      (dict(stretch=(9, 9)), "--stretch must be LO,HI with 0 <= LO < HI <= 255")]:
-        with pytest.raises(ValueError, match=text.replace(".", r"\.")):
+    # The rule as the command line gives it, naming the keyword.
+    for bad, text in [(dict(gamma=1.5), "gamma must be a number from 0.2 to 1.0"),
+                      (dict(stretch=(9, 9)), "stretch must be LO,HI with 0 <= LO < HI <= 255")]:
+        with pytest.raises(ValueError, match="^" + text.replace(".", r"\.")):
             ordwell.map(image, **bad)

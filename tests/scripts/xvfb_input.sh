@@ -16,10 +16,29 @@
 #              stays), then answered No (the desktop stays), then Yes; nothing
 #              on standard error
 #   destroyed  `xdotool windowclose`: exit status 0 and one line saying why
+#   destroyed_wm    the same with a window manager (openbox) running
+#   wm_close_wm     the close of wm_close given by the window manager's own
+#                   key (Alt+F4 to openbox)
+#   display_lost    the X server ends under the desktop: status 1 and one
+#                   line saying why
+#   start_warning   a colour file named at start: its warning comes after
+#                   the About box, Enter answers the box and a click the
+#                   warning; the image is open and the mouse works (File >
+#                   Save as by clicks saves it)
 #   scale_fit  --scale 2 on a 1280x1024 screen: scale 1, wholly on the screen,
 #              one line on standard error
 #   resize     the window resized from outside: the screen shown centred at
 #              the factor that fits the new size
+#   escape_process  a median Process started by the convolution dialog's
+#              button, the image window clicked, Escape: the run stops though
+#              the dialog has lost the focus (the clicks and the key reach
+#              the desktop together while it is stopped, as a run of a few
+#              milliseconds is too quick for keys sent one after another);
+#              the image saved by Save As is the one read
+#   escape_render   Render at one-pixel cells (over half a second), Escape
+#              meanwhile, then the Settings dialog: the window keeps its blank
+#              client area under the dialog, as a headless run that never
+#              drew shows it (the dialog says the keys have all been taken)
 # The desktop is in step with the keys once its About box shows: that box is
 # waited for by comparing the window's pixels with a headless run's screenshot.
 # Exits 77 (skipped) with the reason when a tool is missing.
@@ -31,14 +50,16 @@ skip() { echo "skipped: $*"; exit 77; }
 [ -x /usr/bin/xdotool ] || skip "xdotool is missing"
 /usr/bin/python3 -c 'import Xlib, PIL' 2>/dev/null || skip "python3-xlib or python3-pil is missing"
 if [ "$case" = german ]; then [ -x /usr/bin/setxkbmap ] || skip "setxkbmap is missing"; fi
+case $case in *_wm) [ -x /usr/bin/openbox ] || skip "openbox is missing" ;; esac
 # The tools found above, whatever else is on PATH.
 xdotool() { /usr/bin/xdotool "$@"; }
 setxkbmap() { /usr/bin/setxkbmap "$@"; }
 
 work=$(mktemp -d)
-pid='' xpid=''
+pid='' xpid='' wmpid=''
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
 }
@@ -66,6 +87,21 @@ sys.stdout.buffer.write(b'P5 %d %d 255\n' % (w, h) + bytes(x * 255 // (w - 1) fo
   rm ramp.pgm
 }
 
+# A noise picture of 1024 x 1024: the median changes almost every pixel.
+noise() {
+  /usr/bin/python3 -c "
+import random, sys
+r = random.Random(1)
+sys.stdout.buffer.write(b'P5 1024 1024 255\n' + bytes(r.getrandbits(8) for _ in range(1024 * 1024)))" > noise.pgm
+  "$ordwell" convert noise.pgm "$1" > /dev/null || fail "no fixture $1"
+}
+
+# The centre of the window listed first with that class and caption in a headless listing.
+centre() {   # LISTING CLASS CAPTION
+  grep -m1 "^window $2 \"$3\"" "$1" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/' |
+    { read -r x y w h && echo "$((x + w / 2)) $((y + h / 2))"; }
+}
+
 # A server on a free display number.
 start_x() {   # WxH
   /usr/bin/Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3> display.txt 2> xvfb.log &
@@ -73,6 +109,20 @@ start_x() {   # WxH
   for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.05; done
   [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
   export DISPLAY=:$(head -1 display.txt)
+}
+
+# A window manager on that server, once it has taken the root window.
+start_wm() {
+  HOME=$work /usr/bin/openbox > wm.log 2>&1 &
+  wmpid=$!
+  for _ in $(seq 200); do
+    /usr/bin/python3 -c "
+from Xlib import display
+d = display.Display()
+raise SystemExit(0 if d.screen().root.get_full_property(d.intern_atom('_NET_SUPPORTING_WM_CHECK'), 0) else 1)" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start: $(cat wm.log)"
 }
 
 # The headless start of the same session: the About box's place and picture.
@@ -204,8 +254,9 @@ wm_close)
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ ! -s err.txt ] || fail "standard error is not empty"
   ;;
-destroyed)
+destroyed | destroyed_wm)
   start_x 1024x768
+  [ "$case" = destroyed_wm ] && start_wm
   reference
   start_desktop --scale 1
   about_shown
@@ -213,6 +264,75 @@ destroyed)
   ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'closed from outside' err.txt || fail "standard error is not one line saying why"
+  ;;
+wm_close_wm)
+  start_x 1024x768
+  start_wm
+  reference
+  start_desktop --scale 1
+  about_shown
+  xdotool key alt+F4
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended while the About box was open"
+  about_shown
+  xdotool key Return
+  xdotool key alt+F4
+  sleep 0.5
+  xdotool key n
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "ended although No was answered"
+  xdotool key alt+F4
+  sleep 0.5
+  xdotool key y
+  ends_within 60
+  [ $rc -eq 0 ] || fail "exit status $rc"
+  [ ! -s err.txt ] || fail "standard error is not empty"
+  ;;
+display_lost)
+  start_x 1024x768
+  reference
+  start_desktop --scale 1
+  about_shown
+  kill "$xpid"
+  xpid=''
+  ends_within 60
+  [ $rc -eq 1 ] || fail "exit status $rc"
+  [ "$(wc -l < err.txt)" -eq 1 ] && grep -q 'connection to the display was lost' err.txt ||
+    fail "standard error is not one line saying why"
+  ;;
+start_warning)
+  start_x 1024x768
+  # A true-colour picture: reading it says "Colours reduced to 256".
+  /usr/bin/python3 -c "
+import sys
+w, h = 64, 48
+sys.stdout.buffer.write(b'P6 %d %d 255\n' % (w, h) + bytes(v for y in range(h) for x in range(w) for v in (x * 4, y * 5, (x * y) % 256)))" > photo.ppm
+  reference
+  start_desktop --scale 1 photo.ppm
+  about_shown
+  xdotool key Return
+  # The warning's OK button, once the About box has gone (its caption is
+  # the same blue).
+  read -r ax _ aw _ <<< "$about"
+  for _ in $(seq 100); do
+    at=$(xwin box-button "$win" 20) || fail "no warning box: $at"
+    read -r bx by <<< "$at"
+    [ "$bx" -gt $((ax + aw)) ] && break
+    sleep 0.05
+  done
+  [ "$bx" -gt $((ax + aw)) ] || fail "the warning box did not show"
+  xdotool mousemove --window "$win" "$bx" "$by" click 1
+  sleep 0.5
+  # File > Save as... by clicks (the menu bar's File, then its fourth item).
+  xdotool mousemove --window "$win" 12 31 click 1
+  sleep 0.3
+  xdotool mousemove --window "$win" 40 101 click 1
+  sleep 0.3
+  xdotool key Home shift+End
+  type_name saved.pgm
+  xdotool key Return y
+  wait_file saved.pgm
+  "$ordwell" info saved.pgm | grep -q 'Width: 64' || fail "the saved file is not the picture"
   ;;
 scale_fit)
   start_x 1280x1024
@@ -233,6 +353,63 @@ resize)
   [ "$WIDTH" -eq 2048 ] && [ "$HEIGHT" -eq 1536 ] || fail "window ${WIDTH}x$HEIGHT, not at scale 2"
   xdotool windowsize --sync "$win" 1100 800
   about_shown 38 16   # (1100 - 1024) / 2, (800 - 768) / 2
+  ;;
+escape_process)
+  start_x 1024x768
+  noise noise.pcx
+  reference
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key c' 'windows' 'quit' > tool.script
+  "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
+  median=$(centre tool.txt BorRadio Median) process=$(centre tool.txt button Process)
+  image=$(centre tool.txt ImageChild "noise - 50%")
+  [ -n "$median" ] && [ -n "$process" ] && [ -n "$image" ] || fail "no convolution dialog headless: $(cat tool.txt)"
+  start_desktop --scale 1 noise.pcx
+  about_shown
+  xdotool key Return alt+t c
+  sleep 0.5
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $median click 1 mousemove --window "$win" $process
+  sleep 0.5
+  kill -STOP "$pid"
+  # shellcheck disable=SC2086
+  xdotool click 1 mousemove --window "$win" $image click 1 key Escape
+  kill -CONT "$pid"
+  xdotool key alt+f a Home shift+End
+  type_name kept.pcx
+  xdotool key Return y
+  wait_file kept.pcx
+  "$ordwell" convert noise.pcx read.pgm > /dev/null && "$ordwell" convert kept.pcx kept.pgm > /dev/null ||
+    fail "the saved file does not read"
+  cmp -s read.pgm kept.pgm || fail "the image was filtered: Escape did not stop the run"
+  ;;
+escape_render)
+  start_x 1024x768
+  noise noise.pcx
+  reference
+  # Tools > Render (the last item), its Settings: "1 Pixel", OK.
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' 'windows' 'quit' > tool.script
+  "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
+  one=$(centre tool.txt BorRadio "1 Pixel") ok=$(centre tool.txt BorBtn OK)
+  popup=$(grep -m1 '^window RenderPopup' tool.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
+  [ -n "$one" ] && [ -n "$ok" ] && [ -n "$popup" ] || fail "no render settings headless: $(cat tool.txt)"
+  # The same window never drawn, its Settings dialog open: what the screen must show.
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' "click $one" "click $ok" \
+    'key Alt+O' 'key s' 'screenshot blank.png' 'quit' > blank.script
+  "$ordwell" --headless --script blank.script noise.pcx > blank.txt 2>&1 || fail "headless run: $(cat blank.txt)"
+  start_desktop --scale 1 noise.pcx
+  about_shown
+  xdotool key Return alt+t Up Return
+  sleep 0.5
+  xdotool key alt+o s
+  sleep 0.5
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $one click 1 mousemove --window "$win" $ok click 1
+  sleep 0.5
+  xdotool key alt+o r
+  sleep 0.15
+  xdotool key Escape alt+o s
+  read -r px py pw ph <<< "$popup"
+  xwin match "$win" blank.png "$px" "$py" "$pw" "$ph" 30 || fail "the rendering was drawn: Escape did not stop it"
   ;;
 *)
   fail "unknown case"

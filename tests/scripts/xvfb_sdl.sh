@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The desktop on a real X display through the SDL back end:
 #   xvfb_sdl.sh ORDWELL SHOTCHECK SOURCE_DIR
-# Starts the desktop under Xvfb with a PCX named on the command line, takes a
-# screenshot from the X server, and checks it against a headless run of the
-# same start at pixels of the image window, its caption and the status bar.
+# Starts the desktop under Xvfb with a PCX named on the command line, answers
+# the About box (the file opens then), takes a screenshot from the X server,
+# and checks it against a headless run of the same start at pixels of the
+# image window, its caption and the status bar.
 # Exits 77 (skipped) when Xvfb, xwd, ImageMagick or the SDL module is missing.
 set -uo pipefail
 ordwell=$1 shotcheck=$2 src=$3
-for tool in xvfb-run xwd; do
+for tool in xvfb-run xwd xdotool; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 # ImageMagick reads the X server's dump, found by its full path: another
@@ -24,7 +25,7 @@ cd "$work"
   "$ordwell" convert ramp.pgm ramp.pcx || exit 1
 
 # The reference: the same start headless, then the window listing.
-printf 'screenshot headless.png\nwindows\nquit\n' > ref.script
+printf 'key Enter\nscreenshot headless.png\nwindows\nquit\n' > ref.script
 "$ordwell" --headless --script ref.script ramp.pcx > ref.txt 2>&1 || { cat ref.txt; exit 1; }
 
 cat > x.sh <<EOS
@@ -35,6 +36,8 @@ for i in \$(seq 1 100); do
   if xwd -root -silent > root.xwd 2>/dev/null && "$im" xwd:root.xwd x.png 2>/dev/null; then
     # Wait until the desktop has painted its status bar (not the X root's black).
     if "$shotcheck" x.png 5 740 000000 >/dev/null 2>&1; then continue; fi
+    # The About box is up: Enter answers it, and the named file opens.
+    sleep 0.5; xdotool key Return
     sleep 0.5; xwd -root -silent > root.xwd && "$im" xwd:root.xwd x.png; break
   fi
 done
@@ -51,7 +54,7 @@ read -r x y w h <<< "$(echo "$img" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0
 st=$(grep -m1 '^window StatusPopup' ref.txt)
 read -r sx sy sw sh <<< "$(echo "$st" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')"
 points=()
-for px in $((x + w - 10)) $((x + w - 25)) $((x + w - 40)); do   # right of the About box
+for px in $((x + w - 10)) $((x + w - 25)) $((x + w - 40)); do   # the image window's right side
   points+=("$px $((y + h - 5))" "$px $((y + h - 100))" "$px $((y + 8))")
 done
 for px in 3 100 300 420 600; do points+=("$((sx + px)) $((sy + 10))"); done

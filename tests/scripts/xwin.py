@@ -8,6 +8,11 @@
         presses the keys of those codes together (the first held while the
         next go down) and lets them go: the keys of the layout as they are,
         where xdotool would find a key by its symbol.
+    xwin.py box-button WINDOW SECONDS
+        waits until a message box shows in the window (the only active,
+        dark blue caption: the desktop's own is inactive under it) and
+        prints the window position of the middle of its default button, the
+        first thick black frame below the caption; exit 1 when none shows.
     xwin.py match WINDOW REF.png X Y W H SECONDS [DX DY]
         waits until the window shows the rectangle of REF.png (a headless
         screenshot of the same session) at scale 1, DX DY from its corner;
@@ -38,6 +43,36 @@ def press(d, codes):
         xtest.fake_input(d, X.KeyRelease, code)
     d.sync()
     return 0
+
+
+def box_button(w, seconds):
+    from PIL import Image, ImageChops
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            g = w.get_geometry()
+            raw = w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+            im = Image.frombytes("RGB", (g.width, g.height), raw, "raw", "BGRX")
+            r, gr, b = im.split()
+            caption = ImageChops.multiply(ImageChops.multiply(r.point(lambda v: 255 if v == 0 else 0),
+                                                              gr.point(lambda v: 255 if v == 0 else 0)),
+                                          b.point(lambda v: 255 if v == 128 else 0)).getbbox()
+            if caption:
+                px = im.load()
+                cx = (caption[0] + caption[2]) // 2
+                black = {y for y in range(caption[3], g.height) if px[cx, y] == (0, 0, 0)}
+                frame = sorted(y for y in black if y + 1 in black)   # a two-pixel frame's rows
+                if frame:
+                    bottom = next((y for y in frame if y > frame[0] + 4), None)
+                    if bottom is not None:
+                        print(cx, (frame[0] + bottom + 1) // 2)
+                        return 0
+        except Exception:   # not mapped yet
+            pass
+        if time.monotonic() > deadline:
+            print(f"no message box within {seconds}s")
+            return 1
+        time.sleep(0.05)
 
 
 def match(d, w, ref, x, y, width, height, seconds, dx, dy):
@@ -76,6 +111,8 @@ def main():
         return close(d, w)
     if command == "press":
         return press(d, [int(v) for v in sys.argv[3:]])
+    if command == "box-button":
+        return box_button(w, float(sys.argv[3]))
     if command == "match":
         x, y, width, height = (int(v) for v in sys.argv[4:8])
         dx, dy = (int(v) for v in (sys.argv[9:11] or [0, 0]))

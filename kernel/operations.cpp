@@ -1,0 +1,279 @@
+// The operation table and what every front end shares: reading an
+// argument's value, its range check, the texts for bad values and the usage
+// synopsis. Each row lives in its family's file (ops_*.cpp).
+#include "kernel/operations.h"
+
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+extern const Operation opConvert, opMirror, opFlip, opRotateLeft, opRotateRight, opScale, opReduce, opFilter, opCombine,
+    opHistogram, opMap, opProfile, opRender;
+
+// The order of the usage lines, the pages and Python's module.
+const Operation* const operations[] = {
+    &opConvert, &opMirror,  &opFlip,      &opRotateLeft, &opRotateRight, &opScale,  &opReduce,
+    &opFilter,  &opCombine, &opHistogram, &opMap,        &opProfile,     &opRender,
+};
+const size_t operationCount = sizeof operations / sizeof operations[0];
+
+const OpValue& OpCall::Value(const char* name) const
+{
+    for (size_t i = 0; i < op->argCount; ++i)
+        if (std::strcmp(op->args[i].name, name) == 0) return values[i];
+    assert(!"an argument the row does not hold");
+    return values.front();
+}
+
+IRECT OpCall::Rect(const char* name) const
+{
+    const OpValue& v = Value(name);
+    return IRECT{(int16_t)v.n[0], (int16_t)v.n[1], (int16_t)v.n[2], (int16_t)v.n[3]};
+}
+
+const Operation* FindOperation(const char* name)
+{
+    if (!name) return nullptr;
+    for (const Operation* op : operations)
+        if (std::strcmp(op->name, name) == 0 || PythonName(*op) == name) return op;
+    return nullptr;
+}
+
+std::string PythonName(const Operation& op)
+{
+    std::string name = op.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+size_t ImageCount(const Operation& op)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < op.argCount; ++i) n += op.args[i].type == OpType::IMAGE;
+    return n;
+}
+
+const char* OpTypeName(OpType type)
+{
+    switch (type) {
+    case OpType::IMAGE:
+        return "image";
+    case OpType::OUTPUT:
+        return "output";
+    case OpType::INT:
+        return "int";
+    case OpType::FLOAT:
+        return "float";
+    case OpType::STRING:
+        return "string";
+    case OpType::RECT:
+        return "rect";
+    case OpType::POINT:
+        return "point";
+    case OpType::FLAG:
+        return "flag";
+    case OpType::CHOICE:
+        return "choice";
+    case OpType::PATH:
+        return "path";
+    }
+    return "";
+}
+
+namespace {
+
+std::vector<std::string> Words(const char* text)
+{
+    std::vector<std::string> words;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ') ++p;
+        const char* end = p;
+        while (*end && *end != ' ') ++end;
+        if (end > p) words.emplace_back(p, end);
+        p = end;
+    }
+    return words;
+}
+
+// Whole decimal numbers within lo ... hi, as the command line has always read them.
+bool Whole(const char* text, long lo, long hi, long& value)
+{
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+// Exactly n numbers separated by commas.
+bool Numbers(const char* text, size_t n, long* out)
+{
+    std::string s = text;
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        size_t end = s.find(',', start);
+        if ((end == std::string::npos) != (i == n - 1)) return false;
+        std::string part = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!Whole(part.c_str(), LONG_MIN, LONG_MAX, out[i])) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool NumericChoices(const OpArg& a)
+{
+    std::vector<std::string> words = Words(a.choices);
+    return !words.empty() && std::isdigit((unsigned char)words[0][0]);
+}
+
+}  // namespace
+
+std::string ChoiceList(const char* choices, const char* last)
+{
+    std::vector<std::string> words = Words(choices);
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) out += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
+    return out;
+}
+
+std::string OpMust(const OpArg& a, const std::string& as)
+{
+    std::string must;
+    if (a.mustText)
+        must = a.mustText();
+    else if (a.must)
+        must = a.must;
+    else if (a.type == OpType::INT)
+        must = std::to_string(a.lo) + " to " + std::to_string(a.hi);
+    else if (a.type == OpType::RECT)
+        must = "L,T,R,B";
+    else if (a.type == OpType::CHOICE)
+        must = ChoiceList(a.choices);
+    else
+        must = "given";
+    return as + " must be " + must;
+}
+
+bool CheckOpValue(const OpArg& a, OpValue& v)
+{
+    switch (a.type) {
+    case OpType::INT:
+        return v.n[0] >= a.lo && v.n[0] <= a.hi;
+    case OpType::POINT:
+        for (int i = 0; i < 2; ++i)
+            if (v.n[i] < a.lo || v.n[i] > a.hi) return false;
+        return !a.ordered || v.n[0] < v.n[1];
+    case OpType::RECT:
+        for (long x : v.n)
+            if (x < a.lo || x > a.hi) return false;
+        return true;
+    case OpType::FLOAT: {
+        // The kernel keeps its numbers in float (gamma): checked as it will hold them.
+        const double kept = (double)(float)v.real;
+        return std::isfinite(v.real) && kept >= a.low && kept <= a.high;
+    }
+    case OpType::STRING:
+        return !a.valid || a.valid(v.text);
+    case OpType::CHOICE: {
+        std::vector<std::string> words = Words(a.choices);
+        const bool numeric = NumericChoices(a);
+        for (size_t i = 0; i < words.size(); ++i) {
+            bool same =
+                numeric ? std::atol(words[i].c_str()) == v.n[0] : strcasecmp(words[i].c_str(), v.text.c_str()) == 0;
+            if (same) {
+                v.choice = (int)i;
+                v.text = words[i];
+                v.n[0] = numeric ? std::atol(words[i].c_str()) : (long)i;
+                return true;
+            }
+        }
+        return false;
+    }
+    case OpType::IMAGE:
+    case OpType::OUTPUT:
+    case OpType::FLAG:
+    case OpType::PATH:
+        return true;
+    }
+    return false;
+}
+
+bool ReadOpValue(const OpArg& a, const char* text, OpValue& v)
+{
+    v.given = true;
+    switch (a.type) {
+    case OpType::INT:
+        // Within long, then the range: "99999999999999999999" is as bad as "ten".
+        if (!Whole(text, LONG_MIN, LONG_MAX, v.n[0])) return false;
+        break;
+    case OpType::POINT:
+        if (!Numbers(text, 2, v.n)) return false;
+        break;
+    case OpType::RECT:
+        if (!Numbers(text, 4, v.n)) return false;
+        break;
+    case OpType::FLOAT: {
+        char* end = nullptr;
+        errno = 0;
+        v.real = std::strtod(text, &end);
+        if (!*text || *end || errno) return false;
+        break;
+    }
+    case OpType::CHOICE:
+        v.text = text;
+        if (NumericChoices(a) && !Whole(text, LONG_MIN, LONG_MAX, v.n[0])) return false;
+        break;
+    case OpType::FLAG:
+        v.n[0] = 1;
+        break;
+    case OpType::STRING:
+    case OpType::PATH:
+    case OpType::IMAGE:
+    case OpType::OUTPUT:
+        v.text = text;
+        break;
+    }
+    return CheckOpValue(a, v);
+}
+
+std::pair<int, int> ExcludedOptions(const Operation& op, const std::vector<OpValue>& values)
+{
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const char* other = op.args[i].excludes;
+        if (!other || !values[i].given) continue;
+        for (size_t j = 0; j < op.argCount; ++j)
+            if (std::strcmp(op.args[j].name, other) == 0 && values[j].given) return {(int)i, (int)j};
+    }
+    return {-1, -1};
+}
+
+std::string OpSynopsis(const Operation& op)
+{
+    std::string out;
+    auto add = [&](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
+    auto optionText = [](const OpArg& a) { return std::string(a.word) + (*a.metavar ? " " : "") + a.metavar; };
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const OpArg& a = op.args[i];
+        if (!a.option) {
+            add(a.word);
+            continue;
+        }
+        // An option and the one it excludes (the next row) share one bracket.
+        std::string text = optionText(a);
+        if (a.excludes && i + 1 < op.argCount && std::strcmp(op.args[i + 1].name, a.excludes) == 0) {
+            text += " | " + optionText(op.args[i + 1]);
+            ++i;
+        }
+        add("[" + text + "]");
+    }
+    return out;
+}

@@ -1,0 +1,75 @@
+"""The package's operations, one function a row of the kernel's operation table.
+
+Each function has the row's signature (``inspect.signature`` and ``help`` show
+it) and its docstring; its arguments go to ``_kernel.run``, which checks them
+by the row's ranges and runs the kernel with the GIL released.
+"""
+import inspect
+import operator
+
+from ordwell import _kernel
+
+
+def _function(row):
+    parameters = []
+    for arg in row["args"]:
+        if arg["type"] == "output":   # the command line's OUT: Python returns the result
+            continue
+        if arg["option"]:
+            default = False if arg["type"] == "flag" else None
+            parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.KEYWORD_ONLY, default=default))
+        else:
+            parameters.append(inspect.Parameter(arg["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD))
+    names = tuple(p.name for p in parameters)
+    if row["threads"]:   # the work splits its rows across threads
+        parameters.append(inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=0))
+    signature = inspect.Signature(parameters)
+    run, command, threaded = _kernel.run, row["command"], row["threads"]
+
+    def operation(*args, **kwargs):
+        bound = signature.bind(*args, **kwargs)
+        bound.apply_defaults()
+        values = tuple(bound.arguments[name] for name in names)
+        if not threaded:
+            return run(command, values)
+        return run(command, values, operator.index(bound.arguments["threads"]))
+
+    operation.__name__ = operation.__qualname__ = row["name"]
+    operation.__module__ = "ordwell"
+    operation.__doc__ = row["doc"]
+    operation.__signature__ = signature
+    return operation
+
+
+#: The table's rows as the kernel gives them (name, command, gives, args, doc, ...).
+ROWS = tuple(_kernel.operations())
+#: The Python functions by name.
+FUNCTIONS = {row["name"]: _function(row) for row in ROWS if row["python"]}
+#: The operations a batch runs, by their Python names.
+BATCH = tuple(row["name"] for row in ROWS if row["batch"])
+
+
+def command_words(converters):
+    """Per batch operation, the command line's words after it as ``ordwell
+    batch`` reads them: converters of its words (the file each task reads
+    left out) and of its options (``None`` for a flag). ``converters`` maps a
+    row's argument type to the function that reads its text."""
+    commands = {}
+    for row in ROWS:
+        if not row["batch"]:
+            continue
+        words, options, file_seen = [], {}, False
+        for arg in row["args"]:
+            kind = arg["type"]
+            if kind == "output" or (kind == "image" and not file_seen):
+                file_seen = file_seen or kind == "image"
+                continue
+            if kind == "choice" and arg["choices"][:1].isdigit():
+                kind = "int"
+            convert = None if kind == "flag" else converters[kind]
+            if arg["option"]:
+                options[arg["word"]] = convert
+            else:
+                words.append(convert)
+        commands[row["name"]] = (words, options)
+    return commands
