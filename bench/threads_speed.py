@@ -72,7 +72,7 @@ def main():
     pixels = rng.integers(0, 256, (side, side), dtype=np.uint8)
     image = ordwell.Image(pixels)
     lut = np.clip((np.arange(256) - 30) * 255 // 190, 0, 255).astype(np.uint8)
-    width, height = side * 5 // 8, side * 3 // 8
+    width, height = 1024, 768  # a result is at most 1024 a side, as the Scale dialog makes it
 
     def cv_sobel(a):
         gx = cv2.Sobel(a, cv2.CV_32F, 1, 0, ksize=3)

@@ -344,7 +344,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSi
     } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
         size_t chunk = chunkRows * bytesPerLine;
-        std::vector<uint8_t> buffer(chunk + PCX_SLACK);
+        std::vector<uint8_t> buffer(chunk + PCX_SLACK);  // the call's own: the kernel keeps no buffer
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows,  0,          &buffer,    chunk};
         DecodeRows(begin, end, sink, map, identity, codec == PcxCodec::BASE);
