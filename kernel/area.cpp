@@ -1,7 +1,6 @@
-// Neighbourhood row operators. The original read each 3 x 3 window through
-// three locked row reads and wrote each result through the single-pixel
-// routine; here a call locks both blocks once and computes the run 16 or 32
-// pixels at a time (area_rows.h), with the same arithmetic: 16-bit wrapping
+// Neighbourhood row operators. A call locks both pixel blocks once and
+// computes the run 16 or 32 pixels at a time (area_rows.h), with the
+// arithmetic of the single-pixel rule: 16-bit wrapping
 // products and sums for the convolution, exact integer gradients, and the
 // median of nine. The scalar forms below are the rule itself, used for short
 // runs and checked against the vector forms pixel for pixel by the tests.
@@ -218,7 +217,7 @@ int16_t area_simd::ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t 
     if (!kernel) return 0;
     Run run(source, target, x, y, count);
     if (run.Empty()) return 0;
-    const int divisor = kernel->divisor ? kernel->divisor : 1;  // the original would trap on 0
+    const int divisor = kernel->divisor ? kernel->divisor : 1;  // 0 would trap: taken as 1
     switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor));

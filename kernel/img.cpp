@@ -72,7 +72,7 @@ size_t ImgExtent(const uint8_t* data, size_t size)
 HIMAGE LoadIMG(const char* path)
 {
     std::vector<uint8_t> bytes;
-    // Opened for reading only: a read-only file opens (the original asked for update).
+    // Opened for reading only, so a read-only file opens.
     if (LoadFileExtent(path, IMG_HEADER_SIZE, ImgExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeIMG(bytes.data(), bytes.size());
 }

@@ -68,7 +68,7 @@ int16_t SaveMTX(HIMAGE image, const char* path)
     IMAGE* im = ImageRecord(image);
     if (!im) return -1;
     SafeFile file;
-    // The original failed silently here; a save that did not happen says so.
+    // A save that did not happen says so.
     if (!file.Open(path)) {
         if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
         return -1;

@@ -78,7 +78,7 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
 HIMAGE LoadSBI(const char* path, int16_t shift)
 {
     std::vector<uint8_t> bytes;
-    // Opened for reading only: a read-only file opens (the original asked for update).
+    // Opened for reading only, so a read-only file opens.
     if (LoadFileExtent(path, SBI_DATA_OFFSET, SbiExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
     return DecodeSBI(bytes.data(), bytes.size(), shift);
 }
