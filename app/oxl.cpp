@@ -16,18 +16,12 @@
 
 namespace {
 const char MAIN_CLASS[] = "OXLMain";
-// Paths waiting to answer an Open of their own (files named at start,
-// dropped files, the script's `open`), oldest first.
-std::vector<std::string> pendingOpens;
-std::string openAnswer;
 constexpr UINT WM_OPENNEXT = WM_USER + 100;  // the desktop to itself: open the next path
 constexpr UINT WM_STARTUP = WM_USER + 101;   // the desktop to itself: the About box, then the files
-// Opens wait until the start's About box is answered, and one open waits for
-// the one before it: a box an open raises runs a message loop of its own, and
-// a second open or the About box run from inside it would leave two modal
-// boxes each disabling the other's windows.
-bool opensReady = false;
-bool opening = false;
+// Opens (Desk().pendingOpens) wait until the start's About box is answered,
+// and one open waits for the one before it: a box an open raises runs a
+// message loop of its own, and a second open or the About box run from
+// inside it would leave two modal boxes each disabling the other's windows.
 
 void Beeped(const char* text)
 {
@@ -68,16 +62,14 @@ void Command(HWND hWnd, int16_t id)
     }
 }
 
-// hPalMain's entries at the last palette change the desktop passed on.
-PALETTEENTRY lastRealized[IMAGE_COLORS];
-
 bool PaletteChanged()
 {
     PALETTEENTRY now[IMAGE_COLORS] = {};
     if (!Desk().hPalMain) return false;
     GetPaletteEntries(Desk().hPalMain, 0, IMAGE_COLORS, now);
-    if (std::memcmp(now, lastRealized, sizeof now) == 0) return false;
-    std::memcpy(lastRealized, now, sizeof now);
+    PALETTEENTRY* last = Desk().lastRealized;
+    if (std::memcmp(now, last, sizeof now) == 0) return false;
+    std::memcpy(last, now, sizeof now);
     return true;
 }
 
@@ -101,11 +93,11 @@ void Create(HWND hWnd)
     Desk().undo = 0;
     Status(hWnd);
     Desk().hPalMain = CreatePaletteOf(nullptr, IMAGE_COLORS);
-    std::memset(lastRealized, 0, sizeof lastRealized);
+    std::memset(Desk().lastRealized, 0, sizeof Desk().lastRealized);
     FillColors();
     DragAcceptFiles(hWnd, TRUE);
-    opensReady = false;
-    opening = false;
+    Desk().opensReady = false;
+    Desk().opening = false;
     PostMessage(hWnd, WM_USER, 0, 0);
     PostMessage(hWnd, WM_STARTUP, 0, 0);
 }
@@ -116,21 +108,22 @@ void Startup(HWND hWnd)
 {
     SendMessage(hWnd, WM_COMMAND, IDM_ABOUT, 0);
     if (!IsWindow(hWnd)) return;
-    opensReady = true;
-    if (!pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
+    Desk().opensReady = true;
+    if (!Desk().pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void OpenNext(HWND hWnd)
 {
-    if (!opensReady || opening || pendingOpens.empty()) return;
-    openAnswer = pendingOpens.front();
-    pendingOpens.erase(pendingOpens.begin());
-    opening = true;
-    Desk().openAnswer = openAnswer.c_str();
+    DESKTOP& desk = Desk();
+    if (!desk.opensReady || desk.opening || desk.pendingOpens.empty()) return;
+    desk.openPath = desk.pendingOpens.front();
+    desk.pendingOpens.erase(desk.pendingOpens.begin());
+    desk.opening = true;
+    desk.openAnswer = desk.openPath.c_str();
     FileOpen(hWnd);
-    Desk().openAnswer = nullptr;
-    opening = false;
-    if (IsWindow(hWnd) && !pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
+    desk.openAnswer = nullptr;
+    desk.opening = false;
+    if (IsWindow(hWnd) && !desk.pendingOpens.empty()) PostMessage(hWnd, WM_OPENNEXT, 0, 0);
 }
 
 void DropFiles(HDROP drop)
@@ -147,7 +140,7 @@ void DropFiles(HDROP drop)
 
 void QueueOpen(const char* path)
 {
-    pendingOpens.push_back(path);
+    Desk().pendingOpens.push_back(path);
     if (IsWindow(Desk().hWndMain)) PostMessage(Desk().hWndMain, WM_OPENNEXT, 0, 0);
 }
 

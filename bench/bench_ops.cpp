@@ -105,8 +105,14 @@ void Transform(benchmark::State& state, Make make)
     });
 }
 
-void BM_Mirror(benchmark::State& state) { Transform(state, MirrorImage); }
-void BM_Flip(benchmark::State& state) { Transform(state, FlipImage); }
+void BM_Mirror(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s, Status& st) { return MirrorImage(s, st); });
+}
+void BM_Flip(benchmark::State& state)
+{
+    Transform(state, [](HIMAGE s, Status& st) { return FlipImage(s, st); });
+}
 void BM_RotateLeft(benchmark::State& state)
 {
     Transform(state, [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); });

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
@@ -88,6 +90,15 @@ struct DESKTOP {
     // script's `open`, files named at start, dropped files); the checks
     // before and after the dialog run as usual.
     const char* openAnswer;
+    // The paths waiting to answer an Open of their own, oldest first, and
+    // the one answering now (openAnswer points into it). Opens wait until
+    // the start's About box is answered (opensReady), and one open waits
+    // for the one before it (opening).
+    std::vector<std::string> pendingOpens;
+    std::string openPath;
+    bool opensReady, opening;
+    // hPalMain's entries at the last palette change the desktop passed on.
+    PALETTEENTRY lastRealized[IMAGE_COLORS];
 };
 
 // The one record, reached through one pointer as an immediate-mode GUI

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "kernel/area_simd.h"
+#include "kernel/parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,41 +62,27 @@ int ByteCompare(const void* a, const void* b)
 
 namespace {
 
-// One call's run, clipped to the pixels whose window lies inside the source
+// One row's run, clipped to the pixels whose window lies inside the source
 // and which lie inside the target; the three source rows and the target row.
+// Built from records and blocks the caller resolved and locked, so the bands
+// of a threaded run touch no handle.
 struct Run {
-    HIMAGE source, target;
-    uint8_t* sp = nullptr;
-    uint8_t* tp = nullptr;
     const uint8_t* above = nullptr;
     const uint8_t* middle = nullptr;
     const uint8_t* below = nullptr;
     uint8_t* out = nullptr;
     int x0 = 0, x1 = 0;  // columns x0 ... x1 - 1
 
-    Run(HIMAGE s, HIMAGE t, int x, int y, int count) : source(s), target(t)
+    Run(const IMAGE& si, const uint8_t* sp, const IMAGE& ti, uint8_t* tp, int x, int y, int count)
     {
-        const IMAGE* si = ImageRecord(s);
-        const IMAGE* ti = ImageRecord(t);
-        if (!si || !ti || count <= 0 || y < 1 || y > si->height - 2 || y >= ti->height) return;
+        if (!sp || !tp || count <= 0 || y < 1 || y > si.height - 2 || y >= ti.height) return;
         x0 = std::max(x, 1);
-        x1 = std::min({x + count, si->width - 1, (int)ti->width});
+        x1 = std::min({x + count, si.width - 1, (int)ti.width});
         if (x0 >= x1) return;
-        sp = LockImagePixels(s);
-        tp = LockImagePixels(t);
-        if (!sp || !tp) {
-            x1 = x0;
-            return;
-        }
-        above = sp + PixelOffset(*si, 0, y - 1);
-        middle = sp + PixelOffset(*si, 0, y);
-        below = sp + PixelOffset(*si, 0, y + 1);
-        out = tp + PixelOffset(*ti, 0, y);
-    }
-    ~Run()
-    {
-        if (tp) UnlockImagePixels(target);
-        if (sp) UnlockImagePixels(source);
+        above = sp + PixelOffset(si, 0, y - 1);
+        middle = sp + PixelOffset(si, 0, y);
+        below = sp + PixelOffset(si, 0, y + 1);
+        out = tp + PixelOffset(ti, 0, y);
     }
     bool Empty() const { return x0 >= x1; }
     // Window byte i (row i / 3, column i % 3) of the pixel at column px.
@@ -104,6 +91,28 @@ struct Run {
         const uint8_t* r = i < 3 ? above : i < 6 ? middle : below;
         return r[px - 1 + i % 3];
     }
+};
+
+// Both images' records and blocks, resolved and locked once for a call.
+struct Blocks {
+    HIMAGE source, target;
+    const IMAGE* si;
+    const IMAGE* ti;
+    uint8_t* sp = nullptr;
+    uint8_t* tp = nullptr;
+
+    Blocks(HIMAGE s, HIMAGE t) : source(s), target(t), si(ImageRecord(s)), ti(ImageRecord(t))
+    {
+        if (!si || !ti) return;
+        sp = LockImagePixels(s);
+        tp = LockImagePixels(t);
+    }
+    ~Blocks()
+    {
+        if (tp) UnlockImagePixels(target);
+        if (sp) UnlockImagePixels(source);
+    }
+    bool Ok() const { return sp && tp; }
 };
 
 // Which vector loop a run takes: AVX2 where the processor has it, SSE2
@@ -169,11 +178,9 @@ uint8_t GradientPixel(const Run& run, int px, const CONVKERNEL& h, const CONVKER
     return (uint8_t)(v >= 255 ? 255 : v);
 }
 
-int16_t GradientRows(bool avx2, HIMAGE source, HIMAGE target, int x, int y, int count, const CONVKERNEL& h,
-                     const CONVKERNEL& k, bool sobel)
+void GradientRun(const Run& run, const CONVKERNEL& h, const CONVKERNEL& k, bool sobel, bool avx2)
 {
-    Run run(source, target, x, y, count);
-    if (run.Empty()) return 0;
+    if (run.Empty()) return;
     switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::GradientAvx2(Args(run), sobel);
@@ -186,7 +193,6 @@ int16_t GradientRows(bool avx2, HIMAGE source, HIMAGE target, int x, int y, int 
     default:
         for (int px = run.x0; px < run.x1; ++px) run.out[px] = GradientPixel(run, px, h, k);
     }
-    return 0;
 }
 
 // ---- Median
@@ -207,42 +213,9 @@ uint8_t MedianPixel(const Run& run, int px)
     return Med3(std::max({lo[0], lo[1], lo[2]}), Med3(mid[0], mid[1], mid[2]), std::min({hi[0], hi[1], hi[2]}));
 }
 
-}  // namespace
-
-// ---- Operators
-
-int16_t area_simd::ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
-                               const CONVKERNEL* kernel)
+void MedianRun(const Run& run, bool avx2)
 {
-    if (!kernel) return 0;
-    Run run(source, target, x, y, count);
-    if (run.Empty()) return 0;
-    const int divisor = kernel->divisor ? kernel->divisor : 1;  // 0 would trap: taken as 1
-    switch (PathFor(run, avx2)) {
-    case Path::Avx2:
-        area_simd::ConvolveAvx2(Args(run), PlanFor(*kernel, divisor));
-        break;
-#if defined(__SSE2__)
-    case Path::Sse2:
-        ConvolveRowsFor<Sse2>(Args(run), PlanFor(*kernel, divisor));
-        break;
-#endif
-    default:
-        for (int px = run.x0; px < run.x1; ++px) run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
-    }
-    return 0;
-}
-
-int16_t area_simd::GradientRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, bool sobel)
-{
-    return sobel ? GradientRows(avx2, source, target, x, y, count, sobelH, sobelV, true)
-                 : GradientRows(avx2, source, target, x, y, count, prewH, prewV, false);
-}
-
-int16_t area_simd::MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
-{
-    Run run(source, target, x, y, count);
-    if (run.Empty()) return 0;
+    if (run.Empty()) return;
     switch (PathFor(run, avx2)) {
     case Path::Avx2:
         area_simd::MedianAvx2(Args(run));
@@ -255,7 +228,83 @@ int16_t area_simd::MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x,
     default:
         for (int px = run.x0; px < run.x1; ++px) run.out[px] = MedianPixel(run, px);
     }
+}
+
+// ---- One row of any operator
+
+// What a row of each operator needs besides the run: the convolution's
+// kernel, with its divisor (0 taken as 1, since 0 would trap) and
+// its vector plan made once for all rows, and whether the AVX2 loops may run.
+struct RowOperator {
+    AreaOperator op;
+    const CONVKERNEL* kernel = nullptr;
+    bool avx2;
+    int divisor = 1;
+    area_simd::ConvPlan plan{};
+
+    RowOperator(AreaOperator o, const CONVKERNEL* k, bool a) : op(o), kernel(k), avx2(a)
+    {
+        if (op != AREA_CONVOLVE || !kernel) return;
+        divisor = kernel->divisor ? kernel->divisor : 1;
+        plan = PlanFor(*kernel, divisor);
+    }
+    void operator()(const Run& run) const
+    {
+        if (run.Empty()) return;
+        switch (op) {
+        case AREA_CONVOLVE:
+            if (!kernel) return;
+            switch (PathFor(run, avx2)) {
+            case Path::Avx2:
+                area_simd::ConvolveAvx2(Args(run), plan);
+                break;
+#if defined(__SSE2__)
+            case Path::Sse2:
+                ConvolveRowsFor<Sse2>(Args(run), plan);
+                break;
+#endif
+            default:
+                for (int px = run.x0; px < run.x1; ++px) run.out[px] = ConvolvePixel(run, px, kernel->coef, divisor);
+            }
+            return;
+        case AREA_PREWITT:
+            return GradientRun(run, prewH, prewV, false, avx2);
+        case AREA_SOBEL:
+            return GradientRun(run, sobelH, sobelV, true, avx2);
+        case AREA_MEDIAN:
+            return MedianRun(run, avx2);
+        }
+    }
+};
+
+int16_t OneRow(bool avx2, HIMAGE source, HIMAGE target, int x, int y, int count, AreaOperator op,
+               const CONVKERNEL* kernel)
+{
+    if (op == AREA_CONVOLVE && !kernel) return 0;
+    Blocks b(source, target);
+    if (!b.Ok()) return 0;
+    RowOperator(op, kernel, avx2)(Run(*b.si, b.sp, *b.ti, b.tp, x, y, count));
     return 0;
+}
+
+}  // namespace
+
+// ---- Operators
+
+int16_t area_simd::ConvolveRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count,
+                               const CONVKERNEL* kernel)
+{
+    return OneRow(avx2, source, target, x, y, count, AREA_CONVOLVE, kernel);
+}
+
+int16_t area_simd::GradientRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, bool sobel)
+{
+    return OneRow(avx2, source, target, x, y, count, sobel ? AREA_SOBEL : AREA_PREWITT, nullptr);
+}
+
+int16_t area_simd::MedianRow(bool avx2, HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
+{
+    return OneRow(avx2, source, target, x, y, count, AREA_MEDIAN, nullptr);
 }
 
 int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel)
@@ -276,4 +325,26 @@ int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count)
 {
     return area_simd::MedianRow(true, source, target, x, y, count);
+}
+
+int16_t AreaImageRows(HIMAGE source, HIMAGE target, const IRECT& area, AreaOperator op, const CONVKERNEL* kernel,
+                      int threads)
+{
+    if (op == AREA_CONVOLVE && !kernel) return 0;
+    Blocks b(source, target);
+    const int count = area.right - area.left;
+    if (!b.Ok() || count <= 0 || area.bottom <= area.top) return 0;
+    const RowOperator row(op, kernel, true);
+    // Rows read their neighbours in the source: the same image as both would
+    // have bands read rows another band is writing, so it goes row by row in
+    // order on this thread, as the desktop's row-per-message runs do.
+    if (source == target) threads = 1;
+    ParallelRows(
+        area.bottom - area.top, threads,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t y = area.top + begin; y < area.top + end; ++y)
+                row(Run(*b.si, b.sp, *b.ti, b.tp, area.left, (int)y, count));
+        },
+        count);
+    return 0;
 }

@@ -42,5 +42,17 @@ int16_t SobelImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_
 // The fifth smallest of the nine window bytes.
 int16_t MedianImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count);
 
+// The four operators by the numbers the command line's filter gives them.
+enum AreaOperator : int16_t { AREA_CONVOLVE = 1, AREA_PREWITT, AREA_SOBEL, AREA_MEDIAN };
+
+// Every row of area at once: target rows area.top ... area.bottom - 1, each
+// computed as the row routine of op computes columns area.left ...
+// area.right - 1 of it (kernel is the convolution's; the others ignore it).
+// The rows are split across threads (kernel/parallel.h; threads 0: the
+// default count), which gives the same pixels as one row after another;
+// source and target the same image go row by row on the caller's thread.
+int16_t AreaImageRows(HIMAGE source, HIMAGE target, const IRECT& area, AreaOperator op, const CONVKERNEL* kernel,
+                      int threads = 0);
+
 // qsort ordering of unsigned bytes: -1, 0 or 1.
 int ByteCompare(const void* a, const void* b);

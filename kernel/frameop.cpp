@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "kernel/parallel.h"
 #include "kernel/target.h"
 
 #if defined(__SSE2__)
@@ -95,7 +96,7 @@ int16_t FrameOpFromWord(const char* word)
     return 0;
 }
 
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status)
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status, int threads)
 {
     const IMAGE* a = ImageRecord(source);
     const IMAGE* b = ImageRecord(destination);
@@ -114,8 +115,14 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     uint8_t* pr = LockImagePixels(result);
     if (pa && pb && pr) {
         const RowFn row = kRows[operation - 1];
-        for (int y = 0; y < r->height; ++y)
-            row(pa + PixelOffset(*a, 0, y), pb + PixelOffset(*b, 0, y), pr + PixelOffset(*r, 0, y), r->width);
+        ParallelRows(
+            r->height, threads,
+            [&](int64_t begin, int64_t end) {
+                for (int64_t y = begin; y < end; ++y)
+                    row(pa + PixelOffset(*a, 0, (int)y), pb + PixelOffset(*b, 0, (int)y),
+                        pr + PixelOffset(*r, 0, (int)y), r->width);
+            },
+            r->width);
     }
     if (pr) UnlockImagePixels(result);
     if (pb && destination != source) UnlockImagePixels(destination);

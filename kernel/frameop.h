@@ -28,5 +28,6 @@ int16_t FrameOpFromWord(const char* word);
 // operation. When the result cannot be made, 0 with NO_MEMORY and the notice
 // "Unable to create target image" (empty caption, after CreateImage's own
 // message); an operation outside 1 ... 7 or a missing image gives 0 with
-// BAD_ARGUMENT.
-HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status);
+// BAD_ARGUMENT. The rows are split across threads (kernel/parallel.h; 0: the
+// default count), which gives the same pixels for every count.
+HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status, int threads = 0);

@@ -2,11 +2,14 @@
 // on whole rows, which gives the pixels a pixel-by-pixel move would.
 #include "kernel/geo.h"
 
+#include "kernel/parallel.h"
 #include "kernel/target.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +19,7 @@ namespace {
 
 // Start of picture row y (0 = top) in a locked bottom-up block.
 inline uint8_t* Row(uint8_t* block, const IMAGE& im, int y) { return block + PixelOffset(im, 0, y); }
+inline const uint8_t* Row(const uint8_t* block, const IMAGE& im, int y) { return block + PixelOffset(im, 0, y); }
 
 // The record fields every made-by-creation result takes from its source.
 void TakeColorAndName(const IMAGE& from, IMAGE& to)
@@ -59,12 +63,12 @@ void ReverseRow(const uint8_t* src, uint8_t* dst, int n)
 
 // Column map of the nearest-neighbour rule, map[j] = ws * j / wt, stepped
 // without a division per column.
-void ScaleColumns(int ws, int wt, int16_t* map)
+void ScaleColumns(int ws, int wt, int32_t* map)
 {
     const int step = ws / wt, extra = ws % wt;
     int q = 0, r = 0;
     for (int j = 0; j < wt; ++j) {
-        map[j] = (int16_t)q;
+        map[j] = q;
         q += step;
         r += extra;
         if (r >= wt) {
@@ -77,28 +81,27 @@ void ScaleColumns(int ws, int wt, int16_t* map)
 // A column map as runs of consecutive source columns: a reduction by a
 // little keeps long runs, which copy faster than byte by byte.
 struct ColumnRuns {
-    int count = 0;
-    int16_t start[IMAGE_SIDE_MAX + 1];  // target column where each run begins, and the end
-    int16_t from[IMAGE_SIDE_MAX];       // its first source column
+    std::vector<int32_t> start;  // target column where each run begins, and the end
+    std::vector<int32_t> from;   // its first source column
 
-    ColumnRuns(const int16_t* map, int n)
+    ColumnRuns(const int32_t* map, int n)
     {
         for (int j = 0; j < n; ++j)
             if (j == 0 || map[j] != map[j - 1] + 1) {
-                start[count] = (int16_t)j;
-                from[count] = map[j];
-                ++count;
+                start.push_back(j);
+                from.push_back(map[j]);
             }
-        start[count] = (int16_t)n;
+        start.push_back(n);
     }
-    bool Worthwhile(int n) const { return count * 8 <= n; }
+    bool Worthwhile(int n) const { return (int64_t)from.size() * 8 <= n; }
     void Copy(const uint8_t* src, uint8_t* dst) const
     {
-        for (int r = 0; r < count; ++r) memcpy(dst + start[r], src + from[r], (size_t)(start[r + 1] - start[r]));
+        for (size_t r = 0; r < from.size(); ++r)
+            memcpy(dst + start[r], src + from[r], (size_t)(start[r + 1] - start[r]));
     }
 };
 
-void GatherRow(const uint8_t* src, const int16_t* map, uint8_t* dst, int n)
+void GatherRow(const uint8_t* src, const int32_t* map, uint8_t* dst, int n)
 {
     int j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -130,19 +133,21 @@ inline void Transpose16(__m128i v[16])
 #endif
 
 // Target pixel (X, Y) of a quarter turn of a W x H source.
-inline uint8_t TurnedPixel(uint8_t* sp, const IMAGE& s, int direction, int X, int Y)
+inline uint8_t TurnedPixel(const uint8_t* sp, const IMAGE& s, int direction, int X, int Y)
 {
     return direction < 0 ? Row(sp, s, X)[s.width - 1 - Y] : Row(sp, s, s.height - 1 - X)[Y];
 }
 
-void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int direction)
+// Target rows y0 ... y1 - 1 of a quarter turn, y0 a multiple of 16 (a band
+// of whole tile rows; y1 a multiple of 16 too, or the target's height).
+void TurnRows(const uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int direction, int y0, int y1)
 {
     const int W = s.width, H = s.height;  // the target is H wide, W high
     int fullX = 0, fullY = 0;
 #if defined(__SSE2__)
     fullX = H & ~15;
     fullY = W & ~15;
-    for (int Y0 = 0; Y0 < fullY; Y0 += 16) {
+    for (int Y0 = y0; Y0 < std::min(y1, fullY); Y0 += 16) {
         for (int X0 = 0; X0 < fullX; X0 += 16) {
             __m128i v[16];
             if (direction < 0) {
@@ -163,40 +168,62 @@ void TurnPixels(uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int di
 #endif
     // The strips the tiles leave: the right-hand columns of every row, and the
     // bottom rows left of them.
-    for (int Y = 0; Y < W; ++Y) {
+    for (int Y = y0; Y < y1; ++Y) {
         uint8_t* out = Row(dp, d, Y);
         for (int X = (Y < fullY ? fullX : 0); X < H; ++X) out[X] = TurnedPixel(sp, s, direction, X, Y);
     }
+}
+
+// The whole quarter turn in bands of 16-row tile rows.
+void TurnPixels(const uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int direction, int threads)
+{
+    const int W = s.width;
+    ParallelRows((W + 15) / 16, threads,
+                 [&](int64_t begin, int64_t end) {
+                     TurnRows(sp, s, dp, d, direction, (int)begin * 16, (int)std::min<int64_t>(end * 16, W));
+                 },
+                 16 * (int64_t)s.height);
 }
 
 }  // namespace
 
 // ---- Operations
 
-HIMAGE MirrorImage(HIMAGE source, Status& status)
+HIMAGE MirrorImage(HIMAGE source, Status& status, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
-        for (int y = 0; y < s->height; ++y) ReverseRow(Row(lock.pa, *s, y), Row(lock.pb, *s, y), s->width);
+        ParallelRows(
+            s->height, threads,
+            [&](int64_t begin, int64_t end) {
+                for (int64_t y = begin; y < end; ++y)
+                    ReverseRow(Row(lock.pa, *s, (int)y), Row(lock.pb, *s, (int)y), s->width);
+            },
+            s->width);
     return result;
 }
 
-HIMAGE FlipImage(HIMAGE source, Status& status)
+HIMAGE FlipImage(HIMAGE source, Status& status, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     HIMAGE result = DuplicateTarget(source, status);
     if (!result) return 0;
     LockedPair lock(source, result);
     if (lock.Ok())
-        for (int y = 0; y < s->height; ++y)
-            memcpy(Row(lock.pb, *s, s->height - 1 - y), Row(lock.pa, *s, y), (size_t)s->width);
+        ParallelRows(
+            s->height, threads,
+            [&](int64_t begin, int64_t end) {
+                for (int64_t y = begin; y < end; ++y)
+                    memcpy(Row(lock.pb, *s, s->height - 1 - (int)y), Row(lock.pa, *s, (int)y), (size_t)s->width);
+            },
+            s->width);
     return result;
 }
 
-HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status)
+HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s || (direction != ROTATE_LEFT && direction != ROTATE_RIGHT)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
@@ -207,17 +234,17 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status)
     {
         LockedPair lock(source, result);
         if (lock.Ok() && d->width == s->height && d->height == s->width)
-            TurnPixels(lock.pa, *s, lock.pb, *d, direction);
+            TurnPixels(lock.pa, *s, lock.pb, *d, direction, threads);
     }
     CopyImagePal(source, result);
     return result;
 }
 
-HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status)
+HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status, int16_t maxSide, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
-    HIMAGE result = CreateTarget(width, height, status, IMAGE_MAX_SIZE);
+    HIMAGE result = CreateTarget(width, height, status, maxSide);
     IMAGE* d = ImageRecord(result);
     if (!d) return 0;
     TakeColorAndName(*s, *d);
@@ -225,21 +252,26 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status)
         LockedPair lock(source, result);
         if (lock.Ok()) {
             const int ws = s->width, hs = s->height, wt = d->width, ht = d->height;
-            int16_t map[IMAGE_SIDE_MAX];
-            ScaleColumns(ws, wt, map);
-            const ColumnRuns runs(map, wt);
-            int previous = -1;
-            for (int i = 0; i < ht; ++i) {
-                const int sy = (int)((int32_t)hs * i / ht);
-                uint8_t* out = Row(lock.pb, *d, i);
-                if (sy == previous)  // an enlarged row repeats the one above it
-                    memcpy(out, Row(lock.pb, *d, i - 1), (size_t)wt);
-                else if (runs.Worthwhile(wt))
-                    runs.Copy(Row(lock.pa, *s, sy), out);
-                else
-                    GatherRow(Row(lock.pa, *s, sy), map, out, wt);
-                previous = sy;
-            }
+            std::vector<int32_t> map((size_t)wt);
+            ScaleColumns(ws, wt, map.data());
+            const ColumnRuns runs(map.data(), wt);
+            ParallelRows(
+                ht, threads,
+                [&](int64_t begin, int64_t end) {
+                    int previous = -1;  // each band starts afresh: the row above may be another band's
+                    for (int64_t i = begin; i < end; ++i) {
+                        const int sy = (int)((int64_t)hs * i / ht);
+                        uint8_t* out = Row(lock.pb, *d, (int)i);
+                        if (sy == previous)  // an enlarged row repeats the one above it
+                            memcpy(out, Row(lock.pb, *d, (int)i - 1), (size_t)wt);
+                        else if (runs.Worthwhile(wt))
+                            runs.Copy(Row(lock.pa, *s, sy), out);
+                        else
+                            GatherRow(Row(lock.pa, *s, sy), map.data(), out, wt);
+                        previous = sy;
+                    }
+                },
+                wt);
         }
     }
     CopyImagePal(source, result);
@@ -253,10 +285,10 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
     if (!s || !d || y < 0 || y >= d->height) return;
     LockedPair lock(source, target);
     if (!lock.Ok()) return;
-    int16_t map[IMAGE_SIDE_MAX];
-    ScaleColumns(s->width, d->width, map);
-    const int sy = (int)((int32_t)s->height * y / d->height);
-    GatherRow(Row(lock.pa, *s, sy), map, Row(lock.pb, *d, y), d->width);
+    std::vector<int32_t> map((size_t)d->width);
+    ScaleColumns(s->width, d->width, map.data());
+    const int sy = (int)((int64_t)s->height * y / d->height);
+    GatherRow(Row(lock.pa, *s, sy), map.data(), Row(lock.pb, *d, y), d->width);
 }
 
 HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status)

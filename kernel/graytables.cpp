@@ -1,7 +1,7 @@
 // Histogram and gray-table algorithms over a caller's GrayTables.
 //
 // Sections:
-//   Counting on two threads
+//   Counting in bands
 //   Histogram
 //   The three stages
 //   Colours
@@ -9,14 +9,16 @@
 #include "kernel/graytables.h"
 #include "kernel/inputfile.h"
 
+#include "kernel/parallel.h"
 #include "kernel/safesave.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -79,85 +81,33 @@ void Count(const uint8_t* p, size_t n, Counters& c)
     for (; i < n; ++i) t[0][p[i]]++;
 }
 
-// ---- Counting on two threads
+// ---- Counting in bands
 //
 // Counting is bound by one counter update per pixel (about a cycle each), so
-// a large area is counted in two halves at once: the caller's thread takes
-// one, a thread started for the call the other. Nothing outlives the call,
-// so any number of callers may count at once. When no thread can be started
-// both halves are counted here; the sums are the same either way.
+// a large area is counted in bands of rows at once (kernel/parallel.h), each
+// band into counters of its own, added up in band order afterwards.
 
-// Runs job(arg) on a thread of its own while mine(mineArg) runs here;
-// returns when both are done.
-void RunBeside(void (*job)(void*), void* arg, void (*mine)(void*), void* mineArg)
+void AddCounters(const Counters& part, Counters& c)
 {
-    std::thread helper;
-    try {
-        helper = std::thread(job, arg);
-    } catch (...) {
-        job(arg);
-    }
-    mine(mineArg);
-    if (helper.joinable()) helper.join();
-}
-
-struct CountJob {
-    const uint8_t* p;
-    size_t n;
-    Counters c;
-};
-
-void RunCountJob(void* a)
-{
-    auto* j = (CountJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    Count(j->p, j->n, j->c);
-}
-
-// Below this many bytes starting a thread costs more than it saves.
-constexpr size_t HELPER_THRESHOLD = 512 * 1024;
-
-// Counts one contiguous run into c (which starts at zero).
-void CountRun(const uint8_t* p, size_t n, Counters& c)
-{
-    if (n < HELPER_THRESHOLD) {
-        Count(p, n, c);
-        return;
-    }
-    CountJob first{p, n / 2, {}}, second{p + n / 2, n - n / 2, {}};
-    RunBeside(RunCountJob, &first, RunCountJob, &second);
     for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
+        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] += part.t[t][k];
 }
 
-// Rows y0 .. y1 - 1 of a block, n bytes each from column left.
-struct RowsJob {
-    const uint8_t* block;
-    const IMAGE* im;
-    int left, y0, y1;
-    size_t n;
-    Counters c;
-};
-
-void RunRowsJob(void* a)
+// Rows top ... bottom - 1 of a block, n bytes each from column left, added to c.
+void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, int threads, Counters& c)
 {
-    auto* j = (RowsJob*)a;
-    std::memset(&j->c, 0, sizeof j->c);
-    for (int y = j->y0; y < j->y1; ++y) Count(j->block + PixelOffset(*j->im, j->left, y), j->n, j->c);
+    const int64_t rows = bottom - top;
+    const int bands = ParallelBands(rows, threads, (int64_t)n);
+    std::vector<Counters> parts((size_t)bands);  // zero
+    ParallelJobs(bands, [&](int i) {
+        for (int64_t y = top + BandStart(rows, bands, i); y < top + BandStart(rows, bands, i + 1); ++y)
+            Count(block + PixelOffset(im, left, (int)y), n, parts[(size_t)i]);
+    });
+    for (const Counters& part : parts) AddCounters(part, c);
 }
 
-void CountRows(const uint8_t* block, const IMAGE& im, int left, int top, int bottom, size_t n, Counters& c)
-{
-    if (n * (size_t)(bottom - top) < HELPER_THRESHOLD) {
-        for (int y = top; y < bottom; ++y) Count(block + PixelOffset(im, left, y), n, c);
-        return;
-    }
-    const int mid = top + (bottom - top) / 2;
-    RowsJob first{block, &im, left, top, mid, n, {}}, second{block, &im, left, mid, bottom, n, {}};
-    RunBeside(RunRowsJob, &first, RunRowsJob, &second);
-    for (int t = 0; t < 4; ++t)
-        for (int k = 0; k < HISTO_BINS; ++k) c.t[t][k] = first.c.t[t][k] + second.c.t[t][k];
-}
+// A run of bytes is taken as rows of this many for the bands.
+constexpr size_t BYTE_ROW = 64 * 1024;
 
 void MapScalar(uint8_t* p, size_t n, const uint8_t* m)
 {
@@ -199,24 +149,42 @@ bool HaveAVX2()
 }
 #endif
 
-}  // namespace
-
-void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist)
-{
-    Counters c{};
-    CountRun(bytes, n, c);
-    for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
-}
-
-void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping)
+void MapRun(uint8_t* p, size_t n, const uint8_t* m)
 {
 #ifdef HISTO_X86
     if (HaveAVX2()) {
-        MapAVX2(bytes, n, mapping);
+        MapAVX2(p, n, m);
         return;
     }
 #endif
-    MapScalar(bytes, n, mapping);
+    MapScalar(p, n, m);
+}
+
+}  // namespace
+
+void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist, int threads)
+{
+    const int64_t rows = (int64_t)((n + BYTE_ROW - 1) / BYTE_ROW);
+    const int bands = ParallelBands(rows, threads, (int64_t)BYTE_ROW);
+    std::vector<Counters> parts((size_t)bands);  // zero
+    ParallelJobs(bands, [&](int i) {
+        const size_t from = (size_t)BandStart(rows, bands, i) * BYTE_ROW;
+        const size_t to = std::min(n, (size_t)BandStart(rows, bands, i + 1) * BYTE_ROW);
+        Count(bytes + from, to - from, parts[(size_t)i]);
+    });
+    Counters c{};
+    for (const Counters& part : parts) AddCounters(part, c);
+    for (int k = 0; k < HISTO_BINS; ++k) hist[k] += (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
+}
+
+void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping, int threads)
+{
+    ParallelRows((int64_t)((n + BYTE_ROW - 1) / BYTE_ROW), threads,
+                 [&](int64_t begin, int64_t end) {
+                     const size_t from = (size_t)begin * BYTE_ROW, to = std::min(n, (size_t)end * BYTE_ROW);
+                     MapRun(bytes + from, to - from, mapping);
+                 },
+                 (int64_t)BYTE_ROW);
 }
 
 void ResetGrayTables(GrayTables& t)
@@ -233,7 +201,7 @@ void ResetGrayTables(GrayTables& t)
 
 // ---- Histogram
 
-int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress)
+int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress, int threads)
 {
     ShowText(progress, "Calculating image histogram...");
     int32_t* histogram = tables.histogram;
@@ -244,13 +212,7 @@ int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const 
         uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
         if (block) {
             Counters c{};
-            size_t n = (size_t)(s.right - s.left);
-            if (s.left == 0 && (int)n == im->stride) {
-                // Whole stored rows lie next to each other: one run.
-                CountRun(block + PixelOffset(*im, 0, s.bottom - 1), n * (size_t)(s.bottom - s.top), c);
-            } else {
-                CountRows(block, *im, s.left, s.top, s.bottom, n, c);
-            }
+            CountRows(block, *im, s.left, s.top, s.bottom, (size_t)(s.right - s.left), threads, c);
             UnlockImagePixels(image);
             for (int k = 0; k < HISTO_BINS; ++k)
                 histogram[k] = (int32_t)(c.t[0][k] + c.t[1][k] + c.t[2][k] + c.t[3][k]);
@@ -341,7 +303,7 @@ void ComposeGray(const GrayTables& t, uint8_t* mapping)
     for (int p = 0; p < HISTO_BINS; ++p) mapping[p] = t.usage[t.gamma[t.stretch[p]]];
 }
 
-void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress)
+void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress, int threads)
 {
     ShowText(progress, "Applying LUT transform to the pixel data...");
     IMAGE* im = ImageRecord(image);
@@ -351,13 +313,22 @@ void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* p
             uint8_t mapping[HISTO_BINS];
             ComposeGray(tables, mapping);
             Span s = Clip(*im, r);
-            int32_t rows = r.bottom - r.top;
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                ShowPercent(progress, (int16_t)((y - r.top) * 100 / rows));
-                if (s.Empty() || y < s.top || y >= s.bottom) continue;
-                uint8_t* block = LockImagePixels(image);
-                if (!block) break;
-                MapBytes(block + PixelOffset(*im, s.left, y), (size_t)(s.right - s.left), mapping);
+            uint8_t* block = s.Empty() ? nullptr : LockImagePixels(image);
+            // The rect's rows report their percentages in order, as a run row
+            // by row did (one without pixels stopped at the first row it
+            // would map), then the bands map the rows inside the image.
+            const int32_t rows = r.bottom - r.top;
+            const int32_t reported = block || s.Empty() ? r.bottom : s.top + 1;
+            for (int32_t y = r.top; y < reported; ++y) ShowPercent(progress, (int16_t)((y - r.top) * 100 / rows));
+            if (block) {
+                const size_t n = (size_t)(s.right - s.left);
+                ParallelRows(
+                    s.bottom - s.top, threads,
+                    [&](int64_t begin, int64_t end) {
+                        for (int64_t y = s.top + begin; y < s.top + end; ++y)
+                            MapRun(block + PixelOffset(*im, s.left, (int)y), n, mapping);
+                    },
+                    (int64_t)n);
                 UnlockImagePixels(image);
             }
         }

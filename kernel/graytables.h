@@ -48,16 +48,19 @@ struct HistoProgress {
 
 // The counts over rect (the image's own rect when null) into
 // tables.histogram, smoothed three times when tables.smooth is set. The
-// rect's edges are clipped to the image; image 0 gives zero counts.
-int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress = nullptr);
+// rect's edges are clipped to the image; image 0 gives zero counts. The rows
+// are counted in bands on `threads` threads (kernel/parallel.h; 0: the
+// default count): the same counts for any.
+int16_t GetHistogram(HIMAGE image, const IRECT* rect, GrayTables& tables, const HistoProgress* progress = nullptr,
+                     int threads = 0);
 void SmoothHist(int32_t* histogram);
 void StretchGray(uint8_t* table, int16_t low, int16_t high, const HistoProgress* progress = nullptr);
 // The stretch stage from histogram into tables.stretch; the levels become 0 and 255.
 void EqualizeGray(const int32_t* histogram, GrayTables& tables, const HistoProgress* progress = nullptr);
 void SetGamma(HIMAGE image, uint8_t* table, float gamma);
 void SetUsage(uint8_t* table, int16_t black, int16_t white);
-// Writes m(p) into the pixels of the image's rect.
-void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress = nullptr);
+// Writes m(p) into the pixels of the image's rect, in bands as above.
+void ApplyPalette(HIMAGE image, const GrayTables& tables, const HistoProgress* progress = nullptr, int threads = 0);
 // m(p) = usage[gamma[stretch[p]]] for every p.
 void ComposeGray(const GrayTables& tables, uint8_t* mapping);
 
@@ -75,6 +78,7 @@ int16_t LoadLUT(const char* path, GrayTables& tables, Status& status);
 // of lines written.
 int16_t SaveLUT(HIMAGE image, const char* path, Status& status);
 
-// The fast cores, for the benchmarks: counts (adds to hist) and maps bytes in place.
-void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist);
-void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping);
+// The fast cores, for the benchmarks: counts (adds to hist) and maps bytes in
+// place, in bands on `threads` threads as above.
+void CountBytes(const uint8_t* bytes, size_t n, int32_t* hist, int threads = 0);
+void MapBytes(uint8_t* bytes, size_t n, const uint8_t* mapping, int threads = 0);

@@ -3,6 +3,7 @@
 
 #include "kernel/geo.h"
 #include "kernel/kernels.h"
+#include "kernel/parallel.h"
 #include "kernel/profile.h"
 #include "kernel/target.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -28,14 +30,15 @@ bool WholeNumber(const std::string& text, long lo, long hi, long& value)
 
 }  // namespace
 
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status)
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status, int16_t maxSide,
+                    int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     int16_t w = (int16_t)std::min<long>(width, INT16_MAX);
     int16_t h = keepAspect ? KeepAspectHeight(s->width, s->height, (uint16_t)width)
                            : (int16_t)std::min<long>(height, INT16_MAX);
-    return ScaleImage(source, w, h, status);
+    return ScaleImage(source, w, h, status, maxSide, threads);
 }
 
 bool ParseImageFilter(const std::string& text, ImageFilter& filter)
@@ -88,48 +91,45 @@ std::string FilterOperatorHelp()
            "), prewitt, sobel, median, or kernel=c0,c1,c2,c3,c4,c5,c6,c7,c8/divisor";
 }
 
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status)
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status, int threads)
 {
     const IMAGE* s = ImageRecord(source);
     if (!s) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     HIMAGE target = DuplicateTarget(source, status);
     IMAGE* t = ImageRecord(target);
     if (!t) return 0;
-    CopyImageData(source, target);
+    // Every pixel first, so those outside the area keep their values: in
+    // bands, as a whole frame's copy takes as long as the filter itself.
+    if (const uint8_t* sp = LockImagePixels(source)) {
+        if (uint8_t* tp = LockImagePixels(target)) {
+            ParallelRows(
+                s->height, threads,
+                [&](int64_t begin, int64_t end) {
+                    for (int64_t y = begin; y < end; ++y)
+                        std::memcpy(tp + PixelOffset(*s, 0, (int)y), sp + PixelOffset(*s, 0, (int)y), (size_t)s->width);
+                },
+                s->width);
+            UnlockImagePixels(target);
+        }
+        UnlockImagePixels(source);
+    }
     CopyImagePal(source, target);
     if (rect) t->rect = *rect;
     // The one-pixel border is never processed.
     IRECT r{std::max<int16_t>(t->rect.left, 1), std::max<int16_t>(t->rect.top, 1),
             std::min<int16_t>(t->rect.right, (int16_t)(s->width - 1)),
             std::min<int16_t>(t->rect.bottom, (int16_t)(s->height - 1))};
-    int16_t count = (int16_t)(r.right - r.left);
-    if (count <= 0) return target;
-    for (int16_t y = r.top; y < r.bottom; ++y) {
-        switch (filter.type) {
-        case FILTER_CONVOLVE:
-            ConvolveImageRow(source, target, r.left, y, count, &filter.kernel);
-            break;
-        case FILTER_PREWITT:
-            PrewittImageRow(source, target, r.left, y, count);
-            break;
-        case FILTER_SOBEL:
-            SobelImageRow(source, target, r.left, y, count);
-            break;
-        case FILTER_MEDIAN:
-            MedianImageRow(source, target, r.left, y, count);
-            break;
-        }
-    }
+    AreaImageRows(source, target, r, (AreaOperator)filter.type, &filter.kernel, threads);
     return target;
 }
 
-void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS])
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS], int threads)
 {
     std::fill(counts, counts + HISTO_BINS, 0);
     if (!ImageRecord(image)) return;
     GrayTables tables;
     tables.smooth = smooth ? 1 : 0;
-    GetHistogram(image, rect, tables);
+    GetHistogram(image, rect, tables, nullptr, threads);
     std::copy(tables.histogram, tables.histogram + HISTO_BINS, counts);
 }
 
@@ -143,7 +143,7 @@ bool CheckMapRequest(const MapRequest& q, Status& status)
     return true;
 }
 
-bool MapImage(HIMAGE image, const MapRequest& q, Status& status)
+bool MapImage(HIMAGE image, const MapRequest& q, Status& status, int threads)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return status.Fail(StatusCode::BAD_ARGUMENT);
@@ -156,7 +156,7 @@ bool MapImage(HIMAGE image, const MapRequest& q, Status& status)
             return status.Fail(lut.code, "map", std::string("cannot open LUT file ") + q.lutFile, KB_OK);
     }
     if (q.equalize) {
-        GetHistogram(image, nullptr, t);
+        GetHistogram(image, nullptr, t, nullptr, threads);
         EqualizeGray(t.histogram, t);
     } else {
         StretchGray(t.stretch, q.low, q.high);
@@ -164,7 +164,7 @@ bool MapImage(HIMAGE image, const MapRequest& q, Status& status)
     if (q.gamma) SetGamma(image, t.gamma, q.gammaValue);
     SetUsage(t.usage, q.black, q.white);
     if (q.apply) {
-        ApplyPalette(image, t);
+        ApplyPalette(image, t, nullptr, threads);
         for (int i = 0; i < IMAGE_COLORS; ++i) {
             im->lut[i].red = t.fileLUT[i].red;
             im->lut[i].green = t.fileLUT[i].green;

@@ -5,7 +5,9 @@
 // None changes its source image unless it says so. Each reports through the
 // caller's Status (kernel/status.h): BAD_ARGUMENT for a value or a point the
 // image does not take, NO_MEMORY when the result cannot be made, and the
-// code of the reason a LUT file does not open.
+// code of the reason a LUT file does not open. Those that take `threads`
+// split their rows across threads (kernel/parallel.h; 0: the default count)
+// and give the same result for every count.
 #pragma once
 #include "kernel/area.h"
 #include "kernel/graytables.h"
@@ -19,11 +21,16 @@
 // ---- scale
 // The Scale dialog's sizes (0 ... 65535, read as unsigned 16-bit numbers):
 // above what a side can hold they are cut to 32767, which CreateImage then
-// cuts to 1024 with its message; keepAspect takes the height from the width.
-HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status);
+// cuts to maxSide (the desktop's 1024 unless said) with its message;
+// keepAspect takes the height from the width.
+HIMAGE ScaleImageTo(HIMAGE source, long width, long height, bool keepAspect, Status& status,
+                    int16_t maxSide = IMAGE_MAX_SIZE, int threads = 0);
 
 // ---- filter
 enum FilterType { FILTER_CONVOLVE = 1, FILTER_PREWITT, FILTER_SOBEL, FILTER_MEDIAN };
+// A filter type is the number of the area operator that runs it.
+static_assert(FILTER_CONVOLVE == (int)AREA_CONVOLVE && FILTER_PREWITT == (int)AREA_PREWITT &&
+              FILTER_SOBEL == (int)AREA_SOBEL && FILTER_MEDIAN == (int)AREA_MEDIAN);
 
 struct ImageFilter {
     FilterType type = FILTER_CONVOLVE;
@@ -38,13 +45,13 @@ std::string FilterOperatorHelp();
 // A new image: the source with its rect (or *rect when given) processed,
 // clipped to the one-pixel border; the result keeps the rect from before the
 // clipping. 0 when it cannot be made (status says why).
-HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status);
+HIMAGE FilterImage(HIMAGE source, const ImageFilter& filter, const IRECT* rect, Status& status, int threads = 0);
 
 // ---- histogram
 // The counts over the image's rect (or *rect), smoothed three times when
 // asked; the image itself is not touched, so any number of threads may count
 // the same image at once.
-void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS]);
+void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts[HISTO_BINS], int threads = 0);
 
 // ---- map
 struct MapRequest {
@@ -64,7 +71,7 @@ bool CheckMapRequest(const MapRequest& request, Status& status);
 // m(p), lut the file LUT and gamma the requested one. False when the LUT file
 // does not open ("map", "cannot open LUT file PATH", with the reason's code)
 // or there is no image; the image is then unchanged.
-bool MapImage(HIMAGE image, const MapRequest& request, Status& status);
+bool MapImage(HIMAGE image, const MapRequest& request, Status& status, int threads = 0);
 
 // ---- profile
 struct ProfileSample {

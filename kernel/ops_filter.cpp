@@ -36,7 +36,7 @@ bool Filter(const OpCall& call, OpResult& result, Status& status)
     ImageFilter filter;
     ParseImageFilter(call.Value("operator").text, filter);
     const IRECT rect = call.Rect("rect");
-    result.image = FilterImage(call.images[0], filter, call.Given("rect") ? &rect : nullptr, status);
+    result.image = FilterImage(call.images[0], filter, call.Given("rect") ? &rect : nullptr, status, call.threads);
     return result.image != 0;
 }
 
@@ -49,7 +49,8 @@ constexpr OpArg kCombine[] = {
 
 bool Combine(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()), status);
+    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()), status,
+                                call.threads);
     return result.image != 0;
 }
 

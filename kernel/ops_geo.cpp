@@ -11,16 +11,16 @@ constexpr OpArg kInOut[] = {
     OpOutput("OUT"),
 };
 
-// The result of a function of the source alone.
-template <HIMAGE (*Make)(HIMAGE, Status&)>
+// The result of a function of the source alone, on the call's threads.
+template <HIMAGE (*Make)(HIMAGE, Status&, int)>
 bool Made(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = Make(call.images[0], status);
+    result.image = Make(call.images[0], status, call.threads);
     return result.image != 0;
 }
 
-HIMAGE Left(HIMAGE source, Status& status) { return RotateImage(source, ROTATE_LEFT, status); }
-HIMAGE Right(HIMAGE source, Status& status) { return RotateImage(source, ROTATE_RIGHT, status); }
+HIMAGE Left(HIMAGE source, Status& status, int threads) { return RotateImage(source, ROTATE_LEFT, status, threads); }
+HIMAGE Right(HIMAGE source, Status& status, int threads) { return RotateImage(source, ROTATE_RIGHT, status, threads); }
 
 // The command line writes the source as it was read; elsewhere a copy.
 bool Convert(const OpCall& call, OpResult& result, Status& status)
@@ -45,8 +45,8 @@ constexpr OpArg kScale[] = {
 
 bool Scale(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image =
-        ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"), status);
+    result.image = ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"), status,
+                                IMAGE_MAX_SIZE, call.threads);
     return result.image != 0;
 }
 

@@ -14,7 +14,8 @@ constexpr OpArg kHistogram[] = {
 bool Histogram(const OpCall& call, OpResult& result, Status&)
 {
     const IRECT rect = call.Rect("rect");
-    ImageHistogram(call.images[0], call.Given("rect") ? &rect : nullptr, call.Flag("smooth"), result.counts);
+    ImageHistogram(call.images[0], call.Given("rect") ? &rect : nullptr, call.Flag("smooth"), result.counts,
+                   call.threads);
     return true;
 }
 
@@ -70,7 +71,7 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
         if (!image) return false;
         CopyImageData(call.images[0], image);
     }
-    if (!MapImage(image, request, status)) {
+    if (!MapImage(image, request, status, call.threads)) {
         if (image != call.images[0]) DestroyImage(image);
         return false;
     }

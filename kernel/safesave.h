@@ -1,7 +1,10 @@
 // Saving that never loses the previous file: the new file is written beside
 // the target under a temporary name and renamed over it only when every byte
 // was written and flushed. Anything less removes the temporary and leaves the
-// old file as it was.
+// old file as it was. The temporary is .NAME.ordwell-save-N.tmp (a hash for
+// NAME when that is too long), N the first slot no other save of the target
+// holds; it stays locked until renamed, so the next save of the target
+// removes what a killed save left and never what a running one writes.
 #pragma once
 #include <cstdio>
 #include <cstdint>
@@ -17,8 +20,11 @@ public:
 
     // false: the temporary could not be created (the writer's "Unable to open output file!").
     // A symbolic link is followed to the file it names (created when it names
-    // nothing yet). A read-only target or an endless chain of links is
-    // refused with a box of its own, and Refused() says so.
+    // nothing yet), except a link in a sticky world-writable directory that
+    // belongs neither to the user nor to the directory's owner ("Output path
+    // is a link owned by another user!"). That link, a read-only target or an
+    // endless chain of links is refused with a box of its own, and Refused()
+    // says so.
     bool Open(const char* path);
     bool Refused() const { return refused_; }
     FILE* Stream() const { return stream_; }

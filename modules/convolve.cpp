@@ -271,6 +271,9 @@ void SetStopItem(HWND dialog, bool running)
     DrawMenuBar(dialog);
 }
 
+// What the strip says when the user stops a run (Stop, Escape).
+constexpr const char* STOPPED_TEXT = "Aborting, No changes written";
+
 void EndRun(HWND dialog, const char* text)
 {
     MessageBeep(0);
@@ -298,6 +301,7 @@ void Process(HWND dialog)
         break;
     }
     SetStopItem(dialog, true);
+    GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before the run does not stop it
     PostMessage(dialog, WM_COMMAND, CM_ROW, 0);
 }
 
@@ -306,6 +310,12 @@ void Row(HWND dialog)
     if (!convRun.target) return;
     if (!SourceStillShown()) {
         EndRun(dialog, "Source image changed, No changes written");
+        return;
+    }
+    // Escape stops the run as the Stop item does, whichever of the desktop's
+    // windows has the focus (in the dialog it also comes as IDCANCEL).
+    if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+        EndRun(dialog, STOPPED_TEXT);
         return;
     }
     StripPercent(ConvolvePercent(convRun));
@@ -392,10 +402,10 @@ void Command(HWND dialog, int id, UINT code)
         Process(dialog);
         break;
     case CM_ABORT:
-        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, STOPPED_TEXT);
         break;
     case IDCANCEL:  // Escape stops a run; otherwise it does nothing here
-        if (convRun.target) EndRun(dialog, "Aborting, No changes written");
+        if (convRun.target) EndRun(dialog, STOPPED_TEXT);
         break;
     case CM_ROW:
         Row(dialog);

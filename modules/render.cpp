@@ -22,6 +22,9 @@
 
 namespace {
 
+// Cells drawn between two looks at whether to stop (a few hundred microseconds' worth).
+constexpr int32_t STOP_CELLS = 2048;
+
 void DrawFrame(HDC hdc, int16_t z)
 {
     POINT p[5];
@@ -79,7 +82,9 @@ HPALETTE SelectedPalette(HDC hdc)
 
 }  // namespace
 
-void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
+void DrawRendering(HDC hdc, HIMAGE image, int16_t s) { DrawRendering(hdc, image, s, nullptr); }
+
+bool DrawRendering(HDC hdc, HIMAGE image, int16_t s, bool (*stop)())
 {
     ShowCursor(FALSE);
     HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
@@ -89,8 +94,13 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
     // pair hands back the previous cell's, which are deleted then: the same
     // objects and pixels as restoring after every cell, half the selections.
     HGDIOBJ basePen = 0, baseBrush = 0;
-    bool first = true;
+    bool first = true, stopped = false;
+    int32_t count = 0;
     ForEachRenderCell(image, s, [&](const RENDERCELL& cell) {
+        if (stop && ++count % STOP_CELLS == 0 && stop()) {
+            stopped = true;
+            return false;
+        }
         HPEN pen = CreatePen(PS_SOLID, 1, nearest(cell.pen));
         HBRUSH brush = CreateSolidBrush(nearest(cell.brush));
         HGDIOBJ previousPen = SelectObject(hdc, pen);
@@ -104,15 +114,17 @@ void DrawRendering(HDC hdc, HIMAGE image, int16_t s)
             DeleteObject(previousPen);
         }
         Polygon(hdc, cell.corner, 4);
+        return true;
     });
     if (!first) {
         DeleteObject(SelectObject(hdc, baseBrush));
         DeleteObject(SelectObject(hdc, basePen));
     }
     SelectObject(hdc, GetStockObject(BLACK_PEN));
-    DrawFrame(hdc, 255);
+    if (!stopped) DrawFrame(hdc, 255);
     SelectObject(hdc, oldPen);
     ShowCursor(TRUE);
+    return !stopped;
 }
 
 SIZE RenderClientSize()
@@ -232,14 +244,22 @@ void RenderCommand(HWND hWnd, HIMAGE image)
     HPALETTE memoryPalette = bitmap && Desk().hPalMain ? SelectPalette(memory, Desk().hPalMain, FALSE) : 0;
     if (memoryPalette) RealizePalette(memory);
     FillRect(target, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-    DrawRendering(target, image, RenderCellSize());
+    GetAsyncKeyState(VK_ESCAPE);  // an Escape handled before Render does not stop it
+    // Escape stops the drawing (also one typed ahead): the window keeps the picture it had.
+    bool drawn = DrawRendering(target, image, RenderCellSize(), [] { return (GetAsyncKeyState(VK_ESCAPE) & 1) != 0; });
     if (bitmap) {
-        ShowCursor(FALSE);
-        BitBlt(hdc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        ShowCursor(TRUE);
+        if (drawn) {
+            ShowCursor(FALSE);
+            BitBlt(hdc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+            ShowCursor(TRUE);
+        }
         if (memoryPalette) SelectPalette(memory, memoryPalette, FALSE);
         SelectObject(memory, oldBitmap);
         DeleteObject(bitmap);
+    }
+    if (!drawn) {
+        MessageBeep(0);
+        if (!bitmap) InvalidateRect(hWnd, nullptr, TRUE);
     }
     if (memory) DeleteDC(memory);
     if (oldPalette) SelectPalette(hdc, oldPalette, FALSE);

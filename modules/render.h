@@ -10,6 +10,7 @@
 // command line's `render` draws into a memory bitmap with the same code.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/imageio.h"
@@ -70,7 +71,8 @@ int16_t RenderColumns(int16_t width, int16_t s);
 
 // Visits every cell back to front: the rows from the top of the image (the
 // back of the view) to the bottom, each from left to right, so nearer cells
-// paint over farther ones. visit(const RENDERCELL&). Returns the cells visited.
+// paint over farther ones. visit(const RENDERCELL&); a visit that returns
+// bool ends the walk when it returns false. Returns the cells visited.
 template <class Visit>
 int32_t ForEachRenderCell(HIMAGE image, int16_t s, Visit&& visit);
 
@@ -85,6 +87,9 @@ void fb_SetPaletteEntries(HIMAGE image, int16_t first, int16_t count, const PALE
 // cells, the top frame, with the mouse cursor hidden meanwhile. The palette
 // the colours refer to must be selected and realised in hdc.
 void DrawRendering(HDC hdc, HIMAGE image, int16_t s);
+// The same, asking stop() now and then between cells: false when it said
+// to stop (the drawing is then unfinished).
+bool DrawRendering(HDC hdc, HIMAGE image, int16_t s, bool (*stop)());
 // The render window's client size, as the window system lays out the popup.
 SIZE RenderClientSize();
 
@@ -128,8 +133,12 @@ int32_t ForEachRenderCell(HIMAGE image, int16_t s, Visit&& visit)
         for (int c = 0; c < width - 1 - s; c += s) {
             RENDERCELL cell;
             MakeRenderCell(lut, lower[c], lower[c + s], upper[c + s], upper[c], (int16_t)c, (int16_t)d, s, &cell);
-            visit(cell);
             ++cells;
+            if constexpr (std::is_same_v<decltype(visit(cell)), bool>) {
+                if (!visit(cell)) return cells;
+            } else {
+                visit(cell);
+            }
         }
     }
     return cells;

@@ -54,7 +54,6 @@ fts\.cpp\.o	\(anonymous namespace\)::RegisterRegions\(\)::registered
 tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
 pcx\.cpp\.o	DecodePCX\(.*\)::buffer
 pcx_codec\.cpp\.o	\(anonymous namespace\)::g_baseDecoder
-safesave\.cpp\.o	\(anonymous namespace\)::TemporaryName\(.*\)::counter
 report\.cpp\.o	\(anonymous namespace\)::g_hooks
 EOF
 )

@@ -35,6 +35,7 @@ test_pkgs=(
 # Benchmarks and whole-process timings.
 bench_pkgs=(
   hyperfine
+  python3-opencv
 )
 
 case $set_name in

@@ -30,6 +30,20 @@ ANSWERS = ["ok", "cancel", "yes", "no"]
 TEXTS = ["0", "1", "255", "-1", "65535", "99999999999", "3.5", "", "abc", "a.pcx", "noise.pgm",
          "fifo.img", "../", "*.pcx", "x" * 300]
 REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior")
+# The sanitizer runtime failing in itself (its tracer), not a fault of the program.
+RUNTIME_FAULTS = ("LeakSanitizer has encountered a fatal error", "Tracer caught signal")
+DEFAULT_OPTIONS = {"ASAN_OPTIONS": "detect_leaks=1:intercept_tls_get_addr=0", "UBSAN_OPTIONS": "print_stacktrace=1"}
+
+
+def sanitizer_options(environ):
+    """The environment's options with the defaults added under them (a setting
+    of the environment wins)."""
+    options = {}
+    for name, defaults in DEFAULT_OPTIONS.items():
+        given = [o for o in environ.get(name, "").split(":") if o]
+        keys = {o.split("=", 1)[0] for o in given}
+        options[name] = ":".join(given + [d for d in defaults.split(":") if d.split("=", 1)[0] not in keys])
+    return options
 
 
 def fixtures(work, ordwell):
@@ -120,7 +134,7 @@ def script(seed, lines, valid, hostile):
     return "\n".join(out) + "\n"
 
 
-def run(ordwell, seed, lines, timeout, keep):
+def run(ordwell, seed, lines, timeout, keep, options):
     work = tempfile.mkdtemp(prefix="ordwell-monkey-%d-" % seed)
     fault = ""
     try:
@@ -128,9 +142,7 @@ def run(ordwell, seed, lines, timeout, keep):
         text = script(seed, lines, valid, hostile)
         path = os.path.join(work, "monkey.script")
         open(path, "w").write(text)
-        env = dict(os.environ, HOME=work,
-                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "detect_leaks=1"),
-                   UBSAN_OPTIONS=os.environ.get("UBSAN_OPTIONS", "print_stacktrace=1"))
+        env = dict(os.environ, HOME=work, **options)
         try:
             done = subprocess.run([ordwell, "--headless", "--script", "monkey.script"], cwd=work, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -141,6 +153,8 @@ def run(ordwell, seed, lines, timeout, keep):
         err = done.stderr.decode(errors="replace")
         if any(r in err for r in REPORTS):
             fault = "sanitizer report"
+        elif any(r in err for r in RUNTIME_FAULTS):
+            fault = "runtime"
         elif done.returncode < 0:
             fault = "killed by signal %d" % -done.returncode
         elif done.returncode != 0:
@@ -164,19 +178,26 @@ def main():
     a = p.parse_args()
     ordwell = os.path.abspath(a.ordwell)
     seeds = [int(s) for s in a.seeds.split(",") if s]
+    options = sanitizer_options(os.environ)
+    print("monkey: " + " ".join(f"{name}={value}" for name, value in options.items()), flush=True)
     start = time.time()
     with ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        results = list(pool.map(lambda s: run(ordwell, s, a.lines, a.timeout, a.keep), seeds))
-    failed = 0
+        results = list(pool.map(lambda s: run(ordwell, s, a.lines, a.timeout, a.keep, options), seeds))
+    failed = runtime = 0
     for seed, lines, fault, err in results:
-        if fault:
+        if fault == "runtime":
+            runtime += 1
+            print("monkey: seed %d: the sanitizer runtime failed in itself (not counted); replay: tools/monkey.py %s "
+                  "--seeds %d --lines %d" % (seed, a.ordwell, seed, lines))
+        elif fault:
             failed += 1
             print("monkey: seed %d failed (%s); replay: tools/monkey.py %s --seeds %d --lines %d"
                   % (seed, fault, a.ordwell, seed, lines))
             print("\n".join(err.splitlines()[-60:]))
     total = sum(r[1] for r in results)
-    print("monkey: %d scripts, %d lines, %.0f s, seeds %s: %s"
-          % (len(results), total, time.time() - start, a.seeds, "%d failed" % failed if failed else "all clean"))
+    print("monkey: %d scripts, %d lines, %.0f s, seeds %s: %s%s"
+          % (len(results), total, time.time() - start, a.seeds, "%d failed" % failed if failed else "all clean",
+             ", %d runtime faults not counted" % runtime if runtime else ""))
     return 1 if failed else 0
 
 

@@ -3,6 +3,8 @@
 // files; the key state.
 #include "platform/core/core.h"
 
+#include "platform/backend/backend.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -99,6 +101,7 @@ static void SetKey(UINT vk, bool down)
     if (down) {
         if (!(g.keys[vk] & 0x80)) g.keys[vk] ^= 1;
         g.keys[vk] |= 0x80;
+        g.pressedSince[vk] = 1;
     } else {
         g.keys[vk] &= ~0x80;
     }
@@ -383,7 +386,24 @@ short GetKeyState(int vk)
     return (short)(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
-short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+// The key as the display reports it now, asked between messages (a long
+// run looks for Escape): the display's input is fetched first, and input
+// still waiting in the queue counts, its last event for the down bit. Bit 0:
+// the key went down since the previous call, or a press of it is waiting.
+short GetAsyncKeyState(int vk)
+{
+    if (vk < 0 || vk > 255) return 0;
+    if (g.backend) g.backend->Pump(false);
+    bool down = (g.keys[vk] & 0x80) != 0, pressed = g.pressedSince[vk] != 0;
+    for (const RawInput& in : g.raw)
+        if ((in.message == WM_KEYDOWN || in.message == WM_KEYUP) && in.vk == (UINT)vk) {
+            down = in.message == WM_KEYDOWN;
+            pressed = pressed || down;
+        }
+    g.pressedSince[vk] = 0;
+    return (short)((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
 void GetCursorPos(POINT* p)
 {
     if (p) *p = g.cursor;

@@ -169,7 +169,8 @@ struct Platform {
     Window* active = nullptr;
     Window* capture = nullptr;
     POINT cursor{0, 0};
-    BYTE keys[256] = {};  // bit 7 down, bit 0 toggled
+    BYTE keys[256] = {};          // bit 7 down, bit 0 toggled
+    BYTE pressedSince[256] = {};  // went down since the last GetAsyncKeyState of the key
     DWORD messageTime = 0;
     POINT messagePos{0, 0};
     int sendDepth = 0;

@@ -249,8 +249,8 @@ TEST_F(Cli, TransformsMatchTheKernelAndInvert)
         HIMAGE (*make)(HIMAGE, Status&);
         const char* inverse;
     } cases[] = {
-        {"mirror", MirrorImage, "mirror"},
-        {"flip", FlipImage, "flip"},
+        {"mirror", [](HIMAGE s, Status& st) { return MirrorImage(s, st); }, "mirror"},
+        {"flip", [](HIMAGE s, Status& st) { return FlipImage(s, st); }, "flip"},
         {"rotate-left", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_LEFT, st); }, "rotate-right"},
         {"rotate-right", [](HIMAGE s, Status& st) { return RotateImage(s, ROTATE_RIGHT, st); }, "rotate-left"},
     };

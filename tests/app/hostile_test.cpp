@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +279,89 @@ TEST_F(Hostile, SaveTargetsLinksLongPathsAndReadOnlyFiles)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Slurp(dir / longest), Slurp(dir / "a.pcx"));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Hostile, ASaveRemovesTemporariesOfKilledSavesOfItsTargetOnly)
+{
+    Picture("a.pcx", 16, 8);
+    auto temporary = [&](const std::string& name, const char* bytes) { std::ofstream(File(name)) << bytes; };
+    // Left by killed saves of out.pcx (unlocked, with bytes): removed by its next save.
+    temporary(".out.pcx.ordwell-save-1.tmp", "partial");
+    temporary(".out.pcx.ordwell-save-3.tmp", "partial");
+    // Kept: the temporary of a save still running (it holds the lock), an
+    // empty new one (a save that has not locked it yet), another target's,
+    // and a name that only looks alike.
+    temporary(".out.pcx.ordwell-save-2.tmp", "running");
+    temporary(".out.pcx.ordwell-save-4.tmp", "");
+    temporary(".other.pcx.ordwell-save-1.tmp", "partial");
+    temporary(".out.pcx.ordwell-save-1.tmp.kept", "partial");
+    int held = open(File(".out.pcx.ordwell-save-2.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Outcome o = Ordwell({"convert", "a.pcx", "out.pcx"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Slurp(dir / "out.pcx"), Slurp(dir / "a.pcx"));
+    // A second save while the lock is still held: the same.
+    o = Ordwell({"convert", "a.pcx", "out.pcx"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    close(held);
+    std::vector<std::string> left = Leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".other.pcx.ordwell-save-1.tmp", ".out.pcx.ordwell-save-1.tmp.kept",
+                                              ".out.pcx.ordwell-save-2.tmp", ".out.pcx.ordwell-save-4.tmp"}));
+    EXPECT_EQ(Slurp(dir / ".out.pcx.ordwell-save-2.tmp"), "running");
+}
+
+// Links planted in a shared folder (sticky and world-writable, as /tmp) by
+// another user: root's save follows only its own links and those of the
+// folder's owner, as the kernel's protected_symlinks rule does.
+TEST_F(Hostile, SavesFollowNoLinkOfAnotherUserInAStickyFolder)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as the user nobody with setpriv";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/setpriv (util-linux)";
+    const struct passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    Picture("a.pcx", 16, 8);
+    char shared_template[] = "/tmp/ordwell-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(shared_template), nullptr);
+    const fs::path shared = shared_template;
+    const fs::path victim = dir / "victim.pcx";
+    struct Case {
+        const char* what;
+        mode_t folder;
+        bool folderIsNobodys, linkIsNobodys, dangling;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link to a file", 01777, false, true, false, false},
+        {"another user's dangling link", 01777, false, true, true, false},
+        {"the user's own link", 01777, false, false, false, true},
+        {"the folder owner's link", 01777, true, true, false, true},
+        {"another user's link in a folder that is not sticky", 0777, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(victim);
+        if (!c.dangling) std::ofstream(victim) << "victim";
+        ASSERT_EQ(chown(shared.c_str(), c.folderIsNobodys ? nobody->pw_uid : 0, 0), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
+        const fs::path link = shared / "out.pcx";
+        fs::remove(link);
+        std::string plant = "ln -s " + victim.string() + " " + link.string();
+        if (c.linkIsNobodys) plant = "/usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups " + plant;
+        ASSERT_EQ(std::system(plant.c_str()), 0);
+        Outcome o = Ordwell({"convert", "a.pcx", link.string()});
+        if (c.followed) {
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_EQ(Slurp(victim), Slurp(dir / "a.pcx"));
+        } else {
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "ordwell: ERROR: Output path is a link owned by another user!\n");
+            EXPECT_EQ(fs::exists(victim) ? Slurp(victim) : "(none)", c.dangling ? "(none)" : "victim");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    fs::remove_all(shared);
 }
 
 TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)

@@ -14,6 +14,7 @@
 #include "kernel/report.h"
 #include "tests/test_image.h"
 #include "modules/tools.h"
+#include "tests/test_image.h"
 
 namespace {
 

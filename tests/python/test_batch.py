@@ -1,7 +1,10 @@
 """Batches on a local cluster of two worker processes: the command line's
-outputs, failures with their messages, and a worker killed mid-run."""
+outputs, failures with their messages, crashes in one file's work, a worker
+killed mid-run, out_dir's lock and links, and where the cluster listens."""
+import fcntl
 import os
 import signal
+import socket
 
 import numpy as np
 import pytest
@@ -78,6 +81,11 @@ def test_the_batch_command_reports_failures_and_exits_1(archive, tmp_path):
     same_outputs(tmp_path / "out", expected)
 
 
+# Files whose work crashes its process (the batch honours this variable for tests).
+CRASHERS = ("crash-a.pgm", "crash-b.pgm")
+os.environ[batch._CRASH_VARIABLE] = ",".join(CRASHERS)
+
+
 @pytest.fixture(scope="module")
 def client():
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
@@ -132,3 +140,211 @@ def test_bad_calls_fail_before_any_work(archive, tmp_path):
         batch.run("mirror", [files[0], files[0]], tmp_path, client=unused)
     status, _, err = run_cli("batch", "filter", "--out", tmp_path, files[0])
     assert status == 2 and "usage: ordwell batch" in err
+
+
+@pytest.fixture(scope="module")
+def crashing(tmp_path_factory):
+    """20 valid frames of about a megabyte and 2 whose work crashes, mixed, with the command line's outputs."""
+    root = tmp_path_factory.mktemp("crashing")
+    files = []
+    for i in range(22):
+        name = CRASHERS[i // 11] if i in (5, 16) else f"frame{i:02d}.pgm"
+        ordwell.write(ordwell.Image(pattern(1000 + i, 900, i)), root / name)
+        files.append(str(root / name))
+    expected = root / "expected"
+    expected.mkdir()
+    for f in files:
+        if os.path.basename(f) not in CRASHERS:
+            assert run_cli("filter", f, expected / os.path.basename(f), "median")[0] == 0
+    return files, expected
+
+
+def crash_message(message):
+    return message.startswith("Crashed the process working on it (SIGSEGV)") and "when tried alone" in message
+
+
+def test_a_crash_fails_that_file_only_also_with_a_worker_killed(crashing, tmp_path, client):
+    files, expected = crashing
+    pids = client.run(os.getpid)
+    killed = []
+
+    def progress(finished, total):
+        busy = [a for a, keys in client.processing().items() if keys]
+        if busy and not killed:
+            os.kill(pids[busy[0]], signal.SIGKILL)
+            killed.append(pids[busy[0]])
+
+    report = batch.run("filter", files, tmp_path / "out", "median", client=client, progress=progress)
+    assert killed
+    assert sorted(os.path.basename(p) for p, _ in report.failed) == sorted(CRASHERS)
+    assert all(crash_message(m) for _, m in report.failed), report.failed
+    assert len(report.done) == 20 and len(set(report.done)) == 20
+    same_outputs(tmp_path / "out", expected)
+
+
+def test_the_batch_command_counts_crashes_once(crashing, tmp_path):
+    files, expected = crashing
+    status, out, err = run_cli("batch", "filter", "median", "--workers", "2", "--worker-threads", "2",
+                               "--out", tmp_path / "out", *files)
+    assert status == 1, err
+    assert out.decode().startswith("20 done, 2 failed in ")
+    failures = [line for line in err.splitlines() if line.startswith("ordwell: /")]
+    assert len(failures) == 2 and all(crash_message(line.split(": ", 2)[2]) for line in failures), failures
+    same_outputs(tmp_path / "out", expected)
+
+
+def test_a_file_that_kills_a_library_fails_alone(crashing, tmp_path, client):
+    files, _ = crashing
+    fits = "/work/shared/fixtures/fits-nul-znaxis.fts"
+    if not os.path.exists(fits):
+        pytest.skip(f"{fits} is not on this machine")
+    some = [f for f in files if os.path.basename(f) not in CRASHERS][:6]
+    report = batch.run("convert", some[:3] + [fits] + some[3:], tmp_path, client=client, to=".pgm")
+    assert report.done == some
+    # Until the FITS reader refuses the file itself, its library crashes on it.
+    [(path, message)] = report.failed
+    assert path == fits and (crash_message(message.replace("SIGABRT", "SIGSEGV")) or "Damaged FITS" in message)
+
+
+def test_outputs_never_overwrite_inputs(archive, tmp_path):
+    _, files, _, _ = archive
+    folder = tmp_path / "in"
+    folder.mkdir()
+    for name in ("a.pgm", "b.pgm"):
+        ordwell.write(ordwell.Image(pattern(20, 10, 1)), folder / name)
+    (tmp_path / "via").symlink_to(folder)
+    unused = object()   # never reached: refused before any work
+    for out_dir, to in [(folder, None), (tmp_path / "via", None), (folder, ".pgm")]:
+        with pytest.raises(ValueError, match="would overwrite the input"):
+            batch.run("mirror", [folder / "a.pgm", folder / "b.pgm"], out_dir, client=unused, to=to)
+    # A link named as an input's output: replacing it would lose the input.
+    (tmp_path / "out").mkdir()
+    (tmp_path / "out" / "a.pgm").symlink_to(folder / "a.pgm")
+    with pytest.raises(ValueError, match="would overwrite the input"):
+        batch.run("mirror", [tmp_path / "out" / "a.pgm"], tmp_path / "out", client=unused)
+    # Names that do not collide are fine in the input folder itself.
+    report = batch.run("mirror", [folder / "a.pgm"], folder, to=".pcx", workers=1, worker_threads=1)
+    assert report.done == [str(folder / "a.pgm")] and (folder / "a.pcx").exists()
+
+
+def test_a_second_batch_into_a_busy_folder_is_refused(archive, tmp_path):
+    _, files, _, _ = archive
+    out = tmp_path / "out"
+    out.mkdir()
+    with open(out / batch.LOCK_NAME, "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        held.write("4242\n")
+        held.flush()
+        with pytest.raises(batch.FolderInUse, match=r"being written by another batch \(process 4242\)"):
+            batch.run("mirror", files[:2], out, client=object())
+        status, out_text, err = run_cli("batch", "mirror", "--out", out, files[0])
+        assert status == 1 and "is being written by another batch (process 4242)" in err
+    assert os.listdir(out) == [batch.LOCK_NAME]
+
+
+def test_links_in_out_dir_are_replaced_not_followed(archive, tmp_path, client):
+    root, files, expected, messages = archive
+    valid = [f for f in files if f not in messages and f.endswith(".pgm")][:2]
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.write_bytes(b"keep me")
+    out = tmp_path / "out"
+    out.mkdir()
+    names = [os.path.splitext(os.path.basename(f))[0] for f in valid]
+    (out / (names[0] + ".pgm")).symlink_to(elsewhere)
+    (out / (names[1] + ".txt")).symlink_to(elsewhere)
+    (out / (names[1] + ".pgm")).symlink_to(tmp_path / "dangling")
+    assert batch.run("filter", valid, out, "median", client=client).done == valid
+    assert batch.run("histogram", valid, out, client=client).done == valid
+    assert elsewhere.read_bytes() == b"keep me" and not (tmp_path / "dangling").exists()
+    for f, name in zip(valid, names):
+        assert not (out / (name + ".pgm")).is_symlink() and not (out / (name + ".txt")).is_symlink()
+        assert (out / (name + ".pgm")).read_bytes() == (expected / os.path.basename(f)).read_bytes()
+        assert (out / (name + ".txt")).read_bytes() == run_cli("histogram", f)[1]
+    assert sorted(os.listdir(out)) == sorted(n + e for n in names for e in (".pgm", ".txt"))
+
+
+def listening_sockets(root_pid):
+    """(pid, address, port) of every listening TCP socket of the process tree under root_pid."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = open(f"/proc/{entry}/stat").read()
+            except OSError:
+                continue
+            children.setdefault(int(stat.rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+    tree, todo = [], [root_pid]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo += children.get(pid, [])
+    owners = {}
+    for pid in tree:
+        try:
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                target = os.readlink(f"/proc/{pid}/fd/{fd}")
+                if target.startswith("socket:["):
+                    owners[target[8:-1]] = pid
+        except OSError:
+            continue
+    found = []
+    for table, size in (("/proc/net/tcp", 4), ("/proc/net/tcp6", 16)):
+        for line in open(table).read().splitlines()[1:]:
+            fields = line.split()
+            local, state, inode = fields[1], fields[3], fields[9]
+            if state == "0A" and inode in owners:
+                address, port = local.split(":")
+                raw = bytes.fromhex(address)
+                # The kernel prints each 32-bit word of the address in host (little-endian) order.
+                raw = b"".join(raw[i:i + 4][::-1] for i in range(0, len(raw), 4))
+                family = socket.AF_INET if size == 4 else socket.AF_INET6
+                found.append((owners[inode], socket.inet_ntop(family, raw), int(port, 16)))
+    return found
+
+
+def test_the_local_cluster_listens_on_localhost_only_without_http(archive, tmp_path, capfd):
+    _, files, _, messages = archive
+    # With Dask's dashboard port taken, Dask itself would warn that it is in use.
+    taken = socket.socket()
+    try:
+        taken.bind(("127.0.0.1", 8787))
+        taken.listen()
+    except OSError:
+        pass   # someone else holds it: the same test
+    before = set(listening_sockets(os.getpid()))   # another test's cluster may be running
+    seen = []
+
+    def progress(finished, total):
+        if not seen:
+            seen.extend(set(listening_sockets(os.getpid())) - before)
+
+    try:
+        report = batch.run("filter", files[:40], tmp_path, "median", workers=2, worker_threads=2,
+                           progress=progress)
+    finally:
+        taken.close()
+    assert len(report.done) + len(report.failed) == 40
+    # The scheduler and two nannies in this process, a worker in each of two more; nothing else.
+    assert len(seen) == 5 and {address for _, address, _ in seen} == {"127.0.0.1"}, seen
+    assert len({pid for pid, _, _ in seen}) == 3
+    assert "already in use" not in capfd.readouterr().err
+
+
+def test_strict_counts_warnings_as_failures_and_skip_existing_keeps_newer_outputs(tmp_path, client):
+    deep = tmp_path / "deep.pgm"   # 16-bit samples: read with a warning
+    deep.write_bytes(b"P5 4 2 65535\n" + bytes(range(16)))
+    plain = tmp_path / "plain.pgm"
+    ordwell.write(ordwell.Image(pattern(30, 20, 4)), plain)
+    out = tmp_path / "out"
+    warned = [(str(deep), "WARNING: 16-bit samples reduced to 8 bits")]
+    for strict in (False, True):
+        report = batch.run("mirror", [deep, plain], out, strict=strict, client=client)
+        assert report.warnings == warned
+        assert report.failed == (warned if strict else [])
+        assert report.done == ([str(plain)] if strict else [str(deep), str(plain)])
+    os.utime(out / "plain.pgm", (1, 1))   # older than its input: made again
+    (out / "deep.pgm").write_bytes(b"kept")
+    report = batch.run("mirror", [deep, plain], out, skip_existing=True, client=client)
+    assert report.kept == [str(deep)] and report.done == [str(deep), str(plain)] and not report.warnings
+    assert (out / "deep.pgm").read_bytes() == b"kept"
+    assert os.stat(out / "plain.pgm").st_mtime > 1

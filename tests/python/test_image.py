@@ -129,3 +129,27 @@ def test_failures_of_the_operations_themselves(workdir):
 def test_bad_arguments_are_value_errors(workdir, call):
     with pytest.raises(ValueError):
         call(ordwell.Image(pattern(8, 8, 9)))
+
+
+def test_write_follows_no_link_another_user_planted_in_a_shared_folder(tmp_path):
+    import os
+    import shutil
+    import subprocess
+    import tempfile
+    if os.geteuid() != 0:
+        pytest.skip("needs root, to plant a link as the user nobody with setpriv")
+    if not os.access("/usr/bin/setpriv", os.X_OK):
+        pytest.skip("needs /usr/bin/setpriv (util-linux)")
+    victim = tmp_path / "victim.pgm"
+    victim.write_bytes(b"victim")
+    shared = tempfile.mkdtemp(prefix="ordwell-shared-")
+    try:
+        os.chmod(shared, 0o1777)
+        link = os.path.join(shared, "out.pgm")
+        subprocess.run(["/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                        "ln", "-s", str(victim), link], check=True)
+        with pytest.raises(ordwell.Error, match="Output path is a link owned by another user!"):
+            ordwell.write(ordwell.Image(pattern(8, 4, 1)), link)
+        assert victim.read_bytes() == b"victim" and os.path.islink(link)
+    finally:
+        shutil.rmtree(shared)

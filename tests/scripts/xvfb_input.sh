@@ -32,6 +32,16 @@
 #              one line on standard error
 #   resize     the window resized from outside: the screen shown centred at
 #              the factor that fits the new size
+#   escape_process  a median Process started by the convolution dialog's
+#              button, the image window clicked, Escape: the run stops though
+#              the dialog has lost the focus (the clicks and the key reach
+#              the desktop together while it is stopped, as a run of a few
+#              milliseconds is too quick for keys sent one after another);
+#              the image saved by Save As is the one read
+#   escape_render   Render at one-pixel cells (over half a second), Escape
+#              meanwhile, then the Settings dialog: the window keeps its blank
+#              client area under the dialog, as a headless run that never
+#              drew shows it (the dialog says the keys have all been taken)
 # The desktop is in step with the keys once its About box shows: that box is
 # waited for by comparing the window's pixels with a headless run's screenshot.
 # Exits 77 (skipped) with the reason when a tool is missing.
@@ -78,6 +88,21 @@ w, h = 320, 120
 sys.stdout.buffer.write(b'P5 %d %d 255\n' % (w, h) + bytes(x * 255 // (w - 1) for y in range(h) for x in range(w)))" > ramp.pgm
   "$ordwell" convert ramp.pgm "$1" > /dev/null || fail "no fixture $1"
   rm ramp.pgm
+}
+
+# A noise picture of 1024 x 1024: the median changes almost every pixel.
+noise() {
+  /usr/bin/python3 -c "
+import random, sys
+r = random.Random(1)
+sys.stdout.buffer.write(b'P5 1024 1024 255\n' + bytes(r.getrandbits(8) for _ in range(1024 * 1024)))" > noise.pgm
+  "$ordwell" convert noise.pgm "$1" > /dev/null || fail "no fixture $1"
+}
+
+# The centre of the window listed first with that class and caption in a headless listing.
+centre() {   # LISTING CLASS CAPTION
+  grep -m1 "^window $2 \"$3\"" "$1" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/' |
+    { read -r x y w h && echo "$((x + w / 2)) $((y + h / 2))"; }
 }
 
 # A server on a free display number.
@@ -353,6 +378,63 @@ resize)
   [ "$WIDTH" -eq 2048 ] && [ "$HEIGHT" -eq 1536 ] || fail "window ${WIDTH}x$HEIGHT, not at scale 2"
   xdotool windowsize --sync "$win" 1100 800
   about_shown 38 16   # (1100 - 1024) / 2, (800 - 768) / 2
+  ;;
+escape_process)
+  start_x 1024x768
+  noise noise.pcx
+  reference
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key c' 'windows' 'quit' > tool.script
+  "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
+  median=$(centre tool.txt BorRadio Median) process=$(centre tool.txt button Process)
+  image=$(centre tool.txt ImageChild "noise - 50%")
+  [ -n "$median" ] && [ -n "$process" ] && [ -n "$image" ] || fail "no convolution dialog headless: $(cat tool.txt)"
+  start_desktop --scale 1 noise.pcx
+  about_shown
+  xdotool key Return alt+t c
+  sleep 0.5
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $median click 1 mousemove --window "$win" $process
+  sleep 0.5
+  kill -STOP "$pid"
+  # shellcheck disable=SC2086
+  xdotool click 1 mousemove --window "$win" $image click 1 key Escape
+  kill -CONT "$pid"
+  xdotool key alt+f a Home shift+End
+  type_name kept.pcx
+  xdotool key Return y
+  wait_file kept.pcx
+  "$ordwell" convert noise.pcx read.pgm > /dev/null && "$ordwell" convert kept.pcx kept.pgm > /dev/null ||
+    fail "the saved file does not read"
+  cmp -s read.pgm kept.pgm || fail "the image was filtered: Escape did not stop the run"
+  ;;
+escape_render)
+  start_x 1024x768
+  noise noise.pcx
+  reference
+  # Tools > Render (the last item), its Settings: "1 Pixel", OK.
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' 'windows' 'quit' > tool.script
+  "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
+  one=$(centre tool.txt BorRadio "1 Pixel") ok=$(centre tool.txt BorBtn OK)
+  popup=$(grep -m1 '^window RenderPopup' tool.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
+  [ -n "$one" ] && [ -n "$ok" ] && [ -n "$popup" ] || fail "no render settings headless: $(cat tool.txt)"
+  # The same window never drawn, its Settings dialog open: what the screen must show.
+  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' "click $one" "click $ok" \
+    'key Alt+O' 'key s' 'screenshot blank.png' 'quit' > blank.script
+  "$ordwell" --headless --script blank.script noise.pcx > blank.txt 2>&1 || fail "headless run: $(cat blank.txt)"
+  start_desktop --scale 1 noise.pcx
+  about_shown
+  xdotool key Return alt+t Up Return
+  sleep 0.5
+  xdotool key alt+o s
+  sleep 0.5
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $one click 1 mousemove --window "$win" $ok click 1
+  sleep 0.5
+  xdotool key alt+o r
+  sleep 0.15
+  xdotool key Escape alt+o s
+  read -r px py pw ph <<< "$popup"
+  xwin match "$win" blank.png "$px" "$py" "$pw" "$ph" 30 || fail "the rendering was drawn: Escape did not stop it"
   ;;
 *)
   fail "unknown case"
