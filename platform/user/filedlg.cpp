@@ -338,8 +338,10 @@ BOOL Accept(HWND dlg, PICKER* p)
     if (ofn->lpstrDefExt && ofn->lpstrDefExt[0] && fs::path(path).extension().empty() && !Exists(path))
         path += std::string(".") + ofn->lpstrDefExt;
     if (!Exists(path)) {
-        path = WithChosenExtension(dlg, p, path);
-        if (path.size() > typed.size()) typed = WithChosenExtension(dlg, p, typed);
+        // The questions below name the file as it will be written.
+        const std::string withType = WithChosenExtension(dlg, p, path);
+        typed += withType.substr(path.size());
+        path = withType;
     }
     std::string dir = fs::path(path).parent_path().string();
     if (dir.empty()) dir = "/";
