@@ -17,9 +17,12 @@ namespace {
 
 bool InPython(const OpArg& a) { return a.type != OpType::OUTPUT; }
 
-const char kThreadsHelp[] =
-    "threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the "
-    "processors); the result is the same for every count";
+std::string ThreadsHelp()
+{
+    return "threads: int, 0 to " + std::to_string(OP_THREADS_MAX) +
+           "; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the "
+           "result is the same for every count";
+}
 
 // What a value must be, without the name: "0 to 4", "L,T,R,B", ...
 std::string Range(const OpArg& a)
@@ -134,7 +137,7 @@ std::string OperationDocstring(const Operation& op)
         if (a.excludes) doc += "; not with " + std::string(a.excludes);
         doc += "\n";
     }
-    if (Threaded(op)) doc += std::string(kThreadsHelp) + "\n";
+    if (Threaded(op)) doc += ThreadsHelp() + "\n";
     doc += "\nReturns " + std::string(GivesText(op.gives)) + ".\n";
     doc += "The command line's: ordwell " + std::string(op.name) + " " + OpSynopsis(op) + "\n";
     return doc;

@@ -1,8 +1,7 @@
 // Gray tables: the histogram and the palette application over a 1024 x 1024
 // image, timed beside a memcpy of the same image in the same run. The pixels
 // are noise, the worst case for a histogram (no run of equal values helps).
-// Wall time throughout: the histogram counts half the image on a thread
-// started for the call.
+// Wall time throughout.
 #include "kernel/graytables.h"
 #include "tests/test_image.h"
 

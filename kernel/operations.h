@@ -21,6 +21,7 @@
 #pragma once
 #include "kernel/imageio.h"
 #include "kernel/imageops.h"
+#include "kernel/parallel.h"
 #include "kernel/status.h"
 
 #include <cstddef>
@@ -228,7 +229,7 @@ enum OpFronts : unsigned {
     // (0: the default count), the command line ORDWELL_THREADS.
     OP_THREADED = 8,
 };
-constexpr int OP_THREADS_MAX = 256;  // the most threads= asks for
+constexpr int OP_THREADS_MAX = PARALLEL_MAX_THREADS;  // the most threads= asks for
 
 struct Operation {
     const char* name;     // the command line's ("rotate-left"); Python's has "_" for "-"

@@ -360,13 +360,9 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     if (data[2] == 0) {
         CopyRows(begin, end, bytesPerLine, *im, block, rows);
     } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
-        // One buffer a call (64 KiB, a small cost beside the decoding), not a
-        // thread-local one: the desktop loads this code with dlopen, and the
-        // leak checker of the sanitizer builds can misread such a library's
-        // dynamic TLS at exit and crash.
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
         size_t chunk = chunkRows * bytesPerLine;
-        std::vector<uint8_t> buffer(chunk + PCX_SLACK);
+        std::vector<uint8_t> buffer(chunk + PCX_SLACK);  // the call's own: the kernel keeps no buffer
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows,  0,          &buffer,    chunk};
         DecodeRows(begin, end, sink, map, identity);

@@ -34,6 +34,7 @@ COLORREF g_blackColor = RGB(0, 0, 255);
 COLORREF g_whiteColor = RGB(255, 0, 0);
 
 namespace {
+// The tables the dialog computes on; InitDialog starts each opening's afresh.
 GrayTables palTables;
 }  // namespace
 

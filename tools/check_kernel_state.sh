@@ -52,7 +52,6 @@ fts\.cpp\.o	\(anonymous namespace\)::(g_regions|g_nextData|g_nextSize)
 fts\.cpp\.o	\(anonymous namespace\)::FitsMemory::Open\(.*\)::opened
 fts\.cpp\.o	\(anonymous namespace\)::RegisterRegions\(\)::registered
 tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
-pcx\.cpp\.o	DecodePCX\(.*\)::buffer
 pcx_codec\.cpp\.o	\(anonymous namespace\)::g_baseDecoder
 report\.cpp\.o	\(anonymous namespace\)::g_hooks
 EOF

@@ -40,7 +40,8 @@ fi
 section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
+# LeakSanitizer's tracer otherwise crashes now and then at exit on a bogus thread-local range.
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 # The monkey: random desktop sessions under the sanitizers; its seeds are printed for replay.
 /usr/bin/python3 tools/monkey.py build/asan/ordwell --jobs "$jobs" --seeds "${ORDWELL_MONKEY_SEEDS:-1,2,3,4,5,6,7,8,9,10,11,12}"
 

@@ -251,7 +251,7 @@ TEST(GrayTables, ApplyPaletteMapsTheRectThroughThreeStages)
 
 TEST(GrayTables, FastCoresAgreeWithTheRuleOnEveryValue)
 {
-    std::vector<uint8_t> bytes(600001);  // past the size at which a helper thread counts half
+    std::vector<uint8_t> bytes(600001);  // a whole large image and an odd tail
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)((i * 2654435761u) >> 13);
     uint8_t m[256];
     for (int i = 0; i < 256; ++i) m[i] = (uint8_t)(i * 37 + 11);

@@ -274,8 +274,7 @@ TEST(GrayTablesValue, TwoSetsWorkedInTurnEndAsEachAlone)
 // ---- Several threads
 
 // Histograms and maps of different images on four threads at once give what
-// they give one after the other. The frames are large enough that each
-// histogram is also counted in two halves on a thread of its own.
+// they give one after the other, on frames of about a megapixel.
 TEST(GrayThreads, HistogramAndMapAtOnceEqualOneAfterTheOther)
 {
     constexpr int IMAGES = 4, ROUNDS = 3;
