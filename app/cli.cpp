@@ -57,28 +57,6 @@ int CliBadArgument(const CliCall& call, const std::string& text)
 
 namespace {
 
-// Whether the reader said anything: some readers are silent, by their own
-// rule, about a file they cannot open, which would leave the command line
-// failing without a word.
-ReportHooks g_outerHooks;
-bool g_readerSpoke = false;
-
-int NotingBox(const char* caption, const char* text, unsigned style)
-{
-    g_readerSpoke = true;
-    return g_outerHooks.box(caption, text, style);
-}
-
-struct ReaderWatch {
-    ReaderWatch()
-    {
-        g_readerSpoke = false;
-        g_outerHooks = SetReportHooks(ReportHooks{nullptr, NotingBox});
-        SetReportHooks(ReportHooks{g_outerHooks.beep, NotingBox});
-    }
-    ~ReaderWatch() { SetReportHooks(g_outerHooks); }
-};
-
 // A regular file that opens for reading (without waiting on a pipe).
 bool OpensForReading(const std::string& path)
 {
@@ -175,38 +153,46 @@ std::string StdinToTemp(const CliCall& call)
     return path;
 }
 
-HIMAGE ReadPath(const CliCall& call, const std::string& path);
+HIMAGE ReadPath(const CliCall& call, const std::string& path, Status& status);
 
 }  // namespace
 
-HIMAGE CliRead(const CliCall& call, const std::string& path)
+HIMAGE CliReadStatus(const CliCall& call, const std::string& path, Status& status)
 {
-    if (path != "-") return ReadPath(call, path);
+    if (path != "-") return ReadPath(call, path, status);
     const std::string temp = StdinToTemp(call);
-    if (temp.empty()) return 0;
-    HIMAGE image = ReadPath(call, temp);
+    if (temp.empty()) return status.Fail(StatusCode::BAD_ARGUMENT), 0;  // it said why itself
+    HIMAGE image = ReadPath(call, temp, status);
     unlink(temp.c_str());
     if (IMAGE* im = ImageRecord(image)) std::snprintf(im->name, sizeof im->name, "-");
     return image;
 }
 
+HIMAGE CliRead(const CliCall& call, const std::string& path)
+{
+    Status status;
+    const HIMAGE image = CliReadStatus(call, path, status);
+    PrintStatus(status, stderr);
+    return image;
+}
+
 namespace {
-HIMAGE ReadPath(const CliCall& call, const std::string& path)
+HIMAGE ReadPath(const CliCall& call, const std::string& path, Status& status)
 {
     const ReaderRow* row = FindReader(path.c_str(), call.settings);
     if (!row) {
-        KernelBeep(KB_ICONEXCLAMATION);
-        KernelBox("Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION);
+        status.Fail(StatusCode::UNSUPPORTED, "Error", "Unsupported file type.", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return 0;
     }
-    HIMAGE image;
-    bool spoke;
-    {
-        ReaderWatch watch;
-        image = row->read(path.c_str(), call.settings);
-        spoke = g_readerSpoke;
+    const HIMAGE image = row->read(path.c_str(), call.settings, status);
+    // Some readers are silent, by their own rule, about a file that is not
+    // there (the desktop's picker never offers one): the command line would
+    // fail without a word.
+    if (!image && status.notices.empty() && !OpensForReading(path)) {
+        const StatusCode code = status.ok() ? StatusCode::NOT_FOUND : status.code;
+        status.Fail(code, "ERROR", "Unable to open input file!", KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
     }
-    if (!image && !spoke && !OpensForReading(path)) KernelError("ERROR", "Unable to open input file!");
     if (IMAGE* im = ImageRecord(image)) {
         // The whole path, never cut (IMAGE_NAME_MAX holds any path Linux opens).
         std::snprintf(im->name, sizeof im->name, "%s", path.c_str());
@@ -243,11 +229,18 @@ int CliWrite(HIMAGE image, const std::string& given)
     const std::string path = OutPath(given);
     const WriterRow* row = FindWriter(path.c_str());
     if (!row || !ImageRecord(image)) return CLI_FAILED;
-    if (given != "-") return row->write(image, path.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    Status status;
+    if (given != "-") {
+        const bool written = row->write(image, path.c_str(), status) == 0;
+        PrintStatus(status, stderr);
+        return written ? CLI_OK : CLI_FAILED;
+    }
     // The writers build their file beside its name and rename it; standard
     // output gets the finished file's bytes.
     const std::string temp = TempPath(FileExtension(path.c_str()));
-    if (temp.empty() || row->write(image, temp.c_str()) != 0) {
+    const bool written = !temp.empty() && row->write(image, temp.c_str(), status) == 0;
+    PrintStatus(status, stderr);
+    if (!written) {
         if (!temp.empty()) unlink(temp.c_str());
         return CLI_FAILED;
     }
@@ -304,8 +297,12 @@ int Emit(const Operation& op, const OpResult& result, const std::string& out)
         return PrintHistogram(result.counts);
     case OpGives::PROFILE:
         return PrintProfile(result.samples);
-    case OpGives::PICTURE:
-        return SaveRGBPNG(result.width, result.height, result.rgb.data(), out.c_str()) == 0 ? CLI_OK : CLI_FAILED;
+    case OpGives::PICTURE: {
+        Status status;
+        const bool written = SaveRGBPNG(result.width, result.height, result.rgb.data(), out.c_str(), status) == 0;
+        PrintStatus(status, stderr);
+        return written ? CLI_OK : CLI_FAILED;
+    }
     }
     return CLI_FAILED;
 }
@@ -400,6 +397,14 @@ bool SetNumber(ReadSettings& s, const char* value)
     return true;
 }
 
+bool SetMaxSide(ReadSettings& s, const char* value)
+{
+    long v;
+    if (!CliNumber(value, 1, IMAGE_SIDE_MAX, v)) return false;
+    s.maxSide = (int16_t)v;
+    return true;
+}
+
 bool SetBits(ReadSettings& s, const char* value)
 {
     if (std::strcmp(value, "8") && std::strcmp(value, "16")) return false;
@@ -422,6 +427,7 @@ const CliReadOption cliReadOptions[] = {
     {"--height", SetNumber<&ReadSettings::height, 1, INT16_MAX>},
     {"--bits", SetBits},
     {"--shift", SetNumber<&ReadSettings::pshift, INT16_MIN, INT16_MAX>},
+    {"--max-side", SetMaxSide},
 };
 const size_t cliReadOptionCount = sizeof cliReadOptions / sizeof cliReadOptions[0];
 
@@ -446,7 +452,7 @@ bool IsCliCommand(const char* name) { return FindCliCommand(name) || FindCliOper
 
 namespace {
 
-const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S]";
+const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S --max-side N]";
 const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
 // A command as the dispatch sees it: one of cliCommands, or an operation.
@@ -534,7 +540,7 @@ int RunCommandLine(int argc, char** argv)
     try {
         return RunCommand(argc, argv);
     } catch (const std::bad_alloc&) {
-        KernelError("ERROR", "Not enough memory");
+        std::fprintf(stderr, "ordwell: ERROR: Not enough memory\n");
         return 1;
     }
 }

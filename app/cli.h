@@ -43,7 +43,8 @@ struct CliCommand {
     int (*run)(CliCall& call);  // a CliStatus
 };
 
-// Options of every command, for the user raw type ("--ext .E", "--header N", ...):
+// Options of every command, for the user raw type ("--ext .E", "--header N",
+// ...) and the longest side kept ("--max-side N", 32767 unless given):
 // applied to CliCall::settings after the settings file; false for a bad value.
 struct CliReadOption {
     const char* name;
@@ -71,6 +72,10 @@ int RunCommandLine(int argc, char** argv);
 // reader's message (or "Unsupported file type."). "-" reads standard input,
 // its format named by --from or found from its first bytes.
 HIMAGE CliRead(const CliCall& call, const std::string& path);
+// The read itself, as CliRead reads: what it reported added to status (also
+// "Unable to open input file!" when a reader said nothing of a file that does
+// not open), nothing printed but standard input's own refusals.
+HIMAGE CliReadStatus(const CliCall& call, const std::string& path, Status& status);
 // false after "ordwell: OUT: ..." for a path no writer takes (a bad argument,
 // found before any work is done). "-" is standard output in the --to format.
 bool CliCanWrite(const std::string& path);

@@ -7,8 +7,8 @@
 
 void LoadUserSettings(ReadSettings& settings)
 {
-    ResetUserType();
+    settings = ReadSettings{};
+    settings.maxSide = IMAGE_SIDE_MAX;  // whole frames, unless --max-side says otherwise
     const std::string path = SettingsFilePath();
-    if (!path.empty()) LoadSettingsFile(path.c_str());
-    settings = UserReadSettings();
+    if (!path.empty()) LoadSettingsFile(path.c_str(), settings);
 }

@@ -7,8 +7,10 @@
 #include "app/commands.h"
 #include "app/resources.h"
 #include "control/file.h"
+#include "control/desktop_state.h"
 #include "control/ids.h"
 #include "control/image.h"
+#include "control/showstatus.h"
 #include "control/status.h"
 #include "control/winext.h"
 #include "kernel/usr.h"
@@ -33,7 +35,9 @@ void Beeped(const char* text)
 // the bar's Edit, View, Image and Tools.
 void RefreshMenus(HWND hWnd, WPARAM source)
 {
-    LoadSettings();
+    struct Status settings;  // "struct": the status window's procedure is also named Status
+    LoadSettings(Desk().readSettings, settings);
+    ShowStatus(settings);
     UINT state = IsWindow((HWND)source) ? MF_ENABLED : MF_GRAYED;
     HMENU bar = GetMenu(hWnd);
     HMENU file = GetSubMenu(bar, 0);

@@ -5,6 +5,7 @@
 // table that makes decoding renumber, the same with gray tables, and random
 // bytes, the worst case for run-length coding.
 #include "kernel/imageio.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/pcx.h"
 #include "bench/timed.h"

@@ -2,6 +2,7 @@
 // (file read, cfitsio, mapping): a float image as telescopes write it, and a
 // 16-bit one, the kind the first reader took. Times in milliseconds.
 #include "kernel/fts.h"
+#include "tests/reported.h"
 #include "kernel/report.h"
 #include "bench/timed.h"
 

@@ -4,6 +4,7 @@
 // same as a PPM) or kept gray (an RGB PNG whose pixels are all gray).
 // Reported in milliseconds per open.
 #include "kernel/imageio.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include "app/oxl.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "control/image.h"
 #include "control/desktop_state.h"

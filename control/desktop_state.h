@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "kernel/formats.h"
 #include "kernel/imageio.h"
 #include "platform/win16.h"
 
@@ -90,6 +91,10 @@ struct DESKTOP {
     // script's `open`, files named at start, dropped files); the checks
     // before and after the dialog run as usual.
     const char* openAnswer;
+    // What Open reads with: the user raw type (from the settings file and
+    // the User File Type dialog), the 16-bit shift, and the desktop's side
+    // limit of 1024, which it has always kept.
+    ReadSettings readSettings;
     // The paths waiting to answer an Open of their own, oldest first, and
     // the one answering now (openAnswer points into it). Opens wait until
     // the start's About box is answered (opensReady), and one open waits

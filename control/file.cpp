@@ -10,6 +10,7 @@
 #include "control/ids.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
+#include "control/showstatus.h"
 #include "control/winext.h"
 #include "kernel/imageio.h"
 #include "kernel/formats.h"
@@ -35,18 +36,23 @@ void SetUserExtension(char* ext, size_t size, const char* typed)
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex)
 {
     *image = 0;
-    ReadSettings rs = UserReadSettings();
-    const ReaderRow* r = FindReader(path, rs);
+    const ReaderRow* r = FindReader(path, Desk().readSettings);
     if (!r) return 0;
     if (r->filterIndex) *filterIndex = r->filterIndex;
-    *image = r->read(path, rs);
+    Status status;
+    *image = r->read(path, Desk().readSettings, status);
+    ShowStatus(status);
     return 1;
 }
 
 int SaveByExtension(HIMAGE image, const char* path)
 {
     const WriterRow* w = FindWriter(path);
-    return w ? w->write(image, path) : -2;
+    if (!w) return -2;
+    Status status;
+    const int16_t written = w->write(image, path, status);
+    ShowStatus(status);
+    return written;
 }
 
 // ---- Commands
@@ -186,7 +192,8 @@ int FileNew(HWND hWnd)
     HWND w = CreateImageWindow(hWnd);
     if (!IsWindow(w)) return -1;
     Status status;
-    HIMAGE image = ReportedImage(CreateImage(512, 480, status), status);
+    HIMAGE image = CreateImage(512, 480, status);
+    ShowStatus(status);
     if (!image) {
         DestroyWindow(w);  // the kernel has said why; no empty window stays behind
         return -1;
@@ -342,11 +349,14 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_INITDIALOG:
         CheckRadioButton(hDlg, ID_USER_BITS8, ID_USER_BITS16, ID_USER_BITS8);
-        SetDlgItemText(hDlg, ID_USER_EXT, _ext[0] ? _ext + 1 : _ext);
-        SetDlgItemInt(hDlg, ID_USER_HEADER, (uint16_t)_hsize, FALSE);
-        SetDlgItemInt(hDlg, ID_USER_WIDTH, (uint16_t)_width, FALSE);
-        SetDlgItemInt(hDlg, ID_USER_HEIGHT, (uint16_t)_height, FALSE);
-        SetDlgItemInt(hDlg, ID_USER_SHIFT, (uint16_t)_pshift, FALSE);
+        {
+            const ReadSettings& s = Desk().readSettings;
+            SetDlgItemText(hDlg, ID_USER_EXT, s.ext[0] ? s.ext + 1 : s.ext);
+            SetDlgItemInt(hDlg, ID_USER_HEADER, (uint16_t)s.hsize, FALSE);
+            SetDlgItemInt(hDlg, ID_USER_WIDTH, (uint16_t)s.width, FALSE);
+            SetDlgItemInt(hDlg, ID_USER_HEIGHT, (uint16_t)s.height, FALSE);
+            SetDlgItemInt(hDlg, ID_USER_SHIFT, (uint16_t)s.pshift, FALSE);
+        }
         return FALSE;
     case WM_PAINT:
         PaintGray(hDlg);
@@ -356,16 +366,17 @@ INT_PTR CALLBACK DP_USERFILE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK: {
-            if (IsDlgButtonChecked(hDlg, ID_USER_BITS8)) _psize = 8;
-            if (IsDlgButtonChecked(hDlg, ID_USER_BITS16)) _psize = 16;
+            ReadSettings& s = Desk().readSettings;
+            if (IsDlgButtonChecked(hDlg, ID_USER_BITS8)) s.psize = 8;
+            if (IsDlgButtonChecked(hDlg, ID_USER_BITS16)) s.psize = 16;
             char typed[16];
             GetDlgItemText(hDlg, ID_USER_EXT, typed, sizeof typed);
-            SetUserExtension(_ext, sizeof _ext, typed);
+            SetUserExtension(s.ext, sizeof s.ext, typed);
             BOOL ok;
-            _hsize = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEADER, &ok, FALSE);
-            _width = (int16_t)GetDlgItemInt(hDlg, ID_USER_WIDTH, &ok, FALSE);
-            _height = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEIGHT, &ok, FALSE);
-            _pshift = (int16_t)GetDlgItemInt(hDlg, ID_USER_SHIFT, &ok, FALSE);
+            s.hsize = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEADER, &ok, FALSE);
+            s.width = (int16_t)GetDlgItemInt(hDlg, ID_USER_WIDTH, &ok, FALSE);
+            s.height = (int16_t)GetDlgItemInt(hDlg, ID_USER_HEIGHT, &ok, FALSE);
+            s.pshift = (int16_t)GetDlgItemInt(hDlg, ID_USER_SHIFT, &ok, FALSE);
             EndDialog(hDlg, 1);
             return TRUE;
         }

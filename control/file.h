@@ -9,14 +9,16 @@
 // Open's zoom: 50 when half the screen width is smaller than the image.
 int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth);
 // The Extension field of "User File Type": at most three characters after
-// the dot of _ext replace the old ones ("tiff" keeps "tif").
+// the dot of the user extension replace the old ones ("tiff" keeps "tif").
 void SetUserExtension(char* ext, size_t size, const char* typed);
 
-// Reads a file by the reader table (extension, case ignored): 0 when no
-// reader takes it; else 1 with the reader's image (0 when it refused the
-// file and said why) and, for a fixed type, its Open filter row remembered.
+// Reads a file by the reader table (extension, case ignored) with the
+// desktop's g_readSettings: 0 when no reader takes it; else 1 with the
+// reader's image (0 when it refused the file) and, for a fixed type, its
+// Open filter row remembered. What the reader reported is shown as its boxes.
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex);
-// Writes by the writer table; -2 when no writer takes the extension.
+// Writes by the writer table, showing what the writer reported; -2 when no
+// writer takes the extension.
 int SaveByExtension(HIMAGE image, const char* path);
 
 // Saves the image of window w by its name, through Save As (its name

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
     int16_t shift = size ? (int16_t)(int8_t)data[size - 1] : 8;
-    DestroyImage(DecodeFTS(data, size, shift));
+    Status status;
+    CheckRead(DecodeFTS(data, size, shift, status), status);
     return 0;
 }

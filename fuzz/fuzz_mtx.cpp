@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    DestroyImage(LoadMTX(path));
+    Status status;
+    CheckRead(LoadMTX(path, status), status);
     return 0;
 }

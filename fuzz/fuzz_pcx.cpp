@@ -31,10 +31,10 @@ bool SameImage(HIMAGE a, HIMAGE b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
-    PCXUseBaseDecoder(false);
-    HIMAGE wide = DecodePCX(data, size);
-    PCXUseBaseDecoder(true);
-    HIMAGE base = DecodePCX(data, size);
+    Status wideStatus, baseStatus;
+    HIMAGE wide = DecodePCX(data, size, wideStatus, IMAGE_MAX_SIZE, PcxCodec::WIDEST);
+    HIMAGE base = DecodePCX(data, size, baseStatus, IMAGE_MAX_SIZE, PcxCodec::BASE);
+    if ((wide != 0) != wideStatus.ok() || wideStatus.code != baseStatus.code) __builtin_trap();
     if (!SameImage(wide, base)) __builtin_trap();
     DestroyImage(wide);
     DestroyImage(base);

@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
-    DestroyImage(DecodePIC(data, size));
+    Status status;
+    CheckRead(DecodePIC(data, size, status), status);
     return 0;
 }

@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
-    DestroyImage(DecodePNG(data, size));
+    Status status;
+    CheckRead(DecodePNG(data, size, status), status);
     return 0;
 }

@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceReports();
-    DestroyImage(DecodeTIFF(data, size));
+    Status status;
+    CheckRead(DecodeTIFF(data, size, status), status);
     return 0;
 }

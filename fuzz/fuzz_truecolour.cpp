@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t pixels = (size - 1) / 3;
     const int height = (int)(pixels / (size_t)width);
     if (height < 1 || height > IMAGE_MAX_SIZE) return 0;
-    DestroyImage(TrueColourToImage(data + 1, width, height, (size_t)width * 3));
+    Status status;
+    CheckRead(TrueColourToImage(data + 1, width, height, (size_t)width * 3, status), status);
     return 0;
 }

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Keep the sides near the largest image so each run stays short.
     w = (int16_t)(w % 1100);
     h = (int16_t)(h % 1100);
-    DestroyImage(DecodeUSR(data + 8, size - 8, Le16(data + 6), w, h, bits[data[0] & 3], (int8_t)data[1]));
+    Status status;
+    CheckRead(DecodeUSR(data + 8, size - 8, Le16(data + 6), w, h, bits[data[0] & 3], (int8_t)data[1], status), status);
     return 0;
 }

@@ -18,26 +18,37 @@
 
 // Fixed extensions first, in the Open command's order; the user raw type is
 // tested last, so a user extension equal to a fixed one is never used.
+namespace {
+
+// The readers as the table takes them. MTX and PIC frames are 512 x 480
+// whatever the limit.
+HIMAGE ReadMTX(const char* path, const ReadSettings&, Status& status) { return LoadMTX(path, status); }
+HIMAGE ReadPCX(const char* path, const ReadSettings& s, Status& status) { return LoadPCX(path, status, s.maxSide); }
+HIMAGE ReadPIC(const char* path, const ReadSettings&, Status& status) { return LoadPIC(path, status); }
+HIMAGE ReadIMG(const char* path, const ReadSettings& s, Status& status) { return LoadIMG(path, status, s.maxSide); }
+HIMAGE ReadFTS(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadFTS(path, s.pshift, status, s.maxSide);
+}
+HIMAGE ReadSBI(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadSBI(path, s.pshift, status, s.maxSide);
+}
+HIMAGE ReadPNG(const char* path, const ReadSettings& s, Status& status) { return LoadPNG(path, status, s.maxSide); }
+HIMAGE ReadTIFF(const char* path, const ReadSettings& s, Status& status) { return LoadTIFF(path, status, s.maxSide); }
+HIMAGE ReadPGM(const char* path, const ReadSettings& s, Status& status) { return LoadPGM(path, status, s.maxSide); }
+HIMAGE ReadUSR(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift, status, s.maxSide);
+}
+
+}  // namespace
+
 const ReaderRow g_readers[] = {
-    {".mtx", [](const char* path, const ReadSettings&) { return LoadMTX(path); }, 2},
-    {".pcx", [](const char* path, const ReadSettings&) { return LoadPCX(path); }, 3},
-    {".pic", [](const char* path, const ReadSettings&) { return LoadPIC(path); }, 4},
-    {".img", [](const char* path, const ReadSettings&) { return LoadIMG(path); }, 7},
-    {".fts", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 5},
-    {".sbi", [](const char* path, const ReadSettings& s) { return LoadSBI(path, s.pshift); }, 6},
-    {".png", [](const char* path, const ReadSettings&) { return LoadPNG(path); }, 8},
-    {".tif", [](const char* path, const ReadSettings&) { return LoadTIFF(path); }, 10},
-    {".tiff", [](const char* path, const ReadSettings&) { return LoadTIFF(path); }, 10},
-    {".fits", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 11},
-    {".fit", [](const char* path, const ReadSettings& s) { return LoadFTS(path, s.pshift); }, 11},
-    {".pgm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
-    {".ppm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
-    {".pbm", [](const char* path, const ReadSettings&) { return LoadPGM(path); }, 9},
-    {nullptr,
-     [](const char* path, const ReadSettings& s) {
-         return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift);
-     },
-     0},
+    {".mtx", ReadMTX, 2},    {".pcx", ReadPCX, 3},   {".pic", ReadPIC, 4},  {".img", ReadIMG, 7},
+    {".fts", ReadFTS, 5},    {".sbi", ReadSBI, 6},   {".png", ReadPNG, 8},  {".tif", ReadTIFF, 10},
+    {".tiff", ReadTIFF, 10}, {".fits", ReadFTS, 11}, {".fit", ReadFTS, 11}, {".pgm", ReadPGM, 9},
+    {".ppm", ReadPGM, 9},    {".pbm", ReadPGM, 9},   {nullptr, ReadUSR, 0},
 };
 const size_t readerCount = sizeof g_readers / sizeof g_readers[0];
 

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The user raw type and the shift of the 16-bit readers. The desktop keeps
-// them in its globals and the settings file; the command line also takes them
-// from its options.
+// What a read needs besides the path: the user raw type, the shift of the
+// 16-bit readers, and the longest side kept. Each front end keeps its own
+// value: the desktop in its state (from the settings file and its dialog),
+// the command line from the settings file and its options, Python from its
+// keywords.
 constexpr size_t USER_EXT_MAX = 5;  // ".usr": a dot and at most three characters
 struct ReadSettings {
     char ext[USER_EXT_MAX] = ".usr";
@@ -19,10 +21,18 @@ struct ReadSettings {
     int16_t height = 480;
     int16_t psize = 8;
     int16_t pshift = 8;
+    // Sides past this are cut, with CreateImage's warnings: the desktop's
+    // 1024, the command line's, Python's and batches' IMAGE_SIDE_MAX unless
+    // told (--max-side, max_side=).
+    int16_t maxSide = IMAGE_MAX_SIZE;
 };
 
-typedef HIMAGE (*ImageReader)(const char* path, const ReadSettings& settings);
-typedef int16_t (*ImageWriter)(HIMAGE image, const char* path);
+// A new image, or 0 with status saying why (its notices in the order they
+// were raised: warnings such as CreateImage's cuts first, then the failure).
+// "struct Status": the desktop's status window has a procedure of that name.
+typedef HIMAGE (*ImageReader)(const char* path, const ReadSettings& settings, struct Status& status);
+// 0, or -1 with status saying why (the old file is left as it was).
+typedef int16_t (*ImageWriter)(HIMAGE image, const char* path, struct Status& status);
 
 struct ReaderRow {
     const char* ext;  // nullptr: the user raw type's extension, settings.ext

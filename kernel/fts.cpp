@@ -39,6 +39,7 @@ extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutd
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
 // The first FITS reader's rule, by card position: a header cfitsio cannot
 // parse (cards out of the standard's order, a cut or unsound header) is
 // read as it always was, so such files neither change nor newly fail.
-HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
+HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
 {
     char card[FITS_CARD + 1];
     int16_t width = 0, height = 0;
@@ -121,15 +122,10 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
         ok = ParseSide(card, &height);
     }
     // Sizes come from the file: without a sound pair nothing is made.
-    if (!ok) return Refuse("Invalid image size in FITS file!");
-    if (size < FITS_RECORD) return Refuse("FITS file is shorter than its header!");
+    if (!ok) return Refuse(status, "Invalid image size in FITS file!");
+    if (size < FITS_RECORD) return Refuse(status, "FITS file is shorter than its header!");
 
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(width, height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(width, height, status, maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, 0);
@@ -158,10 +154,11 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift)
 // cfitsio copies some header values into fields too short for the longest
 // a card can hold (an unquoted 70-character TTYPE overruns its column name,
 // a long value that is no number its own error message). In our copy every header card is brought within the
-// standard before cfitsio parses it: a byte that is not printable text
-// becomes '?', and an unquoted value that is no number, logical or complex
-// pair, or a quoted one where a number belongs, becomes a single '?'. Conforming headers keep every value; data
-// units are never touched.
+// standard before cfitsio parses it: a card that cannot be made safe (bytes
+// that are not printable text, a quoted value without its end) refuses the
+// file (UnsafeCard), and an unquoted value that is no number, logical or
+// complex pair, or a quoted one where a number belongs, becomes a single '?'.
+// Conforming headers keep every value; data units are never touched.
 // True when the unquoted value of a card (from just after its '=' to its
 // comment) looks like a number, a logical or a complex pair, as a header's
 // values do.
@@ -188,7 +185,8 @@ bool PlainValue(const char* card)
 // its failure.
 bool NumericKey(const char* card)
 {
-    static const char* const numeric[] = {"BITPIX",   "NAXIS",   "PCOUNT", "GCOUNT", "TFIELDS", "THEAP",   "BLANK",
+    // Names in place, not pointers to them: the table is read-only data.
+    static constexpr char numeric[][9] = {"BITPIX",   "NAXIS",   "PCOUNT", "GCOUNT", "TFIELDS", "THEAP",   "BLANK",
                                           "BZERO",    "BSCALE",  "TBCOL",  "TNULL",  "TSCAL",   "TZERO",   "EXTVER",
                                           "EXTLEVEL", "ZBITPIX", "ZNAXIS", "ZTILE",  "ZPCOUNT", "ZGCOUNT", "ZBLANK",
                                           "ZVAL",     "ZDITHER", "ZTHEAP", "ZSCALE", "ZZERO"};
@@ -197,7 +195,51 @@ bool NumericKey(const char* card)
     return false;
 }
 
-void MendHeaders(uint8_t* bytes, size_t size)
+// Why a card may not be handed to cfitsio, or nullptr. cfitsio copies keyword
+// values into fixed buffers and formats them into messages with no check of
+// their bytes: a card holding anything but printable text (0x20-0x7E), a
+// quoted value with no closing quote or longer than a card's 68 characters of
+// text, or a value after a long keyword name that is neither text nor a
+// number, is a damaged header, refused before cfitsio parses it.
+const char* UnsafeCard(const char* card)
+{
+    for (size_t k = 0; k < FITS_CARD; ++k)
+        if (card[k] < 0x20 || card[k] > 0x7E) return "Damaged FITS file: a header card holds bytes that are not text";
+    if (std::memcmp(card, "COMMENT ", 8) == 0 || std::memcmp(card, "HISTORY ", 8) == 0 ||
+        std::memcmp(card, "        ", 8) == 0 || std::memcmp(card, "CONTINUE", 8) == 0)
+        return nullptr;
+    const char* end = card + FITS_CARD;
+    const char* eq = (const char*)std::memchr(card, '=', FITS_CARD);
+    if (!eq) return nullptr;
+    const char* v = eq + 1;
+    while (v < end && *v == ' ') ++v;
+    if (v < end && *v == '\'') {
+        size_t length = 0;
+        for (const char* p = v + 1; p < end; ++p, ++length) {
+            if (*p != '\'') continue;
+            if (p + 1 < end && p[1] == '\'') {
+                ++p;  // a doubled quote stands for one
+                continue;
+            }
+            return length > 68 ? "Damaged FITS file: a quoted header value is longer than a card holds" : nullptr;
+        }
+        return "Damaged FITS file: a quoted header value has no closing quote";
+    }
+    if (eq == card + 8) return nullptr;  // a standard card: its value is mended below when need be
+    // A long keyword name (or HIERARCH): a number, a logical or a complex pair.
+    const char* stop = (const char*)std::memchr(v, '/', (size_t)(end - v));
+    if (!stop) stop = end;
+    while (stop > v && stop[-1] == ' ') --stop;
+    const size_t n = (size_t)(stop - v);
+    if (n == 0 || (n == 1 && (*v == 'T' || *v == 'F')) || (*v == '(' && stop[-1] == ')' && n <= 60)) return nullptr;
+    size_t plain = 0;
+    while (plain < n && std::strchr("0123456789+-.EeDd", v[plain])) ++plain;
+    if (plain == n && n <= 40) return nullptr;
+    return "Damaged FITS file: a header value is neither text nor a number";
+}
+
+// nullptr once every header is mended; the reason when a card is refused.
+const char* MendHeaders(uint8_t* bytes, size_t size)
 {
     size_t at = 0;
     while (at < size) {
@@ -207,8 +249,7 @@ void MendHeaders(uint8_t* bytes, size_t size)
         for (; h + FITS_RECORD <= size && !end; h += FITS_RECORD)
             for (size_t c = h; c < h + FITS_RECORD && !end; c += FITS_CARD) {
                 char* card = (char*)bytes + c;
-                for (size_t k = 0; k < FITS_CARD; ++k)
-                    if (card[k] < 0x20 || card[k] > 0x7E) card[k] = '?';
+                if (const char* why = UnsafeCard(card)) return why;
                 if (std::memcmp(card, "END     ", 8) == 0) {
                     end = true;
                     break;
@@ -237,17 +278,19 @@ void MendHeaders(uint8_t* bytes, size_t size)
                 else if (std::strncmp(text, "GCOUNT  ", 8) == 0)
                     gcount = n;
                 else if (std::strncmp(text, "NAXIS", 5) == 0 && std::isdigit((unsigned char)text[5])) {
-                    if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return;
+                    if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return nullptr;
                     product *= n;
                 }
             }
-        if (!end || bitpix == 0 || pcount < 0 || gcount < 0 || pcount > (1LL << 50) || gcount > (1LL << 20)) return;
+        if (!end || bitpix == 0 || pcount < 0 || gcount < 0 || pcount > (1LL << 50) || gcount > (1LL << 20))
+            return nullptr;
         // A random-groups primary counts from NAXIS2; no such file reaches here as an image.
         const long long units = naxis > 0 ? (product + pcount) * gcount : 0;
         const long double bytesOfData = (long double)units * (std::llabs(bitpix) / 8);
-        if (bytesOfData > (long double)size) return;
+        if (bytesOfData > (long double)size) return nullptr;
         at = h + ((size_t)bytesOfData + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
     }
+    return nullptr;
 }
 
 // ---- The bounded driver
@@ -255,21 +298,28 @@ void MendHeaders(uint8_t* bytes, size_t size)
 // cfitsio's own memory driver trusts the offsets it computes: a damaged
 // table (a negative heap offset) makes it read before or past the buffer.
 // Files are handed to it through a driver of ours instead, whose every seek
-// and read is checked against the buffer.
+// and read is checked against the buffer. The file's name carries the
+// buffer's address and size, so nothing waits in a variable for the open.
+//
+// cfitsio keeps process-wide state of its own (its table of open files, its
+// message stack) and is not built to be entered by two threads at once: a
+// read holds g_fitsLock from its open to its close (FitsMemory), which also
+// guards the table of open regions cfitsio's integer handles index.
 struct Region {
     const uint8_t* data = nullptr;
     LONGLONG size = 0, pos = 0;
     bool used = false;
 };
-Region g_regions[8];
-const uint8_t* g_nextData = nullptr;  // what the next open is to read
-LONGLONG g_nextSize = 0;
+std::mutex g_fitsLock;
+Region g_regions[8];  // under g_fitsLock
 
-int RegionOpen(char*, int, int* handle)
+int RegionOpen(char* name, int, int* handle)
 {
+    unsigned long long address = 0, size = 0;
+    if (!name || std::sscanf(name, "%16llx%16llx", &address, &size) != 2) return FILE_NOT_OPENED;
     for (int i = 0; i < 8; ++i)
         if (!g_regions[i].used) {
-            g_regions[i] = Region{g_nextData, g_nextSize, 0, true};
+            g_regions[i] = Region{(const uint8_t*)(uintptr_t)address, (LONGLONG)size, 0, true};
             *handle = i;
             return 0;
         }
@@ -302,6 +352,7 @@ int RegionRead(int handle, void* buffer, long n)
 int RegionWrite(int, void*, long) { return WRITE_ERROR; }
 int RegionFlush(int) { return 0; }
 
+// Once for the process, thread-safe (a function's static is made once).
 bool RegisterRegions()
 {
     static const bool registered =
@@ -312,9 +363,10 @@ bool RegisterRegions()
 }
 
 // An open cfitsio file over our copy of the bytes, closed (and its messages
-// dropped) on every way out.
+// dropped) on every way out; cfitsio is ours alone from Open to the close.
 class FitsMemory {
 public:
+    FitsMemory() : hold_(g_fitsLock) {}
     ~FitsMemory()
     {
         if (f_) {
@@ -323,30 +375,31 @@ public:
         }
         fits_clear_errmsg();
     }
-    bool Open(const uint8_t* data, size_t size)
+    // false when cfitsio will not open it; refused says why when a header
+    // card is not to be handed to cfitsio at all.
+    bool Open(const uint8_t* data, size_t size, const char*& refused)
     {
+        refused = nullptr;
         // cfitsio reads whole 2880-byte records: a file cut inside its last
         // record is read padded with zeros to the record's end.
         const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
         copy_.assign(padded, 0);
         std::memcpy(copy_.data(), data, size);
-        MendHeaders(copy_.data(), padded);
-        if (!RegisterRegions()) return false;
-        g_nextData = copy_.data();
-        g_nextSize = (LONGLONG)padded;
-        // A name of its own each time: cfitsio shares the state of files opened under one name.
-        static unsigned opened = 0;
-        char name[40];
-        std::snprintf(name, sizeof name, "ordwell://%u", ++opened);
+        refused = MendHeaders(copy_.data(), padded);
+        if (refused || !RegisterRegions()) return false;
+        // The copy's address makes the name: one of its own for each file
+        // open at once (cfitsio shares the state of files opened under one name).
+        char name[48];
+        std::snprintf(name, sizeof name, "ordwell://%016llx%016llx", (unsigned long long)(uintptr_t)copy_.data(),
+                      (unsigned long long)padded);
         int status = 0;
         if (fits_open_file(&f_, name, READONLY, &status)) f_ = nullptr;
-        g_nextData = nullptr;
-        g_nextSize = 0;
         return f_ != nullptr;
     }
     fitsfile* Get() const { return f_; }
 
 private:
+    std::lock_guard<std::mutex> hold_;
     fitsfile* f_ = nullptr;
     std::vector<uint8_t> copy_;
 };
@@ -446,9 +499,12 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
         pixels = pixels > (1LL << 40) / std::max<LONGLONG>(tile[k], 1) ? (1LL << 40) : pixels * tile[k];
     }
     const size_t limit = (size_t)std::min<LONGLONG>(pixels * 8, 1LL << 40);
-    // The tiles of the kept rows of the first plane, x fastest.
+    // The tiles of the kept rows of the first plane, x fastest. A header may
+    // state a tile side twice, and cfitsio need not take the card read here:
+    // every tile that could hold a kept row, whatever the tiles' height, is
+    // looked at (as many as a tile a row).
     const LONGLONG across = (hdu.naxes[0] + tile[0] - 1) / tile[0];
-    const LONGLONG count = across * ((rowsKept + tile[1] - 1) / tile[1]);
+    const LONGLONG count = across * std::max<LONGLONG>(rowsKept, 1);
     char type[FLEN_VALUE] = {0};
     status = 0;
     fits_read_key(f, TSTRING, "ZCMPTYPE", type, nullptr, &status);
@@ -469,7 +525,9 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
             if ((uint64_t)length > fileSize) return true;  // cfitsio refuses it
             bytes.resize((size_t)length);
             int anynul = 0;
-            if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) continue;
+            // A tile its own column cannot give back whole is read by cfitsio
+            // all the same, straight from the heap: it is not taken on trust.
+            if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) return false;
             if (!InflatesWithin(bytes.data(), bytes.size(), limit)) return false;
         }
     }
@@ -502,22 +560,18 @@ void MapLinear(const std::vector<double>& values, uint8_t* out)
     }
 }
 
-HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, size_t size, int16_t shift)
+HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, size_t size, int16_t shift, Status* out,
+                      int16_t maxSide)
 {
     const LONGLONG width = hdu.naxes[0], height = hdu.naxes[1];
     // A side no 16-bit size field could hold is trusted only when the file
     // holds its data: a cut file with such a side has a damaged size.
     if ((width > 32767 || height > 32767) && !hdu.compressed && (LONGLONG)size < hdu.dataEnd)
-        return Refuse("Invalid image size in FITS file!");
-    if (hdu.compressed && !GzipTilesSound(f, hdu, std::min<LONGLONG>(height, IMAGE_MAX_SIZE), size))
-        return Refuse("Damaged FITS file: a compressed tile is cut or larger than its size");
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made =
-            CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767), bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+        return Refuse(*out, "Invalid image size in FITS file!");
+    if (hdu.compressed && !GzipTilesSound(f, hdu, std::min<LONGLONG>(height, std::max<int16_t>(maxSide, 1)), size))
+        return Refuse(*out, "Damaged FITS file: a compressed tile is cut or larger than its size");
+    HIMAGE h = CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767), *out,
+                           maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, (size_t)hdu.headStart);
@@ -559,7 +613,7 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
     }
     if (status) {
         DestroyImage(h);
-        return Refuse(FitsMessage(status).c_str());
+        return Refuse(*out, FitsMessage(status).c_str());
     }
     if (!values.empty()) MapLinear(values, pixels.data());
     uint8_t* block = LockImagePixels(h);
@@ -598,34 +652,39 @@ bool SizeCardsInPlace(const uint8_t* data, size_t size)
            std::memcmp(data + 4 * FITS_CARD, "NAXIS2  ", 8) == 0;
 }
 
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift)
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
 {
-    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift);
-    if (!CompressionCardsSound(data, size)) return Refuse("Damaged FITS file: unsound tile compression keywords");
+    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift, status, maxSide);
+    if (!CompressionCardsSound(data, size))
+        return Refuse(status, "Damaged FITS file: unsound tile compression keywords");
     FitsMemory file;
-    if (!file.Open(data, size)) return DecodeByPosition(data, size, shift);
-    int status = 0, naxis = 0;
+    const char* refused = nullptr;
+    if (!file.Open(data, size, refused)) {
+        if (refused) return Refuse(status, refused);
+        return DecodeByPosition(data, size, shift, status, maxSide);
+    }
+    int fitsStatus = 0, naxis = 0;
     // A primary image whose size cards stand elsewhere keeps the first reader's reading.
-    if (!fits_get_img_dim(file.Get(), &naxis, &status) && naxis >= 2 && !SizeCardsInPlace(data, size))
-        return DecodeByPosition(data, size, shift);
+    if (!fits_get_img_dim(file.Get(), &naxis, &fitsStatus) && naxis >= 2 && !SizeCardsInPlace(data, size))
+        return DecodeByPosition(data, size, shift, status, maxSide);
     ImageHdu hdu;
     switch (FindImage(file.Get(), hdu)) {
     case Search::Found:
-        return DecodeImageHdu(file.Get(), hdu, data, size, shift);
+        return DecodeImageHdu(file.Get(), hdu, data, size, shift, &status, maxSide);
     case Search::BadPrimarySize:
-        return Refuse("Invalid image size in FITS file!");
+        return Refuse(status, "Invalid image size in FITS file!");
     case Search::NoImage:
         break;
     }
-    return Refuse("No image in this FITS file: it holds only tables or empty headers!");
+    return Refuse(status, "No image in this FITS file: it holds only tables or empty headers!");
 }
 
-HIMAGE LoadFTS(const char* path, int16_t shift)
+HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide)
 {
     InputFile file;
     // Opened for reading only, so a read-only file opens.
-    if (file.Open(path) != FileLoad::Ok) return RefuseUnopened();
-    return DecodeFTS(file.Data(), file.Size(), shift);
+    if (file.Open(path) != FileLoad::Ok) return RefuseUnopened(status);
+    return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide);
 }
 
 // ---- Writer
@@ -664,9 +723,9 @@ bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out)
     return true;
 }
 
-int16_t SaveFTS(HIMAGE image, const char* path)
+int16_t SaveFTS(HIMAGE image, const char* path, Status& status)
 {
     std::vector<uint8_t> bytes;
     if (!EncodeFTS(image, bytes)) return -1;
-    return SaveWholeFile(path, bytes);
+    return SaveWholeFile(path, bytes, status);
 }

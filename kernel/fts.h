@@ -23,8 +23,8 @@ constexpr size_t FITS_TEXT_LENGTH = 71;
 // 0 silently when the file cannot be opened; 0 after a message when its sizes
 // are missing or unsound, it holds no image, or its data is damaged. Samples
 // a short file does not hold stay black.
-HIMAGE LoadFTS(const char* path, int16_t shift);
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift);
+HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 
 // True when the first header record holds BZERO = 32768 before its END card:
 // unsigned samples stored as signed ones.
@@ -32,5 +32,5 @@ bool FitsUnsignedOffset(const uint8_t* data, size_t size);
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).
-int16_t SaveFTS(HIMAGE image, const char* path);
+int16_t SaveFTS(HIMAGE image, const char* path, Status& status);
 bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out);

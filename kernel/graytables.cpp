@@ -460,7 +460,7 @@ int16_t SaveLUT(HIMAGE image, const char* path, Status& status)
     IMAGE* im = ImageRecord(image);
     if (!im) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     SafeFile out;
-    if (!out.Open(path)) return status.Fail(StatusCode::WRITE_FAILED), 0;
+    if (!out.Open(path, status)) return status.Fail(StatusCode::WRITE_FAILED), 0;
     int16_t lines = 0;
     for (int k = 0; k < IMAGE_COLORS; ++k) {
         ++lines;
@@ -470,9 +470,8 @@ int16_t SaveLUT(HIMAGE image, const char* path, Status& status)
         }
     }
     // Written beside the old file and renamed over it only when whole.
-    if (!out.Commit()) {
-        status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to write output file!", KB_OK | KB_ICONEXCLAMATION,
-                    KB_ICONEXCLAMATION);
+    // Commit adds "Unable to write output file!" when it fails.
+    if (!out.Commit(status)) {
         return 0;
     }
     return lines;

@@ -6,17 +6,18 @@
 #include "kernel/refuse.h"
 #include "kernel/report.h"
 
+#include <algorithm>
 #include <cstring>
 
-HIMAGE DecodeIMG(const uint8_t* data, size_t size)
+HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
 {
     BoundedReader r(data, size);
     uint8_t m0 = r.Byte(), m1 = r.Byte();
     if (m0 != 'I' || m1 != 'M') {
-        KernelBox("Error", "Not a valid Imaging Technology file!", KB_OK);
+        status.Fail(StatusCode::DAMAGED, "Error", "Not a valid Imaging Technology file!", KB_OK);
         return 0;
     }
-    if (size < IMG_HEADER_SIZE) return Refuse("Imaging Technology header is truncated!");
+    if (size < IMG_HEADER_SIZE) return Refuse(status, "Imaging Technology header is truncated!");
     int16_t length = (int16_t)r.Le16();
     int16_t width = (int16_t)r.Le16();
     int16_t height = (int16_t)r.Le16();
@@ -24,16 +25,11 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size)
     int16_t yoffset = (int16_t)r.Le16();
     // The header is outside input: sizes and the comment are checked before
     // anything is made.
-    if (width < 1 || height < 1) return Refuse("Invalid image size in Imaging Technology file!");
+    if (width < 1 || height < 1) return Refuse(status, "Invalid image size in Imaging Technology file!");
     if (length < 0 || IMG_HEADER_SIZE + (size_t)length > size)
-        return Refuse("Invalid comment length in Imaging Technology file!");
+        return Refuse(status, "Invalid comment length in Imaging Technology file!");
 
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(width, height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(width, height, status, maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     im->rect.left = xoffset;
@@ -58,21 +54,24 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size)
 
 namespace {
 
-// The header, the comment and the rows the header promises.
-size_t ImgExtent(const uint8_t* data, size_t size)
+// The header, the comment and the rows kept of those the header promises:
+// rows past maxSide are never read.
+size_t ImgKept(const uint8_t* data, size_t size, int16_t maxSide)
 {
     BoundedReader r(data, size);
     r.Skip(2);
     const size_t length = r.Le16(), width = r.Le16(), height = r.Le16();
-    return IMG_HEADER_SIZE + length + width * height;
+    return IMG_HEADER_SIZE + length + width * std::min<size_t>(height, (size_t)std::max<int16_t>(maxSide, 1));
 }
 
 }  // namespace
 
-HIMAGE LoadIMG(const char* path)
+HIMAGE LoadIMG(const char* path, Status& status, int16_t maxSide)
 {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> head, bytes;
     // Opened for reading only, so a read-only file opens.
-    if (LoadFileExtent(path, IMG_HEADER_SIZE, ImgExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
-    return DecodeIMG(bytes.data(), bytes.size());
+    if (LoadFileHead(path, IMG_HEADER_SIZE, head) != FileLoad::Ok) return RefuseUnopened(status);
+    if (LoadFileHead(path, ImgKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
+        return RefuseUnopened(status);
+    return DecodeIMG(bytes.data(), bytes.size(), status, maxSide);
 }

@@ -23,8 +23,9 @@ int OpenRegularFile(const char* path)
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool directory = S_ISDIR(st.st_mode);
         close(fd);
-        errno = EINVAL;
+        errno = directory ? EISDIR : EINVAL;
         return -1;
     }
     int flags = fcntl(fd, F_GETFL);

@@ -14,7 +14,8 @@ enum class FileLoad { Ok, OpenFailed, ReadFailed };
 // Every file the program reads is opened through these: without waiting (a
 // FIFO or a device in place of a file is refused at once, never read), and
 // only when it is a regular file. -1 / nullptr otherwise, with errno set
-// (EINVAL for a file that is not regular). The descriptor or stream is in
+// (EISDIR for a directory, EINVAL for any other file that is not regular:
+// a device, a pipe, a socket). The descriptor or stream is in
 // ordinary blocking mode once returned.
 int OpenRegularFile(const char* path);
 // The same, with the file's size.

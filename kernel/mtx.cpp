@@ -2,6 +2,7 @@
 #include "kernel/mtx.h"
 #include "kernel/inputfile.h"
 
+#include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
 
@@ -29,19 +30,14 @@ void LoadMTXPalette(HIMAGE image)
         im->palette[i] = im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
 }
 
-HIMAGE LoadMTX(const char* path)
+HIMAGE LoadMTX(const char* path, Status& status)
 {
     FILE* file = OpenRegularStream(path);
     if (!file) {
-        KernelBox("Error", "Unable to open image file!", KB_OK | KB_ICONSTOP);
+        status.Fail(OpenFailureCode(errno), "Error", "Unable to open image file!", KB_OK | KB_ICONSTOP);
         return 0;
     }
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(MTX_WIDTH, MTX_HEIGHT, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(MTX_WIDTH, MTX_HEIGHT, status);
     if (!h) {
         std::fclose(file);
         return 0;
@@ -63,14 +59,14 @@ bool SaveMTXScan(FILE* file, HIMAGE image, int16_t row)
     return ok;
 }
 
-int16_t SaveMTX(HIMAGE image, const char* path)
+int16_t SaveMTX(HIMAGE image, const char* path, Status& status)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return -1;
     SafeFile file;
     // A save that did not happen says so.
-    if (!file.Open(path)) {
-        if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
+    if (!file.Open(path, status)) {
+        if (!file.Refused()) ReportOpenFailure(status);
         return -1;
     }
     for (int16_t y = 0; y < im->height; ++y)
@@ -78,9 +74,5 @@ int16_t SaveMTX(HIMAGE image, const char* path)
             file.Fail();
             break;
         }
-    if (!file.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+    return file.Commit(status) ? 0 : -1;
 }

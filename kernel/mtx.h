@@ -8,10 +8,10 @@ constexpr int16_t MTX_WIDTH = 512;
 constexpr int16_t MTX_HEIGHT = 480;
 
 // A new 512 x 480 image from the file (missing rows stay black); 0 after a message.
-HIMAGE LoadMTX(const char* path);
+HIMAGE LoadMTX(const char* path, Status& status);
 // Writes the image's rows whatever its size; the colour tables are not kept.
 // 0, or -1 when the output cannot be created or written whole (the old file stays).
-int16_t SaveMTX(HIMAGE image, const char* path);
+int16_t SaveMTX(HIMAGE image, const char* path, Status& status);
 
 // The steps of the two routines.
 void LoadMTXHeader(HIMAGE image);

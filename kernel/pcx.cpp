@@ -96,7 +96,7 @@ struct Decoder {
     int32_t x = 0, y = 0;
     bool done = false;
 
-    uint8_t* Row() const { return y < height ? block + (int32_t)(height - 1 - y) * stride : nullptr; }
+    uint8_t* Row() const { return y < height ? block + (int64_t)(height - 1 - y) * stride : nullptr; }
 
     void EndOfRowCheck()
     {
@@ -229,19 +229,15 @@ __attribute__((noinline)) void CopyRows(const uint8_t* begin, const uint8_t* end
     }
 }
 
-__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
+__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
 {
     const int bits = data[3], planes = data[65];
     const int xMin = Le16(data + 4), yMin = Le16(data + 6), xMax = Le16(data + 8), yMax = Le16(data + 10);
     const size_t bytesPerLine = Le16(data + 66);
-    if (xMax < xMin || yMax < yMin) return Refuse("Not a valid PCX file!");
+    if (xMax < xMin || yMax < yMin) return Refuse(status, "Not a valid PCX file!");
     int64_t width = xMax - xMin + 1, height = yMax - yMin + 1;
-    if (bytesPerLine * 8 < (size_t)width * (size_t)bits) return Refuse("Not a valid PCX file!");
-    {
-        Status bridge;
-        CutToImageSize(width, height, bridge);
-        ReportThroughHooks(bridge);
-    }
+    if (bytesPerLine * 8 < (size_t)width * (size_t)bits) return Refuse(status, "Not a valid PCX file!");
+    CutToImageSize(width, height, status, maxSide);
     const int w = (int)width, h = (int)height;
     const bool rgb = bits == 8;
     std::vector<uint8_t> line(bytesPerLine * (size_t)planes);
@@ -269,14 +265,9 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
                 out[x] = (uint8_t)((line[(size_t)(x / perByte)] >> (8 - bits * (x % perByte + 1))) & mask);
         }
     }
-    if (rgb) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3);
+    if (rgb) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
 
-    HIMAGE image = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage((int16_t)w, (int16_t)h, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
     if (!image) return 0;
     IMAGE* im = ImageRecord(image);
     uint8_t* block = LockImagePixels(image);
@@ -302,33 +293,24 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size)
 
 // ---- Reader
 
-HIMAGE DecodePCX(const uint8_t* data, size_t size)
+HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide, PcxCodec codec)
 {
-    if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse("Not a valid PCX file!");
-    if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size);
-    if (size < 2 || data[1] != PCX_VERSION) return Refuse("Not a ver 3.0 PCX file!");
-    if (size < 4 || data[3] != 8) return Refuse("Not a 256 clr PCX file!");
+    if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse(status, "Not a valid PCX file!");
+    if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size, status, maxSide);
+    if (size < 2 || data[1] != PCX_VERSION) return Refuse(status, "Not a ver 3.0 PCX file!");
+    if (size < 4 || data[3] != 8) return Refuse(status, "Not a 256 clr PCX file!");
     // A header cut short would make the sizes up from nothing.
-    if (size < PCX_HEADER_SIZE) return Refuse("Not a valid PCX file!");
+    if (size < PCX_HEADER_SIZE) return Refuse(status, "Not a valid PCX file!");
     // Several planes (ImageMagick writes 24-bit files as three) would decode
     // as one 8-bit plane into the wrong pixels.
-    if (data[65] != 1) return Refuse("Not a 256 clr PCX file!");
+    if (data[65] != 1) return Refuse(status, "Not a 256 clr PCX file!");
     uint16_t xMax = Le16(data + 8), yMax = Le16(data + 10);
     uint16_t bytesPerLine = Le16(data + 66), paletteInfo = Le16(data + 68);
 
     // Sides up to 65536 are valid: cut to the image's limit, never refused.
     int64_t width = (int64_t)xMax + 1, height = (int64_t)yMax + 1;
-    {
-        Status bridge;
-        CutToImageSize(width, height, bridge);
-        ReportThroughHooks(bridge);
-    }
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage((int16_t)width, (int16_t)height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    CutToImageSize(width, height, status, maxSide);
+    HIMAGE h = CreateImage((int16_t)width, (int16_t)height, status, IMAGE_SIDE_MAX);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     im->color = paletteInfo == 1 ? 1 : 0;
@@ -365,7 +347,7 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
         std::vector<uint8_t> buffer(chunk + PCX_SLACK);  // the call's own: the kernel keeps no buffer
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows,  0,          &buffer,    chunk};
-        DecodeRows(begin, end, sink, map, identity);
+        DecodeRows(begin, end, sink, map, identity, codec == PcxCodec::BASE);
     } else {
         Decoder d{block,         im->stride, im->width, im->height, bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX,
                   (int32_t)yMax, map,        identity};
@@ -375,18 +357,19 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size)
     return h;
 }
 
-HIMAGE LoadPCX(const char* path)
+HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide, PcxCodec codec)
 {
-    // Only the header, what the rows can take (a run pair for each byte at
-    // worst) and the palette trailer are read, the trailer by seeking: a
-    // huge tail after the picture costs neither memory nor time.
+    // Only the header, what the kept rows can take (a run pair for each byte
+    // at worst) and the palette trailer are read, the trailer by seeking:
+    // rows past maxSide and a huge tail after the picture cost neither
+    // memory nor time.
     uint64_t size = 0;
     int fd = OpenRegularFile(path, size);
-    if (fd < 0) return Refuse("Unable to open input file!");
+    if (fd < 0) return RefuseOpen(status);
     uint8_t header[PCX_HEADER_SIZE] = {};
     size_t got = 0;
     bool ok = ReadFileAt(fd, header, sizeof header, 0, got);
-    uint64_t rows = std::min<uint64_t>((uint64_t)Le16(header + 10) + 1, 32767);
+    uint64_t rows = std::min<uint64_t>((uint64_t)Le16(header + 10) + 1, (uint64_t)std::max<int16_t>(maxSide, 1));
     // Every plane of a row is coded on its own (three for true colour, up to
     // four for the 16-colour files).
     uint64_t planes = std::max<uint64_t>(header[65], 1);
@@ -404,13 +387,13 @@ HIMAGE LoadPCX(const char* path)
              tail == PCX_TRAILER_SIZE;
     }
     close(fd);
-    if (!ok) return Refuse("Unable to open input file!");
-    return DecodePCX(bytes.data(), bytes.size());
+    if (!ok) return RefuseOpen(status);
+    return DecodePCX(bytes.data(), bytes.size(), status, maxSide, codec);
 }
 
 // ---- Writer
 
-bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
+bool EncodePCXTo(HIMAGE image, PCXSink put, void* context, PcxCodec codec)
 {
     IMAGE* im = ImageRecord(image);
     const uint8_t* block = LockImagePixels(image);
@@ -449,9 +432,9 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     uint8_t* row = rowBuffer.data();
     bool ok = true;
     for (int32_t y = 0; y < height && ok; ++y) {
-        std::memcpy(row, block + (int32_t)(height - 1 - y) * im->stride, (size_t)width);
+        std::memcpy(row, block + (int64_t)(height - 1 - y) * im->stride, (size_t)width);
         row[n] = (uint8_t)(row[n - 1] ^ 1);  // so the row's last run ends at n - 1
-        o = EncodeRuns(row, (size_t)n, o);
+        o = EncodeRuns(row, (size_t)n, o, codec == PcxCodec::BASE);
         if ((size_t)(o - start) >= piece) {
             ok = put(context, start, (size_t)(o - start));
             o = start;
@@ -468,7 +451,7 @@ bool EncodePCXTo(HIMAGE image, PCXSink put, void* context)
     return ok && put(context, start, (size_t)(o - start));
 }
 
-bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
+bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out, PcxCodec codec)
 {
     out.clear();
     return EncodePCXTo(
@@ -478,10 +461,10 @@ bool EncodePCX(HIMAGE image, std::vector<uint8_t>& out)
             v->insert(v->end(), bytes, bytes + n);
             return true;
         },
-        &out);
+        &out, codec);
 }
 
-int16_t PCXSave(HIMAGE image, const char* path)
+int16_t PCXSave(HIMAGE image, const char* path, Status& status)
 {
     if (!ImageRecord(image) || !LockImagePixels(image)) return -1;
     return SaveThrough(
@@ -494,5 +477,5 @@ int16_t PCXSave(HIMAGE image, const char* path)
                 },
                 out);
         },
-        &image);
+        &image, status);
 }

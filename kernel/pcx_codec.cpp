@@ -30,8 +30,6 @@ namespace {
 // depends on the data. Other row lengths (0, or wider than any image) take
 // the plain decoder in kernel/pcx.cpp.
 
-bool g_baseDecoder = false;  // tests: the forms without AVX2
-
 // The count bytes among 64 bytes whose top-two-bits mask is `high`: within
 // each run of such bytes they stand at even offsets from the run's start
 // (count, value, count, value, ...). `state` says the first byte is the
@@ -396,17 +394,17 @@ size_t RowSink::Place(size_t pos, bool last)
         pos = done * rowLength;
     }
     for (size_t k = 0; k < done; ++k, ++y)
-        std::memcpy(block + (int32_t)(height - 1 - y) * stride, b + k * rowLength, width);
+        std::memcpy(block + (int64_t)(height - 1 - y) * stride, b + k * rowLength, width);
     size_t used = done * rowLength;
     if (pos > used) std::memmove(b, b + used, pos - used);
     return pos > used ? pos - used : 0;
 }
 
-void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity)
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity, bool base)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const bool wide = avx2 && !g_baseDecoder;
+    const bool wide = avx2 && !base;
 #endif
     uint8_t* out = sink.buffer->data();
     size_t pos = 0;
@@ -438,13 +436,11 @@ void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8
     if (sink.y < sink.rows) sink.Place(pos, true);
 }
 
-uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o)
+uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o, bool base)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !g_baseDecoder) return EncodeRunsAvx2(row, n, o);
+    if (avx2 && !base) return EncodeRunsAvx2(row, n, o);
 #endif
     return EncodeRunsBase(row, n, o);
 }
-
-void PCXUseBaseDecoder(bool on) { g_baseDecoder = on; }

@@ -30,8 +30,9 @@ struct RowSink {
 
 // The run-length codes from p to end into the sink's rows, each file byte
 // through map (identity: map is the identity table).
-void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity);
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity,
+                bool base = false);
 
 // One row of n bytes (row[n] differs from row[n - 1], 64 more readable) as
 // run-length codes from o; returns the end of the codes.
-uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o);
+uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o, bool base = false);

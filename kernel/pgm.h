@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-HIMAGE LoadPGM(const char* path);
-HIMAGE DecodePGM(const uint8_t* data, size_t size);
+// Sides past maxSide are cut; of a binary map only the kept columns of the
+// kept rows are read from the file.
+HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 // The pixel values, maxval 255. 0, or -1 (the old file is left as it was).
-int16_t SavePGM(HIMAGE image, const char* path);
+int16_t SavePGM(HIMAGE image, const char* path, Status& status);
 bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out);

@@ -54,14 +54,9 @@ void DecodeBlock(const uint8_t* b, size_t n, size_t start, LineSink& sink)
 // are not read for ever.
 constexpr size_t PIC_READ_LIMIT = PIC_HEADER_SIZE + 4 * (size_t)PIC_WIDTH * PIC_HEIGHT;
 
-HIMAGE NewPicture(LineSink& sink)
+HIMAGE NewPicture(LineSink& sink, Status& status)
 {
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(PIC_WIDTH, PIC_HEIGHT, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(PIC_WIDTH, PIC_HEIGHT, status);
     if (!h) return 0;
     sink.im = ImageRecord(h);
     sink.im->color = 0;
@@ -75,10 +70,10 @@ HIMAGE NewPicture(LineSink& sink)
 
 }  // namespace
 
-HIMAGE DecodePIC(const uint8_t* data, size_t size)
+HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status)
 {
     LineSink sink;
-    HIMAGE h = NewPicture(sink);
+    HIMAGE h = NewPicture(sink, status);
     if (!h) return 0;
     if (size > PIC_READ_LIMIT) size = PIC_READ_LIMIT;
     for (size_t at = 0; at < size && !sink.Full(); at += PIC_BLOCK) {
@@ -89,12 +84,12 @@ HIMAGE DecodePIC(const uint8_t* data, size_t size)
     return h;
 }
 
-HIMAGE LoadPIC(const char* path)
+HIMAGE LoadPIC(const char* path, Status& status)
 {
     FILE* f = OpenRegularStream(path);
-    if (!f) return RefuseUnopened();
+    if (!f) return RefuseUnopened(status);
     LineSink sink;
-    HIMAGE h = NewPicture(sink);
+    HIMAGE h = NewPicture(sink, status);
     if (!h) {
         std::fclose(f);
         return 0;

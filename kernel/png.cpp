@@ -35,6 +35,8 @@ struct ReadContext {
     char error[160];
     std::vector<uint8_t> row;   // one decoded row at the file's width
     std::vector<uint8_t> kept;  // the kept rows' kept samples, top first
+    Status* status;             // the read's notices (CreateImage's cuts, the refusal)
+    int16_t maxSide;
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t n)
@@ -132,11 +134,7 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
     int64_t keptWidth = width, keptHeight = height;
-    {
-        Status bridge;
-        CutToImageSize(keptWidth, keptHeight, bridge);
-        ReportThroughHooks(bridge);
-    }
+    CutToImageSize(keptWidth, keptHeight, *c->status, c->maxSide);
     l->width = keptWidth;
     l->height = keptHeight;
     l->channels = channels;
@@ -165,26 +163,22 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
 
 HIMAGE Decode(ReadContext& ctx)
 {
+    Status& status = *ctx.status;
     Layout layout{};
     png_color palette[IMAGE_COLORS];
     int paletteCount = 0;
     if (!DecodeRows(ctx, layout, palette, paletteCount)) {
-        if (layout.tooWide) return Refuse("PNG rows too wide to read!");
+        if (layout.tooWide) return Refuse(status, "PNG rows too wide to read!");
         std::string text = std::string("Damaged PNG file: ") + ctx.error;
-        return Refuse(text.c_str());
+        return Refuse(status, text.c_str());
     }
     // The transforms leave one sample a pixel or three; anything else is not placed.
-    if (layout.channels != 1 && layout.channels != 3) return Refuse("Damaged PNG file: unexpected samples");
-    if (layout.sixteen) ReaderWarning("16-bit samples reduced to 8 bits");
+    if (layout.channels != 1 && layout.channels != 3) return Refuse(status, "Damaged PNG file: unexpected samples");
+    if (layout.sixteen) ReaderWarning(status, "16-bit samples reduced to 8 bits");
     const int w = (int)layout.width, h = (int)layout.height;
     const size_t line = (size_t)w * (size_t)layout.channels;
-    if (layout.channels == 3) return TrueColourToImage(ctx.kept.data(), w, h, line);
-    HIMAGE image = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage((int16_t)w, (int16_t)h, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    if (layout.channels == 3) return TrueColourToImage(ctx.kept.data(), w, h, line, status);
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
     if (!image) return 0;
     IMAGE* im = ImageRecord(image);
     if (layout.type == PNG_COLOR_TYPE_PALETTE) {
@@ -207,26 +201,24 @@ HIMAGE Decode(ReadContext& ctx)
 
 }  // namespace
 
-HIMAGE DecodePNG(const uint8_t* data, size_t size)
+HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
 {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse("Not a valid PNG file!");
-    ReadContext ctx{data, size, 0, nullptr, {}, {}, {}};
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse(status, "Not a valid PNG file!");
+    ReadContext ctx{data, size, 0, nullptr, {}, {}, {}, &status, maxSide};
     return Decode(ctx);
 }
 
-HIMAGE LoadPNG(const char* path)
+HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide)
 {
     FILE* f = OpenRegularStream(path);
-    if (!f) {
-        return Refuse("Unable to open input file!");
-    }
+    if (!f) return RefuseOpen(status);
     uint8_t signature[8];
     if (std::fread(signature, 1, 8, f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         std::fclose(f);
-        return Refuse("Not a valid PNG file!");
+        return Refuse(status, "Not a valid PNG file!");
     }
     std::rewind(f);
-    ReadContext ctx{nullptr, 0, 0, f, {}, {}, {}};
+    ReadContext ctx{nullptr, 0, 0, f, {}, {}, {}, &status, maxSide};
     HIMAGE h = Decode(ctx);
     std::fclose(f);
     return h;
@@ -289,20 +281,16 @@ bool EncodeRows(int width, int height, int colorType, const png_color* palette, 
     return true;
 }
 
-// Encoded bytes to path through the safe save, with the writers' boxes.
-int16_t SaveEncoded(const std::vector<uint8_t>& bytes, const char* path)
+// Encoded bytes to path through the safe save, with the writers' notices.
+int16_t SaveEncoded(const std::vector<uint8_t>& bytes, const char* path, Status& status)
 {
     SafeFile out;
-    if (!out.Open(path)) {
-        if (!out.Refused()) KernelError("ERROR", "Unable to open output file!");
+    if (!out.Open(path, status)) {
+        if (!out.Refused()) ReportOpenFailure(status);
         return -1;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) out.Fail();
-    if (!out.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+    return out.Commit(status) ? 0 : -1;
 }
 
 }  // namespace
@@ -324,11 +312,11 @@ bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out)
     return EncodeRows(im->width, im->height, PNG_COLOR_TYPE_PALETTE, palette, pixels.data(), (size_t)im->width, out);
 }
 
-int16_t SavePNG(HIMAGE image, const char* path)
+int16_t SavePNG(HIMAGE image, const char* path, Status& status)
 {
     std::vector<uint8_t> bytes;
     if (!EncodePNG(image, bytes)) return -1;
-    return SaveEncoded(bytes, path);
+    return SaveEncoded(bytes, path, status);
 }
 
 bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out)
@@ -344,12 +332,13 @@ bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uin
     return EncodeRows(width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), (size_t)width * 3, out);
 }
 
-int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path)
+int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path, Status& status)
 {
     std::vector<uint8_t> bytes;
     if (!EncodeRGBPNG(width, height, pixels, bytes)) {
-        KernelError("ERROR", "Unable to encode the PNG image!");
+        status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to encode the PNG image!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return -1;
     }
-    return SaveEncoded(bytes, path);
+    return SaveEncoded(bytes, path, status);
 }

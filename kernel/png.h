@@ -14,15 +14,15 @@
 #include <vector>
 
 // 0 after its error box.
-HIMAGE LoadPNG(const char* path);
-HIMAGE DecodePNG(const uint8_t* data, size_t size);
+HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).
-int16_t SavePNG(HIMAGE image, const char* path);
+int16_t SavePNG(HIMAGE image, const char* path, Status& status);
 bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out);
 
 // A true-colour picture (0x00RRGGBB pixels, rows top first) as an RGB PNG:
 // for drawings that mix colours no palette holds, such as the render tool's.
 bool EncodeRGBPNG(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& out);
-int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path);
+int16_t SaveRGBPNG(int width, int height, const uint32_t* pixels, const char* path, Status& status);

@@ -5,4 +5,4 @@
 #include <cstdint>
 #include <vector>
 
-int16_t SavePPM(HIMAGE image, const char* path);
+int16_t SavePPM(HIMAGE image, const char* path, Status& status);

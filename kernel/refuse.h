@@ -1,22 +1,54 @@
-// The readers' refusal: the error box (caption "ERROR") with the reason, and
+// The readers' refusal: a failure notice in the status (caption "ERROR",
+// exclamation beep and icon, as the readers' error box has always been) and
 // no image.
 #pragma once
 #include "kernel/imageio.h"
 #include "kernel/report.h"
+#include "kernel/status.h"
 
 #include <cerrno>
 
-inline HIMAGE Refuse(const char* text)
+inline HIMAGE Refuse(Status& status, const char* text, StatusCode code = StatusCode::DAMAGED)
 {
-    KernelError("ERROR", text);
+    status.Fail(code, "ERROR", text, KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
     return 0;
 }
 
-// A file that would not open: one that is not there is left to the caller
-// (the desktop's picker never offers it); anything else (a device, a FIFO,
-// a directory, no permission) says why at once.
-inline HIMAGE RefuseUnopened()
+// What errno says of a file that would not open.
+inline StatusCode OpenFailureCode(int error)
 {
-    if (errno == ENOENT) return 0;
-    return Refuse("Unable to open input file!");
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return StatusCode::NOT_FOUND;
+    case EISDIR:
+        return StatusCode::IS_DIRECTORY;
+    case EINVAL:  // OpenRegularFile's word for a device, a pipe, a socket
+    case ENXIO:
+        return StatusCode::NOT_REGULAR;
+    case ENOMEM:
+        return StatusCode::NO_MEMORY;
+    default:
+        return StatusCode::NO_ACCESS;
+    }
+}
+
+// "Unable to open input file!" for a file that would not open, its code from errno.
+inline HIMAGE RefuseOpen(Status& status)
+{
+    return Refuse(status, "Unable to open input file!", OpenFailureCode(errno));
+}
+
+// A file that would not open: one that is not there is left to the caller
+// (the desktop's picker never offers it) and fails without a notice;
+// anything else (a device, a FIFO, a directory, no permission) says why at once.
+inline HIMAGE RefuseUnopened(Status& status)
+{
+    if (errno == ENOENT) {
+        status.Fail(StatusCode::NOT_FOUND);
+        return 0;
+    }
+    return RefuseOpen(status);
 }

@@ -101,7 +101,7 @@ bool RemoveIfStale(int dir, const char* name)
 
 }  // namespace
 
-bool SafeFile::Open(const char* path)
+bool SafeFile::Open(const char* path, Status& status)
 {
     Discard();
     refused_ = false;
@@ -109,8 +109,11 @@ bool SafeFile::Open(const char* path)
     target_ = FollowLinks(path);
     if (target_.empty()) {
         refused_ = true;
-        KernelError("ERROR", errno == EPERM ? "Output path is a link owned by another user!"
-                                            : "Too many symbolic links in output path!");
+        const bool foreign = errno == EPERM;
+        status.Fail(
+            StatusCode::LINK_REFUSED, "ERROR",
+            foreign ? "Output path is a link owned by another user!" : "Too many symbolic links in output path!",
+            KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
         return false;
     }
     struct stat st {};
@@ -120,7 +123,8 @@ bool SafeFile::Open(const char* path)
     // it be replaced (and even for root, who may write anything).
     if (exists && ((st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0)) {
         refused_ = true;
-        KernelError("ERROR", "Output file is read-only!");
+        status.Fail(StatusCode::NO_ACCESS, "ERROR", "Output file is read-only!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return false;
     }
     std::string dir = ".";
@@ -183,9 +187,12 @@ bool SafeFile::Open(const char* path)
     return true;
 }
 
-bool SafeFile::Commit()
+bool SafeFile::Commit(Status& status)
 {
-    if (!stream_) return false;
+    if (!stream_) {
+        ReportWriteFailure(status);
+        return false;
+    }
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) && fdatasync(fileno(stream_)) == 0;
     // Renamed while still open, so its lock says to the next save that it is
     // no killed save's leftover until it has its final name.
@@ -194,6 +201,7 @@ bool SafeFile::Commit()
     std::fclose(stream_);  // every byte is on the disk: a failing close loses none
     stream_ = nullptr;
     Discard();
+    if (!ok) ReportWriteFailure(status);
     return ok;
 }
 
@@ -213,24 +221,30 @@ void SafeFile::Discard()
     }
 }
 
-void ReportWriteFailure() { KernelError("ERROR", "Unable to write output file!"); }
+void ReportWriteFailure(Status& status)
+{
+    status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to write output file!", KB_OK | KB_ICONEXCLAMATION,
+                KB_ICONEXCLAMATION);
+}
 
-int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context)
+void ReportOpenFailure(Status& status)
+{
+    status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to open output file!", KB_OK | KB_ICONEXCLAMATION,
+                KB_ICONEXCLAMATION);
+}
+
+int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context, Status& status)
 {
     SafeFile file;
-    if (!file.Open(path)) {
-        if (!file.Refused()) KernelError("ERROR", "Unable to open output file!");
+    if (!file.Open(path, status)) {
+        if (!file.Refused()) ReportOpenFailure(status);
         return -1;
     }
     if (!write(file.Stream(), context)) file.Fail();
-    if (!file.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+    return file.Commit(status) ? 0 : -1;
 }
 
-int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes, Status& status)
 {
     return SaveThrough(
         path,
@@ -238,5 +252,5 @@ int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes)
             auto* v = (const std::vector<uint8_t>*)context;
             return std::fwrite(v->data(), 1, v->size(), out) == v->size();
         },
-        (void*)&bytes);
+        (void*)&bytes, status);
 }

@@ -6,6 +6,8 @@
 // holds; it stays locked until renamed, so the next save of the target
 // removes what a killed save left and never what a running one writes.
 #pragma once
+#include "kernel/status.h"
+
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -18,21 +20,22 @@ public:
     SafeFile& operator=(const SafeFile&) = delete;
     ~SafeFile();  // an uncommitted file is discarded
 
-    // false: the temporary could not be created (the writer's "Unable to open output file!").
-    // A symbolic link is followed to the file it names (created when it names
-    // nothing yet), except a link in a sticky world-writable directory that
-    // belongs neither to the user nor to the directory's owner ("Output path
-    // is a link owned by another user!"). That link, a read-only target or an
-    // endless chain of links is refused with a box of its own, and Refused()
-    // says so.
-    bool Open(const char* path);
+    // false: the temporary could not be created (the writer then adds
+    // "Unable to open output file!", ReportOpenFailure). A symbolic link is
+    // followed to the file it names (created when it names nothing yet),
+    // except a link in a sticky world-writable directory that belongs neither
+    // to the user nor to the directory's owner ("Output path is a link owned
+    // by another user!"). That link, a read-only target or an endless chain of
+    // links is refused with a notice of its own in status (LINK_REFUSED,
+    // NO_ACCESS), and Refused() says so.
+    bool Open(const char* path, Status& status);
     bool Refused() const { return refused_; }
     FILE* Stream() const { return stream_; }
     // Marks the output as damaged (a short write the writer noticed itself).
     void Fail() { failed_ = true; }
-    // false: some write, the flush or the rename failed (the writer's
-    // "Unable to write output file!"); the target is untouched.
-    bool Commit();
+    // false: some write, the flush or the rename failed, and status has
+    // "Unable to write output file!" (WRITE_FAILED); the target is untouched.
+    bool Commit(Status& status);
 
 private:
     void Discard();
@@ -44,14 +47,16 @@ private:
     std::vector<char> buffer_;  // large writes in few calls
 };
 
-// Reports a failed write with the writers' box: caption "ERROR",
-// "Unable to write output file!", exclamation.
-void ReportWriteFailure();
+// The writers' failure notices (caption "ERROR", exclamation beep and icon):
+// "Unable to write output file!" and "Unable to open output file!", both
+// WRITE_FAILED.
+void ReportWriteFailure(Status& status);
+void ReportOpenFailure(Status& status);
 
 // A whole file built in memory, written through SafeFile with the writers'
-// boxes ("Unable to open output file!", "Unable to write output file!").
+// notices ("Unable to open output file!", "Unable to write output file!").
 // 0, or -1 with the old file left as it was.
-int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes);
+int16_t SaveWholeFile(const char* path, const std::vector<uint8_t>& bytes, Status& status);
 // The same for a file written piece by piece: write returns false when a
 // write failed.
-int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context);
+int16_t SaveThrough(const char* path, bool (*write)(FILE* out, void* context), void* context, Status& status);

@@ -6,6 +6,8 @@
 #include "kernel/refuse.h"
 #include "kernel/usr.h"
 
+#include <algorithm>
+
 namespace {
 
 // The next piece of text as a line reader gives it: up to and including a
@@ -34,29 +36,26 @@ bool SbiSides(const uint8_t* data, size_t size, int16_t* width, int16_t* height)
     return ok && NextLine(data, size, pos, line) && ParseSide(line, width);
 }
 
-// The header and the 16-bit rows it promises.
-size_t SbiExtent(const uint8_t* data, size_t size)
+// The header and the kept 16-bit rows of those it promises: rows past
+// maxSide are never read.
+size_t SbiKept(const uint8_t* data, size_t size, int16_t maxSide)
 {
     int16_t width = 0, height = 0;
     if (!SbiSides(data, size, &width, &height)) return size;
-    return SBI_DATA_OFFSET + (size_t)width * (size_t)height * 2;
+    const size_t rows = std::min<size_t>((size_t)height, (size_t)std::max<int16_t>(maxSide, 1));
+    return SBI_DATA_OFFSET + (size_t)width * rows * 2;
 }
 
 }  // namespace
 
-HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
+HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
 {
     int16_t width = 0, height = 0;
     // Sizes come from the file: without a sound pair nothing is made.
-    if (!SbiSides(data, size, &width, &height)) return Refuse("Invalid image size in Santa Barbara file!");
-    if (size < SBI_DATA_OFFSET) return Refuse("Santa Barbara file is shorter than its header!");
+    if (!SbiSides(data, size, &width, &height)) return Refuse(status, "Invalid image size in Santa Barbara file!");
+    if (size < SBI_DATA_OFFSET) return Refuse(status, "Santa Barbara file is shorter than its header!");
 
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(width, height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    HIMAGE h = CreateImage(width, height, status, maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     uint8_t* block = LockImagePixels(h);
@@ -75,10 +74,12 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift)
     return h;
 }
 
-HIMAGE LoadSBI(const char* path, int16_t shift)
+HIMAGE LoadSBI(const char* path, int16_t shift, Status& status, int16_t maxSide)
 {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> head, bytes;
     // Opened for reading only, so a read-only file opens.
-    if (LoadFileExtent(path, SBI_DATA_OFFSET, SbiExtent, bytes) != FileLoad::Ok) return RefuseUnopened();
-    return DecodeSBI(bytes.data(), bytes.size(), shift);
+    if (LoadFileHead(path, SBI_DATA_OFFSET, head) != FileLoad::Ok) return RefuseUnopened(status);
+    if (LoadFileHead(path, SbiKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
+        return RefuseUnopened(status);
+    return DecodeSBI(bytes.data(), bytes.size(), shift, status, maxSide);
 }

@@ -18,18 +18,21 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-constexpr uint32_t TIFF_SIDE_LIMIT = 32767;  // what CreateImage's size takes; it cuts to 1024 itself
+constexpr uint32_t TIFF_SIDE_LIMIT = 32767;  // what CreateImage's size takes; it cuts to maxSide itself
 // No strip, tile or line of a file we can show needs more in one piece; a
 // larger one comes from damaged size fields.
 constexpr tmsize_t TIFF_PIECE_LIMIT = (tmsize_t)256 << 20;
 
-// A file in memory as libtiff's client I/O: read from data, or, when out is
-// set, written into out.
+// A file as libtiff's client I/O: read from data in memory, or from the open
+// file fd (only the parts libtiff asks for: the directory and the strips or
+// tiles of the kept rows), or, when out is set, written into out.
 struct MemoryFile {
     const uint8_t* data = nullptr;
+    int fd = -1;
     size_t size = 0;
     std::vector<uint8_t>* out = nullptr;
     uint64_t pos = 0;
@@ -43,6 +46,12 @@ tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t n)
     const uint64_t size = m->out ? m->out->size() : m->size;
     if (n <= 0 || m->pos >= size) return 0;
     const uint64_t k = std::min<uint64_t>((uint64_t)n, size - m->pos);
+    if (m->fd >= 0) {
+        size_t got = 0;
+        if (!ReadFileAt(m->fd, (uint8_t*)buffer, (size_t)k, m->pos, got)) return -1;
+        m->pos += got;
+        return (tmsize_t)got;
+    }
     std::memcpy(buffer, bytes + m->pos, (size_t)k);
     m->pos += k;
     return (tmsize_t)k;
@@ -111,10 +120,10 @@ TIFF* OpenMemory(MemoryFile& m, const char* mode)
     return tif;
 }
 
-HIMAGE Damaged(const MemoryFile& m)
+HIMAGE Damaged(const MemoryFile& m, Status& status)
 {
     std::string text = "Damaged TIFF file: " + (m.error.empty() ? std::string("unreadable data") : m.error);
-    return Refuse(text.c_str());
+    return Refuse(status, text.c_str());
 }
 
 // Sample 0 of pixel x in a row of contiguous samples.
@@ -169,25 +178,20 @@ bool ReadPlane(TIFF* tif, uint32_t fileWidth, int width, int height, int bits, i
 }
 
 HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits,
-                           int samples, bool separate, uint16_t photometric)
+                           int samples, bool separate, uint16_t photometric, Status& status, int16_t maxSide)
 {
     const bool palette = photometric == PHOTOMETRIC_PALETTE;
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
-        return Refuse("Damaged TIFF file: a palette image without its colour map");
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
-                                  (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+        return Refuse(status, "Damaged TIFF file: a palette image without its colour map");
+    HIMAGE h = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
+                           (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), status, maxSide);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     std::vector<uint32_t> values;
     if (!ReadPlane(tif, fileWidth, im->width, im->height, bits, samples, separate, values)) {
         DestroyImage(h);
-        return Damaged(m);
+        return Damaged(m, status);
     }
     const uint32_t top = (1u << bits) - 1;
     if (palette) {
@@ -223,13 +227,14 @@ HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, u
         }
         UnlockImagePixels(h);
     }
-    if (bits == 16) ReaderWarning("16-bit samples reduced to 8 bits");
+    if (bits == 16) ReaderWarning(status, "16-bit samples reduced to 8 bits");
     return h;
 }
 
 // Every other photometric libtiff can turn into RGBA: the kept rows and
 // columns as RGB, through the true-colour rule.
-HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits)
+HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits, Status& status,
+                    int16_t maxSide)
 {
     char why[1024] = {0};
     // Alpha is dropped, not applied: libtiff's RGBA reading would multiply
@@ -241,17 +246,18 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, (uint16_t)0, (uint16_t*)nullptr);
     if (!TIFFRGBAImageOK(tif, why)) {
         std::string text = std::string("This kind of TIFF file cannot be read: ") + why;
-        return Refuse(text.c_str());
+        return Refuse(status, text.c_str());
     }
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif, 0, why)) return Damaged(m);
-    const int width = (int)std::min<uint32_t>(fileWidth, IMAGE_MAX_SIZE);
-    const int height = (int)std::min<uint32_t>(fileHeight, IMAGE_MAX_SIZE);
+    if (!TIFFRGBAImageBegin(&img, tif, 0, why)) return Damaged(m, status);
+    const uint32_t side = (uint32_t)std::max<int16_t>(maxSide, 1);
+    const int width = (int)std::min<uint32_t>(fileWidth, side);
+    const int height = (int)std::min<uint32_t>(fileHeight, side);
     img.req_orientation = ORIENTATION_TOPLEFT;
     std::vector<uint32_t> raster((size_t)width * height);
     const int ok = TIFFRGBAImageGet(&img, raster.data(), (uint32_t)width, (uint32_t)height);
     TIFFRGBAImageEnd(&img);
-    if (!ok) return Damaged(m);
+    if (!ok) return Damaged(m, status);
     std::vector<uint8_t> rgb((size_t)width * height * 3);
     for (size_t i = 0; i < raster.size(); ++i) {
         rgb[3 * i] = (uint8_t)TIFFGetR(raster[i]);
@@ -259,32 +265,26 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
         rgb[3 * i + 2] = (uint8_t)TIFFGetB(raster[i]);
     }
     // The cuts the kernel announces for every reader, before the pixels are made.
-    if (fileWidth > (uint32_t)IMAGE_MAX_SIZE || fileHeight > (uint32_t)IMAGE_MAX_SIZE) {
-        HIMAGE probe = [&] {
-            Status bridge;
-            HIMAGE made = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
-                                      (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), bridge);
-            ReportThroughHooks(bridge);
-            return made;
-        }();
-        if (!probe) return 0;
-        DestroyImage(probe);
-    }
-    if (bits == 16) ReaderWarning("16-bit samples reduced to 8 bits");
-    return TrueColourToImage(rgb.data(), width, height, (size_t)width * 3);
+    int64_t cutWidth = fileWidth, cutHeight = fileHeight;
+    CutToImageSize(cutWidth, cutHeight, status, maxSide);
+    if (bits == 16) ReaderWarning(status, "16-bit samples reduced to 8 bits");
+    return TrueColourToImage(rgb.data(), width, height, (size_t)width * 3, status);
 }
 
 }  // namespace
 
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size)
+namespace {
+
+bool TiffMagic(const uint8_t* data, size_t size)
 {
-    if (!data || size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
-        return Refuse("Not a valid TIFF file!");
-    MemoryFile m;
-    m.data = data;
-    m.size = size;
+    return data && size >= 8 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'));
+}
+
+// The file behind m, its magic already seen.
+HIMAGE DecodeClient(MemoryFile& m, Status& status, int16_t maxSide)
+{
     TIFF* tif = OpenMemory(m, "rm");
-    if (!tif) return m.error.empty() ? Refuse("Not a valid TIFF file!") : Damaged(m);
+    if (!tif) return m.error.empty() ? Refuse(status, "Not a valid TIFF file!") : Damaged(m, status);
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
@@ -297,28 +297,58 @@ HIMAGE DecodeTIFF(const uint8_t* data, size_t size)
     if (!hasPhotometric) photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     HIMAGE h = 0;
     if (width < 1 || height < 1) {
-        h = Refuse("Invalid image size in TIFF file!");
+        h = Refuse(status, "Invalid image size in TIFF file!");
     } else if (format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP ||
                format == SAMPLEFORMAT_COMPLEXINT) {
-        h = Refuse("TIFF files of floating-point or complex samples cannot be read!");
+        h = Refuse(status, "TIFF files of floating-point or complex samples cannot be read!");
     } else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
                 photometric == PHOTOMETRIC_PALETTE) &&
                (bits == 1 || bits == 2 || bits == 4 || bits == 8 ||
                 (bits == 16 && photometric != PHOTOMETRIC_PALETTE)) &&
                samples >= 1) {
-        h = DecodeGrayOrPalette(tif, m, width, height, bits, samples, planar == PLANARCONFIG_SEPARATE, photometric);
+        h = DecodeGrayOrPalette(tif, m, width, height, bits, samples, planar == PLANARCONFIG_SEPARATE, photometric,
+                                status, maxSide);
     } else {
-        h = DecodeColour(tif, m, width, height, bits);
+        h = DecodeColour(tif, m, width, height, bits, status, maxSide);
     }
     TIFFClose(tif);
     return h;
 }
 
-HIMAGE LoadTIFF(const char* path)
+}  // namespace
+
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
 {
-    InputFile file;
-    if (file.Open(path) != FileLoad::Ok) return Refuse("Unable to open input file!");
-    return DecodeTIFF(file.Data(), file.Size());
+    if (!TiffMagic(data, size)) return Refuse(status, "Not a valid TIFF file!");
+    MemoryFile m;
+    m.data = data;
+    m.size = size;
+    return DecodeClient(m, status, maxSide);
+}
+
+HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
+{
+    // Read from the file as libtiff asks, never whole: a huge frame cut to
+    // maxSide costs its kept strips.
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size);
+    if (fd < 0) return RefuseOpen(status);
+    uint8_t magic[8] = {};
+    size_t got = 0;
+    if (!ReadFileAt(fd, magic, sizeof magic, 0, got)) {
+        close(fd);
+        return RefuseOpen(status);
+    }
+    if (!TiffMagic(magic, got)) {
+        close(fd);
+        return Refuse(status, "Not a valid TIFF file!");
+    }
+    MemoryFile m;
+    m.fd = fd;
+    m.size = (size_t)size;
+    const HIMAGE h = DecodeClient(m, status, maxSide);
+    close(fd);
+    return h;
 }
 
 // ---- Writer
@@ -360,12 +390,14 @@ bool EncodeTIFF(HIMAGE image, std::vector<uint8_t>& out)
     return ok && !out.empty();
 }
 
-int16_t SaveTIFF(HIMAGE image, const char* path)
+int16_t SaveTIFF(HIMAGE image, const char* path, Status& status)
 {
     std::vector<uint8_t> bytes;
     if (!EncodeTIFF(image, bytes)) {
-        if (ImageRecord(image)) KernelError("ERROR", "Unable to encode the TIFF image!");
+        if (ImageRecord(image))
+            status.Fail(StatusCode::WRITE_FAILED, "ERROR", "Unable to encode the TIFF image!",
+                        KB_OK | KB_ICONEXCLAMATION, KB_ICONEXCLAMATION);
         return -1;
     }
-    return SaveWholeFile(path, bytes);
+    return SaveWholeFile(path, bytes, status);
 }

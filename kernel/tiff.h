@@ -14,10 +14,10 @@
 #include <vector>
 
 // 0 after its error box.
-HIMAGE LoadTIFF(const char* path);
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size);
+HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).
-int16_t SaveTIFF(HIMAGE image, const char* path);
+int16_t SaveTIFF(HIMAGE image, const char* path, Status& status);
 bool EncodeTIFF(HIMAGE image, std::vector<uint8_t>& out);

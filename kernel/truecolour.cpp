@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-void ReaderWarning(const char* text) { KernelBox("WARNING", text, KB_OK | KB_ICONINFORMATION); }
+void ReaderWarning(Status& status, const char* text) { status.Warn("WARNING", text, KB_OK | KB_ICONINFORMATION); }
 
 // libimagequant's OpenMP threads cost more than they give on a sample this
 // small, and far more on a busy machine: it runs on the calling thread alone.
@@ -266,20 +266,14 @@ void RenumberPaletteImage(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int
     im.color = 1;
 }
 
-HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride)
+HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride, Status& status)
 {
-    if (!rgb || width < 1 || height < 1 || width > IMAGE_MAX_SIZE || height > IMAGE_MAX_SIZE) {
-        Status bridge;
-        ImageMessage(bridge, "Invalid image size", StatusCode::DAMAGED);
-        ReportThroughHooks(bridge);
+    if (!rgb || width < 1 || height < 1 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX) {
+        ImageMessage(status, "Invalid image size", StatusCode::DAMAGED);
         return 0;
     }
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage((int16_t)width, (int16_t)height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
+    // The caller has cut the sides to its limit already.
+    HIMAGE h = CreateImage((int16_t)width, (int16_t)height, status, IMAGE_SIDE_MAX);
     if (!h) return 0;
     IMAGE* im = ImageRecord(h);
     uint8_t* block = LockImagePixels(h);
@@ -301,11 +295,12 @@ HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t strid
     if (!exact && !Quantize(rgb, *im, block, stride, palette, count)) {
         UnlockImagePixels(h);
         DestroyImage(h);
-        KernelError("ERROR", "Unable to reduce the colours to 256!");
+        status.Fail(StatusCode::NO_MEMORY, "ERROR", "Unable to reduce the colours to 256!", KB_OK | KB_ICONEXCLAMATION,
+                    KB_ICONEXCLAMATION);
         return 0;
     }
     RenumberPaletteImage(*im, block, palette, count);
     UnlockImagePixels(h);
-    if (!exact) ReaderWarning("Colours reduced to 256");
+    if (!exact) ReaderWarning(status, "Colours reduced to 256");
     return h;
 }

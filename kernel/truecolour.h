@@ -11,9 +11,9 @@
 // Every pixel gray (R = G = B): a gray image of those values, silently.
 // Otherwise a 256-colour palette image by quantization, renumbered by
 // brightness as a colour PCX is, announced once by the warning box
-// "Colours reduced to 256". Returns 0 (having reported why) when the image
-// cannot be made.
-HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride);
+// "Colours reduced to 256" in status. Returns 0 (status says why) when the
+// image cannot be made.
+HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t stride, Status& status);
 
 // An image whose pixel values index the first count colours of rgb (red,
 // green, blue triples) made a palette image whose values grow with
@@ -21,6 +21,7 @@ HIMAGE TrueColourToImage(const uint8_t* rgb, int width, int height, size_t strid
 // that order, entries past count black, and color is set.
 void RenumberPaletteImage(IMAGE& im, uint8_t* block, const uint8_t rgb[768], int count);
 
-// The box a reader raises once when it converts what the file holds (caption
-// "WARNING"): "Colours reduced to 256", "16-bit samples reduced to 8 bits".
-void ReaderWarning(const char* text);
+// The warning a reader adds once when it converts what the file holds
+// (caption "WARNING", information icon): "Colours reduced to 256", "16-bit
+// samples reduced to 8 bits".
+void ReaderWarning(Status& status, const char* text);

@@ -16,47 +16,17 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-char _ext[USER_EXT_MAX] = ".usr";
-int16_t _hsize = 0;
-int16_t _psize = 8;
-int16_t _pshift = 8;
-int16_t _width = 512;
-int16_t _height = 480;
-
-void ResetUserType()
-{
-    std::strcpy(_ext, ".usr");
-    _hsize = 0;
-    _psize = 8;
-    _pshift = 8;
-    _width = 512;
-    _height = 480;
-}
-
-ReadSettings UserReadSettings()
-{
-    ReadSettings s;
-    std::memcpy(s.ext, _ext, USER_EXT_MAX);
-    s.ext[USER_EXT_MAX - 1] = 0;
-    s.hsize = _hsize;
-    s.width = _width;
-    s.height = _height;
-    s.psize = _psize;
-    s.pshift = _pshift;
-    return s;
-}
-
 // ---- Settings
 
-int16_t LoadSettingsFile(const char* path)
+int16_t LoadSettingsFile(const char* path, ReadSettings& settings)
 {
     FILE* f = OpenRegularStream(path, "r");
     if (!f) return -1;
-    Load_Item(f, "header", &_hsize, 1);
-    Load_Item(f, "pixelsize", &_psize, 1);
-    Load_Item(f, "pixelshift", &_pshift, 1);
-    Load_Item(f, "imagewidth", &_width, 1);
-    Load_Item(f, "imageheight", &_height, 1);
+    Load_Item(f, "header", &settings.hsize, 1);
+    Load_Item(f, "pixelsize", &settings.psize, 1);
+    Load_Item(f, "pixelshift", &settings.pshift, 1);
+    Load_Item(f, "imagewidth", &settings.width, 1);
+    Load_Item(f, "imageheight", &settings.height, 1);
     std::fclose(f);
     return 0;
 }
@@ -83,32 +53,28 @@ std::string SettingsFilePath()
     return "";
 }
 
-void LoadSettings()
+bool LoadSettings(ReadSettings& settings, Status& status)
 {
     const std::string path = SettingsFilePath();
-    if (path.empty() || LoadSettingsFile(path.c_str()) < 0) {
-        KernelBeep(KB_BEEP_SIMPLE);
-        KernelBox("OXL", "Cannot open initialization file", KB_OK);
+    if (path.empty() || LoadSettingsFile(path.c_str(), settings) < 0) {
+        status.Fail(StatusCode::NOT_FOUND, "OXL", "Cannot open initialization file", KB_OK, KB_BEEP_SIMPLE);
+        return false;
     }
+    return true;
 }
 
 // ---- Reader
 
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift)
+                 int16_t shift, Status& status, int16_t maxSide)
 {
     // The settings are typed by the user or read from a file: checked before
     // anything is made.
-    if (header < 0) return Refuse("Invalid header size in the user file type!");
-    if (width < 1 || height < 1) return Refuse("Invalid image size in the user file type!");
-    if ((size_t)header > size) return Refuse("File is shorter than the user file type's header!");
-    HIMAGE h = [&] {
-        Status bridge;
-        HIMAGE made = CreateImage(width, height, bridge);
-        ReportThroughHooks(bridge);
-        return made;
-    }();
-    if (!h) return Refuse("Unable to create image!");
+    if (header < 0) return Refuse(status, "Invalid header size in the user file type!");
+    if (width < 1 || height < 1) return Refuse(status, "Invalid image size in the user file type!");
+    if ((size_t)header > size) return Refuse(status, "File is shorter than the user file type's header!");
+    HIMAGE h = CreateImage(width, height, status, maxSide);
+    if (!h) return Refuse(status, "Unable to create image!", StatusCode::NO_MEMORY);
     IMAGE* im = ImageRecord(h);
     im->color = 0;
     im->colors = 256;
@@ -138,29 +104,29 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
     return h;
 }
 
-HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift)
+HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift,
+               Status& status, int16_t maxSide)
 {
     std::vector<uint8_t> bytes;
-    // Opened for reading only, so a read-only file opens.
-    // Only the header and the samples of the frame the settings describe.
-    const size_t frame = (size_t)std::max<int16_t>(header, 0) + (size_t)std::max<int16_t>(width, 0) *
-                                                                    (size_t)std::max<int16_t>(height, 0) *
-                                                                    (bits > 8 ? 2 : 1);
-    if (LoadFileHead(path, std::min(frame, FILEHEAD_LIMIT), bytes) != FileLoad::Ok)
-        return Refuse("Unable to open input file!");
-    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift);
+    // Opened for reading only, so a read-only file opens. Only the header and
+    // the rows kept: those past maxSide are never read.
+    const int16_t keptRows = std::min<int16_t>(std::max<int16_t>(height, 0), std::max<int16_t>(maxSide, 1));
+    const size_t frame = (size_t)std::max<int16_t>(header, 0) +
+                         (size_t)std::max<int16_t>(width, 0) * (size_t)keptRows * (bits > 8 ? 2 : 1);
+    if (LoadFileHead(path, frame, bytes) != FileLoad::Ok) return RefuseOpen(status);
+    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide);
 }
 
 // ---- Writer
 
-int16_t SaveUSR(HIMAGE image, const char* path)
+int16_t SaveUSR(HIMAGE image, const char* path, Status& status)
 {
     IMAGE* im = ImageRecord(image);
     // The size is checked before the file is touched, so a refused image no
     // longer leaves an emptied file behind.
     if (!im || im->width != 512 || im->height != 480) return -1;
     SafeFile out;
-    if (!out.Open(path)) return -1;
+    if (!out.Open(path, status)) return -1;
     uint8_t* block = LockImagePixels(image);
     if (!block) return -1;
     for (int y = 0; y < im->height; ++y)
@@ -169,9 +135,5 @@ int16_t SaveUSR(HIMAGE image, const char* path)
             break;
         }
     UnlockImagePixels(image);
-    if (!out.Commit()) {
-        ReportWriteFailure();
-        return -1;
-    }
-    return 0;
+    return out.Commit(status) ? 0 : -1;
 }

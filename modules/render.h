@@ -122,8 +122,8 @@ int32_t ForEachRenderCell(HIMAGE image, int16_t s, Visit&& visit)
     if (!im || s < 1) return 0;
     const int16_t width = im->width, height = im->height;
     // Two image rows serve a whole row of cells: the lower corners (c, y)
-    // and the upper ones (c, y - s).
-    uint8_t lower[IMAGE_MAX_SIZE], upper[IMAGE_MAX_SIZE];
+    // and the upper ones (c, y - s). Rows of any image, a whole frame's too.
+    uint8_t lower[IMAGE_SIDE_MAX], upper[IMAGE_SIDE_MAX];
     const PALENTRY* lut = im->lut;
     int32_t cells = 0;
     for (int d = height - 1 - s; d >= 0; d -= s) {

@@ -47,11 +47,12 @@ namespace {
 // other Python threads run meanwhile; nothing in a kernel section touches a
 // Python object. The operations of the kernel's table keep their state in
 // values and report through their Status, and the image handle table takes
-// its own lock: they run side by side (Unlocked). What still reports through
-// the process-wide reporting hook (the readers and writers, whose boxes are
-// collected by swapping the hook) or uses the window system (render) takes
-// turns on one lock (InKernel), always taken with the GIL released: a thread
-// that holds the lock never waits for the GIL, so the two cannot deadlock.
+// its own lock: they run side by side (Unlocked), and so do the readers and
+// writers, which say everything in theirs. What still reports through the
+// process-wide reporting hook (collected by swapping the hook) or uses the
+// window system (render) takes turns on one lock (InKernel), always taken
+// with the GIL released: a thread that holds the lock never waits for the
+// GIL, so the two cannot deadlock.
 
 struct Box {
     std::string caption, text;
@@ -302,35 +303,42 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
     CliCall call;
     call.command = "read";
     std::string p = PathText(path);
-    std::vector<std::pair<const CliReadOption*, std::string>> options;
+    struct Given {
+        const CliReadOption* option;
+        std::string keyword, value;
+    };
+    std::vector<Given> options;
     for (auto item : userType) {
         if (item.second.is_none()) continue;  // as not given
-        std::string name = "--" + item.first.cast<std::string>();
+        const std::string keyword = item.first.cast<std::string>();
+        std::string name = "--" + keyword;
+        std::replace(name.begin(), name.end(), '_', '-');  // max_side is --max-side
         const CliReadOption* option = nullptr;
         for (size_t i = 0; i < cliReadOptionCount; ++i)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
-        if (!option)
-            throw py::type_error("read() takes ext, header, width, height, bits and shift, not " + name.substr(2));
-        options.emplace_back(option, py::str(item.second).cast<std::string>());
+        if (!option || keyword.find('-') != std::string::npos)
+            throw py::type_error("read() takes ext, header, width, height, bits, shift and max_side, not " + keyword);
+        options.push_back(Given{option, keyword, py::str(item.second).cast<std::string>()});
     }
+    // The readers keep nothing between calls and say everything in their
+    // Status: reads run side by side.
     std::vector<Box> said;
-    const CliReadOption* bad = nullptr;
+    const Given* bad = nullptr;
     IMAGE* record = nullptr;
-    HIMAGE h = InKernel(said, [&]() -> HIMAGE {
+    HIMAGE h = Unlocked([&]() -> HIMAGE {
         LoadUserSettings(call.settings);
-        for (const auto& [option, value] : options)
-            if (!option->apply(call.settings, value.c_str())) {
-                bad = option;
+        for (const Given& g : options)
+            if (!g.option->apply(call.settings, g.value.c_str())) {
+                bad = &g;
                 return 0;
             }
-        HIMAGE read = CliRead(call, p);
+        Status status;
+        HIMAGE read = CliReadStatus(call, p, status);
+        AddNotices(said, status);
         record = ImageRecord(read);
         return read;
     });
-    if (bad) {
-        for (const auto& [option, value] : options)
-            if (option == bad) throw py::value_error("bad value for " + std::string(bad->name + 2) + ": " + value);
-    }
+    if (bad) throw py::value_error("bad value for " + bad->keyword + ": " + bad->value);
     return Adopt(h, record, said);
 }
 
@@ -358,7 +366,13 @@ void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forceca
             pixels[(size_t)y * width + x] =
                 (uint32_t)rgb.at(y, x, 0) << 16 | (uint32_t)rgb.at(y, x, 1) << 8 | rgb.at(y, x, 2);
     std::vector<Box> said;
-    if (InKernel(said, [&] { return SaveRGBPNG(width, height, pixels.data(), path.c_str()); }) != 0) Fail(said);
+    const int16_t written = Unlocked([&] {
+        Status status;
+        const int16_t w = SaveRGBPNG(width, height, pixels.data(), path.c_str(), status);
+        AddNotices(said, status);
+        return w;
+    });
+    if (written != 0) Fail(said);
     Finish(said);
 }
 
@@ -369,7 +383,13 @@ void Write(const py::object& what, const py::object& path)
     const WriterRow& row = WriterFor(p);
     HIMAGE h = what.cast<Image&>().Handle();
     std::vector<Box> said;
-    if (InKernel(said, [&] { return row.write(h, p.c_str()); }) != 0) Fail(said);
+    const int16_t written = Unlocked([&] {
+        Status status;
+        const int16_t w = row.write(h, p.c_str(), status);
+        AddNotices(said, status);
+        return w;
+    });
+    if (written != 0) Fail(said);
     Finish(said);
 }
 
@@ -698,7 +718,8 @@ PYBIND11_MODULE(_kernel, m)
         });
 
     m.def("read", &Read, py::arg("path"),
-          "Reads a file as the command line does; user raw type keywords: ext, header, width, height, bits, shift.");
+          "Reads a file as the command line does, whole frames up to 32767 a side; keywords: the user raw type's "
+          "ext, header, width, height, bits, shift, and max_side (sides past it cut, as the desktop cuts to 1024).");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
     m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,

@@ -15,6 +15,12 @@
 #   - CPU feature detection: found once into a constant, then only read.
 #   - The allocator hook: one per process by design (tests swap it in turn).
 #   - The image handle table and its lock: handles name images across calls.
+#   - The libraries' one-time set-up, thread-safe as a function's static is:
+#     cfitsio's driver registration, libtiff's silenced default handlers.
+#   - cfitsio's turn: cfitsio keeps process-wide state of its own (its open
+#     files, its message stack), so a FITS read holds one lock from its open
+#     to its close, and the table of open regions cfitsio's integer handles
+#     index lives under that lock.
 #   - What the C++ runtime emits: the personality routine's reference, the
 #     typeinfo and vtables of std:: templates, std:: inline statics.
 #   - The guard variable of any allowed static.
@@ -36,23 +42,21 @@ pcx_codec\.cpp\.o	EncodeRuns\(.*\)::avx2
 imageio\.cpp\.o	\(anonymous namespace\)::g_allocator
 imageio\.cpp\.o	\(anonymous namespace\)::g_(images|blocks)
 imageio\.cpp\.o	\(anonymous namespace\)::g_[A-Za-z]*([Ll]ock|[Mm]utex)
+fts\.cpp\.o	\(anonymous namespace\)::RegisterRegions\(\)::registered
+fts\.cpp\.o	\(anonymous namespace\)::(g_fitsLock|g_regions)
+tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
 .*	DW\.ref\.__gxx_personality_v0
 .*	(typeinfo|typeinfo name|vtable|VTT|construction vtable) for std::.*
 .*	std::.*
 EOF
 )
 
-# TEMPORARY: removed by the readers change (the readers, writers, user raw
-# settings and report hooks keep these until that branch converts them).
+# TEMPORARY: the report hooks stay while DestroyImage's release failures
+# and the desktop's last callers (the Scale dialog's target, Duplicate, the
+# tool modules' copies, the undo slot, render's drawing) report through them.
 # Each entry still matching is allowed; one that matches nothing is named so
 # the list can go.
 temporary=$(cat <<'EOF'
-usr\.cpp\.o	_(ext|hsize|psize|pshift|width|height)
-fts\.cpp\.o	\(anonymous namespace\)::(g_regions|g_nextData|g_nextSize)
-fts\.cpp\.o	\(anonymous namespace\)::FitsMemory::Open\(.*\)::opened
-fts\.cpp\.o	\(anonymous namespace\)::RegisterRegions\(\)::registered
-tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
-pcx_codec\.cpp\.o	\(anonymous namespace\)::g_baseDecoder
 report\.cpp\.o	\(anonymous namespace\)::g_hooks
 EOF
 )

@@ -428,7 +428,8 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     threads each (default: the cores shared out), with a dashboard only when
     ``dashboard`` is true. ``strict``: files that warned count as failed.
     ``skip_existing``: outputs newer than their inputs are kept. ``read_options``:
-    the user raw type for reading (ext, header, width, height, bits, shift).
+    ordwell.read's keywords: the user raw type (ext, header, width, height,
+    bits, shift) and max_side (whole frames unless given).
     ``progress(finished, total)`` is called as files finish. Returns a Report.
 
     Refused before any work: bad arguments, an output that would overwrite an
@@ -567,7 +568,7 @@ def _rect(text):
 # marks a flag. Made from the operation table, as the command line's own are.
 _COMMANDS = _operations.command_words({"int": int, "float": float, "string": str, "choice": str, "path": str,
                                        "image": str, "point": _pair, "rect": _rect})
-_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift")
+_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift", "--max-side")
 _BATCH_OPTIONS = ("--out", "--to", "--workers", "--worker-threads", "--scheduler")
 _BATCH_FLAGS = ("--dashboard", "--strict", "--skip-existing")
 
@@ -607,7 +608,7 @@ def _parse(argv):
             if name == "--out":
                 batch["split"] = len(words)   # words after --out DIR are files
         elif name in _READ_OPTIONS:
-            read[name[2:]] = value
+            read[name[2:].replace("-", "_")] = value
         elif name in takes:
             try:
                 options[name[2:].replace("-", "_")] = True if flag else takes[name](value)

@@ -2,6 +2,7 @@
 // options and the settings file, and info/convert across the formats: build/ordwell
 // run in a scratch directory.
 #include "kernel/graytables.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"

@@ -2,6 +2,7 @@
 // lines, and the texts and statuses for bad values, exactly as the command
 // line has always given them.
 #include "kernel/pgm.h"
+#include "tests/reported.h"
 #include "tests/app/cli_fixture.h"
 #include "tests/test_image.h"
 
@@ -50,7 +51,7 @@ TEST_F(TableCli, HelpListsEveryCommandInItsOrder)
               "       ordwell render IN OUT.png [--cell 1|2|5|10]\n"
               "       ordwell batch OPERATION ARGS... --out DIR FILE...\n"
               "reading options of every command: [--ext .E --header N --width W --height H --bits 8|16 --shift "
-              "S]\n"
+              "S --max-side N]\n"
               "streams: - as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT\n");
 }
 

@@ -1,6 +1,7 @@
 // The command line as a user runs it: build/ordwell in a scratch directory,
 // its exit status, standard output and standard error.
 #include "kernel/area.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/frameop.h"
 #include "kernel/geo.h"

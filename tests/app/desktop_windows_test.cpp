@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "app/oxl.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "control/file.h"
 #include "control/ids.h"

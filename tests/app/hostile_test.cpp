@@ -3,6 +3,7 @@
 // save targets; a huge file behind a small picture. Nothing may hang, crash
 // or abort: each case ends with a message and status 1 (2 for scripts).
 #include "kernel/imageio.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/pcx.h"
 #include "tests/app/cli_fixture.h"

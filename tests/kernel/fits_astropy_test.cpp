@@ -2,6 +2,7 @@
 // opened through the reader table by its name and compared, pixel by pixel,
 // with the rule applied to the values astropy itself reads back.
 #include "kernel/formats.h"
+#include "tests/reported.h"
 #include "kernel/fts.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"
@@ -113,7 +114,7 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
         const ReaderRow* row = FindReader(name.c_str(), settings);
         ASSERT_NE(row, nullptr) << name;
         ReportCapture cap;
-        HIMAGE h = row->read(dir.File(name).c_str(), settings);
+        HIMAGE h = ReadReported(*row, dir.File(name).c_str(), settings);
         ASSERT_NE(h, 0) << name << ": " << (cap.boxes.empty() ? "" : cap.boxes[0].text);
         EXPECT_TRUE(cap.boxes.empty()) << name << ": " << cap.boxes[0].text;
         EXPECT_EQ(ImageRecord(h)->width, w) << name;

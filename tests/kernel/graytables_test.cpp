@@ -348,7 +348,7 @@ TEST(LUTFile, LoadCountsAttempts)
     const struct {
         std::string path;
         StatusCode code;
-    } refusals[] = {{dir.File("none.lut"), StatusCode::NOT_FOUND}, {dir.Path().string(), StatusCode::NOT_REGULAR}};
+    } refusals[] = {{dir.File("none.lut"), StatusCode::NOT_FOUND}, {dir.Path().string(), StatusCode::IS_DIRECTORY}};
     for (const auto& r : refusals) {
         Status refused;
         EXPECT_EQ(LoadLUT(r.path.c_str(), tables, refused), 0) << r.path;

@@ -158,7 +158,7 @@ TEST(OperationStatus, MapAndProfileNameTheArgumentOrTheFile)
     const struct {
         std::string path;
         StatusCode code;
-    } luts[] = {{dir.File("none.lut"), StatusCode::NOT_FOUND}, {dir.Path().string(), StatusCode::NOT_REGULAR}};
+    } luts[] = {{dir.File("none.lut"), StatusCode::NOT_FOUND}, {dir.Path().string(), StatusCode::IS_DIRECTORY}};
     for (const auto& l : luts) {
         MapRequest q;
         q.lutFile = l.path.c_str();

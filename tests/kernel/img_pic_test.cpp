@@ -1,5 +1,6 @@
 // Imaging Technology IMG and DT-IRIS PIC readers, on fixtures built from their layouts.
 #include "kernel/img.h"
+#include "tests/reported.h"
 #include "kernel/pic.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"

@@ -7,6 +7,7 @@
 //   Writing
 //   ImageMagick agrees
 #include "kernel/pcx.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/imagemagick.h"
@@ -61,12 +62,24 @@ uint8_t Px(HIMAGE h, int x, int y)
     return v;
 }
 
-HIMAGE Decode(const Bytes& b) { return DecodePCX(b.data(), b.size()); }
+// The codec the cases below run: the widest, or the plain one
+// (PCXUseBaseDecoder), which must give the same images and files.
+PcxCodec g_codec = PcxCodec::WIDEST;
+void PCXUseBaseDecoder(bool on) { g_codec = on ? PcxCodec::BASE : PcxCodec::WIDEST; }
+
+HIMAGE Decode(const Bytes& b)
+{
+    return Reported([&](Status& s) { return DecodePCX(b.data(), b.size(), s, IMAGE_MAX_SIZE, g_codec); });
+}
+HIMAGE LoadWithCodec(const std::string& path)
+{
+    return Reported([&](Status& s) { return LoadPCX(path.c_str(), s, IMAGE_MAX_SIZE, g_codec); });
+}
 
 Bytes Encode(HIMAGE h)
 {
     std::vector<uint8_t> out;
-    EXPECT_TRUE(EncodePCX(h, out));
+    EXPECT_TRUE(EncodePCX(h, out, g_codec));
     return out;
 }
 
@@ -610,7 +623,7 @@ TEST(PCXImageMagick, ItsFilesDecodeToItsColours)
         ASSERT_EQ(colours.size(), (size_t)3 * c.w * c.h);
         ReportCapture cap;                   // the width warning
         PCXUseBaseDecoder(&c - cases == 2);  // one case through the decoder without AVX2
-        HIMAGE h = LoadPCX(pcx.c_str());
+        HIMAGE h = LoadWithCodec(pcx);
         ASSERT_NE(h, 0);
         IMAGE* im = ImageRecord(h);
         ASSERT_EQ(im->width, std::min(c.w, 1024));

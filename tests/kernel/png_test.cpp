@@ -1,5 +1,6 @@
 // PNG reader and writer, against files written and read by ImageMagick and Pillow.
 #include "kernel/png.h"
+#include "tests/reported.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/imagemagick.h"
 #include "tests/kernel/pixels.h"

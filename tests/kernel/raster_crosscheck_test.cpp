@@ -2,6 +2,7 @@
 // ImageMagick, GraphicsMagick) and what reference decoders make of them:
 // one row a variant, made by tests/kernel/raster_fixtures.py in the run.
 #include "kernel/formats.h"
+#include "tests/reported.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/displayed.h"
 
@@ -79,7 +80,7 @@ protected:
         ReportCapture cap;
         const ReaderRow* reader = FindReader(path.c_str(), ReadSettings{});
         ASSERT_NE(reader, nullptr);
-        HIMAGE h = reader->read(path.c_str(), ReadSettings{});
+        HIMAGE h = ReadReported(*reader, path.c_str(), ReadSettings{});
         ASSERT_NE(h, 0) << (cap.Lines().empty() ? "" : cap.Lines()[0]);
         EXPECT_EQ(cap.Lines(), row.boxes);
         const IMAGE* im = ImageRecord(h);
@@ -205,7 +206,7 @@ TEST_F(RasterFiles, RefusalsSayWhy)
     for (const auto& row : rows) {
         ReportCapture cap;
         const std::string path = dir.File(row.file);
-        EXPECT_EQ(FindReader(path.c_str(), ReadSettings{})->read(path.c_str(), ReadSettings{}), 0) << row.file;
+        EXPECT_EQ(ReadReported(*FindReader(path.c_str(), ReadSettings{}), path.c_str(), ReadSettings{}), 0) << row.file;
         EXPECT_EQ(cap.Lines(), row.boxes) << row.file;
     }
 }

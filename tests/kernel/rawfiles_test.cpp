@@ -1,6 +1,7 @@
 // MTX, PGM and PPM, and what every writer promises: a failed save says so and
 // leaves the old file as it was.
 #include "kernel/mtx.h"
+#include "tests/reported.h"
 #include "kernel/pcx.h"
 #include "kernel/pgm.h"
 #include "kernel/ppm.h"

@@ -2,6 +2,7 @@
 // each cut of a valid file and a sweep of header bytes, refused cleanly or
 // read within bounds (the sanitizer build checks the bounds).
 #include "kernel/fts.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/img.h"
 #include "kernel/pic.h"
@@ -92,13 +93,17 @@ void Sweep(const char* name, const Bytes& valid, const Decoder& decode, size_t h
 
 TEST(ReaderSweep, CutsAndHeaderMutationsNeverOverrun)
 {
-    Sweep("IMG", ValidImg(), DecodeIMG, 70);
-    Sweep("PIC", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 5, 2, 7, 8, 0x7F, 1, 0}, DecodePIC, 18);
+    Sweep(
+        "IMG", ValidImg(), [](const uint8_t* d, size_t n) { return DecodeIMG(d, n); }, 70);
+    Sweep(
+        "PIC", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 5, 2, 7, 8, 0x7F, 1, 0},
+        [](const uint8_t* d, size_t n) { return DecodePIC(d, n); }, 18);
     Sweep(
         "SBI", ValidSbi(), [](const uint8_t* d, size_t n) { return DecodeSBI(d, n, 8); }, 40);
     Sweep(
         "FITS", ValidFts(), [](const uint8_t* d, size_t n) { return DecodeFTS(d, n, 4); }, 480);
-    Sweep("PNG", ValidPng(), DecodePNG, 64);
+    Sweep(
+        "PNG", ValidPng(), [](const uint8_t* d, size_t n) { return DecodePNG(d, n); }, 64);
     Bytes usr(40, 0x66);
     for (int16_t bits : {8, 16})
         Sweep(

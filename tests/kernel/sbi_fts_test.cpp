@@ -1,6 +1,7 @@
 // Santa Barbara SBI and FITS readers: SBI fixtures from the layout, FITS
 // files written by astropy.
 #include "kernel/fts.h"
+#include "tests/reported.h"
 #include "kernel/sbi.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/pixels.h"

@@ -2,6 +2,7 @@
 // and tiffinfo, astropy) and by our own reader gives the image's pixels, and
 // for TIFF its display table as the palette.
 #include "kernel/formats.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/fts.h"
 #include "kernel/tiff.h"
@@ -58,10 +59,10 @@ TEST(SciWriters, TiffAndFitsReadBackIdenticallyElsewhereAndHere)
         const WriterRow* w = FindWriter(c.file);
         ASSERT_NE(w, nullptr) << c.file;
         const std::string path = dir.File(c.file);
-        ASSERT_EQ(w->write(h, path.c_str()), 0) << c.file;
+        ASSERT_EQ(WriteReported(*w, h, path.c_str()), 0) << c.file;
         // Our reader gives the pixels back.
         ReadSettings settings;
-        HIMAGE back = FindReader(c.file, settings)->read(path.c_str(), settings);
+        HIMAGE back = ReadReported(*FindReader(c.file, settings), path.c_str(), settings);
         ASSERT_NE(back, 0) << c.file;
         for (int y = 0; y < 19; ++y)
             for (int x = 0; x < 37; ++x) ASSERT_EQ(Px(back, x, y), Px(h, x, y)) << c.file << " " << x << "," << y;

@@ -2,6 +2,7 @@
 // through the reader table and compared with Pillow's decoding of the same
 // file; the writer's files read back by Pillow and tiffinfo.
 #include "kernel/formats.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/tiff.h"
 #include "tests/kernel/capture.h"
@@ -154,7 +155,7 @@ TEST(TIFF, FilesOfEveryKindReadAsTheirReferenceDecoderReadsThem)
         const ReaderRow* row = FindReader(v.file, settings);
         ASSERT_NE(row, nullptr) << v.file;
         ReportCapture cap;
-        HIMAGE h = row->read(dir.File(v.file).c_str(), settings);
+        HIMAGE h = ReadReported(*row, dir.File(v.file).c_str(), settings);
         ASSERT_NE(h, 0) << v.file << ": " << (cap.boxes.empty() ? "" : cap.boxes[0].text);
         EXPECT_EQ(cap.Lines(), v.warning ? std::vector<std::string>{v.warning} : std::vector<std::string>{}) << v.file;
         IMAGE* im = ImageRecord(h);

@@ -1,6 +1,7 @@
 // True colour to 8-bit images: gray kept exactly, few colours kept exactly,
 // many colours quantized with one warning, palettes ordered by brightness.
 #include "kernel/truecolour.h"
+#include "tests/reported.h"
 #include "tests/kernel/capture.h"
 #include "tests/kernel/displayed.h"
 

@@ -1,5 +1,6 @@
 // Keyed settings lines, the user raw type's settings file, its reader and writer.
 #include "kernel/loaditem.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/usr.h"
 #include "tests/kernel/capture.h"
@@ -36,11 +37,6 @@ Bytes FuzzInput(bool sixteen, int8_t shift, int16_t w, int16_t h, int16_t header
     for (unsigned char c : file) b.push_back(c);
     return b;
 }
-
-struct UserTypeGuard {
-    UserTypeGuard() { ResetUserType(); }
-    ~UserTypeGuard() { ResetUserType(); }
-};
 
 }  // namespace
 
@@ -102,45 +98,50 @@ TEST(LoadItem, FstrGivesTheKeysOffsetAndMissesAcrossPieces)
 
 TEST(Settings, ReadsTheFiveKeysAndLeavesTheRest)
 {
-    UserTypeGuard guard;
     ScratchDir dir;
     std::string path = dir.File("oxl.ini");
+    ReadSettings s;
     WriteBytes(path, Bytes{'i', 'm', 'a', 'g', 'e', 'w', 'i', 'd', 't', 'h', '=', '6', '4', '0', '\n'});
-    EXPECT_EQ(LoadSettingsFile(path.c_str()), 0);
-    EXPECT_EQ(_width, 640);
-    EXPECT_EQ(_height, 480);
-    EXPECT_EQ(_hsize, 0);
-    EXPECT_EQ(_psize, 8);
-    EXPECT_EQ(_pshift, 8);
+    EXPECT_EQ(LoadSettingsFile(path.c_str(), s), 0);
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.hsize, 0);
+    EXPECT_EQ(s.psize, 8);
+    EXPECT_EQ(s.pshift, 8);
     std::string all = "[user]\nheader=100\npixelsize=16\npixelshift=4\nimagewidth=4\nimageheight=bad\n";
     WriteBytes(path, Bytes(all.begin(), all.end()));
-    EXPECT_EQ(LoadSettingsFile(path.c_str()), 0);
-    EXPECT_EQ(_hsize, 100);
-    EXPECT_EQ(_psize, 16);
-    EXPECT_EQ(_pshift, 4);
-    EXPECT_EQ(_width, 4);
-    EXPECT_EQ(_height, 480);
-    EXPECT_STREQ(_ext, ".usr");
+    EXPECT_EQ(LoadSettingsFile(path.c_str(), s), 0);
+    EXPECT_EQ(s.hsize, 100);
+    EXPECT_EQ(s.psize, 16);
+    EXPECT_EQ(s.pshift, 4);
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_STREQ(s.ext, ".usr");
+    EXPECT_EQ(s.maxSide, IMAGE_MAX_SIZE);  // the settings file never widens the frame
 }
 
 TEST(Settings, AMissingFileBeepsAndSaysSoKeepingTheValues)
 {
-    UserTypeGuard guard;
     ScratchDir dir;
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);
-    _width = 600;
+    ReadSettings s;
+    s.width = 600;
     {
         ReportCapture cap;
-        LoadSettings();
+        Status status;
+        const bool found = LoadSettings(s, status);
+        ReportThroughHooks(status);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(status.code, StatusCode::NOT_FOUND);
         ASSERT_EQ(cap.boxes.size(), 1u);
         EXPECT_EQ(cap.Lines()[0], "OXL: Cannot open initialization file");
         EXPECT_EQ(cap.beeps, std::vector<unsigned>{KB_BEEP_SIMPLE});
     }
-    EXPECT_EQ(_width, 600);
+    EXPECT_EQ(s.width, 600);
     mkdir("oxl.ini", 0700);  // a directory is no settings file
-    EXPECT_EQ(LoadSettingsFile("oxl.ini"), -1);
+    EXPECT_EQ(LoadSettingsFile("oxl.ini", s), -1);
     ASSERT_EQ(chdir(cwd), 0);
 }
 
@@ -303,7 +304,6 @@ TEST(USR, SaveWritesOnlyAFrameAndLeavesOtherFilesAlone)
 
 TEST(Settings, GarbageFilesReadWithoutOverrun)
 {
-    UserTypeGuard guard;
     ScratchDir dir;
     std::string path = dir.File("oxl.ini");
     uint32_t seed = 777;
@@ -319,6 +319,7 @@ TEST(Settings, GarbageFilesReadWithoutOverrun)
                 text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
         }
         WriteBytes(path, Bytes(text.begin(), text.end()));
-        ASSERT_EQ(LoadSettingsFile(path.c_str()), 0);
+        ReadSettings s;
+        ASSERT_EQ(LoadSettingsFile(path.c_str(), s), 0);
     }
 }

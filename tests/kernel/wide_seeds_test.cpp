@@ -2,6 +2,7 @@
 // the fuzzers' seeds: the small samples elsewhere never reach a 1024-wide
 // row or a whole 512 x 480 frame.
 #include "kernel/imageio.h"
+#include "tests/reported.h"
 #include "tests/test_image.h"
 #include "kernel/mtx.h"
 #include "kernel/pcx.h"

@@ -92,12 +92,56 @@ def test_warnings_arrive_as_python_warnings(workdir):
     ordwell.write(wide, "w.pgm")
     data = (workdir / "w.pgm").read_bytes().replace(b"1000 8", b"1100 8", 1) + bytes(800)
     (workdir / "wide.pgm").write_bytes(data)
-    status, _, err = run_cli("convert", "wide.pgm", "o.pgm", cwd=workdir)
+    # Cut as the desktop cuts (whole frames are read unless told).
+    status, _, err = run_cli("convert", "wide.pgm", "o.pgm", "--max-side", "1024", cwd=workdir)
     assert status == 0 and cli_messages(err)
     with pytest.warns(ordwell.OrdwellWarning) as told:
-        image = ordwell.read("wide.pgm")
+        image = ordwell.read("wide.pgm", max_side=1024)
     assert [f"ordwell: {w.message}" for w in told] == cli_messages(err)
     assert image.width == 1024
+
+
+def test_whole_frames_and_the_desktops_cut(workdir):
+    frame = pattern(4100, 3000, 11)
+    ordwell.write(ordwell.Image(frame), "big.pgm")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # a whole frame reads without a word
+        whole = ordwell.read("big.pgm")
+    assert (whole.width, whole.height) == (4100, 3000)
+    assert np.array_equal(whole.pixels, frame)
+    # max_side cuts as the desktop does, with the command line's warnings and bytes.
+    status, _, err = run_cli("convert", "big.pgm", "cli.pgm", "--max-side", "1024", cwd=workdir)
+    assert status == 0
+    with pytest.warns(ordwell.OrdwellWarning) as told:
+        cut = ordwell.read("big.pgm", max_side=1024)
+    assert [f"ordwell: {w.message}" for w in told] == cli_messages(err) == [
+        "ordwell: KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
+        "ordwell: KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"]
+    assert np.array_equal(cut.pixels, frame[:1024, :1024])
+    ordwell.write(cut, "py.pgm")
+    assert (workdir / "py.pgm").read_bytes() == (workdir / "cli.pgm").read_bytes()
+    assert ordwell.Image(np.zeros((32767, 2), np.uint8)).height == 32767
+    with pytest.raises(ValueError, match="1 to 32767"):
+        ordwell.Image(np.zeros((32768, 2), np.uint8))
+    with pytest.raises(ValueError, match="bad value for max_side: 0"):
+        ordwell.read("big.pgm", max_side=0)
+    with pytest.raises(TypeError, match="max_side, not max-side"):
+        ordwell.read("big.pgm", **{"max-side": 3})
+
+
+def test_a_fits_with_nuls_in_a_card_is_a_damaged_file(workdir):
+    fixture = "/work/shared/fixtures/fits-nul-znaxis.fts"
+    try:
+        data = open(fixture, "rb").read()
+    except OSError:
+        pytest.skip(f"{fixture} is not on this machine")
+    (workdir / "nul.fts").write_bytes(data)
+    status, _, err = run_cli("info", "nul.fts", cwd=workdir)
+    assert status == 1
+    with pytest.raises(ordwell.Error) as raised:
+        ordwell.read("nul.fts")
+    assert raised.value.caption == "ERROR" and raised.value.text.startswith("Damaged FITS file")
+    assert cli_messages(err) == [f"ordwell: {raised.value.caption}: {raised.value.text}"]
 
 
 def test_failures_of_the_operations_themselves(workdir):
