@@ -3,8 +3,11 @@
 `ordwell.batch.run` on a given local cluster of WORKERS single-threaded
 workers against `xargs -P WORKERS` of the command line, one process a file.
 
-    /usr/bin/python3 bench/batch_speed.py [--build build] [--workers 8] [--files 2000]
+    /usr/bin/python3 bench/batch_speed.py [--build build] [--workers 8] [--threads 1] [--files 2000]
                                           [--runs 3] [--dir /dev/shm] [--dir /var/tmp]
+
+--threads gives each worker several threads (each runs files in a helper
+process of its own); xargs then runs workers x threads processes at once.
 
 Each --dir is a folder the frames and outputs go in (default: /dev/shm, a
 memory file system, and /var/tmp, the disk); each rate is the best of --runs
@@ -30,6 +33,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(here, "..", "build"))
     parser.add_argument("--workers", type=int, default=8)
+    parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("--files", type=int, default=2000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--dir", action="append", help="where the frames go (repeatable)")
@@ -47,10 +51,12 @@ def main():
 
     exe = os.path.join(build, "ordwell")
     workers, count = opts.workers, opts.files
-    cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
+    parallel = workers * opts.threads
+    cluster = LocalCluster(n_workers=workers, threads_per_worker=opts.threads, processes=True, host="127.0.0.1",
                            dashboard_address=None, silence_logs=logging.ERROR)
     client = Client(cluster)
-    print(f"cores {os.cpu_count()}, {workers} workers, {count} frames of 1024 x 1024, best of {opts.runs}")
+    print(f"cores {os.cpu_count()}, {workers} workers of {opts.threads} threads, {count} frames of 1024 x 1024, "
+          f"best of {opts.runs}")
     try:
         for place in opts.dir or ["/dev/shm", "/var/tmp"]:
             root = tempfile.mkdtemp(prefix="ordwell-batch-speed-", dir=place)
@@ -68,10 +74,10 @@ def main():
                     shutil.rmtree(cli_out, ignore_errors=True)
                     os.mkdir(cli_out)
                     t = time.perf_counter()
-                    subprocess.run(["xargs", "-d", "\n", "-P", str(workers), "-n", "4", exe], input=words.encode(),
+                    subprocess.run(["xargs", "-d", "\n", "-P", str(parallel), "-n", "4", exe], input=words.encode(),
                                    check=True)
                     xargs.append(count / (time.perf_counter() - t))
-                batch.run("filter", frames[:workers * 8], os.path.join(root, "warm"), "median", client=client)
+                batch.run("filter", frames[:parallel * 8], os.path.join(root, "warm"), "median", client=client)
                 rates = []
                 for run in range(opts.runs):
                     out = os.path.join(root, "batch")
@@ -84,9 +90,9 @@ def main():
             finally:
                 shutil.rmtree(root, ignore_errors=True)
             print(f"{place}:")
-            print(f"  xargs -P {workers} ordwell filter: {max(xargs):7.1f} files/s  "
+            print(f"  xargs -P {parallel} ordwell filter: {max(xargs):7.1f} files/s  "
                   f"(runs: {', '.join(f'{r:.1f}' for r in xargs)})")
-            print(f"  batch.run, {workers} workers:     {max(rates):7.1f} files/s  "
+            print(f"  batch.run, {workers} x {opts.threads}:      {max(rates):7.1f} files/s  "
                   f"(runs: {', '.join(f'{r:.1f}' for r in rates)})")
             print(f"  batch / xargs = {max(rates) / max(xargs):.2f} (target 2: "
                   f"{'met' if max(rates) >= 2 * max(xargs) else 'NOT met'}); outputs identical: {same}")
