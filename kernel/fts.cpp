@@ -71,12 +71,32 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
 // the Rice block size and sample width) as it moves to a compressed HDU, before any
 // check: a zero there stops the program. Every card of the file that stands
 // where a card can (80 bytes apart) is looked at before cfitsio is.
+// The value as cfitsio takes it, from just after the '=': one number of at
+// least 1 and nothing but blanks before the comment. A text, a zero or a
+// fraction (read as the integer 0) divides just the same.
+bool DivisorSound(const char* card)
+{
+    char* end = nullptr;
+    const double v = std::strtod(card + 9, &end);
+    if (end == card + 9 || !(v >= 1)) return false;
+    while (*end == ' ') ++end;
+    return !*end || *end == '/';
+}
+
 bool CompressionCardsSound(const uint8_t* data, size_t size)
 {
     char names[10][FLEN_VALUE] = {};  // ZNAMEn of the current header
+    // For Rice, cfitsio takes ZVAL1 as the block size whatever ZNAME1 says,
+    // and ZCMPTYPE may stand after it: both are judged at the header's end.
+    bool rice = false, blockSound = true;
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
-        if (std::memcmp(c, "XTENSION= ", 10) == 0) std::memset(names, 0, sizeof names);
+        if (std::memcmp(c, "XTENSION= ", 10) == 0) {
+            if (rice && !blockSound) return false;
+            std::memset(names, 0, sizeof names);
+            rice = false;
+            blockSound = true;
+        }
         if (c[0] != 'Z' || c[8] != '=') continue;
         char card[FITS_CARD + 1];
         Card(data, at, card);
@@ -86,23 +106,21 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
             std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
             continue;
         }
+        if (std::strncmp(card, "ZCMPTYPE", 8) == 0) {
+            const char* q = std::strchr(card + 9, '\'');
+            rice = q && (std::strncmp(q + 1, "RICE_1", 6) == 0 || std::strncmp(q + 1, "RICE_ONE", 8) == 0);
+            continue;
+        }
+        if (std::strncmp(card, "ZVAL1 ", 6) == 0) blockSound = DivisorSound(card);
         // A side without its ZTILE card is a tile side too.
         const bool tile = (std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5])) ||
                           (std::strncmp(card, "ZNAXIS", 6) == 0 && std::isdigit((unsigned char)card[6]));
         const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
                            (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
                             std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
-        if (!tile && !sized) continue;
-        // The value as cfitsio takes it, from just after the '=': one number
-        // and nothing but blanks before the comment. A text or a zero
-        // divides just the same.
-        char* end = nullptr;
-        const double v = std::strtod(card + 9, &end);
-        if (end == card + 9 || !(v >= 1)) return false;
-        while (*end == ' ') ++end;
-        if (*end && *end != '/') return false;
+        if ((tile || sized) && !DivisorSound(card)) return false;
     }
-    return true;
+    return !(rice && !blockSound);
 }
 
 // The first FITS reader's rule, by card position: a header cfitsio cannot
