@@ -41,6 +41,7 @@ extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutd
 #include <limits>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -71,31 +72,30 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
 // the Rice block size and sample width) as it moves to a compressed HDU, before any
 // check: a zero there stops the program. Every card of the file that stands
 // where a card can (80 bytes apart) is looked at before cfitsio is.
-// The value as cfitsio takes it, from just after the '=': one number of at
-// least 1 and nothing but blanks before the comment. A text, a zero or a
-// fraction (read as the integer 0) divides just the same.
-bool DivisorSound(const char* card)
+// Whether the header starting at `from` says its tiles are Rice-coded.
+bool RiceHeader(const uint8_t* data, size_t size, size_t from)
 {
-    char* end = nullptr;
-    const double v = std::strtod(card + 9, &end);
-    if (end == card + 9 || !(v >= 1)) return false;
-    while (*end == ' ') ++end;
-    return !*end || *end == '/';
+    for (size_t at = from; at + FITS_CARD <= size; at += FITS_CARD) {
+        const char* c = (const char*)data + at;
+        if ((at != from && std::memcmp(c, "XTENSION= ", 10) == 0) || std::memcmp(c, "END     ", 8) == 0) break;
+        if (std::memcmp(c, "ZCMPTYPE= ", 10) != 0) continue;
+        const char* q = (const char*)std::memchr(c + 10, '\'', FITS_CARD - 10);
+        return q && q + 5 <= c + FITS_CARD && strncasecmp(q + 1, "RICE", 4) == 0;
+    }
+    return false;
 }
 
 bool CompressionCardsSound(const uint8_t* data, size_t size)
 {
     char names[10][FLEN_VALUE] = {};  // ZNAMEn of the current header
-    // For Rice, cfitsio takes ZVAL1 as the block size whatever ZNAME1 says,
-    // and ZCMPTYPE may stand after it: both are judged at the header's end.
-    bool rice = false, blockSound = true;
+    // cfitsio takes a Rice header's ZVAL1 and ZVAL2 as its block size and
+    // sample width whatever their ZNAMEs say, and names compare without case.
+    bool rice = RiceHeader(data, size, 0);
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
         if (std::memcmp(c, "XTENSION= ", 10) == 0) {
-            if (rice && !blockSound) return false;
             std::memset(names, 0, sizeof names);
-            rice = false;
-            blockSound = true;
+            rice = RiceHeader(data, size, at);
         }
         if (c[0] != 'Z' || c[8] != '=') continue;
         char card[FITS_CARD + 1];
@@ -106,21 +106,24 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
             std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
             continue;
         }
-        if (std::strncmp(card, "ZCMPTYPE", 8) == 0) {
-            const char* q = std::strchr(card + 9, '\'');
-            rice = q && (std::strncmp(q + 1, "RICE_1", 6) == 0 || std::strncmp(q + 1, "RICE_ONE", 8) == 0);
-            continue;
-        }
-        if (std::strncmp(card, "ZVAL1 ", 6) == 0) blockSound = DivisorSound(card);
         // A side without its ZTILE card is a tile side too.
         const bool tile = (std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5])) ||
                           (std::strncmp(card, "ZNAXIS", 6) == 0 && std::isdigit((unsigned char)card[6]));
-        const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
-                           (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
-                            std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
-        if ((tile || sized) && !DivisorSound(card)) return false;
+        const bool sized =
+            std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
+            (strncasecmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
+             strncasecmp(names[card[4] - '0'], "BYTEPIX", 7) == 0 || (rice && (card[4] == '1' || card[4] == '2')));
+        if (!tile && !sized) continue;
+        // The value as cfitsio takes it, from just after the '=': one number
+        // and nothing but blanks before the comment. A text or a zero
+        // divides just the same.
+        char* end = nullptr;
+        const double v = std::strtod(card + 9, &end);
+        if (end == card + 9 || !(v >= 1)) return false;
+        while (*end == ' ') ++end;
+        if (*end && *end != '/') return false;
     }
-    return !(rice && !blockSound);
+    return true;
 }
 
 // The first FITS reader's rule, by card position: a header cfitsio cannot
@@ -564,20 +567,14 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
     fits_read_key(f, TSTRING, "ZCMPTYPE", type, nullptr, &status);
     const bool gzip = std::strncmp(type, "GZIP_", 5) == 0;
     const bool rice = std::strncmp(type, "RICE", 4) == 0;
-    // The Rice coder's block size and sample width, as cfitsio takes them.
+    // The Rice coder's block size and sample width as cfitsio takes them:
+    // ZVAL1 and ZVAL2, whatever their names, 32 and 4 without them.
     int nblock = 32, bytepix = 4;
-    for (int k = 1; k <= 9 && rice; ++k) {
-        char key[FLEN_KEYWORD], name[FLEN_VALUE] = {0};
-        std::snprintf(key, sizeof key, "ZNAME%d", k);
-        status = 0;
-        if (fits_read_key(f, TSTRING, key, name, nullptr, &status)) continue;
-        long v = 0;
-        std::snprintf(key, sizeof key, "ZVAL%d", k);
-        status = 0;
-        if (fits_read_key(f, TLONG, key, &v, nullptr, &status)) continue;
-        if (std::strcmp(name, "BLOCKSIZE") == 0) nblock = (int)std::clamp<long>(v, 0, 1 << 20);
-        if (std::strcmp(name, "BYTEPIX") == 0) bytepix = (int)std::clamp<long>(v, 1, 8);
-    }
+    long v = 0;
+    status = 0;
+    if (rice && !fits_read_key(f, TLONG, "ZVAL1", &v, nullptr, &status)) nblock = (int)std::clamp<long>(v, 0, 1 << 20);
+    status = 0;
+    if (rice && !fits_read_key(f, TLONG, "ZVAL2", &v, nullptr, &status)) bytepix = (int)std::clamp<long>(v, 1, 8);
     // The pixels of tile r (from 1, x fastest) of the first plane: edge tiles
     // are cut by the image's sides.
     auto tilePixels = [&](LONGLONG r) -> LONGLONG {
