@@ -315,6 +315,7 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
     work.op = &op;
     work.values.resize(op.argCount);
     work.mayChangeSource = true;  // the command ends once its result is written
+    work.maxSide = call.settings.maxSide;
     std::string out;
     size_t word = 0;
     for (size_t i = 0; i < op.argCount; ++i) {

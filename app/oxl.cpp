@@ -306,9 +306,9 @@ LRESULT CALLBACK WP_MAIN(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             DestroyWindow(hWnd);
         return 0;
     case WM_PALETTECHANGED:
-        // Our window system tells of every realisation; the original told only
-        // when the system palette changed, so an unchanged hPalMain is no news
-        // (else every repaint here would set off the next one).
+        // Our window system tells of every realisation, not only of a change
+        // of the system palette, so an unchanged hPalMain is no news (else
+        // every repaint here would set off the next one).
         if (!PaletteChanged()) return 0;
         if (IsWindow(Desk().hWndStatus)) PostMessage(Desk().hWndStatus, WM_PALETTECHANGED, (WPARAM)hWnd, 0);
         for (HWND w : Desk().hWndImage)

@@ -28,8 +28,8 @@ HWND ShowImageBeside(HWND reference, HIMAGE image)
     const HWND parent = GetParent(reference);
     // The position is taken before the new window exists: making it moves
     // the focus, and with it the source, to the new window. It is turned
-    // into the parent's client coordinates; the original used the screen
-    // position as a client position, off by the desktop's frame and menu.
+    // into the parent's client coordinates (taken as a client position as it
+    // is, it would be off by the desktop's frame and menu).
     RECT r;
     GetWindowRect(reference, &r);
     POINT at{r.left + FRAME_OFFSET_X, r.top};
@@ -61,9 +61,8 @@ void oxl_FrameOp(int16_t operation)
         MessageBox(0, "Too many open images", "", MB_OK);
         return;
     }
-    // The reference is the source as the user chose it; the original read
-    // hWndSrc after the new window had taken the focus, so it placed the
-    // result relative to itself.
+    // The reference is the source as the user chose it, read before the new
+    // window takes the focus (read after, it would be the new window itself).
     const HWND reference = Desk().hWndSrc;
     const HIMAGE a = (HIMAGE)GetWindowWord(Desk().hWndSrc, IW_IMAGE);
     const HIMAGE b = (HIMAGE)GetWindowWord(Desk().hWndDst, IW_IMAGE);
@@ -134,8 +133,8 @@ INT_PTR CALLBACK DP_FRAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
         default:
             handled = 0;
         }
-        // Only the seven buttons choose; the original took 28 and 29 too,
-        // operations without a rule or a name.
+        // Only the seven buttons choose: 28 and 29 would be operations
+        // without a rule or a name.
         if (id >= ID_FRAME_ADD && id <= ID_FRAME_XOR) {
             frameOp = (int16_t)(id - (ID_FRAME_ADD - 1));
             handled = 1;

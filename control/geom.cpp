@@ -28,8 +28,8 @@ void BarPercent(int16_t percent)
 {
     if (IsWindow(hWndGeomBar)) SendMessage(hWndGeomBar, SBM_SETPERCENT, (WPARAM)percent, 0);
 }
-// The original handed typed sizes above 32767 on as negative 16-bit values;
-// saturated, image creation cuts them to 1024 and says so.
+// Typed sizes above 32767 would become negative as 16-bit values; saturated,
+// image creation cuts them to 1024 and says so.
 int16_t Saturate(uint16_t v) { return v > INT16_MAX ? INT16_MAX : (int16_t)v; }
 }  // namespace
 
@@ -132,8 +132,8 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
         return 0;
     }
     CopyImagePal(old, result);
-    // The original put the result in even when the slot refused the old
-    // image, losing it; here the window keeps its image instead.
+    // When the undo slot refuses the old image, the window keeps it and the
+    // result is dropped, so no image is lost.
     if (!SetUndoImage(old)) {
         DestroyImage(result);
         return 0;

@@ -1,7 +1,6 @@
-// Neighbourhood row operators. The original read each 3 x 3 window through
-// three locked row reads and wrote each result through the single-pixel
-// routine; here a call locks both blocks once and computes the run 16 or 32
-// pixels at a time (area_rows.h), with the same arithmetic: 16-bit wrapping
+// Neighbourhood row operators. A call locks both pixel blocks once and
+// computes the run 16 or 32 pixels at a time (area_rows.h), with the
+// arithmetic of the single-pixel rule: 16-bit wrapping
 // products and sums for the convolution, exact integer gradients, and the
 // median of nine. The scalar forms below are the rule itself, used for short
 // runs and checked against the vector forms pixel for pixel by the tests.
@@ -234,7 +233,7 @@ void MedianRun(const Run& run, bool avx2)
 // ---- One row of any operator
 
 // What a row of each operator needs besides the run: the convolution's
-// kernel, with its divisor (0 taken as 1, where the original would trap) and
+// kernel, with its divisor (0 taken as 1, since 0 would trap) and
 // its vector plan made once for all rows, and whether the AVX2 loops may run.
 struct RowOperator {
     AreaOperator op;

@@ -27,14 +27,14 @@ extern const CONVKERNEL sobelH;
 extern const CONVKERNEL sobelV;
 
 // Pixels whose 3 x 3 window would leave the source, or that lie outside the
-// target, are left as they are (the original read outside the picture there;
-// its callers never ask for them). Each returns 0 (-1 was "no memory for
+// target, are left as they are (reading there would leave the picture; the
+// callers never ask for them). Each returns 0 (-1 was "no memory for
 // the window"; these need none).
 //
 // Convolution: S = sum of coef[i] x window[i] in 16-bit wrapping arithmetic;
 // S <= 0 gives 0, else S / divisor truncated, at most 255, low 8 bits kept
 // (a negative divisor thus gives the low byte of a negative quotient). A
-// divisor of 0, which the original would have trapped on, is taken as 1.
+// divisor of 0, which would trap, is taken as 1.
 int16_t ConvolveImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count, const CONVKERNEL* kernel);
 // Gradient magnitude sqrt(G1^2 + G2^2) truncated, at most 255.
 int16_t PrewittImageRow(HIMAGE source, HIMAGE target, int16_t x, int16_t y, int16_t count);

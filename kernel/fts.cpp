@@ -682,7 +682,7 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status
 HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide)
 {
     InputFile file;
-    // Opened for reading only: a read-only file opens (the original asked for update).
+    // Opened for reading only, so a read-only file opens.
     if (file.Open(path) != FileLoad::Ok) return RefuseUnopened(status);
     return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide);
 }

@@ -1,6 +1,5 @@
-// Geometric transforms. The original moved every row and column through the
-// access routines with one working buffer; here each operation locks both
-// pixel blocks once and works on whole rows, which gives the same pixels.
+// Geometric transforms. Each operation locks both pixel blocks once and works
+// on whole rows, which gives the pixels a pixel-by-pixel move would.
 #include "kernel/geo.h"
 
 #include "kernel/parallel.h"

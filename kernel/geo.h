@@ -37,8 +37,7 @@ void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y);
 HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status);
 
 // The Scale dialog's height when "Keep Aspect Ratio" is checked: source
-// height x new width / source width in 32 bits, truncated. The original
-// stored the quotient in 16 bits, so a large one wrapped to a small or
-// negative height; here it saturates at INT16_MAX and CreateImage then cuts
-// it to 1024 with its message. A source width below 1 gives 0.
+// height x new width / source width in 32 bits, truncated. A quotient past
+// 16 bits would wrap to a small or negative height, so it saturates at
+// INT16_MAX and CreateImage then cuts it to 1024 with its message. A source width below 1 gives 0.
 int16_t KeepAspectHeight(int16_t sourceWidth, int16_t sourceHeight, uint16_t newWidth);

@@ -18,7 +18,7 @@ constexpr int16_t IMAGE_MAX_SIZE = 1024;
 constexpr int16_t IMAGE_SIDE_MAX = 32767;  // what a side's 16 bits hold
 constexpr int IMAGE_COLORS = 256;
 // Whole paths, whatever their length: the name is never cut, so Save writes
-// to the file that was opened (the original held 80 characters).
+// to the file that was opened.
 constexpr size_t IMAGE_NAME_MAX = 4096;
 constexpr size_t IMAGE_TEXT_MAX = 82;
 

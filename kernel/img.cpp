@@ -69,7 +69,7 @@ size_t ImgKept(const uint8_t* data, size_t size, int16_t maxSide)
 HIMAGE LoadIMG(const char* path, Status& status, int16_t maxSide)
 {
     std::vector<uint8_t> head, bytes;
-    // Opened for reading only: a read-only file opens (the original asked for update).
+    // Opened for reading only, so a read-only file opens.
     if (LoadFileHead(path, IMG_HEADER_SIZE, head) != FileLoad::Ok) return RefuseUnopened(status);
     if (LoadFileHead(path, ImgKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
         return RefuseUnopened(status);

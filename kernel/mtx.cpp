@@ -64,7 +64,7 @@ int16_t SaveMTX(HIMAGE image, const char* path, Status& status)
     IMAGE* im = ImageRecord(image);
     if (!im) return -1;
     SafeFile file;
-    // The original failed silently here; a save that did not happen says so.
+    // A save that did not happen says so.
     if (!file.Open(path, status)) {
         if (!file.Refused()) ReportOpenFailure(status);
         return -1;

@@ -190,6 +190,9 @@ struct OpCall {
     // caller's).
     bool mayChangeSource = false;
     int threads = 0;  // an OP_THREADED row's thread count; 0: the default
+    // The largest side a result may have (the command line's --max-side; the
+    // desktop's 1024 gives its results byte for byte).
+    int16_t maxSide = IMAGE_SIDE_MAX;
 
     const OpValue& Value(const char* name) const;  // a name the row holds (a programmer's error otherwise)
     long Int(const char* name) const { return Value(name).n[0]; }

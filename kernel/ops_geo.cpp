@@ -46,7 +46,7 @@ constexpr OpArg kScale[] = {
 bool Scale(const OpCall& call, OpResult& result, Status& status)
 {
     result.image = ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"), status,
-                                IMAGE_MAX_SIZE, call.threads);
+                                call.maxSide, call.threads);
     return result.image != 0;
 }
 

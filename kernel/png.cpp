@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 
+// The ancillary chunks the reader has no use for, each name with its NUL.
+const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf\0hIST\0tIME\0pHYs\0oFFs\0sTER";
+
 namespace {
 
 // One decoded row, at the file's width, may take at most this much: the
@@ -101,6 +104,11 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
     }
     png_set_read_fn(png, c, ReadData);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Chunks whose contents Ordwell never uses are skipped unread: libpng
+    // would otherwise allocate what a damaged length asks for (a 116-byte
+    // file stating a 2 GB text chunk), warning but going on.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, (int)(sizeof kUnusedChunks / 5));
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, type = 0, interlace = 0;

@@ -77,7 +77,7 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status
 HIMAGE LoadSBI(const char* path, int16_t shift, Status& status, int16_t maxSide)
 {
     std::vector<uint8_t> head, bytes;
-    // Opened for reading only: a read-only file opens (the original asked for update).
+    // Opened for reading only, so a read-only file opens.
     if (LoadFileHead(path, SBI_DATA_OFFSET, head) != FileLoad::Ok) return RefuseUnopened(status);
     if (LoadFileHead(path, SbiKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
         return RefuseUnopened(status);

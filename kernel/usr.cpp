@@ -84,7 +84,7 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
         size_t pos = (size_t)header;
         uint8_t last = 0;  // what a short file repeats: the last value read
         // A file row wider than the image is skipped past its excess, so every
-        // row starts where the file puts it (the original read on, misplacing rows).
+        // row starts where the file puts it (reading on would misplace rows).
         const size_t excess = (size_t)(width - im->width) * (size_t)bytes;
         for (int y = 0; y < im->height; ++y) {
             uint8_t* row = block + PixelOffset(*im, 0, y);

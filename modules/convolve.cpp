@@ -55,7 +55,7 @@ ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
     if (!s) return CS_FAILED;
     const IRECT area = ConvolveArea(s->rect, s->width, s->height);
     // Nothing to process: the source keeps its rect and no copy is made (the
-    // original divided by the empty rectangle's height here).
+    // progress would divide by the empty rectangle's height).
     if (AreaIsEmpty(area)) return CS_NOTHING;
     Status status;
     const HIMAGE target = ReportedImage(DuplicateImage(source, status), status);

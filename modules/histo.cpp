@@ -177,8 +177,8 @@ std::string XdgPicturesDir(const std::string& home)
 
 void DefaultLutPattern(char* out, size_t size)
 {
-    // The original started in a fixed drive folder of images; here that is
-    // the user's pictures folder, and the current directory without one.
+    // The picker starts in the user's pictures folder, and in the current
+    // directory without one.
     const char* home = std::getenv("HOME");
     std::string dir;
     if (home && *home) {
@@ -472,8 +472,8 @@ void DrawPaletteBar(const DRAWITEMSTRUCT* item)
         RealizePalette(dc);
     }
     // Each entry fills its share of the bar, from its column up to the next
-    // one's, so a bar wider than 256 pixels shows no unpainted columns (the
-    // original drew one-pixel lines, which leave gaps at such widths).
+    // one's, so a bar wider than 256 pixels shows no unpainted columns
+    // (one-pixel lines would leave gaps at such widths).
     POINT ends[HISTO_BINS + 1];
     for (int i = 0; i <= HISTO_BINS; ++i) ends[i] = POINT{i, i == 0 ? 0 : 10};
     LPtoDP(dc, ends, HISTO_BINS + 1);
@@ -671,8 +671,7 @@ void InitDialog(HWND dialog)
     palTables.white = 255;
     palB = 0;
     palW = 255;
-    // The boxes show the values in force (the original showed those of the
-    // previous opening until the user edited them).
+    // The boxes show the values in force, not those of the previous opening.
     SetDlgItemInt(dialog, PM_BOX_B, (UINT)palB, FALSE);
     SetDlgItemInt(dialog, PM_BOX_W, (UINT)palW, FALSE);
     const HIMAGE image = SourceImage();

@@ -10,12 +10,12 @@
 //   [user]  dialogs, controls, menus, message boxes, file and colour pickers,
 //           clipboard: everything marked [user] lives in platform/user/.
 //
-// Deliberate differences from the original, each for a reason stated where
+// Deliberate differences from the classic platform, each for a reason stated where
 // it matters below:
 //   - WPARAM, LPARAM and LRESULT are pointer-sized, so a handle or a pointer
 //     always fits; the 16-bit packings (MAKELONG of a window and a code in
 //     WM_COMMAND, WM_CTLCOLOR, WM_ACTIVATE) are kept, because window handles
-//     are 16-bit numbers as on the original.
+//     are 16-bit numbers here too.
 //   - Dialog procedures return INT_PTR rather than BOOL, so that the brush a
 //     WM_CTLCOLOR handler returns survives the return.
 //   - RECT, POINT and SIZE hold int fields: every value the system stores fits
@@ -72,7 +72,7 @@ typedef void* LPVOID;
 #ifndef FALSE
 #define FALSE 0
 #endif
-// Calling-convention words of the original, kept so declarations read the same.
+// Calling-convention words, empty, kept so declarations read the same.
 #define FAR
 #define NEAR
 #define PASCAL
@@ -134,7 +134,7 @@ struct SIZE {
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 typedef POINT* LPPOINT;
-// MAKEPOINT of the original: the point a mouse message carries.
+// MAKEPOINT: the point a mouse message carries.
 inline POINT MAKEPOINT(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
 
 // Resource names: a string, or a small number through MAKEINTRESOURCE.
@@ -594,7 +594,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns TRUE when it was disabled
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int show);  // returns TRUE when it was visible before
-BOOL CloseWindow(HWND hwnd);           // minimizes, as on the original
+BOOL CloseWindow(HWND hwnd);           // minimizes (it does not close)
 BOOL OpenIcon(HWND hwnd);
 HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a popup
 HWND SetParent(HWND hwnd, HWND parent);
@@ -879,7 +879,7 @@ int GetROP2(HDC hdc);
 #define MM_ANISOTROPIC 8
 int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
-// The Ext and Org calls return the previous values as MAKELONG(x, y), as on the original.
+// The Ext and Org calls return the previous values as MAKELONG(x, y).
 DWORD SetWindowExt(HDC hdc, int x, int y);
 DWORD SetViewportExt(HDC hdc, int x, int y);
 DWORD SetWindowOrg(HDC hdc, int x, int y);
@@ -893,7 +893,7 @@ BOOL LPtoDP(HDC hdc, POINT* points, int count);
 
 // ---- Lines, shapes, rectangles [gdi]
 // Lines exclude their end point; filled shapes exclude their right and bottom
-// edges, as on the original.
+// edges, so shapes that share an edge do not overlap.
 DWORD MoveTo(HDC hdc, int x, int y);  // previous position as MAKELONG(x, y)
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 DWORD GetCurrentPosition(HDC hdc);  // MAKELONG(x, y)
@@ -936,7 +936,7 @@ struct PALETTEENTRY {
 struct LOGPALETTE {
     WORD palVersion;  // 0x300
     WORD palNumEntries;
-    PALETTEENTRY palPalEntry[1];  // palNumEntries entries follow, as on the original
+    PALETTEENTRY palPalEntry[1];  // palNumEntries entries follow
 };
 typedef LOGPALETTE* LPLOGPALETTE;
 HPALETTE CreatePalette(const LOGPALETTE* palette);
@@ -994,7 +994,7 @@ struct RGBQUAD {
 };
 struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];  // the colour table follows, as on the original
+    RGBQUAD bmiColors[1];  // the colour table follows
 };
 typedef BITMAPINFO* LPBITMAPINFO;
 struct BITMAP {
@@ -1167,7 +1167,7 @@ void* LocalLock(HLOCAL block);
 BOOL LocalUnlock(HLOCAL block);
 HLOCAL LocalFree(HLOCAL block);  // 0 on success
 UINT LocalSize(HLOCAL block);
-// With LMEM_FIXED/GMEM_FIXED the handle is the address, as on the original.
+// With LMEM_FIXED/GMEM_FIXED the handle is the address.
 #define OF_READ 0x0000
 #define OF_WRITE 0x0001
 #define OF_READWRITE 0x0002
@@ -1301,7 +1301,7 @@ void MapDialogRect(HWND dialog, RECT* rect);
 HWND GetDlgItem(HWND dialog, int id);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
-// 16-bit conversions as on the original: signed reads of "40000" give -25536.
+// 16-bit conversions: signed reads of "40000" give -25536, as 16-bit callers expect.
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);

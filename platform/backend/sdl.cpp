@@ -396,7 +396,7 @@ struct SdlBackend : Backend {
         }
         case SDL_TEXTINPUT:
             // The layout's own characters, UTF-8, one byte per character
-            // message as multi-byte text was typed on the original platform.
+            // message, as the desktop has always taken multi-byte text.
             if (swallowText) {
                 swallowText = false;
                 break;

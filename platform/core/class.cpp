@@ -264,7 +264,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 // ---- Destruction
 static void SendDestroy(Window* w)
 {
-    // The window hears WM_DESTROY before its children, as on the original.
+    // The window hears WM_DESTROY before its children, so a parent can still
+    // reach them while it ends.
     SendTo(w, WM_DESTROY, 0, 0);
     std::vector<Window*> kids = w->children;
     for (Window* c : kids) SendDestroy(c);

@@ -48,8 +48,8 @@ int MulDiv(int number, int numerator, int denominator)
     return (int)q;
 }
 
-// Fixed blocks are handed out as the address of their bytes, as on the
-// original; movable ones as their header. Both come back to GlobalFree.
+// Fixed blocks are handed out as the address of their bytes; movable ones as
+// their header. Both come back to GlobalFree.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
 {
     Block* b = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);

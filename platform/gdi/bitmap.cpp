@@ -298,7 +298,7 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const voi
     Bitmap* b = B(bitmap);
     DibView v;
     if (!b || !OpenDib(D(hdc), info, bits, usage, &v)) return 0;
-    // The scans count from the bottom of the picture, as the original does.
+    // The scans count from the bottom of the picture, as DIB scans do.
     int done = 0;
     for (UINT k = 0; k < scanLines; ++k) {
         int scan = (int)(startScan + k);  // 0 = bottom row
@@ -408,7 +408,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int widthDest, int heightDest, 
     if (heightDest < 0) dh = -dh;
     int dx = widthDest < 0 ? d.right : d.left, dy = heightDest < 0 ? d.bottom : d.top;
     // The source rectangle's y counts from the bottom of a bottom-up DIB, as
-    // on the original: ys = 0 with hs = height is the whole picture.
+    // callers written for DIBs expect: ys = 0 with hs = height is the whole picture.
     int topRow = v.bottomUp ? v.height - (ys + hs) : ys;
     StretchInto(dc, dx, dy, dw, dh, xs, topRow, ws, hs, rop, [&](int srcY, auto&& emit) {
         bool rowIn = srcY >= 0 && srcY < v.height;

@@ -669,7 +669,7 @@ int GetClipBox(HDC hdc, RECT* rect)
 }
 
 // ---- Mapping modes
-// MulDiv of the original: a*b/c rounded half away from zero.
+// MulDiv: a*b/c rounded half away from zero, as the mapping modes scale.
 static int MulDivRound(int a, int b, int c)
 {
     if (c == 0) return 0;

@@ -1,5 +1,5 @@
 // draw.cpp: lines, polylines, polygons, rectangles, ellipses and fills, with
-// the original pixel rules (a line leaves out its end point; a filled shape
+// the platform's pixel rules (a line leaves out its end point; a filled shape
 // leaves out its right and bottom edges) and the sixteen mix modes.
 //
 // Sections:

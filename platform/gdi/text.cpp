@@ -1,5 +1,5 @@
 // text.cpp: fonts and text through FreeType with the DejaVu faces found by
-// fontconfig: the face mapping of the original's font names, a glyph cache
+// fontconfig: the face mapping of the classic font names, a glyph cache
 // per face and pixel size, one-bit hinted glyphs (the classic faces were
 // bitmap fonts: no anti-aliasing), metrics and DrawText.
 //
@@ -46,7 +46,7 @@ bool libraryFailed = false;
 std::map<std::string, std::unique_ptr<FontFace>> faces;  // key: path + size
 std::map<std::string, Font*> dialogFonts;
 
-// The original's names mapped to the DejaVu families.
+// The classic font names mapped to the DejaVu families.
 std::string MapFamily(const char* name, BYTE pitchAndFamily)
 {
     std::string n = name ? name : "";
@@ -155,8 +155,8 @@ const Glyph& GetGlyph(FontFace* f, uint32_t ch)
 }
 
 // The next character of a text: a valid UTF-8 sequence (file names on this
-// system are UTF-8) or else one byte read as Latin-1, the original's own
-// character set. `i` moves past what was read.
+// system are UTF-8) or else one byte read as Latin-1, so names written in
+// that character set still show. `i` moves past what was read.
 uint32_t NextChar(const char* text, int count, int& i)
 {
     auto b = [&](int k) { return (uint8_t)text[k]; };
@@ -501,7 +501,7 @@ static void FillMetrics(FontFace* f, const LOGFONT& lf, TEXTMETRIC* tm)
     tm->tmLastChar = 255;
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
-    // As on the original, the low bit set means variable pitch.
+    // The low bit set means variable pitch, as callers test it.
     tm->tmPitchAndFamily = (BYTE)((f->fixed ? 0 : 1) | (f->fixed ? FF_MODERN : FF_SWISS));
     tm->tmCharSet = ANSI_CHARSET;
     tm->tmDigitizedAspectX = 96;

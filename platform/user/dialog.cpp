@@ -449,7 +449,7 @@ void EndDialog(HWND dialog, int result)
     if (!d) return;
     d->ended = TRUE;
     d->result = result;
-    if (!d->modal) ShowWindow(dialog, SW_HIDE);  // a modeless dialog is hidden, as on the original
+    if (!d->modal) ShowWindow(dialog, SW_HIDE);  // a modeless dialog is hidden until it is destroyed
 }
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

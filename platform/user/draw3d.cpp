@@ -146,7 +146,7 @@ BOOL ControlFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, L
 void ShutdownControlFonts(void) { Fonts().clear(); }
 
 // Edit boxes and lists stand on the window colour, everything else on the
-// button face (a deliberate look of ours: the original's statics were white
+// button face (a deliberate look of ours: statics would otherwise be white
 // unless the dialog answered WM_CTLCOLOR, which every dialog here does).
 static void DefaultColors(HDC hdc, int type)
 {

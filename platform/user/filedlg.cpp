@@ -2,12 +2,12 @@
 // A name box, the files of the current directory that match the pattern, the
 // directory tree from the root down to the current directory and its
 // subdirectories, and the list of file types from the caller's filter. The
-// picker moves the process's current directory as the user moves, as the
-// original did (OFN_NOCHANGEDIR puts it back). Typed text may be a name, a
+// picker moves the process's current directory as the user moves, as its
+// callers expect (OFN_NOCHANGEDIR puts it back). Typed text may be a name, a
 // directory or a pattern, relative or whole. The flags file-must-exist,
 // path-must-exist, create-prompt and overwrite-prompt ask their questions;
 // the result is never cut: a path longer than the caller's buffer fails with
-// FNERR_BUFFERTOOSMALL instead (the original cut paths at 80 characters).
+// FNERR_BUFFERTOOSMALL instead (a cut path would name another file).
 //
 // Sections:
 //   The record
@@ -338,8 +338,10 @@ BOOL Accept(HWND dlg, PICKER* p)
     if (ofn->lpstrDefExt && ofn->lpstrDefExt[0] && fs::path(path).extension().empty() && !Exists(path))
         path += std::string(".") + ofn->lpstrDefExt;
     if (!Exists(path)) {
-        path = WithChosenExtension(dlg, p, path);
-        if (path.size() > typed.size()) typed = WithChosenExtension(dlg, p, typed);
+        // The questions below name the file as it will be written.
+        const std::string withType = WithChosenExtension(dlg, p, path);
+        typed += withType.substr(path.size());
+        path = withType;
     }
     std::string dir = fs::path(path).parent_path().string();
     if (dir.empty()) dir = "/";
@@ -363,7 +365,7 @@ BOOL Accept(HWND dlg, PICKER* p)
             return FALSE;
     }
     // The whole path or nothing: a buffer too small for it gets the size it
-    // needs in its first two bytes, as the original reports it.
+    // needs in its first two bytes, as callers of the picker read it.
     if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
         lastError = FNERR_BUFFERTOOSMALL;
         if (ofn->lpstrFile && ofn->nMaxFile >= 2) {

@@ -734,7 +734,7 @@ void RunLoop()
             int level = HitTest(pt, &index);
             if (track.system && PtInRect(&track.systemBox, pt) && msg.message != WM_RBUTTONDOWN) {
                 // The system-menu box pressed twice in a double-click's time closes
-                // the window, as on the original; pressed again later, the menu closes.
+                // the window; pressed again later, the menu closes.
                 if (msg.message == WM_LBUTTONDBLCLK || GetMessageTime() - track.openedAt <= GetDoubleClickTime())
                     Choose(SC_CLOSE);
                 else

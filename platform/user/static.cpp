@@ -55,7 +55,7 @@ void PaintStatic(HWND hwnd)
         else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
             format = DT_LEFT | DT_SINGLELINE;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        // Opaque, as the original draws its statics: the background colour a
+        // Opaque: the background colour a
         // WM_CTLCOLOR answer sets is the one the text stands on.
         SetBkMode(hdc, OPAQUE);
         if (IsWindowEnabled(hwnd))

@@ -78,7 +78,7 @@ BOOL ButtonLooksDefault(HWND button);
 // the dialog's order, cut where a control carries WS_GROUP.
 std::vector<HWND> RadioGroup(HWND radio);
 // The internal "click this control" request the script's `item` and the
-// dialog manager's mnemonics post or send (not a message of the original);
+// dialog manager's mnemonics post or send (a message of our own);
 // wParam 1 takes the focus first, as a click of the pointer does.
 #define UM_CLICK 0x03F0
 // Script `setitem`: the control's text from the pending store, with its

@@ -8,8 +8,8 @@
 #include <vector>
 
 // GetDlgItemInt's conversion: leading blanks, an optional '-' when signed,
-// decimal digits, trailing blanks. The value wraps to 16 bits as the
-// original's 16-bit arithmetic does, so 40000 read signed arrives negative.
+// decimal digits, trailing blanks. The value wraps to 16 bits, as 16-bit
+// callers expect, so 40000 read signed arrives negative.
 // False (value 0) when the text holds no number or anything else.
 bool ParseDlgInt(const char* text, bool isSigned, uint16_t* value);
 

@@ -228,7 +228,8 @@ TEST_F(Cli, FailuresSayWhyAndExit1)
 TEST_F(Cli, WarningsGoToStandardErrorAndTheRunSucceeds)
 {
     HIMAGE im = Sample("in.pcx");
-    Outcome r = Ordwell({"scale", "in.pcx", "big.pgm", "2000", "40000"});
+    // With the desktop's side limit, the desktop's cut and its warnings.
+    Outcome r = Ordwell({"scale", "in.pcx", "big.pgm", "2000", "40000", "--max-side", "1024"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "ordwell: KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated\n"
@@ -237,6 +238,16 @@ TEST_F(Cli, WarningsGoToStandardErrorAndTheRunSucceeds)
     EXPECT_EQ(ImageRecord(b)->width, 1024);
     EXPECT_EQ(ImageRecord(b)->height, 1024);
     DestroyImage(b);
+    // Without it the command line keeps whole frames: no cut, no warning.
+    Outcome whole = Ordwell({"scale", "in.pcx", "whole.pgm", "2000", "1500"});
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.err, "");
+    Status st;
+    HIMAGE w = LoadPGM(File("whole.pgm").c_str(), st, IMAGE_SIDE_MAX);
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(ImageRecord(w)->width, 2000);
+    EXPECT_EQ(ImageRecord(w)->height, 1500);
+    DestroyImage(w);
     DestroyImage(im);
 }
 

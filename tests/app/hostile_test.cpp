@@ -369,6 +369,9 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
 {
     Picture("big.pcx", 1024, 1024);
     ASSERT_EQ(Ordwell({"convert", "big.pcx", "big.pgm"}).status, 0);
+    // libtiff and libpng are handed the file as they read it, never the whole of it.
+    ASSERT_EQ(Ordwell({"convert", "big.pcx", "big.tif"}).status, 0);
+    ASSERT_EQ(Ordwell({"convert", "big.pcx", "big.png"}).status, 0);
     // Formats without a writer of ours, as bytes: 1024 x 1024 pictures of zeros.
     std::string img = "IM";
     for (int v : {0, 1024, 1024, 0, 0}) img += std::string{(char)(v & 0xFF), (char)(v >> 8)};
@@ -382,7 +385,7 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
     std::ofstream(File("big.usr"), std::ios::binary) << std::string(512 * 480, '\x40');
     Outcome o;
     const std::vector<std::string> raw{"--ext", ".usr", "--width", "512", "--height", "480"};
-    for (const char* name : {"big.pcx", "big.pgm", "big.img", "big.sbi", "big.usr"}) {
+    for (const char* name : {"big.pcx", "big.pgm", "big.tif", "big.png", "big.img", "big.sbi", "big.usr"}) {
         fs::resize_file(dir / name, fs::file_size(dir / name) + (4ull << 30));
         std::vector<std::string> args{"info", name};
         if (fs::path(name).extension() == ".usr") args.insert(args.end(), raw.begin(), raw.end());

@@ -82,7 +82,7 @@ TEST(Formats, DialogRowsAndIndices)
             << g_writers[i].ext;
     EXPECT_STREQ(saveFilter[0].description, "Matrox Format");
     EXPECT_STREQ(saveFilter[1].description, "PC Paint Format");
-    // The types beyond the original ones, after its rows.
+    // The types beyond the classic ones, after their rows.
     EXPECT_STREQ(openFilter[9].description, "TIFF Image");
     EXPECT_STREQ(openFilter[9].pattern, "*.tif;*.tiff");
     EXPECT_STREQ(openFilter[10].pattern, "*.fts;*.fits;*.fit");

@@ -85,7 +85,7 @@ TEST_F(Headless, CreationDestructionAndHandlesThatStayInvalid)
     EXPECT_EQ(GetParent(c), p);
     Log().clear();
     ASSERT_TRUE(DestroyWindow(p));
-    // The parent hears WM_DESTROY before its child, as on the original.
+    // The parent hears WM_DESTROY before its child.
     std::vector<HWND> destroyed;
     for (const Recorded& r : Log())
         if (r.message == WM_DESTROY) destroyed.push_back(r.hwnd);

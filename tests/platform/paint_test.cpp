@@ -241,7 +241,7 @@ TEST_F(Headless, AnAnisotropicMappingOf256By2048Onto100By50)
     EXPECT_EQ(p[0].y, 50);
     EXPECT_EQ(p[1].x, 50);
     EXPECT_EQ(p[1].y, 25);
-    EXPECT_EQ(p[2].x, 100);  // 99.6 rounds, as the original's scaling does
+    EXPECT_EQ(p[2].x, 100);  // 99.6 rounds, as the mapping's scaling does
     RECT all{0, 0, 256, 2048};
     FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ReleaseDC(w, dc);
@@ -434,7 +434,7 @@ TEST_F(Headless, TextReadsUtf8FileNamesAndLatin1Alike)
         "e.pcx";  // "Größe.pcx" as a Linux file name
     const char* latin1 =
         "Gr\xF6\xDF"
-        "e.pcx";  // the same in the original's character set
+        "e.pcx";  // the same in Latin-1
     const char* broken =
         "Gr\xC3"
         "e.pcx";  // a cut sequence reads byte by byte

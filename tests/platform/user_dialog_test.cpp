@@ -134,7 +134,7 @@ TEST(UserDialog, EditBoxKeepsItsLimitAndSetTextNotifies)
     EXPECT_GE((heard.notes[{ID_NAME, EN_MAXTEXT}]), 1);
 }
 
-TEST(UserDialog, DlgCallsConvertAsTheOriginal)
+TEST(UserDialog, DlgCallsConvertIn16Bits)
 {
     HEADLESS run("");
     ASSERT_TRUE(run.ok);

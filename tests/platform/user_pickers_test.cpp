@@ -20,7 +20,7 @@ namespace {
 const char* const LONGDIR = "a_directory_with_a_name_long_enough_to_pass_the_old_eighty_character_limit";
 
 // A scratch tree, and the current directory put back afterwards (the picker
-// moves it, as the original did).
+// moves it).
 struct TREE {
     fs::path root;
     fs::path saved;
@@ -197,7 +197,7 @@ TEST(UserPickers, CancelAndATooSmallBufferReturnNothing)
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(o.file, "start.pcx");
     OPEN small(tree.root, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
-    small.ofn.nMaxFile = 80;  // the original's buffer: the path does not fit
+    small.ofn.nMaxFile = 80;  // a classic 80-byte buffer: the path does not fit
     EXPECT_FALSE(GetOpenFileName(&small.ofn));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
 }

@@ -4,7 +4,7 @@
 
 #include "platform/user/usertext.h"
 
-TEST(UserText, DlgIntConvertsAsTheOriginal)
+TEST(UserText, DlgIntConvertsIn16Bits)
 {
     struct Case {
         const char* text;

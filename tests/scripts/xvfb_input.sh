@@ -19,6 +19,9 @@
 #   destroyed_wm    the same with a window manager (openbox) running
 #   wm_close_wm     the close of wm_close given by the window manager's own
 #                   key (Alt+F4 to openbox)
+#   smaller_wm      the window made smaller than the screen under openbox
+#                   (which keeps a window's own smallest size): it takes the
+#                   size, and the screen is shown whole, scaled down
 #   display_lost    the X server ends under the desktop: status 1 and one
 #                   line saying why
 #   start_warning   a colour file named at start: its warning comes after
@@ -291,6 +294,28 @@ wm_close_wm)
   ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
   [ ! -s err.txt ] || fail "standard error is not empty"
+  ;;
+smaller_wm)
+  start_x 1280x1024
+  start_wm
+  reference
+  start_desktop --scale 1
+  about_shown
+  xdotool windowsize --sync "$win" 640 480
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "window ${WIDTH}x$HEIGHT, not 640x480"
+  # The About box's top left corner, scaled by 640 / 1024 = 0.625: darker
+  # than the desktop's gray there means something of it is drawn.
+  read -r ax ay _ _ <<< "$about"
+  /usr/bin/python3 -c "
+import sys
+from Xlib import X, display
+d = display.Display()
+w = d.create_resource_object('window', int(sys.argv[1], 0))
+x, y = int(int(sys.argv[2]) * 0.625) + 4, int(int(sys.argv[3]) * 0.625) + 4
+p = w.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+raise SystemExit(0 if p[2] < 100 and p[1] < 100 else 1)" "$win" "$ax" "$ay" || fail "the screen is not shown scaled down"
   ;;
 display_lost)
   start_x 1024x768
