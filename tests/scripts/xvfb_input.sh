@@ -391,15 +391,21 @@ escape_process)
   "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
   median=$(centre tool.txt BorRadio Median) process=$(centre tool.txt button Process)
   image=$(centre tool.txt ImageChild "noise - 50%") dialog=$(rect tool.txt BorDlg Convolution)
+  shown=$(rect tool.txt ImageChild "noise - 50%")
   [ -n "$median" ] && [ -n "$process" ] && [ -n "$image" ] && [ -n "$dialog" ] ||
     fail "no convolution dialog headless: $(cat tool.txt)"
-  # The dialog as it opens and with Median chosen, to wait for on the X screen.
-  printf '%s\n' 'key Enter' 'key Alt+T' 'key c' 'screenshot open.png' "click $median" 'screenshot median.png' \
-    'quit' > shots.script
+  # The image opened, the dialog as it opens and with Median chosen, to wait
+  # for on the X screen (keys sent before the image is open would open the
+  # dialog under it).
+  printf '%s\n' 'key Enter' 'screenshot start.png' 'key Alt+T' 'key c' 'screenshot open.png' "click $median" \
+    'screenshot median.png' 'quit' > shots.script
   "$ordwell" --headless --script shots.script noise.pcx > shots.txt 2>&1 || fail "headless run: $(cat shots.txt)"
   start_desktop --scale 1 noise.pcx
   about_shown
-  xdotool key Return alt+t c
+  xdotool key Return
+  # shellcheck disable=SC2086
+  xwin match "$win" start.png $shown 30 || fail "the image did not open"
+  xdotool key alt+t c
   # shellcheck disable=SC2086
   xwin match "$win" open.png $dialog 30 || fail "no convolution dialog"
   # shellcheck disable=SC2086
@@ -429,16 +435,21 @@ escape_render)
   printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' 'windows' 'quit' > tool.script
   "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
   one=$(centre tool.txt BorRadio "1 Pixel") ok=$(centre tool.txt BorBtn OK) popup=$(rect tool.txt RenderPopup Render)
+  shown=$(rect tool.txt ImageChild "noise - 50%")
   [ -n "$one" ] && [ -n "$ok" ] && [ -n "$popup" ] || fail "no render settings headless: $(cat tool.txt)"
   # Each step as the X screen must show it, the last with the window never
   # drawn and its Settings dialog open again.
-  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'screenshot popup.png' 'key Alt+O' 'key s' \
+  printf '%s\n' 'key Enter' 'screenshot start.png' 'key Alt+T' 'key Up' 'key Enter' 'screenshot popup.png' \
+    'key Alt+O' 'key s' \
     'screenshot settings.png' "click $one" "click $ok" 'screenshot ready.png' 'key Alt+O' 'key s' \
     'screenshot blank.png' 'quit' > shots.script
   "$ordwell" --headless --script shots.script noise.pcx > shots.txt 2>&1 || fail "headless run: $(cat shots.txt)"
   start_desktop --scale 1 noise.pcx
   about_shown
-  xdotool key Return alt+t Up Return
+  xdotool key Return
+  # shellcheck disable=SC2086
+  xwin match "$win" start.png $shown 30 || fail "the image did not open"
+  xdotool key alt+t Up Return
   # shellcheck disable=SC2086
   xwin match "$win" popup.png $popup 30 || fail "no render window"
   xdotool key alt+o s
