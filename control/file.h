@@ -13,7 +13,7 @@ int16_t OpenZoom(int16_t screenWidth, int16_t imageWidth);
 void SetUserExtension(char* ext, size_t size, const char* typed);
 
 // Reads a file by the reader table (extension, case ignored) with the
-// desktop's g_readSettings: 0 when no reader takes it; else 1 with the
+// desktop's read settings (Desk().readSettings): 0 when no reader takes it; else 1 with the
 // reader's image (0 when it refused the file) and, for a fixed type, its
 // Open filter row remembered. What the reader reported is shown as its boxes.
 int ReadByExtension(const char* path, HIMAGE* image, int16_t* filterIndex);

@@ -71,12 +71,32 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
 // the Rice block size and sample width) as it moves to a compressed HDU, before any
 // check: a zero there stops the program. Every card of the file that stands
 // where a card can (80 bytes apart) is looked at before cfitsio is.
+// The value as cfitsio takes it, from just after the '=': one number of at
+// least 1 and nothing but blanks before the comment. A text, a zero or a
+// fraction (read as the integer 0) divides just the same.
+bool DivisorSound(const char* card)
+{
+    char* end = nullptr;
+    const double v = std::strtod(card + 9, &end);
+    if (end == card + 9 || !(v >= 1)) return false;
+    while (*end == ' ') ++end;
+    return !*end || *end == '/';
+}
+
 bool CompressionCardsSound(const uint8_t* data, size_t size)
 {
     char names[10][FLEN_VALUE] = {};  // ZNAMEn of the current header
+    // For Rice, cfitsio takes ZVAL1 as the block size whatever ZNAME1 says,
+    // and ZCMPTYPE may stand after it: both are judged at the header's end.
+    bool rice = false, blockSound = true;
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
-        if (std::memcmp(c, "XTENSION= ", 10) == 0) std::memset(names, 0, sizeof names);
+        if (std::memcmp(c, "XTENSION= ", 10) == 0) {
+            if (rice && !blockSound) return false;
+            std::memset(names, 0, sizeof names);
+            rice = false;
+            blockSound = true;
+        }
         if (c[0] != 'Z' || c[8] != '=') continue;
         char card[FITS_CARD + 1];
         Card(data, at, card);
@@ -86,23 +106,21 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
             std::snprintf(names[n], sizeof names[n], "%s", q ? q + 1 : "");
             continue;
         }
+        if (std::strncmp(card, "ZCMPTYPE", 8) == 0) {
+            const char* q = std::strchr(card + 9, '\'');
+            rice = q && (std::strncmp(q + 1, "RICE_1", 6) == 0 || std::strncmp(q + 1, "RICE_ONE", 8) == 0);
+            continue;
+        }
+        if (std::strncmp(card, "ZVAL1 ", 6) == 0) blockSound = DivisorSound(card);
         // A side without its ZTILE card is a tile side too.
         const bool tile = (std::strncmp(card, "ZTILE", 5) == 0 && std::isdigit((unsigned char)card[5])) ||
                           (std::strncmp(card, "ZNAXIS", 6) == 0 && std::isdigit((unsigned char)card[6]));
         const bool sized = std::strncmp(card, "ZVAL", 4) == 0 && card[4] >= '1' && card[4] <= '9' &&
                            (std::strncmp(names[card[4] - '0'], "BLOCKSIZE", 9) == 0 ||
                             std::strncmp(names[card[4] - '0'], "BYTEPIX", 7) == 0);
-        if (!tile && !sized) continue;
-        // The value as cfitsio takes it, from just after the '=': one number
-        // and nothing but blanks before the comment. A text or a zero
-        // divides just the same.
-        char* end = nullptr;
-        const double v = std::strtod(card + 9, &end);
-        if (end == card + 9 || !(v >= 1)) return false;
-        while (*end == ' ') ++end;
-        if (*end && *end != '/') return false;
+        if ((tile || sized) && !DivisorSound(card)) return false;
     }
-    return true;
+    return !(rice && !blockSound);
 }
 
 // The first FITS reader's rule, by card position: a header cfitsio cannot
@@ -479,6 +497,42 @@ bool InflatesWithin(const uint8_t* bytes, size_t n, size_t limit)
     return within;
 }
 
+// Whether a Rice-coded tile of nx pixels (bytepix bytes each, in blocks of
+// nblock) decodes from its n bytes without reading past them. cfitsio's own
+// decoder checks its position only at the end of each block, so a run of
+// zero bytes where a code should end sends it reading far past the tile.
+bool RiceDecodesWithin(const uint8_t* c, size_t n, LONGLONG nx, int bytepix, int nblock)
+{
+    const int fsbits = bytepix == 1 ? 3 : bytepix == 2 ? 4 : 5;
+    const int fsmax = bytepix == 1 ? 6 : bytepix == 2 ? 14 : 25;
+    const int bbits = bytepix == 1 ? 8 : bytepix == 2 ? 16 : 32;
+    if (nblock < 1 || n < (size_t)bytepix + 1) return false;
+    uint64_t at = (uint64_t)bytepix * 8;  // past the first pixel's value, in bits
+    const uint64_t end = (uint64_t)n * 8;
+    auto bit = [&] { return (c[at >> 3] >> (7 - (at & 7))) & 1; };
+    for (LONGLONG i = 0; i < nx;) {
+        if (at + (uint64_t)fsbits > end) return false;
+        int fs = -1;
+        for (int k = 0; k < fsbits; ++k, ++at) fs = (fs + 1) * 2 - 1 + bit();  // the code, less one
+        const LONGLONG last = std::min<LONGLONG>(i + nblock, nx);
+        if (fs < 0) {  // every difference of the block is zero
+            i = last;
+        } else if (fs == fsmax) {  // the differences as they stand
+            if (at + (uint64_t)(last - i) * (uint64_t)bbits > end) return false;
+            at += (uint64_t)(last - i) * (uint64_t)bbits;
+            i = last;
+        } else {
+            for (; i < last; ++i) {
+                while (at < end && !bit()) ++at;  // the high part, in unary
+                if (at >= end) return false;
+                at += 1 + (uint64_t)fs;  // its end, then the low bits
+                if (at > end) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // cfitsio inflates a gzip tile into a buffer it grows while the stream goes
 // on: a stream cut before its end makes it grow the buffer without end (a
 // hang, then all memory, for a few bytes of a damaged file). Every such tile
@@ -509,9 +563,33 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
     status = 0;
     fits_read_key(f, TSTRING, "ZCMPTYPE", type, nullptr, &status);
     const bool gzip = std::strncmp(type, "GZIP_", 5) == 0;
+    const bool rice = std::strncmp(type, "RICE", 4) == 0;
+    // The Rice coder's block size and sample width, as cfitsio takes them.
+    int nblock = 32, bytepix = 4;
+    for (int k = 1; k <= 9 && rice; ++k) {
+        char key[FLEN_KEYWORD], name[FLEN_VALUE] = {0};
+        std::snprintf(key, sizeof key, "ZNAME%d", k);
+        status = 0;
+        if (fits_read_key(f, TSTRING, key, name, nullptr, &status)) continue;
+        long v = 0;
+        std::snprintf(key, sizeof key, "ZVAL%d", k);
+        status = 0;
+        if (fits_read_key(f, TLONG, key, &v, nullptr, &status)) continue;
+        if (std::strcmp(name, "BLOCKSIZE") == 0) nblock = (int)std::clamp<long>(v, 0, 1 << 20);
+        if (std::strcmp(name, "BYTEPIX") == 0) bytepix = (int)std::clamp<long>(v, 1, 8);
+    }
+    // The pixels of tile r (from 1, x fastest) of the first plane: edge tiles
+    // are cut by the image's sides.
+    auto tilePixels = [&](LONGLONG r) -> LONGLONG {
+        const LONGLONG tx = (r - 1) % across, ty = (r - 1) / across;
+        LONGLONG p = std::min(tile[0], hdu.naxes[0] - tx * tile[0]);
+        p *= std::max<LONGLONG>(0, std::min(tile[1], hdu.naxes[1] - ty * tile[1]));
+        for (int k = 2; k < std::min(hdu.naxis, 9); ++k) p *= std::min(tile[k], hdu.naxes[k]);
+        return std::min<LONGLONG>(p, 1LL << 40);
+    };
     // Tiles that could not be quantized are gzipped whatever the method.
     for (const char* name : {"COMPRESSED_DATA", "GZIP_COMPRESSED_DATA"}) {
-        if (!gzip && std::strcmp(name, "COMPRESSED_DATA") == 0) continue;
+        if (!gzip && !rice && std::strcmp(name, "COMPRESSED_DATA") == 0) continue;
         int column = 0;
         status = 0;
         if (fits_get_colnum(f, CASEINSEN, (char*)name, &column, &status)) continue;
@@ -528,7 +606,12 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
             // A tile its own column cannot give back whole is read by cfitsio
             // all the same, straight from the heap: it is not taken on trust.
             if (fits_read_col(f, TBYTE, column, r, 1, length, nullptr, bytes.data(), &anynul, &status)) return false;
-            if (!InflatesWithin(bytes.data(), bytes.size(), limit)) return false;
+            if (rice && std::strcmp(name, "COMPRESSED_DATA") == 0) {
+                const LONGLONG nx = tilePixels(r);
+                if (nx > 0 && !RiceDecodesWithin(bytes.data(), bytes.size(), nx, bytepix, nblock)) return false;
+            } else if (!InflatesWithin(bytes.data(), bytes.size(), limit)) {
+                return false;
+            }
         }
     }
     fits_clear_errmsg();

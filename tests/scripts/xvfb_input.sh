@@ -279,17 +279,17 @@ wm_close_wm)
   start_desktop --scale 1
   about_shown
   xdotool key alt+F4
-  sleep 0.5
+  sleep 1.5
   kill -0 "$pid" 2>/dev/null || fail "ended while the About box was open"
   about_shown
   xdotool key Return
   xdotool key alt+F4
-  sleep 0.5
+  sleep 1.5
   xdotool key n
-  sleep 0.5
+  sleep 1.5
   kill -0 "$pid" 2>/dev/null || fail "ended although No was answered"
   xdotool key alt+F4
-  sleep 0.5
+  sleep 1.5
   xdotool key y
   ends_within 60
   [ $rc -eq 0 ] || fail "exit status $rc"
