@@ -101,8 +101,12 @@ sys.stdout.buffer.write(b'P5 1024 1024 255\n' + bytes(r.getrandbits(8) for _ in 
 
 # The centre of the window listed first with that class and caption in a headless listing.
 centre() {   # LISTING CLASS CAPTION
-  grep -m1 "^window $2 \"$3\"" "$1" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/' |
-    { read -r x y w h && echo "$((x + w / 2)) $((y + h / 2))"; }
+  rect "$@" | { read -r x y w h && echo "$((x + w / 2)) $((y + h / 2))"; }
+}
+
+# The rectangle (X Y W H) of the window listed first with that class and caption.
+rect() {   # LISTING CLASS CAPTION
+  grep -m1 "^window $2 \"$3\"" "$1" | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/'
 }
 
 # A server on a free display number.
@@ -386,15 +390,31 @@ escape_process)
   printf '%s\n' 'key Enter' 'key Alt+T' 'key c' 'windows' 'quit' > tool.script
   "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
   median=$(centre tool.txt BorRadio Median) process=$(centre tool.txt button Process)
-  image=$(centre tool.txt ImageChild "noise - 50%")
-  [ -n "$median" ] && [ -n "$process" ] && [ -n "$image" ] || fail "no convolution dialog headless: $(cat tool.txt)"
+  image=$(centre tool.txt ImageChild "noise - 50%") dialog=$(rect tool.txt BorDlg Convolution)
+  shown=$(rect tool.txt ImageChild "noise - 50%")
+  [ -n "$median" ] && [ -n "$process" ] && [ -n "$image" ] && [ -n "$dialog" ] ||
+    fail "no convolution dialog headless: $(cat tool.txt)"
+  # The image opened, the dialog as it opens and with Median chosen, to wait
+  # for on the X screen (keys sent before the image is open would open the
+  # dialog under it).
+  printf '%s\n' 'key Enter' 'screenshot start.png' 'key Alt+T' 'key c' 'screenshot open.png' "click $median" \
+    'screenshot median.png' 'quit' > shots.script
+  "$ordwell" --headless --script shots.script noise.pcx > shots.txt 2>&1 || fail "headless run: $(cat shots.txt)"
   start_desktop --scale 1 noise.pcx
   about_shown
-  xdotool key Return alt+t c
-  sleep 0.5
+  xdotool key Return
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$win" $median click 1 mousemove --window "$win" $process
-  sleep 0.5
+  xwin match "$win" start.png $shown 30 || fail "the image did not open"
+  xdotool key alt+t c
+  # shellcheck disable=SC2086
+  xwin match "$win" open.png $dialog 30 || fail "no convolution dialog"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $median click 1
+  # shellcheck disable=SC2086
+  xwin match "$win" median.png $dialog 30 || fail "Median not chosen"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $process
+  sleep 0.2
   kill -STOP "$pid"
   # shellcheck disable=SC2086
   xdotool click 1 mousemove --window "$win" $image click 1 key Escape
@@ -414,27 +434,36 @@ escape_render)
   # Tools > Render (the last item), its Settings: "1 Pixel", OK.
   printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' 'windows' 'quit' > tool.script
   "$ordwell" --headless --script tool.script noise.pcx > tool.txt 2>&1 || fail "headless run: $(cat tool.txt)"
-  one=$(centre tool.txt BorRadio "1 Pixel") ok=$(centre tool.txt BorBtn OK)
-  popup=$(grep -m1 '^window RenderPopup' tool.txt | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/')
+  one=$(centre tool.txt BorRadio "1 Pixel") ok=$(centre tool.txt BorBtn OK) popup=$(rect tool.txt RenderPopup Render)
+  shown=$(rect tool.txt ImageChild "noise - 50%")
   [ -n "$one" ] && [ -n "$ok" ] && [ -n "$popup" ] || fail "no render settings headless: $(cat tool.txt)"
-  # The same window never drawn, its Settings dialog open: what the screen must show.
-  printf '%s\n' 'key Enter' 'key Alt+T' 'key Up' 'key Enter' 'key Alt+O' 'key s' "click $one" "click $ok" \
-    'key Alt+O' 'key s' 'screenshot blank.png' 'quit' > blank.script
-  "$ordwell" --headless --script blank.script noise.pcx > blank.txt 2>&1 || fail "headless run: $(cat blank.txt)"
+  # Each step as the X screen must show it, the last with the window never
+  # drawn and its Settings dialog open again.
+  printf '%s\n' 'key Enter' 'screenshot start.png' 'key Alt+T' 'key Up' 'key Enter' 'screenshot popup.png' \
+    'key Alt+O' 'key s' \
+    'screenshot settings.png' "click $one" "click $ok" 'screenshot ready.png' 'key Alt+O' 'key s' \
+    'screenshot blank.png' 'quit' > shots.script
+  "$ordwell" --headless --script shots.script noise.pcx > shots.txt 2>&1 || fail "headless run: $(cat shots.txt)"
   start_desktop --scale 1 noise.pcx
   about_shown
-  xdotool key Return alt+t Up Return
-  sleep 0.5
+  xdotool key Return
+  # shellcheck disable=SC2086
+  xwin match "$win" start.png $shown 30 || fail "the image did not open"
+  xdotool key alt+t Up Return
+  # shellcheck disable=SC2086
+  xwin match "$win" popup.png $popup 30 || fail "no render window"
   xdotool key alt+o s
-  sleep 0.5
+  # shellcheck disable=SC2086
+  xwin match "$win" settings.png $popup 30 || fail "no settings dialog"
   # shellcheck disable=SC2086
   xdotool mousemove --window "$win" $one click 1 mousemove --window "$win" $ok click 1
-  sleep 0.5
+  # shellcheck disable=SC2086
+  xwin match "$win" ready.png $popup 30 || fail "the settings dialog did not close"
   xdotool key alt+o r
   sleep 0.15
   xdotool key Escape alt+o s
-  read -r px py pw ph <<< "$popup"
-  xwin match "$win" blank.png "$px" "$py" "$pw" "$ph" 30 || fail "the rendering was drawn: Escape did not stop it"
+  # shellcheck disable=SC2086
+  xwin match "$win" blank.png $popup 30 || fail "the rendering was drawn: Escape did not stop it"
   ;;
 *)
   fail "unknown case"
