@@ -6,6 +6,7 @@
 #include "kernel/tiff.h"
 
 #include "kernel/inputfile.h"
+#include "kernel/maplinear.h"
 #include "kernel/refuse.h"
 #include "kernel/report.h"
 #include "kernel/safesave.h"
@@ -14,9 +15,12 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -104,7 +108,7 @@ int OnError(TIFF*, void* user, const char* module, const char* format, va_list a
 // dropped, so a box never stands in the user's way for them.
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* OpenMemory(MemoryFile& m, const char* mode)
+TIFF* OpenMemory(MemoryFile& m, const char* name, const char* mode)
 {
     // Anything libtiff says before a handle exists goes nowhere either.
     static const bool quiet = (TIFFSetErrorHandler(nullptr), TIFFSetWarningHandler(nullptr), true);
@@ -114,8 +118,8 @@ TIFF* OpenMemory(MemoryFile& m, const char* mode)
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &m);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &m);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, TIFF_PIECE_LIMIT);
-    TIFF* tif = TIFFClientOpenExt("ordwell.tif", mode, (thandle_t)&m, ReadProc, WriteProc, SeekProc, CloseProc,
-                                  SizeProc, MapProc, UnmapProc, options);
+    TIFF* tif = TIFFClientOpenExt(name, mode, (thandle_t)&m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     return tif;
 }
@@ -126,78 +130,233 @@ HIMAGE Damaged(const MemoryFile& m, Status& status)
     return Refuse(status, text.c_str());
 }
 
-// Sample 0 of pixel x in a row of contiguous samples.
-uint32_t SampleAt(const uint8_t* row, uint32_t x, int bits, int samples)
+// The stored samples of a row and what they become: integer samples of 1 to
+// 32 bits or IEEE floats of 32 or 64 bits, perPixel samples a pixel as the
+// strips or tiles hold them (1 for a plane of a separate file).
+struct Layout {
+    int bits = 8;
+    int perPixel = 1;
+    bool real = false;     // IEEE floats
+    bool palette = false;  // indices, kept as they are
+};
+
+// Integer sample `index` of a row. libtiff has made 16, 24 and 32-bit
+// samples native; other depths are a bit stream, first bit highest.
+uint32_t IntegerAt(const uint8_t* row, uint64_t index, int bits)
 {
-    const uint64_t bit = (uint64_t)x * samples * bits;
-    if (bits == 8) return row[bit / 8];
-    if (bits == 16) {
+    switch (bits) {
+    case 8:
+        return row[index];
+    case 16: {
         uint16_t v;
-        std::memcpy(&v, row + bit / 8, 2);  // libtiff has made it native
+        std::memcpy(&v, row + index * 2, 2);
         return v;
     }
-    const int shift = 8 - bits - (int)(bit % 8);
-    return (row[bit / 8] >> shift) & ((1u << bits) - 1);
+    case 24: {
+        const uint8_t* p = row + index * 3;
+        return std::endian::native == std::endian::little ? p[0] | p[1] << 8 | (uint32_t)p[2] << 16
+                                                          : (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+    }
+    case 32: {
+        uint32_t v;
+        std::memcpy(&v, row + index * 4, 4);
+        return v;
+    }
+    default:
+        break;
+    }
+    const uint64_t bit = index * bits;
+    const uint8_t* p = row + bit / 8;
+    const int span = (int)((bit % 8 + bits + 7) / 8);  // bytes the sample touches, at most 5
+    uint64_t window = 0;
+    for (int i = 0; i < span; ++i) window = window << 8 | p[i];
+    return (uint32_t)(window >> (span * 8 - (int)(bit % 8) - bits)) & (uint32_t)((1ull << bits) - 1);
 }
 
-// Gray and palette files: plane 0 of each kept row, from strips or tiles.
-bool ReadPlane(TIFF* tif, uint32_t fileWidth, int width, int height, int bits, int samples, bool separate,
-               std::vector<uint32_t>& values)
+double RealAt(const uint8_t* row, uint64_t index, int bits)
 {
-    values.assign((size_t)width * height, 0);
-    const int perPixel = separate ? 1 : samples;
+    if (bits == 32) {
+        float v;
+        std::memcpy(&v, row + index * 4, 4);
+        return v;
+    }
+    double v;
+    std::memcpy(&v, row + index * 8, 8);
+    return v;
+}
+
+// An integer sample as a byte: deeper samples keep their top 8 bits, shallower
+// gray and colour ones are scaled to 0-255 as libpng expands them, indices stay.
+uint8_t ToByte(uint32_t v, const Layout& l)
+{
+    if (l.bits > 8) return (uint8_t)(v >> (l.bits - 8));
+    if (l.bits == 8 || l.palette) return (uint8_t)v;
+    return (uint8_t)(v * 255 / ((1u << l.bits) - 1));
+}
+
+// Where one read of a plane (or of every sample, contiguous) goes: kept rows
+// reach `row` in any order with the row's bytes as libtiff decodes them.
+// Strips past the file's end leave their rows out and are counted in
+// `missing` (an uncompressed strip cut short keeps its whole rows); any other
+// failure of libtiff's returns false.
+template <class RowFn>
+bool ForEachRow(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWidth, uint32_t fileHeight,
+                uint32_t keptWidth, uint32_t keptHeight, uint16_t plane, uint32_t& missing, RowFn&& row)
+{
+    std::vector<uint8_t> buffer;
     if (TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        const tmsize_t tileBytes = TIFFTileSize(tif), rowBytes = TIFFTileRowSize(tif);
-        if (tw == 0 || th == 0 || tileBytes <= 0 || rowBytes <= 0 || tileBytes > TIFF_PIECE_LIMIT) return false;
+        const tmsize_t tileBytes = TIFFTileSize(tif), tileRow = TIFFTileRowSize(tif);
+        // Tile rows side by side make one row only when each fills whole bytes.
+        if (tw == 0 || th == 0 || tileBytes <= 0 || tileRow <= 0 || tileBytes > TIFF_PIECE_LIMIT ||
+            (uint64_t)tileRow * 8 != (uint64_t)tw * l.perPixel * l.bits || (uint64_t)tileRow * th > (uint64_t)tileBytes)
+            return false;
+        const uint32_t across = (keptWidth + tw - 1) / tw;
+        const size_t rowBytes = (size_t)tileRow * across;
+        if ((uint64_t)rowBytes * th > (uint64_t)TIFF_PIECE_LIMIT) return false;
         std::vector<uint8_t> tile((size_t)tileBytes);
-        for (uint32_t ty = 0; ty < (uint32_t)height; ty += th)
-            for (uint32_t tx = 0; tx < (uint32_t)width; tx += tw) {
-                if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
-                for (uint32_t y = ty; y < std::min<uint32_t>(ty + th, height); ++y) {
-                    const uint8_t* row = tile.data() + (size_t)(y - ty) * rowBytes;
-                    for (uint32_t x = tx; x < std::min<uint32_t>(tx + tw, width); ++x)
-                        values[(size_t)y * width + x] = SampleAt(row, x - tx, bits, perPixel);
-                }
+        buffer.resize(rowBytes * th);
+        for (uint32_t ty = 0; ty < keptHeight; ty += th) {
+            for (uint32_t k = 0; k < across; ++k) {
+                if (TIFFReadTile(tif, tile.data(), k * tw, ty, 0, plane) < 0) return false;
+                for (uint32_t r = 0; r < th; ++r)
+                    std::memcpy(buffer.data() + r * rowBytes + k * (size_t)tileRow, tile.data() + r * (size_t)tileRow,
+                                (size_t)tileRow);
             }
+            for (uint32_t r = 0; r < th && ty + r < keptHeight; ++r) row(ty + r, buffer.data() + r * rowBytes);
+        }
         return true;
     }
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (lineBytes <= 0 || lineBytes > TIFF_PIECE_LIMIT ||
-        (uint64_t)lineBytes * 8 < (uint64_t)fileWidth * perPixel * bits)
+        (uint64_t)lineBytes * 8 < (uint64_t)fileWidth * l.perPixel * l.bits)
         return false;
-    std::vector<uint8_t> line((size_t)lineBytes);
-    for (int y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), (uint32_t)y, 0) < 0) return false;
-        for (int x = 0; x < width; ++x)
-            values[(size_t)y * width + x] = SampleAt(line.data(), (uint32_t)x, bits, perPixel);
+    uint32_t perStrip = fileHeight;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
+    perStrip = std::clamp<uint32_t>(perStrip, 1, fileHeight);
+    perStrip = (uint32_t)std::min<uint64_t>(perStrip, (uint64_t)TIFF_PIECE_LIMIT / (uint64_t)lineBytes);
+    if (perStrip == 0) return false;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    for (uint32_t y0 = 0; y0 < keptHeight; y0 += perStrip) {
+        const uint32_t rows = std::min(perStrip, fileHeight - y0);
+        const uint32_t strip = TIFFComputeStrip(tif, y0, plane);
+        buffer.resize((size_t)lineBytes * rows);
+        const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), (tmsize_t)buffer.size());
+        uint32_t have = got < 0 ? 0 : (uint32_t)std::min<uint64_t>(rows, (uint64_t)got / (uint64_t)lineBytes);
+        if (got < 0 || have < rows) {
+            // A strip past the file's end is a file cut short; anything else is damage.
+            const uint64_t at = TIFFGetStrileOffset(tif, strip), count = TIFFGetStrileByteCount(tif, strip);
+            if (strip >= TIFFNumberOfStrips(tif) || (at <= m.size && count <= m.size - at)) return false;
+            if (got < 0 && compression == COMPRESSION_NONE) {
+                // The whole rows the file still holds, made native as libtiff would.
+                const uint64_t held = std::min<uint64_t>(m.size - at, buffer.size());
+                have = (uint32_t)(held / (uint64_t)lineBytes);
+                MemoryFile part = m;
+                part.pos = at;
+                if (have > 0 &&
+                    ReadProc((thandle_t)&part, buffer.data(), (tmsize_t)have * lineBytes) != (tmsize_t)have * lineBytes)
+                    have = 0;
+                const tmsize_t n = (tmsize_t)have * lineBytes;
+                if (TIFFIsByteSwapped(tif)) {
+                    if (l.bits == 16) TIFFSwabArrayOfShort((uint16_t*)buffer.data(), n / 2);
+                    if (l.bits == 24) TIFFSwabArrayOfTriples(buffer.data(), n / 3);
+                    if (l.bits == 32) TIFFSwabArrayOfLong((uint32_t*)buffer.data(), n / 4);
+                    if (l.bits == 64) TIFFSwabArrayOfDouble((double*)buffer.data(), n / 8);
+                }
+                uint16_t fill = FILLORDER_MSB2LSB;
+                TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fill);
+                if (fill == FILLORDER_LSB2MSB) TIFFReverseBits(buffer.data(), n);
+            }
+            missing += std::min(rows, keptHeight - y0) - std::min(have, keptHeight - y0);
+        }
+        for (uint32_t r = 0; r < have && y0 + r < keptHeight; ++r) row(y0 + r, buffer.data() + r * (size_t)lineBytes);
     }
     return true;
 }
 
-HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits,
-                           int samples, bool separate, uint16_t photometric, Status& status, int16_t maxSide)
+// The samples of one read placed as bytes: sample c of each pixel into
+// out[y * outRow + x * outStep + at + c], c below count; floats into
+// reals[(y * keptWidth + x) * outStep + at + c] for MapLinear instead.
+bool ReadSamples(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWidth, uint32_t fileHeight,
+                 uint32_t keptWidth, uint32_t keptHeight, uint16_t plane, int at, int count, uint8_t* out,
+                 size_t outRow, int outStep, std::vector<double>& reals, uint32_t& missing)
+{
+    return ForEachRow(
+        tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing, [&](uint32_t y, const uint8_t* src) {
+            if (l.real) {
+                double* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
+                for (uint32_t x = 0; x < keptWidth; ++x)
+                    for (int c = 0; c < count; ++c)
+                        dst[(size_t)x * outStep + c] = RealAt(src, (uint64_t)x * l.perPixel + c, l.bits);
+                return;
+            }
+            uint8_t* dst = out + (size_t)y * outRow + at;
+            if (l.bits == 8 && l.perPixel == 1 && outStep == 1) {
+                std::memcpy(dst, src, keptWidth);
+                return;
+            }
+            for (uint32_t x = 0; x < keptWidth; ++x)
+                for (int c = 0; c < count; ++c)
+                    dst[(size_t)x * outStep + c] = ToByte(IntegerAt(src, (uint64_t)x * l.perPixel + c, l.bits), l);
+        });
+}
+
+void WarnReduced(Status& status, const Layout& l)
+{
+    if (l.real || l.bits <= 8) return;
+    const std::string text = std::to_string(l.bits) + "-bit samples reduced to 8 bits";
+    ReaderWarning(status, text.c_str());
+}
+
+void WarnMissing(Status& status, const char* name, uint32_t missing)
+{
+    if (missing == 0) return;
+    const std::string text = std::string(name) + " ends early: " + std::to_string(missing) + " rows are missing";
+    ReaderWarning(status, text.c_str());
+}
+
+// What a direct read gives when libtiff fails part way.
+enum class Read { DONE, FAILED };
+
+Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint32_t fileWidth, uint32_t fileHeight,
+                         const Layout& l, bool separate, uint16_t photometric, Status& status, int16_t maxSide,
+                         HIMAGE& h)
 {
     const bool palette = photometric == PHOTOMETRIC_PALETTE;
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
-        return Refuse(status, "Damaged TIFF file: a palette image without its colour map");
-    HIMAGE h = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT),
-                           (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), status, maxSide);
-    if (!h) return 0;
-    IMAGE* im = ImageRecord(h);
-    std::vector<uint32_t> values;
-    if (!ReadPlane(tif, fileWidth, im->width, im->height, bits, samples, separate, values)) {
-        DestroyImage(h);
-        return Damaged(m, status);
+    if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        h = Refuse(status, "Damaged TIFF file: a palette image without its colour map");
+        return Read::DONE;
     }
-    const uint32_t top = (1u << bits) - 1;
+    Status made;
+    h = CreateImage((int16_t)std::min(fileWidth, TIFF_SIDE_LIMIT), (int16_t)std::min(fileHeight, TIFF_SIDE_LIMIT), made,
+                    maxSide);
+    if (!h) {
+        status.Take(std::move(made));
+        return Read::DONE;
+    }
+    IMAGE* im = ImageRecord(h);
+    const uint32_t w = (uint32_t)im->width, rows = (uint32_t)im->height;
+    // The pixels are made in one block of kept rows, zero (black) where the
+    // file holds none, then copied to the image's rows.
+    std::vector<uint8_t> pixels((size_t)w * rows, 0);
+    std::vector<double> reals(l.real ? (size_t)w * rows : 0, std::numeric_limits<double>::quiet_NaN());
+    uint32_t missing = 0;
+    const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette};
+    if (!ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1, pixels.data(), w, 1, reals, missing)) {
+        DestroyImage(h);
+        h = 0;
+        return Read::FAILED;
+    }
+    status.Take(std::move(made));
+    if (l.real) MapLinear(reals, pixels.data());
     if (palette) {
         // Some writers store 8-bit colour map entries: when no entry uses the
         // high byte the map is taken as 8-bit, as libtiff's own tools do.
-        const uint32_t entries = 1u << bits;
+        const uint32_t entries = 1u << l.bits;
         bool eightBit = true;
         for (uint32_t i = 0; i < entries; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
         const int down = eightBit ? 0 : 8;
@@ -210,31 +369,59 @@ HIMAGE DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, uint32_t fileWidth, u
         im->color = 1;
     } else {
         for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+            for (uint8_t& v : pixels) v = (uint8_t)(255 - v);
     }
-    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
     uint8_t* block = LockImagePixels(h);
     if (block) {
-        for (int y = 0; y < im->height; ++y) {
-            uint8_t* row = block + PixelOffset(*im, 0, y);
-            for (int x = 0; x < im->width; ++x) {
-                uint32_t v = values[(size_t)y * im->width + x];
-                if (!palette) {
-                    v = bits == 16 ? v >> 8 : bits == 8 ? v : v * 255 / top;
-                    if (invert) v = 255 - v;
-                }
-                row[x] = (uint8_t)v;
-            }
-        }
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(block + PixelOffset(*im, 0, (int)y), pixels.data() + (size_t)y * w, w);
         UnlockImagePixels(h);
     }
-    if (bits == 16) ReaderWarning(status, "16-bit samples reduced to 8 bits");
-    return h;
+    WarnReduced(status, l);
+    WarnMissing(status, name, missing);
+    return Read::DONE;
 }
 
-// Every other photometric libtiff can turn into RGBA: the kept rows and
-// columns as RGB, through the true-colour rule.
-HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits, Status& status,
-                    int16_t maxSide)
+// RGB files of any integer depth or of floats, first three samples, through
+// the true-colour rule.
+Read DecodeRGB(TIFF* tif, const MemoryFile& m, const char* name, uint32_t fileWidth, uint32_t fileHeight,
+               const Layout& l, bool separate, Status& status, int16_t maxSide, HIMAGE& h)
+{
+    const uint32_t side = (uint32_t)std::max<int16_t>(maxSide, 1);
+    const uint32_t width = std::min(fileWidth, side), height = std::min(fileHeight, side);
+    std::vector<uint8_t> rgb((size_t)width * height * 3, 0);
+    std::vector<double> reals(l.real ? rgb.size() : 0, std::numeric_limits<double>::quiet_NaN());
+    uint32_t missing = 0;
+    if (separate) {
+        // One plane a colour; a row cut short in any plane counts once.
+        uint32_t most = 0;
+        const Layout plane{l.bits, 1, l.real, false};
+        for (int c = 0; c < 3; ++c) {
+            uint32_t lost = 0;
+            if (!ReadSamples(tif, m, plane, fileWidth, fileHeight, width, height, (uint16_t)c, c, 1, rgb.data(),
+                             (size_t)width * 3, 3, reals, lost))
+                return Read::FAILED;
+            most = std::max(most, lost);
+        }
+        missing = most;
+    } else if (!ReadSamples(tif, m, l, fileWidth, fileHeight, width, height, 0, 0, 3, rgb.data(), (size_t)width * 3, 3,
+                            reals, missing)) {
+        return Read::FAILED;
+    }
+    if (l.real) MapLinear(reals, rgb.data());
+    int64_t cutWidth = fileWidth, cutHeight = fileHeight;
+    CutToImageSize(cutWidth, cutHeight, status, maxSide);
+    WarnReduced(status, l);
+    WarnMissing(status, name, missing);
+    h = TrueColourToImage(rgb.data(), (int)width, (int)height, (size_t)width * 3, status);
+    return Read::DONE;
+}
+
+// Every other kind libtiff can turn into RGBA (YCbCr, CMYK, CIE L*a*b*, ...):
+// the kept rows and columns as RGB, through the true-colour rule.
+HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileHeight, int bits, bool strict,
+                    Status& status, int16_t maxSide)
 {
     char why[1024] = {0};
     // Alpha is dropped, not applied: libtiff's RGBA reading would multiply
@@ -249,7 +436,7 @@ HIMAGE DecodeColour(TIFF* tif, MemoryFile& m, uint32_t fileWidth, uint32_t fileH
         return Refuse(status, text.c_str());
     }
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif, 0, why)) return Damaged(m, status);
+    if (!TIFFRGBAImageBegin(&img, tif, strict ? 1 : 0, why)) return Damaged(m, status);
     const uint32_t side = (uint32_t)std::max<int16_t>(maxSide, 1);
     const int width = (int)std::min<uint32_t>(fileWidth, side);
     const int height = (int)std::min<uint32_t>(fileHeight, side);
@@ -280,36 +467,53 @@ bool TiffMagic(const uint8_t* data, size_t size)
     return data && size >= 8 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'));
 }
 
-// The file behind m, its magic already seen.
-HIMAGE DecodeClient(MemoryFile& m, Status& status, int16_t maxSide)
+// The file behind m, its magic already seen, named name in every message.
+HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t maxSide)
 {
-    TIFF* tif = OpenMemory(m, "rm");
+    TIFF* tif = OpenMemory(m, name, "rm");
     if (!tif) return m.error.empty() ? Refuse(status, "Not a valid TIFF file!") : Damaged(m, status);
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
     if (!hasPhotometric) photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    const bool real = format == SAMPLEFORMAT_IEEEFP && (bits == 32 || bits == 64);
+    const bool integer = (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID) &&
+                         bits >= 1 && bits <= 32;
+    const Layout layout{bits, samples, real, false};
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
     HIMAGE h = 0;
+    Read read = Read::FAILED;
     if (width < 1 || height < 1) {
         h = Refuse(status, "Invalid image size in TIFF file!");
-    } else if (format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP ||
-               format == SAMPLEFORMAT_COMPLEXINT) {
-        h = Refuse(status, "TIFF files of floating-point or complex samples cannot be read!");
-    } else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-                photometric == PHOTOMETRIC_PALETTE) &&
-               (bits == 1 || bits == 2 || bits == 4 || bits == 8 ||
-                (bits == 16 && photometric != PHOTOMETRIC_PALETTE)) &&
+        read = Read::DONE;
+    } else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && (integer || real) &&
                samples >= 1) {
-        h = DecodeGrayOrPalette(tif, m, width, height, bits, samples, planar == PLANARCONFIG_SEPARATE, photometric,
-                                status, maxSide);
-    } else {
-        h = DecodeColour(tif, m, width, height, bits, status, maxSide);
+        read = DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, h);
+    } else if (photometric == PHOTOMETRIC_PALETTE && integer && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
+               samples >= 1) {
+        read = DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, h);
+    } else if (photometric == PHOTOMETRIC_RGB && (integer || real) && samples >= 3 &&
+               orientation == ORIENTATION_TOPLEFT) {
+        read = DecodeRGB(tif, m, name, width, height, layout, separate, status, maxSide, h);
+    }
+    if (read == Read::FAILED) {
+        // What the direct reads do not take, or could not read, libtiff's
+        // RGBA reading may; it refuses only what libtiff cannot decode. After
+        // a direct read's error it must read every strip or tile whole, so
+        // damage is never shown as a picture.
+        std::array<char, 1024> why{};
+        if (!m.error.empty() && !TIFFRGBAImageOK(tif, why.data()))
+            h = Damaged(m, status);
+        else
+            h = DecodeColour(tif, m, width, height, bits, !m.error.empty(), status, maxSide);
     }
     TIFFClose(tif);
     return h;
@@ -317,13 +521,13 @@ HIMAGE DecodeClient(MemoryFile& m, Status& status, int16_t maxSide)
 
 }  // namespace
 
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const char* name)
 {
     if (!TiffMagic(data, size)) return Refuse(status, "Not a valid TIFF file!");
     MemoryFile m;
     m.data = data;
     m.size = size;
-    return DecodeClient(m, status, maxSide);
+    return DecodeClient(m, name, status, maxSide);
 }
 
 HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
@@ -346,7 +550,7 @@ HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
     MemoryFile m;
     m.fd = fd;
     m.size = (size_t)size;
-    const HIMAGE h = DecodeClient(m, status, maxSide);
+    const HIMAGE h = DecodeClient(m, path, status, maxSide);
     close(fd);
     return h;
 }
@@ -360,7 +564,7 @@ bool EncodeTIFF(HIMAGE image, std::vector<uint8_t>& out)
     if (!im) return false;
     MemoryFile m;
     m.out = &out;
-    TIFF* tif = OpenMemory(m, "w");
+    TIFF* tif = OpenMemory(m, "ordwell.tif", "w");
     if (!tif) return false;
     uint16_t red[IMAGE_COLORS], green[IMAGE_COLORS], blue[IMAGE_COLORS];
     for (int i = 0; i < IMAGE_COLORS; ++i) {

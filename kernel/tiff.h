@@ -1,11 +1,16 @@
 // TIFF through libtiff, the first page of a file. Reading: 8-bit gray and
 // palette files keep their values (the palette into palette and lut, color
 // set); 1, 2 and 4-bit palette files keep their indices, 1, 2 and 4-bit gray
-// are scaled to 0-255; 16-bit samples keep their high byte ("16-bit samples
-// reduced to 8 bits"); extra samples (alpha) are dropped. Every other kind
-// libtiff can give as RGB (RGB, YCbCr, CMYK, ...) is true colour. Writing
-// makes an 8-bit palette file of the pixel values with lut as its palette,
-// the same content as the PNG writer's.
+// are scaled to 0-255; integer samples of 9 to 32 bits keep their top 8 bits
+// ("N-bit samples reduced to 8 bits"); float samples (32 and 64-bit) map as
+// float FITS does (MapLinear); extra samples (alpha) are dropped. RGB of
+// those depths is read the same way (16-bit by its high byte) before the
+// true-colour rule; every other kind libtiff can give as RGBA (YCbCr, CMYK,
+// CIE L*a*b*, ...) is true colour through libtiff's RGBA reading. Strips past
+// the file's end read as black rows, announced once: "NAME ends early: N rows
+// are missing". Messages name the file as it was given. Writing makes an
+// 8-bit palette file of the pixel values with lut as its palette, the same
+// content as the PNG writer's.
 #pragma once
 #include "kernel/imageio.h"
 
@@ -15,7 +20,9 @@
 
 // 0 after its error box.
 HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// name stands for the file in messages.
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                  const char* name = "TIFF data");
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).

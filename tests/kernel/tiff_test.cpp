@@ -217,3 +217,221 @@ TEST(TIFF, RefusalsSayWhy)
     EXPECT_EQ(LoadTIFF(dir.File("none.tif").c_str()), 0);
     EXPECT_EQ(cap.Lines(), std::vector<std::string>{"ERROR: Unable to open input file!"});
 }
+
+namespace {
+
+// tif(): a strip file written by hand, so every depth, sample format and
+// strip layout exists (Pillow writes few of them): the directory first, then
+// the strips (deflated when asked), cut to `keep` bytes when asked.
+// expect() writes the pixels the rule gives, worked out here with numpy:
+// "w h channels" then the values (gray, or the displayed r g b).
+const char* const KINDS = R"(import sys, struct, zlib, numpy as np
+d = sys.argv[1]
+rng = np.random.default_rng(5)
+def pack(rows, bits, kind):
+    if bits in (16, 32, 64): return rows.astype('<%s%d' % (kind, bits // 8)).tobytes()
+    out = bytearray()
+    for r in rows:
+        v = 0; n = 0
+        for x in r.reshape(-1):
+            v = (v << bits) | int(x); n += bits
+            while n >= 8: n -= 8; out.append((v >> n) & 255)
+        if n: out.append((v << (8 - n)) & 255)
+        v = 0; n = 0
+    return bytes(out)
+def tif(name, a, bits, photometric, fmt=1, rps=None, deflate=False, keep=None):
+    a = np.asarray(a)
+    if a.ndim == 2: a = a[:, :, None]
+    h, w, s = a.shape
+    rps = rps or h
+    strips = [pack(a[y:y + rps], bits, 'f' if fmt == 3 else 'u') for y in range(0, h, rps)]
+    if deflate: strips = [zlib.compress(st) for st in strips]
+    if deflate == 'spoilt': strips = [b'\xff' + st[1:] for st in strips]
+    tags = {256: (4, [w]), 257: (4, [h]), 258: (3, [bits] * s), 259: (3, [8 if deflate else 1]),
+            262: (3, [photometric]), 273: (4, [0] * len(strips)), 277: (3, [s]), 278: (4, [rps]),
+            279: (4, [len(st) for st in strips]), 284: (3, [1]), 339: (3, [fmt] * s)}
+    size = {3: 2, 4: 4}
+    ifd_end = 8 + 2 + 12 * len(tags) + 4
+    p = ifd_end + sum(len(v) * size[t] for t, v in tags.values() if len(v) * size[t] > 4)
+    offs = []
+    for st in strips: offs.append(p); p += len(st)
+    tags[273] = (4, offs)
+    out = bytearray(b'II*\0' + struct.pack('<IH', 8, len(tags))); over = bytearray()
+    for tag in sorted(tags):
+        t, v = tags[tag]
+        blob = struct.pack('<%d%s' % (len(v), 'H' if t == 3 else 'I'), *v)
+        if len(blob) <= 4: out += struct.pack('<HHI', tag, t, len(v)) + blob.ljust(4, b'\0')
+        else: out += struct.pack('<HHII', tag, t, len(v), ifd_end + len(over)); over += blob
+    out += struct.pack('<I', 0) + over + b''.join(strips)
+    if keep: out = out[:keep(offs)]
+    open(d + '/' + name, 'wb').write(bytes(out))
+def expect(name, v):
+    v = np.asarray(v).astype(np.int64)
+    c = v.shape[2] if v.ndim == 3 else 1
+    with open(d + '/' + name + '.txt', 'w') as o:
+        o.write('%d %d %d\n' % (v.shape[1], v.shape[0], c) + ' '.join(str(int(x)) for x in v.reshape(-1)))
+def linear(v):
+    f = np.isfinite(v); lo = v[f].min(); hi = v[f].max()
+    q = np.floor((np.where(f, v, lo) - lo) * (255.0 / (hi - lo)) + 0.5)
+    return np.where(f, np.clip(q, 0, 255), 0)
+def few(top, shape):
+    # at most 24 colours, so the true-colour rule keeps them exactly
+    table = rng.integers(0, top + 1, (24, 3)); return table[rng.integers(0, 24, shape)]
+)";
+
+struct Kind {
+    const char* file;
+    const char* python;   // makes the file and its expected pixels
+    const char* warning;  // the one warning, or nullptr; "@" stands for the file's path
+    int16_t maxSide = IMAGE_MAX_SIZE;
+};
+
+const Kind KINDS_TABLE[] = {
+    {"gray10.tif", "a = rng.integers(0, 1 << 10, (7, 13)); tif('gray10.tif', a, 10, 1); expect('gray10.tif', a >> 2)",
+     "WARNING: 10-bit samples reduced to 8 bits"},
+    {"gray12.tif",
+     "a = rng.integers(0, 1 << 12, (9, 11)); tif('gray12.tif', a, 12, 1, rps=2, deflate=True); expect('gray12.tif', a "
+     ">> 4)",
+     "WARNING: 12-bit samples reduced to 8 bits"},
+    {"gray14.tif", "a = rng.integers(0, 1 << 14, (5, 17)); tif('gray14.tif', a, 14, 1); expect('gray14.tif', a >> 6)",
+     "WARNING: 14-bit samples reduced to 8 bits"},
+    {"gray32.tif",
+     "a = rng.integers(0, 1 << 32, (6, 5), dtype=np.uint64); tif('gray32.tif', a, 32, 1, rps=4); "
+     "expect('gray32.tif', a >> 24)",
+     "WARNING: 32-bit samples reduced to 8 bits"},
+    // White is zero: the top bits inverted.
+    {"white12.tif",
+     "a = rng.integers(0, 1 << 12, (4, 6)); tif('white12.tif', a, 12, 0); expect('white12.tif', 255 - (a >> 4))",
+     "WARNING: 12-bit samples reduced to 8 bits"},
+    // Not-a-number and infinities 0, the finite values from their minimum to their maximum.
+    {"float32.tif",
+     "a = rng.normal(100, 30, (8, 9)).astype(np.float32); a[1, 2] = np.nan; a[3, 3] = np.inf; a[4, 0] = -np.inf; "
+     "tif('float32.tif', a, 32, 1, fmt=3); expect('float32.tif', linear(a.astype(np.float64)))",
+     nullptr},
+    {"float64.tif",
+     "a = rng.normal(-1e5, 1e4, (6, 7)); a[0, 0] = np.nan; tif('float64.tif', a, 64, 1, fmt=3, rps=2, "
+     "deflate=True); expect('float64.tif', linear(a))",
+     nullptr},
+    {"rgbfloat.tif",
+     "a = few(1000, (5, 6)) / 7.0; tif('rgbfloat.tif', a, 32, 2, fmt=3); "
+     "expect('rgbfloat.tif', linear(a.astype(np.float32).astype(np.float64)))",
+     nullptr},
+    {"rgb4.tif", "a = few(15, (6, 7)); tif('rgb4.tif', a, 4, 2); expect('rgb4.tif', a * 17)", nullptr},
+    // Low bytes of 255 would round every channel up: the high byte is kept.
+    {"rgb16.tif", "a = few(255, (5, 8)); tif('rgb16.tif', a * 256 + 255, 16, 2, rps=2); expect('rgb16.tif', a)",
+     "WARNING: 16-bit samples reduced to 8 bits"},
+    {"rgb12.tif", "a = few(4095, (4, 5)); tif('rgb12.tif', a, 12, 2); expect('rgb12.tif', a >> 4)",
+     "WARNING: 12-bit samples reduced to 8 bits"},
+    // CMYK only libtiff's RGBA reading takes, by its own arithmetic.
+    {"cmyk.tif",
+     "t = rng.integers(0, 256, (20, 4)); a = t[rng.integers(0, 20, (6, 5))]; tif('cmyk.tif', a, 8, 5); "
+     "k = 255 - a[:, :, 3:]; expect('cmyk.tif', k * (255 - a[:, :, :3]) // 255)",
+     nullptr},
+    // Strips past the end: the rows the file holds, black below them, one warning.
+    {"cut.tif",
+     "a = rng.integers(1, 256, (20, 9)); tif('cut.tif', a, 8, 1, rps=4, keep=lambda o: o[2] + 9 * 2 + 5); "
+     "a[10:] = 0; expect('cut.tif', a)",
+     "WARNING: @ ends early: 10 rows are missing"},
+    {"cutzip.tif",
+     "a = rng.integers(1, 256, (20, 9)); tif('cutzip.tif', a, 8, 1, rps=4, deflate=True, keep=lambda o: o[3] - 3); "
+     "a[8:] = 0; expect('cutzip.tif', a)",
+     "WARNING: @ ends early: 12 rows are missing"},
+    {"cut16.tif",
+     "a = rng.integers(0, 1 << 16, (6, 3)); tif('cut16.tif', a, 16, 1, keep=lambda o: o[0] + 3 * 2 * 4 + 1); "
+     "a[4:] = 0; expect('cut16.tif', a >> 8)",
+     "WARNING: 16-bit samples reduced to 8 bits|WARNING: @ ends early: 2 rows are missing"},
+    // Rows cut away by the side limit are not missing rows.
+    {"cutkept.tif",
+     "a = rng.integers(1, 256, (20, 20)); tif('cutkept.tif', a, 8, 1, rps=4, keep=lambda o: o[2] + 1); "
+     "expect('cutkept.tif', a[:8, :8])",
+     "KERNEL ERROR (FBIO): Width exceeds 8 pixels, image will be truncated|KERNEL ERROR (FBIO): Height exceeds 8 "
+     "pixels, image will be truncated",
+     8},
+};
+
+std::vector<std::string> Split(const std::string& text, const std::string& path)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (true) {
+        const size_t bar = text.find('|', from);
+        std::string one = text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        if (const size_t at = one.find('@'); at != std::string::npos) one.replace(at, 1, path);
+        out.push_back(one);
+        if (bar == std::string::npos) return out;
+        from = bar + 1;
+    }
+}
+
+}  // namespace
+
+TEST(TIFF, DepthsFloatsColourKindsAndCutStripsReadByTheirRule)
+{
+    if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "numpy for /usr/bin/python3 (Debian python3-numpy) is not installed";
+    ScratchDir dir;
+    std::string script = KINDS;
+    for (const Kind& k : KINDS_TABLE) script += std::string(k.python) + "\n";
+    ASSERT_EQ(RunPython(dir, script), "");
+    for (const Kind& k : KINDS_TABLE) {
+        std::ifstream in(dir.File(std::string(k.file) + ".txt"));
+        int width = 0, height = 0, channels = 0;
+        in >> width >> height >> channels;
+        std::vector<int> want((size_t)width * height * channels);
+        for (int& v : want) in >> v;
+        ASSERT_TRUE(in) << k.file;
+        ReadSettings settings;
+        settings.maxSide = k.maxSide;
+        const ReaderRow* row = FindReader(k.file, settings);
+        ASSERT_NE(row, nullptr) << k.file;
+        const std::string path = dir.File(k.file);
+        ReportCapture cap;
+        HIMAGE h = ReadReported(*row, path.c_str(), settings);
+        ASSERT_NE(h, 0) << k.file << ": " << (cap.boxes.empty() ? "" : cap.boxes[0].text);
+        EXPECT_EQ(cap.Lines(), k.warning ? Split(k.warning, path) : std::vector<std::string>{}) << k.file;
+        IMAGE* im = ImageRecord(h);
+        ASSERT_EQ(im->width, width) << k.file;
+        ASSERT_EQ(im->height, height) << k.file;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int* w = want.data() + ((size_t)y * width + x) * channels;
+                const PALENTRY& c = im->lut[Px(h, x, y)];
+                const std::vector<int> got =
+                    channels == 1 ? std::vector<int>{Px(h, x, y)} : std::vector<int>{c.red, c.green, c.blue};
+                if (got != std::vector<int>(w, w + channels) && wrong++ < 3)
+                    ADD_FAILURE() << k.file << " at " << x << "," << y << ": " << got[0] << " not " << w[0];
+            }
+        DestroyImage(h);
+        WriteSeed("tiff", k.file, ReadBytes(path));
+    }
+}
+
+TEST(TIFF, RefusalsNameTheFileAndDamageIsSaidOnlyOfDamage)
+{
+    // A 4 x 4 8-bit gray file whose deflated strip, inside the file, does not
+    // inflate: damage.
+    if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "numpy for /usr/bin/python3 (Debian python3-numpy) is not installed";
+    ScratchDir dir;
+    std::string script = KINDS;
+    script +=
+        "tif('bad.tif', rng.integers(0, 256, (4, 4)), 8, 1, deflate='spoilt')\n"
+        "tif('half.tif', np.zeros((4, 4)), 16, 1, fmt=3)\n";
+    ASSERT_EQ(RunPython(dir, script), "");
+    const std::string bad = dir.File("bad.tif");
+    {
+        ReportCapture cap;
+        EXPECT_EQ(LoadTIFF(bad.c_str()), 0);
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        EXPECT_EQ(cap.Lines()[0].rfind("ERROR: Damaged TIFF file: ", 0), 0u) << cap.Lines()[0];
+        EXPECT_EQ(cap.Lines()[0].find("ordwell.tif"), std::string::npos) << cap.Lines()[0];
+    }
+    {
+        // 16-bit floats: neither a direct read nor libtiff's RGBA reading takes them.
+        ReportCapture cap;
+        EXPECT_EQ(LoadTIFF(dir.File("half.tif").c_str()), 0);
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        EXPECT_EQ(cap.Lines()[0].rfind("ERROR: This kind of TIFF file cannot be read: ", 0), 0u) << cap.Lines()[0];
+    }
+}
