@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -138,6 +139,7 @@ struct Layout {
     int perPixel = 1;
     bool real = false;     // IEEE floats
     bool palette = false;  // indices, kept as they are
+    bool invert = false;   // white is zero: integer samples' bytes inverted
 };
 
 // Integer sample `index` of a row. libtiff has made 16, 24 and 32-bit
@@ -282,26 +284,28 @@ bool ForEachRow(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWi
 // reals[(y * keptWidth + x) * outStep + at + c] for MapLinear instead.
 bool ReadSamples(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWidth, uint32_t fileHeight,
                  uint32_t keptWidth, uint32_t keptHeight, uint16_t plane, int at, int count, uint8_t* out,
-                 size_t outRow, int outStep, std::vector<double>& reals, uint32_t& missing)
+                 ptrdiff_t outRow, int outStep, std::vector<double>& reals, uint32_t& missing)
 {
-    return ForEachRow(
-        tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing, [&](uint32_t y, const uint8_t* src) {
-            if (l.real) {
-                double* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
-                for (uint32_t x = 0; x < keptWidth; ++x)
-                    for (int c = 0; c < count; ++c)
-                        dst[(size_t)x * outStep + c] = RealAt(src, (uint64_t)x * l.perPixel + c, l.bits);
-                return;
-            }
-            uint8_t* dst = out + (size_t)y * outRow + at;
-            if (l.bits == 8 && l.perPixel == 1 && outStep == 1) {
-                std::memcpy(dst, src, keptWidth);
-                return;
-            }
-            for (uint32_t x = 0; x < keptWidth; ++x)
-                for (int c = 0; c < count; ++c)
-                    dst[(size_t)x * outStep + c] = ToByte(IntegerAt(src, (uint64_t)x * l.perPixel + c, l.bits), l);
-        });
+    return ForEachRow(tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing,
+                      [&](uint32_t y, const uint8_t* src) {
+                          if (l.real) {
+                              double* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
+                              for (uint32_t x = 0; x < keptWidth; ++x)
+                                  for (int c = 0; c < count; ++c)
+                                      dst[(size_t)x * outStep + c] = RealAt(src, (uint64_t)x * l.perPixel + c, l.bits);
+                              return;
+                          }
+                          uint8_t* dst = out + (ptrdiff_t)y * outRow + at;
+                          if (l.bits == 8 && l.perPixel == 1 && outStep == 1 && !l.invert) {
+                              std::memcpy(dst, src, keptWidth);
+                              return;
+                          }
+                          const uint8_t flip = l.invert ? 255 : 0;
+                          for (uint32_t x = 0; x < keptWidth; ++x)
+                              for (int c = 0; c < count; ++c)
+                                  dst[(size_t)x * outStep + c] =
+                                      (uint8_t)(ToByte(IntegerAt(src, (uint64_t)x * l.perPixel + c, l.bits), l) ^ flip);
+                      });
 }
 
 void WarnReduced(Status& status, const Layout& l)
@@ -340,19 +344,31 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
     }
     IMAGE* im = ImageRecord(h);
     const uint32_t w = (uint32_t)im->width, rows = (uint32_t)im->height;
-    // The pixels are made in one block of kept rows, zero (black) where the
-    // file holds none, then copied to the image's rows.
-    std::vector<uint8_t> pixels((size_t)w * rows, 0);
+    // Integer rows go straight to the image's rows (its block starts zero,
+    // so rows the file lacks stay black); floats are mapped once all are in.
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette, invert && !l.real};
+    uint8_t* block = LockImagePixels(h);
     std::vector<double> reals(l.real ? (size_t)w * rows : 0, std::numeric_limits<double>::quiet_NaN());
     uint32_t missing = 0;
-    const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette};
-    if (!ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1, pixels.data(), w, 1, reals, missing)) {
+    if (!block || !ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1, block + PixelOffset(*im, 0, 0),
+                               -(ptrdiff_t)im->stride, 1, reals, missing)) {
         DestroyImage(h);
         h = 0;
         return Read::FAILED;
     }
     status.Take(std::move(made));
-    if (l.real) MapLinear(reals, pixels.data());
+    if (l.real) {
+        std::vector<uint8_t> pixels((size_t)w * rows);
+        MapLinear(reals, pixels.data());
+        for (uint32_t y = 0; y < rows; ++y) {
+            uint8_t* row = block + PixelOffset(*im, 0, (int)y);
+            std::memcpy(row, pixels.data() + (size_t)y * w, w);
+            if (invert)
+                for (uint32_t x = 0; x < w; ++x) row[x] = (uint8_t)(255 - row[x]);
+        }
+    }
+    UnlockImagePixels(h);
     if (palette) {
         // Some writers store 8-bit colour map entries: when no entry uses the
         // high byte the map is taken as 8-bit, as libtiff's own tools do.
@@ -369,14 +385,6 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
         im->color = 1;
     } else {
         for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
-        if (photometric == PHOTOMETRIC_MINISWHITE)
-            for (uint8_t& v : pixels) v = (uint8_t)(255 - v);
-    }
-    uint8_t* block = LockImagePixels(h);
-    if (block) {
-        for (uint32_t y = 0; y < rows; ++y)
-            std::memcpy(block + PixelOffset(*im, 0, (int)y), pixels.data() + (size_t)y * w, w);
-        UnlockImagePixels(h);
     }
     WarnReduced(status, l);
     WarnMissing(status, name, missing);
@@ -396,7 +404,7 @@ Read DecodeRGB(TIFF* tif, const MemoryFile& m, const char* name, uint32_t fileWi
     if (separate) {
         // One plane a colour; a row cut short in any plane counts once.
         uint32_t most = 0;
-        const Layout plane{l.bits, 1, l.real, false};
+        const Layout plane{l.bits, 1, l.real, false, false};
         for (int c = 0; c < 3; ++c) {
             uint32_t lost = 0;
             if (!ReadSamples(tif, m, plane, fileWidth, fileHeight, width, height, (uint16_t)c, c, 1, rgb.data(),
@@ -487,7 +495,7 @@ HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t max
     const bool real = format == SAMPLEFORMAT_IEEEFP && (bits == 32 || bits == 64);
     const bool integer = (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID) &&
                          bits >= 1 && bits <= 32;
-    const Layout layout{bits, samples, real, false};
+    const Layout layout{bits, samples, real, false, false};
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     HIMAGE h = 0;
     Read read = Read::FAILED;
