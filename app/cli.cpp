@@ -38,16 +38,7 @@ const char* CliCall::Option(const char* name) const
 
 bool CliCall::Flag(const char* name) const { return Option(name) != nullptr; }
 
-bool CliNumber(const char* text, long lo, long hi, long& value)
-{
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    value = v;
-    return true;
-}
+bool CliNumber(const char* text, long lo, long hi, long& value) { return ReadWholeNumber(text, lo, hi, value); }
 
 int CliBadArgument(const CliCall& call, const std::string& text)
 {

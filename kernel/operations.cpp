@@ -86,6 +86,17 @@ const char* OpTypeName(OpType type)
     return "";
 }
 
+bool ReadWholeNumber(const char* text, long lo, long hi, long& value)
+{
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
 namespace {
 
 std::vector<std::string> Words(const char* text)
@@ -102,17 +113,7 @@ std::vector<std::string> Words(const char* text)
     return words;
 }
 
-// Whole decimal numbers within lo ... hi, as the command line has always read them.
-bool Whole(const char* text, long lo, long hi, long& value)
-{
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    value = v;
-    return true;
-}
+bool Whole(const char* text, long lo, long hi, long& value) { return ReadWholeNumber(text, lo, hi, value); }
 
 // Exactly n numbers separated by commas.
 bool Numbers(const char* text, size_t n, long* out)

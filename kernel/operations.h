@@ -177,6 +177,10 @@ struct OpValue {
     int choice = -1;   // CHOICE: its index in `choices`
 };
 
+// A whole decimal number within lo ... hi, the whole text and nothing else,
+// as the command line has always read its numbers.
+bool ReadWholeNumber(const char* text, long lo, long hi, long& value);
+
 struct Operation;
 
 // One call of an operation: its values in the row's order and its images

@@ -160,6 +160,21 @@ struct RowSource {
     }
 };
 
+// The kept rows made an image: gray rows copied into a new image, colour
+// rows through the true-colour rule; 16-bit samples say they were reduced.
+HIMAGE KeptImage(const std::vector<uint8_t>& kept, int w, int h, int channels, bool wide, Status& status)
+{
+    if (wide) ReaderWarning(status, "16-bit samples reduced to 8 bits");
+    if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
+    HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
+    if (!image) return 0;
+    IMAGE* im = ImageRecord(image);
+    uint8_t* block = LockImagePixels(image);
+    for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
+    UnlockImagePixels(image);
+    return image;
+}
+
 // A binary map's kept rows into an image; rows is the source, already
 // checked to hold every row the header promises.
 HIMAGE DecodeBinary(const PnmHeader& ph, const RowSource& rows, Status& status, int16_t maxSide)
@@ -211,15 +226,7 @@ HIMAGE DecodeBinary(const PnmHeader& ph, const RowSource& rows, Status& status, 
             for (size_t i = 0; i < (size_t)w * channels; ++i) out[i] = scaled(row[2 * i] << 8 | row[2 * i + 1]);
         }
     }
-    if (sampleBytes == 2) ReaderWarning(status, "16-bit samples reduced to 8 bits");
-    if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
-    HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
-    if (!image) return 0;
-    IMAGE* im = ImageRecord(image);
-    uint8_t* block = LockImagePixels(image);
-    for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
-    UnlockImagePixels(image);
-    return image;
+    return KeptImage(kept, w, h, channels, sampleBytes == 2, status);
 }
 
 // A plain map: every sample of each kept row is read (those past the kept
@@ -244,15 +251,7 @@ HIMAGE DecodePlain(const PnmHeader& ph, BoundedReader& r, Status& status, int16_
             if (i < (int64_t)w * channels) out[i] = scaled(v);
         }
     }
-    if (ph.SampleBytes() == 2) ReaderWarning(status, "16-bit samples reduced to 8 bits");
-    if (channels == 3) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
-    HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
-    if (!image) return 0;
-    IMAGE* im = ImageRecord(image);
-    uint8_t* block = LockImagePixels(image);
-    for (int y = 0; y < h; ++y) std::memcpy(block + PixelOffset(*im, 0, y), kept.data() + (size_t)y * w, (size_t)w);
-    UnlockImagePixels(image);
-    return image;
+    return KeptImage(kept, w, h, channels, ph.SampleBytes() == 2, status);
 }
 
 // The truncation refusal of a binary map whose rows the file does not hold.
