@@ -238,8 +238,16 @@ bool ForEachRow(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWi
     uint32_t perStrip = fileHeight;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
     perStrip = std::clamp<uint32_t>(perStrip, 1, fileHeight);
-    perStrip = (uint32_t)std::min<uint64_t>(perStrip, (uint64_t)TIFF_PIECE_LIMIT / (uint64_t)lineBytes);
-    if (perStrip == 0) return false;
+    if ((uint64_t)perStrip * (uint64_t)lineBytes > (uint64_t)TIFF_PIECE_LIMIT) {
+        // A strip too large to hold whole (a huge frame in one compressed
+        // strip) is decoded a line at a time, as libtiff's scanline reading does.
+        buffer.resize((size_t)lineBytes);
+        for (uint32_t y = 0; y < keptHeight; ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), y, plane) < 0) return false;
+            row(y, buffer.data());
+        }
+        return true;
+    }
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     for (uint32_t y0 = 0; y0 < keptHeight; y0 += perStrip) {
