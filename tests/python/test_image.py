@@ -197,3 +197,27 @@ def test_write_follows_no_link_another_user_planted_in_a_shared_folder(tmp_path)
         assert victim.read_bytes() == b"victim" and os.path.islink(link)
     finally:
         shutil.rmtree(shared)
+
+
+@pytest.mark.parametrize("ext", [".png", ".tif"])
+def test_gray_images_are_written_as_grayscale_and_palette_images_keep_their_palette(workdir, ext):
+    pil = pytest.importorskip("PIL.Image", reason="Pillow is not installed for /usr/bin/python3")
+    cv2 = pytest.importorskip("cv2", reason="OpenCV is not installed for /usr/bin/python3")
+    frame = pattern(37, 23, 3)
+    gray = ordwell.Image(frame)
+    # A gray ramp whose colour flag is set is a colour image that happens to be gray: it stays palette.
+    flagged = ordwell.Image(frame)
+    flagged.color = True
+    cases = [("gray" + ext, gray, "L"), ("palette" + ext, palette_image(37, 23, 3), "P"),
+             ("flagged" + ext, flagged, "P")]
+    for name, image, mode in cases:
+        ordwell.write(image, name)
+        with pil.open(name) as seen:
+            assert seen.mode == mode, name
+            assert np.array_equal(np.array(seen), frame), name
+        back = ordwell.read(name)
+        assert np.array_equal(back.pixels, frame) and bool(back.color) == (mode == "P"), name
+        assert np.array_equal(back.lut, image.lut), name
+    # OpenCV reads the gray file as one channel of the pixel values.
+    one = cv2.imread("gray" + ext, cv2.IMREAD_UNCHANGED)
+    assert one.shape == frame.shape and np.array_equal(one, frame)
