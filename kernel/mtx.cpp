@@ -62,6 +62,12 @@ bool SaveMTXScan(FILE* file, HIMAGE image, int16_t row)
     return ok;
 }
 
+std::string MtxFrameWarning(const IMAGE& im, const char* name)
+{
+    if (im.width == MTX_WIDTH && im.height == MTX_HEIGHT) return "";
+    return std::string("MTX files hold 512 x 480 frames: ") + name + " will not read back as it is.";
+}
+
 int16_t SaveMTX(HIMAGE image, const char* path, Status& status)
 {
     IMAGE* im = ImageRecord(image);

@@ -3,6 +3,7 @@
 #include "kernel/imageio.h"
 
 #include <cstdio>
+#include <string>
 
 constexpr int16_t MTX_WIDTH = 512;
 constexpr int16_t MTX_HEIGHT = 480;
@@ -13,6 +14,12 @@ HIMAGE LoadMTX(const char* path, Status& status);
 // Writes the image's rows whatever its size; the colour tables are not kept.
 // 0, or -1 when the output cannot be created or written whole (the old file stays).
 int16_t SaveMTX(HIMAGE image, const char* path, Status& status);
+
+// What saving an image as MTX costs when it is not a 512 x 480 frame: "MTX
+// files hold 512 x 480 frames: NAME will not read back as it is." ("" for a
+// frame of that size). The desktop asks before such a save, the command line
+// warns; the file is written as the format says either way.
+std::string MtxFrameWarning(const IMAGE& im, const char* name);
 
 // The steps of the two routines.
 void LoadMTXHeader(HIMAGE image);

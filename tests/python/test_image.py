@@ -221,3 +221,15 @@ def test_gray_images_are_written_as_grayscale_and_palette_images_keep_their_pale
     # OpenCV reads the gray file as one channel of the pixel values.
     one = cv2.imread("gray" + ext, cv2.IMREAD_UNCHANGED)
     assert one.shape == frame.shape and np.array_equal(one, frame)
+
+
+def test_mtx_of_another_size_is_written_with_a_warning(workdir):
+    frame = pattern(40, 30, 8)
+    ordwell.write(ordwell.Image(frame), "small.pgm")
+    ordwell.write(ordwell.Image(pattern(512, 480, 8)), "frame.pgm")
+    status, _, err = run_cli("convert", "small.pgm", "small.mtx", cwd=workdir)
+    assert status == 0
+    assert err.splitlines() == ["ordwell: WARNING: MTX files hold 512 x 480 frames: small.mtx will not read back as it is."]
+    assert (workdir / "small.mtx").read_bytes() == frame.tobytes()   # the rows as they stand, no header
+    status, _, err = run_cli("convert", "frame.pgm", "frame.mtx", cwd=workdir)
+    assert status == 0 and err == ""
