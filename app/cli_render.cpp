@@ -4,13 +4,13 @@
 // size. The command line writes it as an RGB PNG; Python returns it.
 #include "app/cli_render.h"
 
-#include "kernel/report.h"
 #include "modules/render.h"
 #include "platform/win16.h"
 
 #include <cstring>
 
-bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels)
+bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels,
+                       Status& status)
 {
     // The drawing needs the window system's GDI; no display is opened.
     PLATFORMOPTIONS options;
@@ -21,16 +21,18 @@ bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std:
     RegisterRenderResources(PlatformInstance());
     bool drawn = RenderToPixels(image, cell, &width, &height, pixels);
     PlatformStop();
-    if (!drawn) KernelError("ERROR", "Unable to draw the rendering!");
-    return drawn;
+    if (!drawn)
+        return status.Fail(StatusCode::NO_MEMORY, "ERROR", "Unable to draw the rendering!", KB_OK | KB_ICONEXCLAMATION,
+                           KB_ICONEXCLAMATION);
+    return true;
 }
 
 namespace {
 
-bool Render(const OpCall& call, OpResult& result, Status&)
+bool Render(const OpCall& call, OpResult& result, Status& status)
 {
     const int16_t cell = call.Given("cell") ? (int16_t)call.Int("cell") : RenderCellSize();
-    return RenderImagePixels(call.images[0], cell, result.width, result.height, result.rgb);
+    return RenderImagePixels(call.images[0], cell, result.width, result.height, result.rgb, status);
 }
 
 // The rows of the kernel's table this layer runs.

@@ -9,5 +9,6 @@
 
 // The rendering at cell size `cell` (0xAARRGGBB, rows top first), drawn with
 // the window system started headless for the call and stopped after it;
-// false after the kernel's "ERROR" box.
-bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels);
+// false with an "ERROR" failure ("Unable to draw the rendering!") in status.
+bool RenderImagePixels(HIMAGE image, int16_t cell, int& width, int& height, std::vector<uint32_t>& pixels,
+                       Status& status);

@@ -1,6 +1,5 @@
 // Starting the desktop from the command line: options, the window system
-// and its back end, the kernel's reports routed to message boxes, and the
-// script lines the desktop adds (`open`, `quit`).
+// and its back end, and the script lines the desktop adds (`open`, `quit`).
 #include "app/desktop.h"
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +8,6 @@
 #include "app/oxl.h"
 #include "kernel/inputfile.h"
 #include "control/image.h"
-#include "kernel/report.h"
 #include "platform/win16.h"
 
 namespace {
@@ -66,10 +64,6 @@ bool ReadScript(const char* path, std::string& text)
     if (!stdinput) std::fclose(f);
     return ok;
 }
-
-// The kernel's beep and boxes become the window system's.
-void Beep(unsigned kind) { MessageBeep(kind == KB_BEEP_SIMPLE ? 0xFFFF : kind); }
-int Box(const char* caption, const char* text, unsigned style) { return MessageBox(0, text, caption, style); }
 
 BOOL ScriptOpen(LPCSTR arguments)
 {
@@ -151,9 +145,7 @@ int RunWithDesk(int argc, char** argv)
     RegisterScriptCommand("open", ScriptOpen);
     RegisterScriptCommand("quit", ScriptQuit);
     SetScriptWindowWords(WindowWords);
-    ReportHooks old = SetReportHooks(ReportHooks{Beep, Box});
     int rc = WINMAIN(PlatformInstance(), 0, "", SW_SHOWNORMAL);
-    SetReportHooks(old);
     if (options.headless) rc = PlatformScriptStatus();
     PlatformStop();
     return rc;

@@ -3,7 +3,6 @@
 // 16-bit one, the kind the first reader took. Times in milliseconds.
 #include "kernel/fts.h"
 #include "tests/reported.h"
-#include "kernel/report.h"
 #include "bench/timed.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +56,6 @@ std::vector<uint8_t> FitsFile(int bitpix)
 
 void Open(benchmark::State& state, int bitpix)
 {
-    SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return 1; }});
     const std::vector<uint8_t> bytes = FitsFile(bitpix);
     char path[] = "/tmp/ordwell-bench-XXXXXX.fits";
     int fd = mkstemps(path, 5);

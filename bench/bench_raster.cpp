@@ -8,7 +8,6 @@
 #include "tests/test_image.h"
 #include "kernel/pgm.h"
 #include "kernel/png.h"
-#include "kernel/report.h"
 #include "bench/timed.h"
 
 #include <benchmark/benchmark.h>
@@ -59,9 +58,6 @@ HIMAGE PhotoImage(bool colour)
 
 void Open(benchmark::State& state, const std::vector<uint8_t>& file, HIMAGE (*decode)(const uint8_t*, size_t))
 {
-    // The conversions' warning boxes are not what is timed.
-    ReportHooks quiet{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }};
-    ReportHooks previous = SetReportHooks(quiet);
     double best = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -70,7 +66,6 @@ void Open(benchmark::State& state, const std::vector<uint8_t>& file, HIMAGE (*de
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         DestroyImage(h);
     }
-    SetReportHooks(previous);
     state.counters["best_ms"] = best;
     state.counters["file_bytes"] = (double)file.size();
 }

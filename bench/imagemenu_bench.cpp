@@ -9,7 +9,6 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "kernel/geo.h"
-#include "kernel/report.h"
 #include "platform/win16.h"
 
 namespace {
@@ -49,8 +48,6 @@ void BM_ScaleDialogRun(benchmark::State& state)
         state.SkipWithError("no window system");
         return;
     }
-    const ReportHooks old =
-        SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
     const HINSTANCE instance = PlatformInstance();
     RegisterGeomResources(instance);
     WNDCLASS wc{};
@@ -77,7 +74,6 @@ void BM_ScaleDialogRun(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter((double)side * state.iterations(), benchmark::Counter::kIsRate);
     DestroyWindow(desktop);
     ReleaseUndoImage();
-    SetReportHooks(old);
     PlatformStop();
 }
 BENCHMARK(BM_ScaleDialogRun)->Arg(1024)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,10 @@
 // The desktop's shared state and its pure rules: palette formulas, placement
 // by screen width, zoom steps and the undo slot.
 #include "control/desktop_state.h"
+#include "control/showstatus.h"
 #include <cassert>
 #include <cstring>
 #include <vector>
-#include "kernel/report.h"
 
 // ---- The record
 
@@ -168,9 +168,9 @@ int SetUndoImage(HIMAGE image)
 {
     HIMAGE& undo = Desk().undo;
     if (undo) {
-        undo = DestroyImage(undo);
+        undo = DestroyImageShown(undo);
         if (undo) {
-            KernelBox("Image Ordwell", "Unable to free undo buffer", KB_OK);
+            MessageBox(0, "Unable to free undo buffer", "Image Ordwell", MB_OK);
             return 0;
         }
     }
@@ -191,5 +191,5 @@ HIMAGE ExchangeUndoImage(HIMAGE current)
 void ReleaseUndoImage()
 {
     HIMAGE& undo = Desk().undo;
-    if (undo) undo = DestroyImage(undo);
+    if (undo) undo = DestroyImageShown(undo);
 }

@@ -237,7 +237,7 @@ int OpenImageFile(HWND hWnd, const char* path, int slot)
         std::snprintf(im->name, sizeof im->name, "%s", path);
         HWND w = CreateImageWindow(hWnd);
         if (!w) {
-            DestroyImage(image);  // no window to own it: nothing is lost but the read
+            DestroyImageShown(image);  // no window to own it: nothing is lost but the read
         } else {
             SetWindowWord(w, IW_ZOOM, OpenZoom((int16_t)GetSystemMetrics(SM_CXSCREEN), im->width));
             SetWindowWord(w, IW_IMAGE, image);

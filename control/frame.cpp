@@ -36,7 +36,7 @@ HWND ShowImageBeside(HWND reference, HIMAGE image)
     ScreenToClient(parent, &at);
     const HWND w = CreateImageWindow(parent);
     if (!w) {
-        DestroyImage(image);
+        DestroyImageShown(image);
         return 0;
     }
     SetWindowWord(w, IW_IMAGE, image);
@@ -83,7 +83,8 @@ void DuplicateImageWindow(HWND hWnd)
     if (!IsWindow(hWnd)) return;
     const HIMAGE source = (HIMAGE)GetWindowWord(hWnd, IW_IMAGE);
     Status status;
-    const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
+    const HIMAGE copy = DuplicateImage(source, status);
+    ShowStatus(status);
     if (!copy) return;
     CopyImageData(source, copy);
     CopyImagePal(source, copy);

@@ -55,7 +55,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     const IMAGE* s = ImageRecord(source);
     if (!s) return 0;
     Status status;
-    run.target = ReportedImage(CreateImage(width, height, status), status);
+    run.target = CreateImage(width, height, status);
+    ShowStatus(status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;
     t->color = s->color;
@@ -80,7 +81,7 @@ int ScaleStep(SCALERUN& run)
 
 void ScaleCancel(SCALERUN& run)
 {
-    if (run.target) DestroyImage(run.target);
+    if (run.target) DestroyImageShown(run.target);
     run.target = 0;
 }
 
@@ -116,7 +117,7 @@ HIMAGE TransformImage(HIMAGE source, int16_t choice)
 
 void TransformCancel(TRANSFORMRUN& run)
 {
-    if (run.result) DestroyImage(run.result);
+    if (run.result) DestroyImageShown(run.result);
     run.result = 0;
 }
 
@@ -128,14 +129,14 @@ int ReplaceWindowImage(HWND window, HIMAGE old, HIMAGE result)
     // The window may have been closed or given another image while the run
     // went on; the result then has no place and the window keeps what it has.
     if (!IsWindow(window) || (HIMAGE)GetWindowWord(window, IW_IMAGE) != old || !ImageRecord(old)) {
-        DestroyImage(result);
+        DestroyImageShown(result);
         return 0;
     }
     CopyImagePal(old, result);
     // When the undo slot refuses the old image, the window keeps it and the
     // result is dropped, so no image is lost.
     if (!SetUndoImage(old)) {
-        DestroyImage(result);
+        DestroyImageShown(result);
         return 0;
     }
     SetWindowWord(window, IW_IMAGE, result);

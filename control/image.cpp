@@ -1,5 +1,6 @@
 // Image windows: layout rules, caption, the area of interest.
 #include "control/image.h"
+#include "control/showstatus.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -290,7 +291,7 @@ LRESULT CALLBACK WP_IMAGE(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (OfferToSave(hWnd)) DestroyWindow(hWnd);
         return 0;
     case WM_DESTROY:
-        DestroyImage(Image(hWnd));
+        DestroyImageShown(Image(hWnd));
         SetWindowWord(hWnd, IW_IMAGE, 0);
         if (Desk().hWndSrc == hWnd) {
             PostMessage(GetParent(hWnd), WM_USER, 0, 0);

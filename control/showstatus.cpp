@@ -11,3 +11,11 @@ bool ShowStatus(const Status& status)
     }
     return status.ok();
 }
+
+HIMAGE DestroyImageShown(HIMAGE image)
+{
+    Status status;
+    const HIMAGE left = DestroyImage(image, &status);
+    ShowStatus(status);
+    return left;
+}

@@ -20,7 +20,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:imcomp_decom
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     int16_t shift = size ? (int16_t)(int8_t)data[size - 1] : 8;
     Status status;
     CheckRead(DecodeFTS(data, size, shift, status), status);

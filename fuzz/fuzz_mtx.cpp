@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     // The reader takes a path; a per-process scratch file stands in.
     static char path[64];
     if (!path[0]) std::snprintf(path, sizeof path, "/tmp/fuzz_mtx.%d", (int)getpid());

@@ -30,7 +30,6 @@ bool SameImage(HIMAGE a, HIMAGE b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     Status wideStatus, baseStatus;
     HIMAGE wide = DecodePCX(data, size, wideStatus, IMAGE_MAX_SIZE, PcxCodec::WIDEST);
     HIMAGE base = DecodePCX(data, size, baseStatus, IMAGE_MAX_SIZE, PcxCodec::BASE);

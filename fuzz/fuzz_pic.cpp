@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     Status status;
     CheckRead(DecodePIC(data, size, status), status);
     return 0;

@@ -8,7 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     int16_t shift = size ? (int16_t)(int8_t)data[size - 1] : 8;
     Status status;
     CheckRead(DecodeSBI(data, size, shift, status), status);

@@ -8,7 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     if (size < 4) return 0;
     const int width = data[0] + 1;
     const size_t pixels = (size - 1) / 3;

@@ -13,7 +13,6 @@ int16_t Le16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8));
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilenceReports();
     if (size < 8) return 0;
     static const int16_t bits[4] = {8, 16, 12, 0};
     int16_t w = Le16(data + 2), h = Le16(data + 4);

@@ -284,22 +284,21 @@ HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSid
     return IssueImage(im, status);
 }
 
-HIMAGE DestroyImage(HIMAGE image)
+HIMAGE DestroyImage(HIMAGE image, Status* status)
 {
     IMAGE* im = ImageRecord(image);
     if (!im) return 0;  // none, or already destroyed: nothing left to free
-    // Its failures (only an injected allocator makes them) still go to the
-    // report hooks: every caller would otherwise need a status for them.
-    Status status;
+    // Its failures come only from an injected allocator; a caller that passes
+    // no status learns of them from the handle handed back alone.
+    Status ignored;
+    Status& said = status ? *status : ignored;
     if (im->hPixels) im->hPixels = FreePixels(im->hPixels);
     if (im->hPixels) {
-        ImageMessage(status, "Unable to Free Global Memory", StatusCode::NO_MEMORY);
-        ReportThroughHooks(status);
+        ImageMessage(said, "Unable to Free Global Memory", StatusCode::NO_MEMORY);
         return image;
     }
     if (!Allocator().release(HEAP_LOCAL, im)) {
-        ImageMessage(status, "Unable to Free Local Memory", StatusCode::NO_MEMORY);
-        ReportThroughHooks(status);
+        ImageMessage(said, "Unable to Free Local Memory", StatusCode::NO_MEMORY);
         return image;  // the record stays, without its block
     }
     g_images.Drop(image);

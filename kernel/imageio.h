@@ -70,7 +70,11 @@ HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSid
 // Sides above maxSide cut to it, each with CreateImage's warning: for readers
 // whose files state sizes past 16 bits, before they create the image.
 void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DestroyImage(HIMAGE image);  // 0 on success; see the routine for failures
+// 0 on success. A block or record the allocator will not take back leaves the
+// handle valid and returned, with a NO_MEMORY "KERNEL ERROR (FBIO)" notice
+// ("Unable to Free Global Memory", "Unable to Free Local Memory") in *status
+// when the caller passed one.
+HIMAGE DestroyImage(HIMAGE image, Status* status = nullptr);
 // A new image with source's record (size, palette, tables) and a fresh,
 // zeroed block; 0 with a NO_MEMORY status.
 HIMAGE DuplicateImage(HIMAGE source, Status& status);
@@ -78,13 +82,6 @@ void CopyImagePal(HIMAGE source, HIMAGE destination);
 // A "KERNEL ERROR (FBIO)" notice (exclamation beep and icon) added to status:
 // a warning, or a failure with code.
 void ImageMessage(Status& status, const char* text, StatusCode code = StatusCode::OK);
-// image, once status's notices went out through the report hooks: for the
-// operations that still report there rather than hand a status back.
-inline HIMAGE ReportedImage(HIMAGE image, const Status& status)
-{
-    ReportThroughHooks(status);
-    return image;
-}
 
 // The record behind a handle, or nullptr for 0 and for stale handles. The
 // record does not move; the pointer is good until DestroyImage.

@@ -221,8 +221,7 @@ struct OpResult {
 };
 
 // The work itself, on values the front end has read and checked: true with
-// the result, or false with the failure in status (or after the kernel's own
-// message through the reporting hook).
+// the result, or false with the failure in status.
 using OpRun = bool (*)(const OpCall& call, OpResult& result, Status& status);
 
 // ---- Rows

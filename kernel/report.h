@@ -1,6 +1,6 @@
-// The kernel's one way out to the user: a beep and a message box, both behind
-// hooks. The desktop routes them to MessageBeep and MessageBox; the command
-// line leaves the defaults, which write "ordwell: CAPTION: TEXT" to stderr.
+// The words a kernel notice (kernel/status.h) uses for its box and beep. The
+// kernel raises nothing itself: the desktop turns notices into MessageBeep and
+// MessageBox (ShowStatus), the command line into "ordwell: CAPTION: TEXT".
 #pragma once
 #include <cstdint>
 
@@ -20,18 +20,3 @@ constexpr int KB_IDOK = 1;
 constexpr int KB_IDCANCEL = 2;
 constexpr int KB_IDYES = 6;
 constexpr int KB_IDNO = 7;
-
-struct ReportHooks {
-    void (*beep)(unsigned kind);                                        // kind: KB_ICON* or KB_BEEP_SIMPLE
-    int (*box)(const char* caption, const char* text, unsigned style);  // modal, no owner; returns KB_ID*
-};
-
-// Installs hooks; a null member restores that default. Returns the previous hooks.
-ReportHooks SetReportHooks(const ReportHooks& hooks);
-
-void KernelBeep(unsigned kind);
-int KernelBox(const char* caption, const char* text, unsigned style);
-
-// Exclamation beep, then an OK box with the exclamation icon: the readers' and
-// writers' error box (caption "ERROR").
-int KernelError(const char* caption, const char* text);

@@ -125,8 +125,3 @@ inline const char* StatusName(StatusCode code)
 // Every notice as the command line prints it: "ordwell: CAPTION: TEXT", one a
 // line, in order (stderr for the command line).
 void PrintStatus(const Status& status, std::FILE* stream);
-
-// Every notice raised through the report hooks (kernel/report.h), each box
-// after its beep, in order: for the kernel routines that have no status of
-// their own to hand back (DestroyImage's release failures).
-void ReportThroughHooks(const Status& status);

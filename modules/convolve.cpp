@@ -7,6 +7,7 @@
 //   Resources
 //   The dialog
 #include "modules/convolve.h"
+#include "control/showstatus.h"
 
 #include "control/image.h"
 #include "control/desktop_state.h"
@@ -58,7 +59,8 @@ ConvolveStart ConvolveBegin(CONVRUN& run, HIMAGE source)
     // progress would divide by the empty rectangle's height).
     if (AreaIsEmpty(area)) return CS_NOTHING;
     Status status;
-    const HIMAGE target = ReportedImage(DuplicateImage(source, status), status);
+    const HIMAGE target = DuplicateImage(source, status);
+    ShowStatus(status);
     if (!target) return CS_FAILED;
     CopyImageData(source, target);
     CopyImagePal(source, target);
@@ -107,7 +109,7 @@ int ConvolveStep(CONVRUN& run, int16_t type, const CONVKERNEL* kernel)
 void ConvolveDiscard(CONVRUN& run)
 {
     if (run.target) {
-        DestroyImage(run.target);
+        DestroyImageShown(run.target);
         if (IMAGE* s = ImageRecord(run.source)) s->rect = run.before;
     }
     run = CONVRUN{};
@@ -121,7 +123,8 @@ HIMAGE ConvolveImage(HIMAGE source, int16_t type, const CONVKERNEL* kernel)
         return 0;
     case CS_NOTHING: {
         Status status;
-        const HIMAGE copy = ReportedImage(DuplicateImage(source, status), status);
+        const HIMAGE copy = DuplicateImage(source, status);
+        ShowStatus(status);
         if (copy) {
             CopyImageData(source, copy);
             CopyImagePal(source, copy);

@@ -10,6 +10,7 @@
 //   Resources
 //   The dialog
 #include "modules/histo.h"
+#include "control/showstatus.h"
 #include "kernel/inputfile.h"
 
 #include "control/image.h"
@@ -434,12 +435,13 @@ void KeepTableForUndo(HIMAGE image)
                   colours[i].blue != im->lut[i].blue;
     if (!changes) return;
     Status status;
-    const HIMAGE copy = ReportedImage(DuplicateImage(image, status), status);
+    const HIMAGE copy = DuplicateImage(image, status);
+    ShowStatus(status);
     if (!copy) return;
     CopyImageData(image, copy);
     CopyImagePal(image, copy);
     if (!SetUndoImage(copy)) {
-        DestroyImage(copy);
+        DestroyImageShown(copy);
         return;
     }
     palUndoTaken = image;

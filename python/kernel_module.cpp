@@ -25,7 +25,6 @@
 #include "kernel/formats.h"
 #include "kernel/operations.h"
 #include "kernel/png.h"
-#include "kernel/report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,44 +47,24 @@ namespace {
 // Python object. The operations of the kernel's table keep their state in
 // values and report through their Status, and the image handle table takes
 // its own lock: they run side by side (Unlocked), and so do the readers and
-// writers, which say everything in theirs. What still reports through the
-// process-wide reporting hook (collected by swapping the hook) or uses the
-// window system (render) takes turns on one lock (InKernel), always taken
-// with the GIL released: a thread that holds the lock never waits for the
-// GIL, so the two cannot deadlock.
+// writers, which say everything in theirs. What uses the window system
+// (render, whose state is process-wide) takes turns on one lock (InKernel),
+// always taken with the GIL released: a thread that holds the lock never
+// waits for the GIL, so the two cannot deadlock. Every section's messages
+// come back in the Status it hands out.
 
 struct Box {
     std::string caption, text;
 };
 
 std::mutex g_kernel;
-std::vector<Box>* g_said = nullptr;  // the running section's boxes, under g_kernel
 
-int CollectBox(const char* caption, const char* text, unsigned style)
-{
-    if (g_said) g_said->push_back(Box{caption ? caption : "", text ? text : ""});
-    // As on the command line: without a person to ask, a question takes its first button.
-    return (style & 0x000F) == KB_YESNO ? KB_IDYES : KB_IDOK;
-}
-
-// Runs work() on the kernel with the GIL released; the boxes it raised go to said.
+// Runs work() on the kernel with the GIL released, one section at a time.
 template <class Work>
-auto InKernel(std::vector<Box>& said, Work&& work)
+auto InKernel(Work&& work)
 {
     py::gil_scoped_release free;
     std::lock_guard<std::mutex> lock(g_kernel);
-    struct Hooks {
-        ReportHooks old;
-        explicit Hooks(std::vector<Box>& said) : old(SetReportHooks(ReportHooks{[](unsigned) {}, CollectBox}))
-        {
-            g_said = &said;
-        }
-        ~Hooks()
-        {
-            g_said = nullptr;
-            SetReportHooks(old);
-        }
-    } hooks(said);
     return work();
 }
 
@@ -96,14 +75,6 @@ auto Unlocked(Work&& work)
 {
     py::gil_scoped_release free;
     return work();
-}
-
-// The same for work whose boxes nobody reads (releasing an image).
-template <class Work>
-auto InKernel(Work&& work)
-{
-    std::vector<Box> said;
-    return InKernel(said, std::forward<Work>(work));
 }
 
 py::object ErrorsModule() { return py::module_::import("ordwell._errors"); }
@@ -141,7 +112,7 @@ void Finish(const std::vector<Box>& said)
     RaiseError(last.caption, last.text);
 }
 
-// A status's notices as boxes, after those the hook collected.
+// A status's notices as boxes, after those said before.
 void AddNotices(std::vector<Box>& said, const Status& status)
 {
     for (const Notice& n : status.notices) said.push_back(Box{n.caption, n.text});
@@ -207,7 +178,7 @@ std::unique_ptr<Image> Made(Make&& make)
 {
     std::vector<Box> said;
     IMAGE* record = nullptr;
-    HIMAGE h = InKernel(said, [&] {
+    HIMAGE h = InKernel([&] {
         Status status;
         HIMAGE made = make(status);
         AddNotices(said, status);
@@ -581,7 +552,7 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
     };
     // The kernel's own rows side by side; a row bound outside the kernel
     // draws with the window system, whose state is process-wide.
-    const bool done = op->run ? Unlocked(work) : InKernel(said, work);
+    const bool done = op->run ? Unlocked(work) : InKernel(work);
     if (!done) {
         if (result.image) InKernel([&] { DestroyImage(result.image); });
         Fail(said);

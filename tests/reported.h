@@ -1,7 +1,7 @@
 // The readers and writers as the tests call them: path (or bytes) in, image
-// or result out, with what the call reported raised through the report hooks,
-// where a test's capture of the boxes and beeps sees it (kernel/status.h,
-// ReportThroughHooks) just as the desktop's boxes show it. The status tables
+// or result out, with what the call reported handed to the test's capture of
+// boxes and beeps (tests/shown.h), one box a notice after its beep, as the
+// desktop's boxes show it. The status tables
 // of the readers' own tests call the routines with a Status directly.
 #pragma once
 #include "kernel/formats.h"
@@ -19,16 +19,17 @@
 #include "kernel/tiff.h"
 #include "kernel/truecolour.h"
 #include "kernel/usr.h"
+#include "tests/shown.h"
 
 #include <utility>
 
-// call(status)'s result, once status went out through the hooks.
+// call(status)'s result, once status went to the test's capture.
 template <class Call>
 auto Reported(Call&& call)
 {
     Status status;
     auto result = call(status);
-    ReportThroughHooks(status);
+    TestShow(status);
     return result;
 }
 

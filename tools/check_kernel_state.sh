@@ -51,33 +51,23 @@ tiff\.cpp\.o	\(anonymous namespace\)::OpenMemory\(.*\)::quiet
 EOF
 )
 
-# TEMPORARY: the report hooks stay while DestroyImage's release failures
-# and the desktop's last callers (the Scale dialog's target, Duplicate, the
-# tool modules' copies, the undo slot, render's drawing) report through them.
-# Each entry still matching is allowed; one that matches nothing is named so
-# the list can go.
-temporary=$(cat <<'EOF'
-report\.cpp\.o	\(anonymous namespace\)::g_hooks
-EOF
-)
-
-nm -C --defined-only --format=sysv "$archive" | awk -F'|' -v allowed="$allowed" -v temporary="$temporary" '
-  function load(text, kind,    lines, n, i, f) {
+nm -C --defined-only --format=sysv "$archive" | awk -F'|' -v allowed="$allowed" '
+  function load(text,    lines, n, i, f) {
     n = split(text, lines, "\n")
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
       split(lines[i], f, "\t")
-      ++count; member[count] = f[1]; symbol[count] = f[2]; temp[count] = kind; used[count] = 0
+      ++count; member[count] = f[1]; symbol[count] = f[2]
     }
   }
   function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
   function permitted(obj, name,    i) {
     sub(/^guard variable for /, "", name)
     for (i = 1; i <= count; ++i)
-      if (obj ~ ("^(" member[i] ")$") && name ~ ("^(" symbol[i] ")$")) { used[i] = 1; return 1 }
+      if (obj ~ ("^(" member[i] ")$") && name ~ ("^(" symbol[i] ")$")) return 1
     return 0
   }
-  BEGIN { count = 0; load(allowed, 0); load(temporary, 1); bad = 0; seen = 0 }
+  BEGIN { count = 0; load(allowed); bad = 0; seen = 0 }
   /^Symbols from / {
     obj = $0; sub(/.*\[/, "", obj); sub(/\].*/, "", obj); next
   }
@@ -89,8 +79,6 @@ nm -C --defined-only --format=sysv "$archive" | awk -F'|' -v allowed="$allowed" 
     if (!permitted(obj, name)) { printf "kernel state: %s: %s (%s)\n", obj, name, section; ++bad }
   }
   END {
-    for (i = 1; i <= count; ++i)
-      if (temp[i] && !used[i]) printf "kernel state: note: the temporary entry %s %s matches nothing now\n", member[i], symbol[i]
     if (bad) {
       printf "kernel state: %d writable data symbol(s) not allowed: the kernel must keep no state between calls\n", bad
       exit 1

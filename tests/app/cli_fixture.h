@@ -1,9 +1,6 @@
 // The command line's fixture: build/ordwell run in a scratch directory, its
-// exit status, standard output and standard error, with the kernel's boxes
-// sent to a sink so a test's own kernel calls stay quiet.
+// exit status, standard output and standard error.
 #pragma once
-#include "kernel/report.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,8 +33,6 @@ struct Outcome {
     std::string out, err;
 };
 
-inline int QuietBox(const char*, const char*, unsigned) { return KB_IDOK; }
-
 class CliFixture : public ::testing::Test {
 protected:
     // A new scratch directory named stem-XXXXXX under the temporary directory.
@@ -46,11 +41,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        SetReportHooks(ReportHooks{nullptr, QuietBox});
     }
     void CloseScratch()
     {
-        SetReportHooks(ReportHooks{nullptr, nullptr});
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -16,7 +16,6 @@
 #include "control/geom.h"
 #include "control/image.h"
 #include "control/desktop_state.h"
-#include "kernel/report.h"
 #include "platform/win16.h"
 
 namespace {
@@ -38,8 +37,6 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     options.scriptText = "item 1\n";  // the About box of the start
     options.quiet = TRUE;
     ASSERT_TRUE(PlatformStart(&options));
-    const ReportHooks old =
-        SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
     ASSERT_TRUE(CreateDesktop(PlatformInstance(), 0, SW_SHOWNORMAL));
     Pump(-1);
 
@@ -102,7 +99,6 @@ TEST(GeomShot, StripShowsThePercentageMidRun)
     EXPECT_EQ(GetWindowWord(window, IW_IMAGE), image);  // cancelled: the image stays
     DestroyWindow(Desk().hWndMain);
     ReleaseUndoImage();
-    SetReportHooks(old);
     PlatformStop();
 }
 

@@ -11,7 +11,6 @@
 #include "control/desktop_state.h"
 #include "control/ids.h"
 #include "control/image.h"
-#include "kernel/report.h"
 #include "tests/test_image.h"
 #include "modules/tools.h"
 #include "tests/test_image.h"
@@ -57,7 +56,6 @@ struct ToolTable : testing::Test {
         o.scriptText = "";
         o.quiet = TRUE;
         ASSERT_TRUE(PlatformStart(&o));
-        SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
         desk = CreateDesktop(PlatformInstance(), 0, SW_SHOWNORMAL);
         ASSERT_TRUE(IsWindow(desk));
         Pump();

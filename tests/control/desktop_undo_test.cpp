@@ -5,16 +5,10 @@
 #include "control/desktop_state.h"
 #include "tests/test_image.h"
 #include "control/status.h"
-#include "kernel/report.h"
+#include "platform/win16.h"
+#include "tests/box_lines.h"
 
 namespace {
-std::vector<std::string> boxes;
-int RecordBox(const char* caption, const char* text, unsigned)
-{
-    boxes.push_back(std::string(caption) + ": " + text);
-    return KB_IDOK;
-}
-void NoBeep(unsigned) {}
 bool failRelease = false;
 void* Alloc(KernelHeap, size_t n) { return calloc(1, n); }
 bool Release(KernelHeap, void* p)
@@ -26,18 +20,20 @@ bool Release(KernelHeap, void* p)
 const KernelAllocator failing = {Alloc, Release};
 
 struct UndoSlot : testing::Test {
-    ReportHooks old;
-    void SetUp() override
+    // The slot's boxes are the window system's: a headless one prints them.
+    static void SetUpTestSuite()
     {
-        boxes.clear();
-        old = SetReportHooks(ReportHooks{NoBeep, RecordBox});
+        PLATFORMOPTIONS options;
+        options.headless = TRUE;
+        options.scriptText = "";
+        ASSERT_TRUE(PlatformStart(&options));
     }
+    static void TearDownTestSuite() { PlatformStop(); }
     void TearDown() override
     {
         failRelease = false;
         ReleaseUndoImage();  // with the allocator that made it
         SetKernelAllocator(nullptr);
-        SetReportHooks(old);
     }
 };
 }  // namespace
@@ -72,7 +68,9 @@ TEST_F(UndoSlot, UnfreeableOldImageKeepsTheSlot)
     HIMAGE a = TestImage(8, 8), b = TestImage(8, 8);
     SetUndoImage(a);
     failRelease = true;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(SetUndoImage(b), 0);
+    const std::vector<std::string> boxes = BoxLines(testing::internal::GetCapturedStdout());
     EXPECT_EQ(GetUndoImage(), a);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Image Ordwell: Unable to free undo buffer");

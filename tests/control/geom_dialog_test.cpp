@@ -174,16 +174,17 @@ TEST_F(ImageMenu, SizeZeroIsRefusedAndTheDialogWaitsForCancel)
     const HWND w = OpenImage(640, 480);
     const HIMAGE old = Shown(w);
     for (const Typed& t : typed) {
-        kernelBoxes.clear();
         stripTexts.clear();
         g_keepAspect = t.keep;
         const HWND d = OpenDialog("SCALE", DP_SCALE);
         SetDlgItemText(d, ID_SCALE_WIDTH, t.width);
         SetDlgItemText(d, ID_SCALE_HEIGHT, t.height);
+        testing::internal::CaptureStdout();
         SendMessage(d, WM_COMMAND, IDOK, 0);
         Pump(-1, d);
-        ASSERT_EQ(kernelBoxes.size(), 1u) << t.width << "x" << t.height;
-        EXPECT_EQ(kernelBoxes[0].rfind("KERNEL ERROR (FBIO): Invalid image size", 0), 0u) << kernelBoxes[0];
+        const std::vector<std::string> boxes = BoxLines(testing::internal::GetCapturedStdout());
+        ASSERT_EQ(boxes.size(), 1u) << t.width << "x" << t.height;
+        EXPECT_EQ(boxes[0].rfind("KERNEL ERROR (FBIO): Invalid image size", 0), 0u) << boxes[0];
         EXPECT_FALSE(Ended(d));
         EXPECT_EQ(stripTexts.back(), "Initializing, making target image...");
         EXPECT_EQ(Shown(w), old);
@@ -319,13 +320,12 @@ TEST_F(ImageMenu, AnUndoSlotThatCannotBeFreedKeepsTheWindowsImage)
     failRelease = true;
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReplaceWindowImage(w, old, result), 0);
-    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> boxes = BoxLines(testing::internal::GetCapturedStdout());
     SetKernelAllocator(before);
     EXPECT_EQ(Shown(w), old);
     EXPECT_EQ(GetUndoImage(), saved);
     EXPECT_EQ(ImageRecord(result), nullptr);
-    EXPECT_NE(std::find(kernelBoxes.begin(), kernelBoxes.end(), "Image Ordwell: Unable to free undo buffer"),
-              kernelBoxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Image Ordwell: Unable to free undo buffer"), boxes.end());
 }
 
 }  // namespace

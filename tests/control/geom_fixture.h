@@ -1,8 +1,7 @@
 // The Image menu's in-process fixture: a headless window system, a plain
 // desktop window, image windows made by CreateImageWindow, the dialogs run
 // modeless so a test can let their self-posted steps through one at a time,
-// and recorders for the progress strip, the kernel's boxes and the window
-// system's boxes.
+// and recorders for the progress strip and the window system's boxes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "control/winext.h"
+#include "tests/box_lines.h"
 #include "tests/test_image.h"
 #include "control/file.h"
 #include "control/frame.h"
@@ -17,7 +17,6 @@
 #include "control/image.h"
 #include "control/desktop_state.h"
 #include "control/statbar.h"
-#include "kernel/report.h"
 #include "platform/win16.h"
 
 namespace imagemenu {
@@ -26,8 +25,6 @@ namespace imagemenu {
 inline std::vector<std::string> stripTexts;
 inline std::vector<int> stripPercents;
 inline WNDPROC stripProc = nullptr;
-// The kernel's boxes, "CAPTION: TEXT".
-inline std::vector<std::string> kernelBoxes;
 
 inline LRESULT CALLBACK StripRecorder(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -40,7 +37,6 @@ inline LRESULT CALLBACK DesktopProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { retu
 
 struct ImageMenu : testing::Test {
     HWND desktop = 0;
-    ReportHooks oldHooks{};
 
     static void SetUpTestSuite()
     {
@@ -62,14 +58,8 @@ struct ImageMenu : testing::Test {
 
     void SetUp() override
     {
-        kernelBoxes.clear();
         stripTexts.clear();
         stripPercents.clear();
-        oldHooks = SetReportHooks(ReportHooks{[](unsigned) {},
-                                              [](const char* caption, const char* text, unsigned) {
-                                                  kernelBoxes.push_back(std::string(caption) + ": " + text);
-                                                  return KB_IDOK;
-                                              }});
         const HINSTANCE instance = PlatformInstance();
         desktop = CreateWindow("ImageMenuDesktop", "Image Ordwell", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
                                0, 0, 1024, 688, 0, 0, instance, nullptr);
@@ -91,7 +81,6 @@ struct ImageMenu : testing::Test {
         if (IsWindow(desktop)) DestroyWindow(desktop);
         ReleaseUndoImage();
         Pump(-1);
-        SetReportHooks(oldHooks);
     }
 
     // Dispatches up to n pending messages (all of them for n < 0).

@@ -8,24 +8,22 @@
 #include "control/geom.h"
 #include "tests/test_image.h"
 #include "kernel/geo.h"
-#include "kernel/report.h"
+#include "platform/win16.h"
+#include "tests/box_lines.h"
 
 namespace {
 
-std::vector<std::string> boxes;
-
+// The runs show what the kernel said as the window system's boxes: a
+// headless one prints them.
 struct GeomRun : testing::Test {
-    ReportHooks old{};
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        boxes.clear();
-        old = SetReportHooks(ReportHooks{[](unsigned) {},
-                                         [](const char* c, const char* t, unsigned) {
-                                             boxes.push_back(std::string(c) + ": " + t);
-                                             return KB_IDOK;
-                                         }});
+        PLATFORMOPTIONS options;
+        options.headless = TRUE;
+        options.scriptText = "";
+        ASSERT_TRUE(PlatformStart(&options));
     }
-    void TearDown() override { SetReportHooks(old); }
+    static void TearDownTestSuite() { PlatformStop(); }
 };
 
 HIMAGE Pattern(int16_t w, int16_t h)
@@ -106,8 +104,10 @@ TEST_F(GeomRun, SizeZeroIsRefusedByImageCreationAndStepsDoNothing)
 {
     const HIMAGE s = Pattern(8, 8);
     SCALERUN run{};
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ScaleBegin(run, s, 0, 0), 0);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"KERNEL ERROR (FBIO): Invalid image size 0 x 0"}));
+    EXPECT_EQ(BoxLines(testing::internal::GetCapturedStdout()),
+              (std::vector<std::string>{"KERNEL ERROR (FBIO): Invalid image size 0 x 0"}));
     EXPECT_EQ(ScaleStep(run), 0);
     EXPECT_EQ(run.row, 0);
     DestroyImage(s);

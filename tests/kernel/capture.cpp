@@ -1,5 +1,6 @@
-// Test helpers: capturing the reporting hooks, scratch directories, seeds.
+// Test helpers: capturing the notices as boxes, scratch directories, seeds.
 #include "tests/kernel/capture.h"
+#include "tests/shown.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,28 +11,30 @@
 namespace {
 ReportCapture* g_active = nullptr;
 
-void CaptureBeep(unsigned kind)
+void ShowToActive(const Status& status)
 {
-    if (g_active) g_active->beeps.push_back(kind);
-}
-
-int CaptureBox(const char* caption, const char* text, unsigned style)
-{
-    if (g_active) g_active->boxes.push_back({caption ? caption : "", text ? text : "", style});
-    return (style & 0x0F) == KB_YESNO ? KB_IDYES : KB_IDOK;
+    if (g_active) g_active->Show(status);
 }
 }  // namespace
 
-ReportCapture::ReportCapture()
+ReportCapture::ReportCapture() : previous_(g_active), previousShow_(g_testShow)
 {
-    previous_ = SetReportHooks(ReportHooks{CaptureBeep, CaptureBox});
     g_active = this;
+    g_testShow = ShowToActive;
 }
 
 ReportCapture::~ReportCapture()
 {
-    g_active = nullptr;
-    SetReportHooks(previous_);
+    g_active = previous_;
+    g_testShow = previousShow_;
+}
+
+void ReportCapture::Show(const Status& status)
+{
+    for (const Notice& notice : status.notices) {
+        if (notice.beep != KB_NO_BEEP) beeps.push_back(notice.beep);
+        boxes.push_back({notice.caption, notice.text, notice.style});
+    }
 }
 
 std::vector<std::string> ReportCapture::Lines() const

@@ -1,7 +1,9 @@
-// Test helpers: the kernel's boxes and beeps captured instead of printed, and
-// scratch paths under a temporary directory.
+// Test helpers: the notices of the tests' kernel calls captured as the boxes
+// and beeps the desktop would show, and scratch paths under a temporary
+// directory.
 #pragma once
 #include "kernel/report.h"
+#include "kernel/status.h"
 
 #include <filesystem>
 #include <string>
@@ -12,7 +14,8 @@ struct CapturedBox {
     unsigned style;
 };
 
-// Captures every box and beep while it lives.
+// Captures, while it lives, every box and beep of the statuses the tests'
+// helpers hand on (tests/shown.h) or a test shows itself (Show).
 class ReportCapture {
 public:
     ReportCapture();
@@ -24,9 +27,12 @@ public:
     std::vector<unsigned> beeps;
     // "CAPTION: TEXT" of every box, in order.
     std::vector<std::string> Lines() const;
+    // status's notices as boxes, each after its beep.
+    void Show(const Status& status);
 
 private:
-    ReportHooks previous_;
+    ReportCapture* previous_;
+    void (*previousShow_)(const Status&);
 };
 
 // A fresh directory, removed with everything in it at the end.

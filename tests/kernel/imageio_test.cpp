@@ -202,7 +202,10 @@ TEST_F(WithPlan, FailedBlockReleaseKeepsTheHandleValid)
 {
     HIMAGE h = TestImage(5, 5);
     g_plan.failGlobalRelease = true;
-    EXPECT_EQ(DestroyImage(h), h);
+    Status released;
+    EXPECT_EQ(DestroyImage(h, &released), h);
+    EXPECT_EQ(released.code, StatusCode::NO_MEMORY);
+    capture.Show(released);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Free Global Memory"});
     ASSERT_NE(ImageRecord(h), nullptr);
     SetImagePixel(h, 1, 1, 9);
@@ -217,7 +220,10 @@ TEST_F(WithPlan, FailedRecordReleaseReportsAndReturnsNonZero)
 {
     HIMAGE h = TestImage(5, 5);
     g_plan.failLocalRelease = true;
-    EXPECT_NE(DestroyImage(h), 0);
+    Status released;
+    EXPECT_NE(DestroyImage(h, &released), 0);
+    EXPECT_EQ(released.code, StatusCode::NO_MEMORY);
+    capture.Show(released);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"KERNEL ERROR (FBIO): Unable to Free Local Memory"});
     EXPECT_EQ(g_plan.liveGlobal, 0);  // the block went; the record stays
     // Without its block the record is harmless to every access.

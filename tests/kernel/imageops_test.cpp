@@ -65,7 +65,7 @@ struct Heard {
 
 TEST(OperationStatus, EachFamilyGivesItsCodeAndNotices)
 {
-    ReportCapture capture;  // anything still raised through the report hooks
+    ReportCapture capture;  // the fixtures' own notices, kept out of the log
     const HIMAGE src = Random(8, 6, 3);
     ImageFilter median;
     ASSERT_TRUE(ParseImageFilter("median", median));

@@ -132,7 +132,7 @@ TEST(Settings, AMissingFileBeepsAndSaysSoKeepingTheValues)
         ReportCapture cap;
         Status status;
         const bool found = LoadSettings(s, status);
-        ReportThroughHooks(status);
+        cap.Show(status);
         EXPECT_FALSE(found);
         EXPECT_EQ(status.code, StatusCode::NOT_FOUND);
         ASSERT_EQ(cap.boxes.size(), 1u);

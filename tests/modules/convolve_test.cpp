@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/report.h"
+#include "platform/win16.h"
+#include "tests/box_lines.h"
 #include "tests/test_image.h"
 #include "modules/convolve.h"
 
@@ -181,18 +182,18 @@ TEST(ConvolveRun, NoMemoryForTheTargetStartsNothing)
             free(p);
             return true;
         }};
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    const ReportHooks old = SetReportHooks(ReportHooks{[](unsigned) {},
-                                                       [](const char* c, const char* t, unsigned) {
-                                                           boxes.push_back(std::string(c) + ": " + t);
-                                                           return KB_IDOK;
-                                                       }});
+    // The failure is shown as the window system's box: a headless one prints it.
+    PLATFORMOPTIONS options;
+    options.headless = TRUE;
+    options.scriptText = "";
+    ASSERT_TRUE(PlatformStart(&options));
     SetKernelAllocator(&failing);
     CONVRUN run;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ConvolveBegin(run, src), CS_FAILED);
+    const std::vector<std::string> boxes = BoxLines(testing::internal::GetCapturedStdout());
     SetKernelAllocator(nullptr);
-    SetReportHooks(old);
+    PlatformStop();
     EXPECT_EQ(run.target, 0);
     ASSERT_EQ(boxes.size(), 1u);  // the kernel said why, once
     EXPECT_TRUE(ImageRecord(src)->rect == (IRECT{0, 0, 9, 7}));

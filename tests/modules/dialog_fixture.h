@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "control/image.h"
-#include "kernel/report.h"
 #include "platform/win16.h"
 
 namespace tooldialog {
@@ -16,7 +15,6 @@ inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return
 struct ToolDialog : testing::Test {
     HWND main = 0, picture = 0, dialog = 0;
     HIMAGE image = 0;
-    ReportHooks oldHooks{};
 
     // Starts the window system for a suite with the tool's resources and the
     // plain window class.
@@ -40,12 +38,10 @@ struct ToolDialog : testing::Test {
     }
     static void TearDownTestSuite() { PlatformStop(); }
 
-    // Silences the boxes and makes the main and picture windows; the test
-    // puts its image in the picture window.
+    // Makes the main and picture windows (the window system is quiet, so its
+    // boxes answer OK unseen); the test puts its image in the picture window.
     void OpenWindows(const char* className)
     {
-        oldHooks =
-            SetReportHooks(ReportHooks{[](unsigned) {}, [](const char*, const char*, unsigned) { return KB_IDOK; }});
         const HINSTANCE instance = PlatformInstance();
         main = CreateWindow(className, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 700, 0,
                             0, instance, nullptr);
@@ -59,11 +55,10 @@ struct ToolDialog : testing::Test {
         if (IsWindow(main)) DestroyWindow(main);
         if (ImageRecord(image)) DestroyImage(image);
     }
-    // Lets the last messages through, restores the boxes and expects no fault.
+    // Lets the last messages through and expects no fault.
     void EndChecks()
     {
         Pump();
-        SetReportHooks(oldHooks);
         char faults[4096] = {};
         EXPECT_EQ(PlatformTakeFaults(faults, sizeof faults), 0) << faults;
     }
