@@ -11,6 +11,7 @@
 #include "app/cli_gray.h"
 
 #include "kernel/inputfile.h"
+#include "kernel/mtx.h"
 #include "kernel/filehead.h"
 #include "kernel/imageops.h"
 #include "kernel/png.h"
@@ -221,6 +222,12 @@ int CliWrite(HIMAGE image, const std::string& given)
     const WriterRow* row = FindWriter(path.c_str());
     if (!row || !ImageRecord(image)) return CLI_FAILED;
     Status status;
+    // An MTX file holds a 512 x 480 frame only: another size is written as
+    // the format says, with a word that it will not read back as it is.
+    if (row->write == SaveMTX) {
+        const std::string cost = MtxFrameWarning(*ImageRecord(image), given.c_str());
+        if (!cost.empty()) status.Warn("WARNING", cost, KB_OK | KB_ICONINFORMATION);
+    }
     if (given != "-") {
         const bool written = row->write(image, path.c_str(), status) == 0;
         PrintStatus(status, stderr);

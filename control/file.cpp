@@ -14,6 +14,7 @@
 #include "control/winext.h"
 #include "kernel/imageio.h"
 #include "kernel/formats.h"
+#include "kernel/mtx.h"
 #include "kernel/usr.h"
 
 // ---- Pure rules
@@ -98,6 +99,13 @@ std::string WriterExtensions()
     return known;
 }
 
+// The last component of a path, as the save question names the image.
+const char* LastComponent(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 // Saves image to path by its extension; the writers report their own
 // failures. True when the file was written.
 bool SaveToPath(HWND hWnd, HIMAGE image, const char* path)
@@ -110,6 +118,15 @@ bool SaveToPath(HWND hWnd, HIMAGE image, const char* path)
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox(hWnd, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return false;
+    }
+    // An MTX file holds a 512 x 480 frame only: another size is saved only when the user says so.
+    if (FindWriter(path)->write == SaveMTX) {
+        const std::string cost = MtxFrameWarning(*ImageRecord(image), LastComponent(path));
+        if (!cost.empty() &&
+            MessageBox(hWnd, (cost + " Save anyway?").c_str(), "Image Ordwell", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        // The question ran a message loop: the image may have gone meanwhile.
+        if (!ImageRecord(image)) return false;
     }
     SetCursor(LoadCursor(0, IDC_WAIT));
     const bool written = SaveByExtension(image, path) == 0;
@@ -179,12 +196,6 @@ bool SaveAsWindow(HWND hWnd, HWND w)
     return written;
 }
 
-// The last component of a path, as the save question names the image.
-const char* LastComponent(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
 }  // namespace
 
 int FileNew(HWND hWnd)

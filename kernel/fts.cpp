@@ -130,7 +130,8 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
 // The first FITS reader's rule, by card position: a header cfitsio cannot
 // parse (cards out of the standard's order, a cut or unsound header) is
 // read as it always was, so such files neither change nor newly fail.
-HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
+HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide,
+                        const char* name)
 {
     char card[FITS_CARD + 1];
     int16_t width = 0, height = 0;
@@ -168,6 +169,8 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status&
         }
         UnlockImagePixels(h);
     }
+    ShortFileWarning(status, name,
+                     RowsMissing(size, FITS_RECORD, (uint64_t)width * 2, (uint64_t)im->width * 2, im->height));
     return h;
 }
 
@@ -617,7 +620,7 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
 }
 
 HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, size_t size, int16_t shift, Status* out,
-                      int16_t maxSide)
+                      int16_t maxSide, const char* name)
 {
     const LONGLONG width = hdu.naxes[0], height = hdu.naxes[1];
     // A side no 16-bit size field could hold is trusted only when the file
@@ -652,9 +655,11 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
     double nan = std::numeric_limits<double>::quiet_NaN();
     LONGLONG first[9];
     for (int k = 0; k < 9; ++k) first[k] = 1;
+    int whole = 0;  // rows the file holds before its first short one
     for (int y = 0; y < rows && !status; ++y) {
         const LONGLONG n = SamplesPresent(hdu, size, y, w, bytes);
         if (n <= 0) break;
+        if (n == w && whole == y) ++whole;
         first[1] = y + 1;
         int anynul = 0;
         uint8_t* row = pixels.data() + (size_t)y * w;
@@ -671,6 +676,7 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
         DestroyImage(h);
         return Refuse(*out, FitsMessage(status).c_str());
     }
+    ShortFileWarning(*out, name, rows - whole);
     if (!values.empty()) MapLinear(values, pixels.data());
     uint8_t* block = LockImagePixels(h);
     if (block) {
@@ -708,25 +714,25 @@ bool SizeCardsInPlace(const uint8_t* data, size_t size)
            std::memcmp(data + 4 * FITS_CARD, "NAXIS2  ", 8) == 0;
 }
 
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide, const char* name)
 {
-    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift, status, maxSide);
+    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift, status, maxSide, name);
     if (!CompressionCardsSound(data, size))
         return Refuse(status, "Damaged FITS file: unsound tile compression keywords");
     FitsMemory file;
     const char* refused = nullptr;
     if (!file.Open(data, size, refused)) {
         if (refused) return Refuse(status, refused);
-        return DecodeByPosition(data, size, shift, status, maxSide);
+        return DecodeByPosition(data, size, shift, status, maxSide, name);
     }
     int fitsStatus = 0, naxis = 0;
     // A primary image whose size cards stand elsewhere keeps the first reader's reading.
     if (!fits_get_img_dim(file.Get(), &naxis, &fitsStatus) && naxis >= 2 && !SizeCardsInPlace(data, size))
-        return DecodeByPosition(data, size, shift, status, maxSide);
+        return DecodeByPosition(data, size, shift, status, maxSide, name);
     ImageHdu hdu;
     switch (FindImage(file.Get(), hdu)) {
     case Search::Found:
-        return DecodeImageHdu(file.Get(), hdu, data, size, shift, &status, maxSide);
+        return DecodeImageHdu(file.Get(), hdu, data, size, shift, &status, maxSide, name);
     case Search::BadPrimarySize:
         return Refuse(status, "Invalid image size in FITS file!");
     case Search::NoImage:
@@ -740,7 +746,7 @@ HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide)
     InputFile file;
     // Opened for reading only, so a read-only file opens.
     if (file.Open(path) != FileLoad::Ok) return RefuseUnopened(status);
-    return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide);
+    return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide, path);
 }
 
 // ---- Writer

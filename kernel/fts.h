@@ -22,9 +22,12 @@ constexpr size_t FITS_TEXT_LENGTH = 71;
 
 // 0 silently when the file cannot be opened; 0 after a message when its sizes
 // are missing or unsound, it holds no image, or its data is damaged. Samples
-// a short file does not hold stay black.
+// a short file does not hold stay black, with a warning.
 HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// name: the file as the user gave it, named in "NAME ends early: N rows are
+// missing" when kept rows are cut off (nullptr: no such warning).
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                 const char* name = nullptr);
 
 // True when the first header record holds BZERO = 32768 before its END card:
 // unsigned samples stored as signed ones.

@@ -96,6 +96,17 @@ void UnlockImagePixels(HIMAGE image);
 // block passes 2^31 bytes once sides near 32767 and rows are padded).
 inline int64_t PixelOffset(const IMAGE& im, int x, int y) { return (int64_t)(im.height - 1 - y) * im.stride + x; }
 
+// A gray image as the writers see it: colour not set and a display table
+// that is the gray ramp. PNG and TIFF write such an image as 8-bit grayscale,
+// so other programs read it as one channel; anything else keeps its palette.
+inline bool IsGrayRampImage(const IMAGE& im)
+{
+    if (im.color) return false;
+    for (int i = 0; i < IMAGE_COLORS; ++i)
+        if (im.lut[i].red != i || im.lut[i].green != i || im.lut[i].blue != i) return false;
+    return true;
+}
+
 // ---- Pixel, row, column and rectangle access
 int16_t GetImagePixel(HIMAGE image, int16_t x, int16_t y, uint8_t* value);
 int16_t SetImagePixel(HIMAGE image, int16_t x, int16_t y, int16_t value);

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const char* name)
 {
     BoundedReader r(data, size);
     uint8_t m0 = r.Byte(), m1 = r.Byte();
@@ -49,6 +49,9 @@ HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSi
         }
         UnlockImagePixels(h);
     }
+    ShortFileWarning(
+        status, name,
+        RowsMissing(size, IMG_HEADER_SIZE + (uint64_t)length, (uint64_t)width, (uint64_t)im->width, im->height));
     return h;
 }
 
@@ -73,5 +76,5 @@ HIMAGE LoadIMG(const char* path, Status& status, int16_t maxSide)
     if (LoadFileHead(path, IMG_HEADER_SIZE, head) != FileLoad::Ok) return RefuseUnopened(status);
     if (LoadFileHead(path, ImgKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
         return RefuseUnopened(status);
-    return DecodeIMG(bytes.data(), bytes.size(), status, maxSide);
+    return DecodeIMG(bytes.data(), bytes.size(), status, maxSide, path);
 }

@@ -12,4 +12,7 @@ constexpr size_t IMG_HEADER_SIZE = 64;
 // 0 silently when the file cannot be opened; 0 after a message when it is not
 // a sound IMG file.
 HIMAGE LoadIMG(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// a sound IMG file. Rows a short file does not hold stay black, with a
+// warning naming name (none when it is nullptr).
+HIMAGE DecodeIMG(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                 const char* name = nullptr);

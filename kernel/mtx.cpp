@@ -11,15 +11,15 @@
 
 void LoadMTXHeader(HIMAGE) {}
 
-void LoadMTXScan(FILE* file, HIMAGE image, int16_t row)
+bool LoadMTXScan(FILE* file, HIMAGE image, int16_t row)
 {
     IMAGE* im = ImageRecord(image);
     uint8_t* block = LockImagePixels(image);
-    if (!im || !block || row < 0 || row >= im->height) return;
+    if (!im || !block || row < 0 || row >= im->height) return false;
     // A short read leaves the rest of the row (and the rows after it) black.
     size_t got = std::fread(block + PixelOffset(*im, 0, row), 1, (size_t)im->width, file);
-    (void)got;
     UnlockImagePixels(image);
+    return got == (size_t)im->width;
 }
 
 void LoadMTXPalette(HIMAGE image)
@@ -43,7 +43,10 @@ HIMAGE LoadMTX(const char* path, Status& status)
         return 0;
     }
     LoadMTXHeader(h);
-    for (int16_t y = 0; y < ImageRecord(h)->height; ++y) LoadMTXScan(file, h, y);
+    int32_t whole = 0;  // rows the file holds before its first short one
+    for (int16_t y = 0; y < ImageRecord(h)->height; ++y)
+        if (LoadMTXScan(file, h, y) && whole == y) ++whole;
+    ShortFileWarning(status, path, ImageRecord(h)->height - whole);
     LoadMTXPalette(h);
     std::fclose(file);
     return h;
@@ -57,6 +60,12 @@ bool SaveMTXScan(FILE* file, HIMAGE image, int16_t row)
     bool ok = std::fwrite(block + PixelOffset(*im, 0, row), 1, (size_t)im->width, file) == (size_t)im->width;
     UnlockImagePixels(image);
     return ok;
+}
+
+std::string MtxFrameWarning(const IMAGE& im, const char* name)
+{
+    if (im.width == MTX_WIDTH && im.height == MTX_HEIGHT) return "";
+    return std::string("MTX files hold 512 x 480 frames: ") + name + " will not read back as it is.";
 }
 
 int16_t SaveMTX(HIMAGE image, const char* path, Status& status)

@@ -186,11 +186,13 @@ struct LineReader {
     bool encoded;  // run-length encoded, else the bytes as they stand
     int run = 0;
     uint8_t value = 0;
+    size_t filled = 0;  // bytes of the last line the data held
 
     // Fills n bytes; past the end of the data they are 0.
     void Line(uint8_t* out, size_t n)
     {
         size_t i = 0;
+        filled = n;
         while (i < n) {
             if (run > 0) {
                 size_t k = std::min<size_t>((size_t)run, n - i);
@@ -199,6 +201,7 @@ struct LineReader {
                 run -= (int)k;
             } else if (p >= end) {
                 std::memset(out + i, 0, n - i);
+                filled = i;
                 return;
             } else if (encoded && (*p & 0xC0) == 0xC0) {
                 if (end - p < 2) {
@@ -218,18 +221,24 @@ struct LineReader {
 // Files that are not run-length encoded (GraphicsMagick writes these): the
 // rows as they stand. Kept out of line, as the planar reader is, so the
 // run-length decoder's code around it stays as it was.
-__attribute__((noinline)) void CopyRows(const uint8_t* begin, const uint8_t* end, size_t bytesPerLine, const IMAGE& im,
-                                        uint8_t* block, int32_t rows)
+// Returns how many of the rows the data does not hold whole.
+__attribute__((noinline)) int32_t CopyRows(const uint8_t* begin, const uint8_t* end, size_t bytesPerLine,
+                                           const IMAGE& im, uint8_t* block, int32_t rows)
 {
     LineReader reader{begin, end, false};
     std::vector<uint8_t> line(std::max<size_t>(bytesPerLine, 1));
+    const size_t need = std::min<size_t>(bytesPerLine, (size_t)im.width);  // the kept pixels of a row
+    int32_t whole = 0;
     for (int32_t y = 0; y < rows; ++y) {
         reader.Line(line.data(), bytesPerLine);
+        if (reader.filled >= need && whole == y) whole = y + 1;
         std::memcpy(block + PixelOffset(im, 0, y), line.data(), std::min<size_t>(bytesPerLine, (size_t)im.width));
     }
+    return rows - whole;
 }
 
-__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+__attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, Status& status, int16_t maxSide,
+                                              const char* name)
 {
     const int bits = data[3], planes = data[65];
     const int xMin = Le16(data + 4), yMin = Le16(data + 6), xMax = Le16(data + 8), yMax = Le16(data + 10);
@@ -243,8 +252,13 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, 
     std::vector<uint8_t> line(bytesPerLine * (size_t)planes);
     std::vector<uint8_t> kept((size_t)w * (size_t)h * (rgb ? 3 : 1));
     LineReader reader{data + PCX_HEADER_SIZE, data + size, data[2] != 0};
+    // A line holds its kept pixels once the last used plane's kept bytes are
+    // in (a 24-bit file's fourth plane, intensity, is not used).
+    const size_t need = bytesPerLine * (size_t)((rgb ? 3 : planes) - 1) + ((size_t)w * (size_t)bits + 7) / 8;
+    int whole = 0;  // rows the data holds before its first short one
     for (int y = 0; y < h; ++y) {
         reader.Line(line.data(), line.size());
+        if (reader.filled >= need && whole == y) whole = y + 1;
         uint8_t* out = kept.data() + (size_t)y * (size_t)w * (rgb ? 3 : 1);
         if (rgb) {
             for (int x = 0; x < w; ++x) {
@@ -265,7 +279,11 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, 
                 out[x] = (uint8_t)((line[(size_t)(x / perByte)] >> (8 - bits * (x % perByte + 1))) & mask);
         }
     }
-    if (rgb) return TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
+    if (rgb) {
+        HIMAGE image = TrueColourToImage(kept.data(), w, h, (size_t)w * 3, status);
+        if (image) ShortFileWarning(status, name, h - whole);
+        return image;
+    }
 
     HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
     if (!image) return 0;
@@ -286,6 +304,7 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, 
     }
     RenumberPaletteImage(*im, block, colours, count);
     UnlockImagePixels(image);
+    ShortFileWarning(status, name, h - whole);
     return image;
 }
 
@@ -293,10 +312,10 @@ __attribute__((noinline)) HIMAGE DecodePlanar(const uint8_t* data, size_t size, 
 
 // ---- Reader
 
-HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide, PcxCodec codec)
+HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide, PcxCodec codec, const char* name)
 {
     if (size < 1 || data[0] != PCX_MANUFACTURER) return Refuse(status, "Not a valid PCX file!");
-    if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size, status, maxSide);
+    if (size >= PCX_HEADER_SIZE && IsPlanarOrLowBit(data)) return DecodePlanar(data, size, status, maxSide, name);
     if (size < 2 || data[1] != PCX_VERSION) return Refuse(status, "Not a ver 3.0 PCX file!");
     if (size < 4 || data[3] != 8) return Refuse(status, "Not a 256 clr PCX file!");
     // A header cut short would make the sizes up from nothing.
@@ -339,8 +358,9 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSi
     // Rows past the image's height are read and dropped: decoding may stop
     // once the last kept row is complete.
     int32_t rows = std::min<int32_t>((int32_t)yMax + 1, im->height);
+    int32_t missing = 0;  // kept rows the data does not complete
     if (data[2] == 0) {
-        CopyRows(begin, end, bytesPerLine, *im, block, rows);
+        missing = CopyRows(begin, end, bytesPerLine, *im, block, rows);
     } else if (bytesPerLine >= 1 && bytesPerLine <= PCX_FAST_ROW) {
         size_t chunkRows = std::max<size_t>(1, 65536 / bytesPerLine);
         size_t chunk = chunkRows * bytesPerLine;
@@ -348,12 +368,16 @@ HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSi
         RowSink sink{block, im->stride, im->height, bytesPerLine, std::min<size_t>(bytesPerLine, (size_t)im->width),
                      rows,  0,          &buffer,    chunk};
         DecodeRows(begin, end, sink, map, identity, codec == PcxCodec::BASE);
+        missing = rows - sink.y + (sink.cut ? 1 : 0);
     } else {
         Decoder d{block,         im->stride, im->width, im->height, bytesPerLine ? (int32_t)bytesPerLine : INT32_MAX,
                   (int32_t)yMax, map,        identity};
         d.Decode(begin, end);
+        // Row d.y is unfinished unless decoding ended; its kept pixels may be whole.
+        if (!d.done && d.y < rows) missing = rows - d.y - (d.x >= d.width ? 1 : 0);
     }
     UnlockImagePixels(h);
+    ShortFileWarning(status, name, missing);
     return h;
 }
 
@@ -388,7 +412,7 @@ HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide, PcxCodec codec
     }
     close(fd);
     if (!ok) return RefuseOpen(status);
-    return DecodePCX(bytes.data(), bytes.size(), status, maxSide, codec);
+    return DecodePCX(bytes.data(), bytes.size(), status, maxSide, codec, path);
 }
 
 // ---- Writer

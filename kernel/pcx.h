@@ -22,8 +22,10 @@ enum class PcxCodec : uint8_t { WIDEST, BASE };
 // The file at path, opened for reading only; 0 with status saying why.
 HIMAGE LoadPCX(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE, PcxCodec codec = PcxCodec::WIDEST);
 // The same from bytes in memory (the fuzzer and the benchmarks call it).
+// Kept rows a short file does not complete stay black, with a warning naming
+// name (none when it is nullptr).
 HIMAGE DecodePCX(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
-                 PcxCodec codec = PcxCodec::WIDEST);
+                 PcxCodec codec = PcxCodec::WIDEST, const char* name = nullptr);
 
 // The palette renumbering of colour files: new index j holds the j-th
 // darkest entry of rgb (red, green, blue triples; gray = their mean), the

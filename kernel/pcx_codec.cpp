@@ -389,6 +389,7 @@ size_t RowSink::Place(size_t pos, bool last)
     size_t done = std::min<size_t>(pos / rowLength, (size_t)(rows - y));
     if (last && done < (size_t)(rows - y) && pos % rowLength) {
         // The file ended inside a row: the rest of it stays black.
+        cut = pos % rowLength < width;
         std::memset(b + pos, 0, rowLength - pos % rowLength);
         ++done;
         pos = done * rowLength;

@@ -22,6 +22,7 @@ struct RowSink {
     int32_t y = 0;            // next row to place
     std::vector<uint8_t>* buffer;
     size_t chunk = 0;  // whole rows the buffer holds before it is emptied
+    bool cut = false;  // the data ended inside the kept pixels of the last row placed
 
     // Places the finished rows; returns the position of the unfinished rest,
     // now at the front.

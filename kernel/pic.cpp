@@ -70,7 +70,7 @@ HIMAGE NewPicture(LineSink& sink, Status& status)
 
 }  // namespace
 
-HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status)
+HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status, const char* name)
 {
     LineSink sink;
     HIMAGE h = NewPicture(sink, status);
@@ -81,6 +81,7 @@ HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status)
         DecodeBlock(data + at, n, at == 0 ? PIC_HEADER_SIZE : 0, sink);
     }
     UnlockImagePixels(h);
+    ShortFileWarning(status, name, PIC_HEIGHT - sink.lines);
     return h;
 }
 
@@ -104,6 +105,7 @@ HIMAGE LoadPIC(const char* path, Status& status)
         at += n;
     }
     UnlockImagePixels(h);
+    ShortFileWarning(status, path, PIC_HEIGHT - sink.lines);
     std::fclose(f);
     return h;
 }

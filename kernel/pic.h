@@ -13,4 +13,5 @@ constexpr size_t PIC_HEADER_SIZE = 10;
 
 // 0 silently when the file cannot be opened; rows the file never completes stay black.
 HIMAGE LoadPIC(const char* path, Status& status);
-HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status);
+// A short file warns naming name (none when it is nullptr).
+HIMAGE DecodePIC(const uint8_t* data, size_t size, Status& status, const char* name = nullptr);

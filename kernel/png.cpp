@@ -315,6 +315,8 @@ bool EncodePNG(HIMAGE image, std::vector<uint8_t>& out)
     for (int y = 0; y < im->height; ++y)
         std::memcpy(pixels.data() + (size_t)y * im->width, block + PixelOffset(*im, 0, y), (size_t)im->width);
     UnlockImagePixels(image);
+    if (IsGrayRampImage(*im))
+        return EncodeRows(im->width, im->height, PNG_COLOR_TYPE_GRAY, nullptr, pixels.data(), (size_t)im->width, out);
     png_color palette[IMAGE_COLORS];
     for (int i = 0; i < IMAGE_COLORS; ++i) palette[i] = png_color{im->lut[i].red, im->lut[i].green, im->lut[i].blue};
     return EncodeRows(im->width, im->height, PNG_COLOR_TYPE_PALETTE, palette, pixels.data(), (size_t)im->width, out);

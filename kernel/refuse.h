@@ -7,6 +7,8 @@
 #include "kernel/status.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 inline HIMAGE Refuse(Status& status, const char* text, StatusCode code = StatusCode::DAMAGED)
 {
@@ -51,4 +53,26 @@ inline HIMAGE RefuseUnopened(Status& status)
         return 0;
     }
     return RefuseOpen(status);
+}
+
+// How many of the kept rows (rows of them, row y's kept samples the first
+// need bytes at start + y * pitch) a file of size bytes does not hold whole:
+// the rows a cut file shows black.
+inline int32_t RowsMissing(uint64_t size, uint64_t start, uint64_t pitch, uint64_t need, int32_t rows)
+{
+    if (rows <= 0) return 0;
+    if (size < start + need) return rows;
+    if (pitch == 0) return 0;
+    const uint64_t whole = (size - start - need) / pitch + 1;
+    return whole >= (uint64_t)rows ? 0 : rows - (int32_t)whole;
+}
+
+// A file that ends before its kept rows do says so once, naming the file as
+// the user gave it; its pixels are read as they always were. A reader with
+// no name (a decode from memory) says nothing.
+inline void ShortFileWarning(Status& status, const char* name, int64_t missing)
+{
+    if (!name || missing <= 0) return;
+    status.Warn("WARNING", std::string(name) + " ends early: " + std::to_string(missing) + " rows are missing",
+                KB_OK | KB_ICONINFORMATION);
 }

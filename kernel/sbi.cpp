@@ -48,7 +48,7 @@ size_t SbiKept(const uint8_t* data, size_t size, int16_t maxSide)
 
 }  // namespace
 
-HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide)
+HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide, const char* name)
 {
     int16_t width = 0, height = 0;
     // Sizes come from the file: without a sound pair nothing is made.
@@ -70,6 +70,8 @@ HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status
         }
         UnlockImagePixels(h);
     }
+    ShortFileWarning(status, name,
+                     RowsMissing(size, SBI_DATA_OFFSET, (uint64_t)width * 2, (uint64_t)im->width * 2, im->height));
     for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
     return h;
 }
@@ -81,5 +83,5 @@ HIMAGE LoadSBI(const char* path, int16_t shift, Status& status, int16_t maxSide)
     if (LoadFileHead(path, SBI_DATA_OFFSET, head) != FileLoad::Ok) return RefuseUnopened(status);
     if (LoadFileHead(path, SbiKept(head.data(), head.size(), maxSide), bytes) != FileLoad::Ok)
         return RefuseUnopened(status);
-    return DecodeSBI(bytes.data(), bytes.size(), shift, status, maxSide);
+    return DecodeSBI(bytes.data(), bytes.size(), shift, status, maxSide, path);
 }

@@ -12,4 +12,6 @@ constexpr size_t SBI_DATA_OFFSET = 2048;
 // 0 silently when the file cannot be opened; 0 after a message when its sizes
 // are missing or unsound. Samples a short file does not hold stay black.
 HIMAGE LoadSBI(const char* path, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// A short file warns naming name (none when it is nullptr).
+HIMAGE DecodeSBI(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                 const char* name = nullptr);

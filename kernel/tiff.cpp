@@ -592,12 +592,13 @@ bool EncodeTIFF(HIMAGE image, std::vector<uint8_t>& out)
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, (uint32_t)im->height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    const bool gray = IsGrayRampImage(*im);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    TIFFSetField(tif, TIFFTAG_COLORMAP, red, green, blue);
+    if (!gray) TIFFSetField(tif, TIFFTAG_COLORMAP, red, green, blue);
     std::vector<uint8_t> row((size_t)im->width);
     bool ok = true;
     for (int y = 0; y < im->height && ok; ++y) {

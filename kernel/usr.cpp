@@ -66,7 +66,7 @@ bool LoadSettings(ReadSettings& settings, Status& status)
 // ---- Reader
 
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift, Status& status, int16_t maxSide)
+                 int16_t shift, Status& status, int16_t maxSide, const char* name)
 {
     // The settings are typed by the user or read from a file: checked before
     // anything is made.
@@ -100,6 +100,10 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
         }
     }
     if (block) UnlockImagePixels(h);
+    if (bytes)
+        ShortFileWarning(status, name,
+                         RowsMissing(size, (uint64_t)header, (uint64_t)width * (uint64_t)bytes,
+                                     (uint64_t)im->width * (uint64_t)bytes, im->height));
     for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
     return h;
 }
@@ -114,7 +118,7 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
     const size_t frame = (size_t)std::max<int16_t>(header, 0) +
                          (size_t)std::max<int16_t>(width, 0) * (size_t)keptRows * (bits > 8 ? 2 : 1);
     if (LoadFileHead(path, frame, bytes) != FileLoad::Ok) return RefuseOpen(status);
-    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide);
+    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide, path);
 }
 
 // ---- Writer

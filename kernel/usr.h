@@ -24,12 +24,13 @@ std::string SettingsFilePath();
 bool LoadSettings(ReadSettings& settings, struct Status& status);
 
 // A new gray image, or 0 with status saying why. A file shorter than the
-// header and pixels repeats the last value read; a width above maxSide skips
+// header and pixels repeats the last value read (and warns that it ends
+// early, naming name when there is one); a width above maxSide skips
 // the excess of each file row, and rows past maxSide are not read.
 HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift,
                struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift, struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+                 int16_t shift, struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const char* name = nullptr);
 
 // Writes a 512 x 480 image's rows, top row first, no header; -1 for any other
 // size (nothing is touched then) or a failed write (the old file stays).

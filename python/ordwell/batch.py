@@ -515,11 +515,18 @@ def _run_on(client, as_completed, operation, work, outputs, job, progress, finis
                 continue
             values = [(False, f"{type(error).__name__}: {error}", [])]
         for path, value in zip(group, values):
-            results[path] = value
+            results[path] = _as_given(path, value)
         finished += len(group)
         if progress:
             progress(finished, total)
     return results
+
+
+def _as_given(path, value):
+    """A file's result with its warnings naming it as the caller did (workers read it by its absolute path)."""
+    ok, message, said = value
+    whole = os.path.abspath(path)
+    return ok, message, [m.replace(whole, path) for m in said] if whole != path else said
 
 
 def _frame(path, shape, read_options):

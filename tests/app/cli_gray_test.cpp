@@ -294,7 +294,8 @@ TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
     r = Ordwell({"convert", "a.pic", "a.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Ordwell({"info", "a.png"});
-    EXPECT_NE(r.out.find("Width: 512\nHeight: 480\nColor: Yes\n"), std::string::npos) << r.out;
+    // A gray picture is written as a grayscale PNG and reads back gray.
+    EXPECT_NE(r.out.find("Width: 512\nHeight: 480\nColor: No\n"), std::string::npos) << r.out;
     r = Ordwell({"convert", "a.png", "a.pcx"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Ordwell({"convert", "a.pcx", "b.ppm"});

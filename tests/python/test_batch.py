@@ -348,3 +348,36 @@ def test_strict_counts_warnings_as_failures_and_skip_existing_keeps_newer_output
     assert report.kept == [str(deep)] and report.done == [str(deep), str(plain)] and not report.warnings
     assert (out / "deep.pgm").read_bytes() == b"kept"
     assert os.stat(out / "plain.pgm").st_mtime > 1
+
+
+def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client):
+    frame = pattern(30, 20, 5)
+    ordwell.write(ordwell.Image(frame), "whole.fts")   # 2880 header bytes, then 30 x 20 samples
+    data = (workdir / "whole.fts").read_bytes()
+    (workdir / "cut.fts").write_bytes(data[:2880 + 30 * 5 + 7])   # 5 whole rows, a part of the sixth
+    ordwell.write(ordwell.Image(pattern(512, 480, 6)), "whole.mtx")
+    (workdir / "cut.mtx").write_bytes((workdir / "whole.mtx").read_bytes()[:512 * 479])
+    told = {"cut.fts": "WARNING: cut.fts ends early: 15 rows are missing",
+            "cut.mtx": "WARNING: cut.mtx ends early: 1 rows are missing"}
+    for name, said in told.items():
+        status, _, err = run_cli("info", name, cwd=workdir)
+        assert status == 0 and err.splitlines() == [f"ordwell: {said}"]
+        with pytest.warns(ordwell.OrdwellWarning) as caught:
+            image = ordwell.read(name)
+        assert [str(w.message) for w in caught] == [said]
+    # The pixels the file holds are kept; the rest stay black.
+    assert np.array_equal(image.pixels[:479], ordwell.read("whole.mtx").pixels[:479])
+    assert not image.pixels[479].any()
+    with pytest.warns(ordwell.OrdwellWarning):
+        cut = ordwell.read("cut.fts").pixels
+    assert np.array_equal(cut[:5], frame[:5]) and np.array_equal(cut[5, :7], frame[5, :7]) and not cut[6:].any()
+    # Whole files say nothing.
+    for name in ("whole.fts", "whole.mtx"):
+        status, _, err = run_cli("info", name, cwd=workdir)
+        assert status == 0 and err == ""
+    report = batch.run("mirror", ["cut.fts", "whole.fts"], workdir / "out", strict=True, client=client)
+    assert report.failed == [("cut.fts", told["cut.fts"])] and report.done == ["whole.fts"]
+    status, out, err = run_cli("batch", "mirror", "--strict", "--workers", "1", "--out", workdir / "cli",
+                               "cut.mtx", "whole.mtx", cwd=workdir)
+    assert status == 1 and out.decode().startswith("1 done, 1 failed in ")
+    assert f"ordwell: cut.mtx: {told['cut.mtx']}" in err.splitlines()

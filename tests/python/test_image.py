@@ -197,3 +197,39 @@ def test_write_follows_no_link_another_user_planted_in_a_shared_folder(tmp_path)
         assert victim.read_bytes() == b"victim" and os.path.islink(link)
     finally:
         shutil.rmtree(shared)
+
+
+@pytest.mark.parametrize("ext", [".png", ".tif"])
+def test_gray_images_are_written_as_grayscale_and_palette_images_keep_their_palette(workdir, ext):
+    pil = pytest.importorskip("PIL.Image", reason="Pillow is not installed for /usr/bin/python3")
+    cv2 = pytest.importorskip("cv2", reason="OpenCV is not installed for /usr/bin/python3")
+    frame = pattern(37, 23, 3)
+    gray = ordwell.Image(frame)
+    # A gray ramp whose colour flag is set is a colour image that happens to be gray: it stays palette.
+    flagged = ordwell.Image(frame)
+    flagged.color = True
+    cases = [("gray" + ext, gray, "L"), ("palette" + ext, palette_image(37, 23, 3), "P"),
+             ("flagged" + ext, flagged, "P")]
+    for name, image, mode in cases:
+        ordwell.write(image, name)
+        with pil.open(name) as seen:
+            assert seen.mode == mode, name
+            assert np.array_equal(np.array(seen), frame), name
+        back = ordwell.read(name)
+        assert np.array_equal(back.pixels, frame) and bool(back.color) == (mode == "P"), name
+        assert np.array_equal(back.lut, image.lut), name
+    # OpenCV reads the gray file as one channel of the pixel values.
+    one = cv2.imread("gray" + ext, cv2.IMREAD_UNCHANGED)
+    assert one.shape == frame.shape and np.array_equal(one, frame)
+
+
+def test_mtx_of_another_size_is_written_with_a_warning(workdir):
+    frame = pattern(40, 30, 8)
+    ordwell.write(ordwell.Image(frame), "small.pgm")
+    ordwell.write(ordwell.Image(pattern(512, 480, 8)), "frame.pgm")
+    status, _, err = run_cli("convert", "small.pgm", "small.mtx", cwd=workdir)
+    assert status == 0
+    assert err.splitlines() == ["ordwell: WARNING: MTX files hold 512 x 480 frames: small.mtx will not read back as it is."]
+    assert (workdir / "small.mtx").read_bytes() == frame.tobytes()   # the rows as they stand, no header
+    status, _, err = run_cli("convert", "frame.pgm", "frame.mtx", cwd=workdir)
+    assert status == 0 and err == ""
