@@ -323,13 +323,6 @@ void WarnReduced(Status& status, const Layout& l)
     ReaderWarning(status, text.c_str());
 }
 
-void WarnMissing(Status& status, const char* name, uint32_t missing)
-{
-    if (missing == 0) return;
-    const std::string text = std::string(name) + " ends early: " + std::to_string(missing) + " rows are missing";
-    ReaderWarning(status, text.c_str());
-}
-
 // What a direct read gives when libtiff fails part way.
 enum class Read { DONE, FAILED };
 
@@ -395,7 +388,7 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
         for (int i = 0; i < IMAGE_COLORS; ++i) im->lut[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
     }
     WarnReduced(status, l);
-    WarnMissing(status, name, missing);
+    ShortFileWarning(status, name, missing);
     return Read::DONE;
 }
 
@@ -429,7 +422,7 @@ Read DecodeRGB(TIFF* tif, const MemoryFile& m, const char* name, uint32_t fileWi
     int64_t cutWidth = fileWidth, cutHeight = fileHeight;
     CutToImageSize(cutWidth, cutHeight, status, maxSide);
     WarnReduced(status, l);
-    WarnMissing(status, name, missing);
+    ShortFileWarning(status, name, missing);
     h = TrueColourToImage(rgb.data(), (int)width, (int)height, (size_t)width * 3, status);
     return Read::DONE;
 }
@@ -483,10 +476,11 @@ bool TiffMagic(const uint8_t* data, size_t size)
     return data && size >= 8 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'));
 }
 
-// The file behind m, its magic already seen, named name in every message.
+// The file behind m, its magic already seen, named name in every message
+// (a decode from memory has none, and says nothing of missing rows).
 HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t maxSide)
 {
-    TIFF* tif = OpenMemory(m, name, "rm");
+    TIFF* tif = OpenMemory(m, name ? name : "TIFF data", "rm");
     if (!tif) return m.error.empty() ? Refuse(status, "Not a valid TIFF file!") : Damaged(m, status);
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;

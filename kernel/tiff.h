@@ -20,9 +20,9 @@
 
 // 0 after its error box.
 HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-// name stands for the file in messages.
+// name stands for the file in messages; without one, missing rows are not announced.
 HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
-                  const char* name = "TIFF data");
+                  const char* name = nullptr);
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).
