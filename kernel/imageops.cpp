@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -131,16 +130,6 @@ void ImageHistogram(HIMAGE image, const IRECT* rect, bool smooth, int32_t counts
     tables.smooth = smooth ? 1 : 0;
     GetHistogram(image, rect, tables, nullptr, threads);
     std::copy(tables.histogram, tables.histogram + HISTO_BINS, counts);
-}
-
-bool CheckMapRequest(const MapRequest& q, Status& status)
-{
-    if (!q.equalize && !(0 <= q.low && q.low < q.high && q.high <= 255))
-        return status.Fail(StatusCode::BAD_ARGUMENT, "map", "--stretch must be LO,HI with 0 <= LO < HI <= 255", KB_OK);
-    // The range SetGamma takes; outside it the desktop silently does nothing.
-    if (q.gamma && !(std::isfinite(q.gammaValue) && (double)q.gammaValue <= 1.0 && (double)q.gammaValue >= 0.2))
-        return status.Fail(StatusCode::BAD_ARGUMENT, "map", "--gamma must be a number from 0.2 to 1.0", KB_OK);
-    return true;
 }
 
 bool MapImage(HIMAGE image, const MapRequest& q, Status& status, int threads)

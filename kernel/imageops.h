@@ -63,9 +63,6 @@ struct MapRequest {
     const char* lutFile = nullptr;   // the file LUT; nullptr: the gray ramp
     bool apply = false;
 };
-// Checks the request's values as the command line's options do: false with a
-// BAD_ARGUMENT notice (caption "map", the option's rule as text).
-bool CheckMapRequest(const MapRequest& request, Status& status);
 // Builds the tables on image, in place, in tables of its own: without apply
 // the pixels stay and lut[i] = file LUT[m(i)]; with apply the pixels become
 // m(p), lut the file LUT and gamma the requested one. False when the LUT file

@@ -122,34 +122,9 @@ TEST(OperationStatus, EachFamilyGivesItsCodeAndNotices)
     DestroyImage(src);
 }
 
-TEST(OperationStatus, MapAndProfileNameTheArgumentOrTheFile)
+TEST(OperationStatus, MapAndProfileNameTheFileOrThePoint)
 {
     ScratchDir dir;
-    const struct {
-        MapRequest request;
-        const char* text;  // nullptr: the request is good
-    } checks[] = {
-        {MapRequest{}, nullptr},
-        {MapRequest{10, 10}, "--stretch must be LO,HI with 0 <= LO < HI <= 255"},
-        {MapRequest{-1, 20}, "--stretch must be LO,HI with 0 <= LO < HI <= 255"},
-        {MapRequest{10, 10, true}, nullptr},  // equalizing takes no levels
-        {MapRequest{0, 255, false, true, 1.5f}, "--gamma must be a number from 0.2 to 1.0"},
-        {MapRequest{0, 255, false, true, NAN}, "--gamma must be a number from 0.2 to 1.0"},
-        {MapRequest{0, 255, false, true, 0.2f}, nullptr},
-    };
-    for (const auto& c : checks) {
-        Status st;
-        EXPECT_EQ(CheckMapRequest(c.request, st), c.text == nullptr) << (c.text ? c.text : "good");
-        if (!c.text) {
-            EXPECT_TRUE(st.ok() && st.notices.empty());
-            continue;
-        }
-        EXPECT_EQ(st.code, StatusCode::BAD_ARGUMENT);
-        ASSERT_NE(st.Failure(), nullptr);
-        EXPECT_EQ(st.Failure()->caption, "map");
-        EXPECT_EQ(st.Failure()->text, c.text);
-    }
-
     // A LUT file that does not open: the reason as the code, the file named,
     // and the image as it was.
     const HIMAGE im = Random(8, 6, 4);
