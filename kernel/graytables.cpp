@@ -400,22 +400,6 @@ int ScanNumber(FILE* f, int32_t* value)
     return 1;
 }
 
-// Why a file would not open, as a status code.
-StatusCode OpenFailure(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return StatusCode::NO_ACCESS;
-    case EISDIR:
-        return StatusCode::IS_DIRECTORY;
-    case EINVAL:  // OpenRegularStream's answer for anything but a regular file
-        return StatusCode::NOT_REGULAR;
-    default:
-        return StatusCode::NOT_FOUND;
-    }
-}
-
 }  // namespace
 
 int16_t LoadLUT(const char* path, GrayTables& tables, Status& status)
@@ -423,7 +407,7 @@ int16_t LoadLUT(const char* path, GrayTables& tables, Status& status)
     errno = ENOENT;
     FILE* f = path ? OpenRegularStream(path, "r") : nullptr;
     if (!f) {
-        status.Fail(OpenFailure(errno), "ERROR", "Unable to open LUT file!", KB_OK | KB_ICONEXCLAMATION);
+        status.Fail(OpenFailureCode(errno), "ERROR", "Unable to open LUT file!", KB_OK | KB_ICONEXCLAMATION);
         return 0;
     }
     int16_t attempts = 0;

@@ -16,27 +16,6 @@ inline HIMAGE Refuse(Status& status, const char* text, StatusCode code = StatusC
     return 0;
 }
 
-// What errno says of a file that would not open.
-inline StatusCode OpenFailureCode(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return StatusCode::NOT_FOUND;
-    case EISDIR:
-        return StatusCode::IS_DIRECTORY;
-    case EINVAL:  // OpenRegularFile's word for a device, a pipe, a socket
-    case ENXIO:
-        return StatusCode::NOT_REGULAR;
-    case ENOMEM:
-        return StatusCode::NO_MEMORY;
-    default:
-        return StatusCode::NO_ACCESS;
-    }
-}
-
 // "Unable to open input file!" for a file that would not open, its code from errno.
 inline HIMAGE RefuseOpen(Status& status)
 {

@@ -14,6 +14,7 @@
 #pragma once
 #include "kernel/report.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,27 @@ struct Status {
         other.notices.clear();
     }
 };
+
+// What errno says of a file that would not open.
+inline StatusCode OpenFailureCode(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return StatusCode::NOT_FOUND;
+    case EISDIR:
+        return StatusCode::IS_DIRECTORY;
+    case EINVAL:  // OpenRegularFile's word for a device, a pipe, a socket
+    case ENXIO:
+        return StatusCode::NOT_REGULAR;
+    case ENOMEM:
+        return StatusCode::NO_MEMORY;
+    default:
+        return StatusCode::NO_ACCESS;
+    }
+}
 
 // The short name of a code, for logs and Python ("damaged", "no-memory", ...).
 inline const char* StatusName(StatusCode code)
