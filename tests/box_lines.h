@@ -1,6 +1,8 @@
 // What a headless window system showed: it prints each message box as a
 // "box: CAPTION: TEXT" line on standard output, which a test captures.
 #pragma once
+#include "platform/win16.h"
+
 #include <string>
 #include <vector>
 
@@ -17,4 +19,13 @@ inline std::vector<std::string> BoxLines(const std::string& out)
         at = end + 1;
     }
     return boxes;
+}
+
+// Starts a headless window system with no script, whose boxes print as above.
+inline bool StartHeadlessBoxes()
+{
+    PLATFORMOPTIONS options;
+    options.headless = TRUE;
+    options.scriptText = "";
+    return PlatformStart(&options);
 }

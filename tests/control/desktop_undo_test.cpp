@@ -21,13 +21,7 @@ const KernelAllocator failing = {Alloc, Release};
 
 struct UndoSlot : testing::Test {
     // The slot's boxes are the window system's: a headless one prints them.
-    static void SetUpTestSuite()
-    {
-        PLATFORMOPTIONS options;
-        options.headless = TRUE;
-        options.scriptText = "";
-        ASSERT_TRUE(PlatformStart(&options));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(StartHeadlessBoxes()); }
     static void TearDownTestSuite() { PlatformStop(); }
     void TearDown() override
     {

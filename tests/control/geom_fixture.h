@@ -40,10 +40,7 @@ struct ImageMenu : testing::Test {
 
     static void SetUpTestSuite()
     {
-        PLATFORMOPTIONS options;
-        options.headless = TRUE;
-        options.scriptText = "";
-        ASSERT_TRUE(PlatformStart(&options));
+        ASSERT_TRUE(StartHeadlessBoxes());
         const HINSTANCE instance = PlatformInstance();
         RegisterGeomResources(instance);
         RegisterFrameResources(instance);

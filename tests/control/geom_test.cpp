@@ -16,13 +16,7 @@ namespace {
 // The runs show what the kernel said as the window system's boxes: a
 // headless one prints them.
 struct GeomRun : testing::Test {
-    static void SetUpTestSuite()
-    {
-        PLATFORMOPTIONS options;
-        options.headless = TRUE;
-        options.scriptText = "";
-        ASSERT_TRUE(PlatformStart(&options));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(StartHeadlessBoxes()); }
     static void TearDownTestSuite() { PlatformStop(); }
 };
 

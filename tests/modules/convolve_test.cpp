@@ -183,10 +183,7 @@ TEST(ConvolveRun, NoMemoryForTheTargetStartsNothing)
             return true;
         }};
     // The failure is shown as the window system's box: a headless one prints it.
-    PLATFORMOPTIONS options;
-    options.headless = TRUE;
-    options.scriptText = "";
-    ASSERT_TRUE(PlatformStart(&options));
+    ASSERT_TRUE(StartHeadlessBoxes());
     SetKernelAllocator(&failing);
     CONVRUN run;
     testing::internal::CaptureStdout();
