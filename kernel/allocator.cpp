@@ -5,6 +5,12 @@
 // fresh 1 MiB block page by page costs more than most commands take. Each
 // pixel block carries a header that says how it was obtained. The allocator
 // keeps nothing between calls, so any thread may allocate and release.
+//
+// A block its caller writes whole (an operation's result) comes from the C
+// heap uncleared: a fresh mapping is cleared by the system page by page,
+// which for combine costs twice the operation, while the C library hands the
+// same memory back from one call to the next (as numpy's arrays get theirs).
+// Blocks past what the C library keeps in its heap take the mapping.
 #include "kernel/allocator.h"
 
 #include <cstdlib>
@@ -32,6 +38,13 @@ constexpr size_t BLOCK_HEADER = 64;
 constexpr size_t LARGE_BLOCK = 256 * 1024;
 constexpr uint64_t MAGIC_HEAP = 0x4F5244484541500Aull;
 constexpr uint64_t MAGIC_MAP = 0x4F52444D4150500Aull;
+// glibc keeps freed blocks up to this size in its heap for the next request
+// (its largest dynamic mmap threshold on 64-bit systems); it maps larger ones
+// afresh each time, where a huge-page mapping of ours does better.
+constexpr size_t HEAP_REUSE_MAX = 32 * 1024 * 1024;
+// From here on a heap block's whole huge pages are offered to the system's
+// transparent huge pages, as numpy does for its arrays.
+constexpr size_t HEAP_HUGE_MIN = 4 * 1024 * 1024;
 
 struct BlockHeader {
     uint64_t magic;
@@ -56,6 +69,25 @@ void* DefaultAlloc(KernelHeap heap, size_t bytes)
     return p + BLOCK_HEADER;
 }
 
+void* DefaultAllocUncleared(size_t bytes)
+{
+    if (bytes + 2 * BLOCK_HEADER > HEAP_REUSE_MAX) return DefaultAlloc(HEAP_GLOBAL, bytes);
+    // The pixels start on a cache line, as a mapping's do, so whole rows of
+    // a width of 64 are whole lines; the header is in the line before.
+    uint8_t* p = (uint8_t*)std::malloc(bytes + 2 * BLOCK_HEADER);
+    if (!p) return nullptr;
+    uint8_t* pixels = (uint8_t*)(((uintptr_t)p + 2 * BLOCK_HEADER - 1) & ~(uintptr_t)(BLOCK_HEADER - 1));
+#ifdef MADV_HUGEPAGE
+    if (bytes >= HEAP_HUGE_MIN) {
+        const uintptr_t start = ((uintptr_t)p + HUGE_PAGE - 1) & ~(uintptr_t)(HUGE_PAGE - 1);
+        const uintptr_t end = ((uintptr_t)pixels + bytes) & ~(uintptr_t)(HUGE_PAGE - 1);
+        if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
+    }
+#endif
+    *(BlockHeader*)(pixels - BLOCK_HEADER) = BlockHeader{MAGIC_HEAP, p, 0};
+    return pixels;
+}
+
 bool DefaultRelease(KernelHeap heap, void* block)
 {
     if (heap == HEAP_LOCAL) {
@@ -70,4 +102,4 @@ bool DefaultRelease(KernelHeap heap, void* block)
 
 }  // namespace
 
-const KernelAllocator g_defaultAllocator{DefaultAlloc, DefaultRelease};
+const KernelAllocator g_defaultAllocator{DefaultAlloc, DefaultRelease, DefaultAllocUncleared};

@@ -16,5 +16,6 @@ constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
 uint8_t* MapHugeAligned(size_t length);
 
 // Records from the C heap; pixel blocks of a quarter megabyte and more in
-// huge-page mappings, the rest from the C heap. Zero-filled.
+// huge-page mappings, the rest from the C heap. Zero-filled, except the
+// uncleared blocks, which come from the C heap up to 32 MiB.
 extern const KernelAllocator g_defaultAllocator;

@@ -1,6 +1,7 @@
-// Frame to Frame combining: whole rows of the common top-left part, sixteen
-// pixels at a time. Add and subtract wrap; nothing saturates and no colour
-// table is consulted.
+// Frame to Frame combining: whole rows of the common top-left part, 32
+// pixels at a time with AVX2 where the processor has it and 16 with SSE2
+// otherwise. Add and subtract wrap; nothing saturates and no colour table is
+// consulted.
 #include "kernel/frameop.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FRAME_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -61,24 +66,117 @@ inline __m128i Combine16(int op, __m128i a, __m128i b)
 }
 #endif
 
+// A row of n pixels. Rows of a whole step or more end with one step that
+// overlaps the one before it instead of going pixel by pixel: the result is
+// a block of its own, so computing a few pixels twice gives them again.
 template <int op>
 void CombineRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
 {
     int x = 0;
 #if defined(__SSE2__)
-    for (; x + 16 <= n; x += 16)
-        _mm_storeu_si128((__m128i*)(out + x), Combine16(op, _mm_loadu_si128((const __m128i*)(a + x)),
-                                                        _mm_loadu_si128((const __m128i*)(b + x))));
+    constexpr int N = 16;
+    auto step = [&](int at) {
+        _mm_storeu_si128((__m128i*)(out + at), Combine16(op, _mm_loadu_si128((const __m128i*)(a + at)),
+                                                         _mm_loadu_si128((const __m128i*)(b + at))));
+    };
+    if (n >= N) {
+        for (; x + N <= n; x += N) step(x);
+        if (x < n) step(n - N);
+        return;
+    }
 #endif
     for (; x < n; ++x) out[x] = Combine(op, a[x], b[x]);
 }
+
+#if defined(FRAME_AVX2)
+template <int op>
+__attribute__((target("avx2"))) inline __m256i Combine32(__m256i a, __m256i b)
+{
+    switch (op) {
+    case FRAME_ADD:
+        return _mm256_add_epi8(a, b);
+    case FRAME_SUB:
+        return _mm256_sub_epi8(a, b);
+    case FRAME_MIN:
+        return _mm256_min_epu8(a, b);
+    case FRAME_MAX:
+        return _mm256_max_epu8(a, b);
+    case FRAME_AND:
+        return _mm256_and_si256(a, b);
+    case FRAME_OR:
+        return _mm256_or_si256(a, b);
+    default:
+        return _mm256_xor_si256(a, b);
+    }
+}
+
+template <int op>
+__attribute__((target("avx2"))) inline void Step32(const uint8_t* a, const uint8_t* b, uint8_t* out, int at)
+{
+    _mm256_storeu_si256((__m256i*)(out + at), Combine32<op>(_mm256_loadu_si256((const __m256i*)(a + at)),
+                                                            _mm256_loadu_si256((const __m256i*)(b + at))));
+}
+
+// CombineRow 32 pixels a step, two steps a turn; rows shorter than a step
+// take the SSE2 row.
+template <int op>
+__attribute__((target("avx2"))) void CombineRowAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
+{
+    constexpr int N = 32;
+    if (n < N) return CombineRow<op>(a, b, out, n);
+    int x = 0;
+    for (; x + 2 * N <= n; x += 2 * N) {
+        Step32<op>(a, b, out, x);
+        Step32<op>(a, b, out, x + N);
+    }
+    if (x + N <= n) {
+        Step32<op>(a, b, out, x);
+        x += N;
+    }
+    if (x < n) Step32<op>(a, b, out, n - N);
+}
+#endif
 
 using RowFn = void (*)(const uint8_t*, const uint8_t*, uint8_t*, int);
 constexpr RowFn kRows[FRAME_OP_COUNT] = {CombineRow<FRAME_ADD>, CombineRow<FRAME_SUB>, CombineRow<FRAME_MIN>,
                                          CombineRow<FRAME_MAX>, CombineRow<FRAME_AND>, CombineRow<FRAME_OR>,
                                          CombineRow<FRAME_XOR>};
+#if defined(FRAME_AVX2)
+constexpr RowFn kRowsAvx2[FRAME_OP_COUNT] = {
+    CombineRowAvx2<FRAME_ADD>, CombineRowAvx2<FRAME_SUB>, CombineRowAvx2<FRAME_MIN>, CombineRowAvx2<FRAME_MAX>,
+    CombineRowAvx2<FRAME_AND>, CombineRowAvx2<FRAME_OR>,  CombineRowAvx2<FRAME_XOR>};
+#endif
+
+RowFn RowFor(int16_t operation, bool avx2)
+{
+#if defined(FRAME_AVX2)
+    if (avx2) return kRowsAvx2[operation - 1];
+#endif
+    (void)avx2;
+    return kRows[operation - 1];
+}
+
+// A pixel of combining costs about a sixteenth of a pixel of the 3 x 3
+// operators that ParallelRows' band size is set for: a smaller frame is done
+// before threads would have started.
+constexpr int64_t WORK_PER_PIXEL_DIVISOR = 16;
 
 }  // namespace
+
+bool FrameOpHasAvx2()
+{
+#if defined(FRAME_AVX2)
+    // A test of the processor model the C runtime found at start-up.
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void FrameOpRow(int16_t operation, bool avx2, const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
+{
+    if (FrameOpName(operation) && n > 0) RowFor(operation, avx2 && FrameOpHasAvx2())(a, b, out, n);
+}
 
 const char* FrameOpName(int16_t operation)
 {
@@ -102,7 +200,7 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     const IMAGE* b = ImageRecord(destination);
     if (!a || !b || !FrameOpName(operation)) return status.Fail(StatusCode::BAD_ARGUMENT), 0;
     const int16_t width = std::min(a->width, b->width), height = std::min(a->height, b->height);
-    HIMAGE result = CreateTarget(width, height, status);
+    HIMAGE result = CreateTarget(width, height, status, IMAGE_SIDE_MAX, TARGET_WRITTEN);
     IMAGE* r = ImageRecord(result);
     if (!r) {
         status.Fail(StatusCode::NO_MEMORY, "", "Unable to create target image", KB_OK);
@@ -114,7 +212,7 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     uint8_t* pb = destination == source ? pa : LockImagePixels(destination);
     uint8_t* pr = LockImagePixels(result);
     if (pa && pb && pr) {
-        const RowFn row = kRows[operation - 1];
+        const RowFn row = RowFor(operation, FrameOpHasAvx2());
         ParallelRows(
             r->height, threads,
             [&](int64_t begin, int64_t end) {
@@ -122,7 +220,9 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
                     row(pa + PixelOffset(*a, 0, (int)y), pb + PixelOffset(*b, 0, (int)y),
                         pr + PixelOffset(*r, 0, (int)y), r->width);
             },
-            r->width);
+            std::max<int64_t>(1, r->width / WORK_PER_PIXEL_DIVISOR));
+    } else if (pr) {
+        std::memset(pr, 0, (size_t)r->stride * (size_t)r->height);  // made uncleared, and nothing to write
     }
     if (pr) UnlockImagePixels(result);
     if (pb && destination != source) UnlockImagePixels(destination);

@@ -31,3 +31,11 @@ int16_t FrameOpFromWord(const char* word);
 // BAD_ARGUMENT. The rows are split across threads (kernel/parallel.h; 0: the
 // default count), which gives the same pixels for every count.
 HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status& status, int threads = 0);
+
+// One row of n pixels, out[x] = operation(a[x], b[x]), out apart from a and b.
+// avx2 allows the AVX2 loop where the processor has it (FrameOpImage allows
+// it); tests also run the SSE2 loop that machines without it take. Nothing
+// for an operation outside 1 ... 7.
+void FrameOpRow(int16_t operation, bool avx2, const uint8_t* a, const uint8_t* b, uint8_t* out, int n);
+// Whether the processor has AVX2.
+bool FrameOpHasAvx2();

@@ -20,6 +20,7 @@
 #include "kernel/report.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -65,9 +66,10 @@ HandleTable g_blocks;
 
 const KernelAllocator& Allocator() { return *g_allocator.load(std::memory_order_acquire); }
 
-HPIXELS AllocPixels(int64_t bytes)
+HPIXELS AllocPixels(int64_t bytes, bool cleared)
 {
-    void* p = Allocator().alloc(HEAP_GLOBAL, (size_t)bytes);
+    const KernelAllocator& a = Allocator();
+    void* p = !cleared && a.allocUncleared ? a.allocUncleared((size_t)bytes) : a.alloc(HEAP_GLOBAL, (size_t)bytes);
     if (!p) return 0;
     HPIXELS h = g_blocks.Issue(p);
     if (!h) Allocator().release(HEAP_GLOBAL, p);
@@ -223,8 +225,9 @@ void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t max
 namespace {
 
 // The record and block for an image of im's size and stride; the record is
-// im itself, freed when the block cannot be had. 0 after the notice.
-HIMAGE IssueImage(IMAGE* im, Status& status)
+// im itself, freed when the block cannot be had. 0 after the notice. An
+// uncleared block has only its rows' tails past the width cleared.
+HIMAGE IssueImage(IMAGE* im, Status& status, bool cleared = true)
 {
     const int64_t bytes = (int64_t)im->stride * im->height;
     if (!PixelsFit(bytes)) {
@@ -233,7 +236,7 @@ HIMAGE IssueImage(IMAGE* im, Status& status)
                     KB_ICONEXCLAMATION);
         return 0;
     }
-    im->hPixels = AllocPixels(bytes);
+    im->hPixels = AllocPixels(bytes, cleared);
     HIMAGE h = im->hPixels ? g_images.Issue(im) : 0;
     if (!h) {
         FreePixels(im->hPixels);
@@ -241,12 +244,27 @@ HIMAGE IssueImage(IMAGE* im, Status& status)
         Allocator().release(HEAP_LOCAL, im);
         return 0;
     }
+    if (!cleared && im->stride > im->width) {
+        uint8_t* block = (uint8_t*)g_blocks.Get(im->hPixels);
+        for (int y = 0; y < im->height; ++y)
+            std::memset(block + (int64_t)y * im->stride + im->width, 0, (size_t)(im->stride - im->width));
+    }
     return h;
 }
 
-}  // namespace
+// A new image's tables: index i holds i, palette and lut the gray ramp.
+constexpr std::array<int16_t, IMAGE_COLORS> kIdentity = [] {
+    std::array<int16_t, IMAGE_COLORS> t{};
+    for (int i = 0; i < IMAGE_COLORS; ++i) t[(size_t)i] = (int16_t)i;
+    return t;
+}();
+constexpr std::array<PALENTRY, IMAGE_COLORS> kGrayRamp = [] {
+    std::array<PALENTRY, IMAGE_COLORS> t{};
+    for (int i = 0; i < IMAGE_COLORS; ++i) t[(size_t)i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+    return t;
+}();
 
-HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSide)
+HIMAGE MakeImage(int16_t width, int16_t height, Status& status, int16_t maxSide, bool cleared)
 {
     IMAGE* im = AllocRecord();
     if (!im) {
@@ -276,12 +294,24 @@ HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSid
     im->gamma = 0.5f;
     im->stride = StrideFor(width);
     im->rect = IRECT{0, 0, (int16_t)(width - 1), (int16_t)(height - 1)};
-    for (int i = 0; i < IMAGE_COLORS; ++i) {
-        im->index[i] = (int16_t)i;
-        im->palette[i] = PALENTRY{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
-        im->lut[i] = im->palette[i];
-    }
-    return IssueImage(im, status);
+    // Copied whole from constant tables: built entry by entry, byte by byte,
+    // they took as long as the rest of a small operation.
+    std::memcpy(im->index, kIdentity.data(), sizeof im->index);
+    std::memcpy(im->palette, kGrayRamp.data(), sizeof im->palette);
+    std::memcpy(im->lut, kGrayRamp.data(), sizeof im->lut);
+    return IssueImage(im, status, cleared);
+}
+
+}  // namespace
+
+HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSide)
+{
+    return MakeImage(width, height, status, maxSide, true);
+}
+
+HIMAGE CreateImageUncleared(int16_t width, int16_t height, Status& status, int16_t maxSide)
+{
+    return MakeImage(width, height, status, maxSide, false);
 }
 
 HIMAGE DestroyImage(HIMAGE image, Status* status)

@@ -55,9 +55,14 @@ enum KernelHeap { HEAP_LOCAL, HEAP_GLOBAL };  // records; pixel blocks
 struct KernelAllocator {
     void* (*alloc)(KernelHeap heap, size_t bytes);  // zero-filled, or nullptr
     bool (*release)(KernelHeap heap, void* block);  // false: the release failed
+    // A pixel block whose bytes are left as they are, for a result the caller
+    // writes whole; released by release(HEAP_GLOBAL, ...). nullptr: alloc's
+    // zero-filled block serves, so an allocator made of the two above works.
+    void* (*allocUncleared)(size_t bytes) = nullptr;
 };
 // nullptr restores the default (kernel/allocator.h: the C heap for records and
-// small blocks, 2 MiB-aligned mappings for large ones). Returns the previous one.
+// small blocks, 2 MiB-aligned mappings for large ones, and the C heap's reused
+// memory for uncleared blocks). Returns the previous one.
 const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator);
 
 // ---- Record and lifetime
@@ -67,6 +72,11 @@ const KernelAllocator* SetKernelAllocator(const KernelAllocator* allocator);
 // the memory the process may have before it is asked for: a frame that cannot
 // fit is NO_MEMORY ("Not enough memory"), as is an allocation that fails.
 HIMAGE CreateImage(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// CreateImage for a caller that writes every pixel of the image itself before
+// anyone else sees it (an operation's result): the pixels are not cleared
+// first, only the bytes past the width of each row are. Clearing a block that
+// is overwritten at once costs as much as the operation.
+HIMAGE CreateImageUncleared(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
 // Sides above maxSide cut to it, each with CreateImage's warning: for readers
 // whose files state sizes past 16 bits, before they create the image.
 void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);

@@ -29,6 +29,9 @@ int ParallelBands(int64_t rows, int threads, int64_t rowWork)
     if (rows <= 1) return 1;
     const int64_t work = rows * std::max<int64_t>(rowWork, 1);
     const int64_t worth = std::max<int64_t>(work / PARALLEL_MIN_BAND, 1);
+    // Finding the processor count reads a file of the system's: a call too
+    // small to share is not kept waiting for it.
+    if (worth == 1) return 1;
     return (int)std::min<int64_t>({(int64_t)ThreadCount(threads), worth, rows});
 }
 

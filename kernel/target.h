@@ -11,7 +11,11 @@
 // NO_MEMORY when it does not fit. Sides above maxSide are cut with
 // CreateImage's warnings; an operation's result is never larger than its
 // sources unless the operation says so (scale), so the default keeps it whole.
-inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_SIDE_MAX)
+// TARGET_WRITTEN: the caller writes every pixel itself, so the block is not
+// cleared first (CreateImageUncleared).
+enum TargetPixels { TARGET_CLEARED, TARGET_WRITTEN };
+inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status, int16_t maxSide = IMAGE_SIDE_MAX,
+                           TargetPixels pixels = TARGET_CLEARED)
 {
     if (width < 1 || height < 1) {
         // CreateImage's own notice, with the code of an operation's bad size.
@@ -19,7 +23,8 @@ inline HIMAGE CreateTarget(int16_t width, int16_t height, Status& status, int16_
         ImageMessage(status, text.c_str(), StatusCode::BAD_ARGUMENT);
         return 0;
     }
-    const HIMAGE result = CreateImage(width, height, status, maxSide);
+    const HIMAGE result = pixels == TARGET_WRITTEN ? CreateImageUncleared(width, height, status, maxSide)
+                                                   : CreateImage(width, height, status, maxSide);
     if (!result) status.Fail(StatusCode::NO_MEMORY);
     return result;
 }

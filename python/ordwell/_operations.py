@@ -26,7 +26,15 @@ def _function(row):
     signature = inspect.Signature(parameters)
     run, command, threaded = _kernel.run, row["command"], row["threads"]
 
+    positional = sum(1 for p in parameters if p.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD)
+    unset = tuple(p.default for p in parameters[positional:len(names)])   # the options not given
+
     def operation(*args, **kwargs):
+        if len(args) == positional and not kwargs:
+            # Every argument by position and no option: what binding would
+            # give, without its cost (as much as a small image's work).
+            values = args + unset
+            return run(command, values, 0) if threaded else run(command, values)
         bound = signature.bind(*args, **kwargs)
         bound.apply_defaults()
         values = tuple(bound.arguments[name] for name in names)

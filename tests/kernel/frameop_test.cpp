@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 using namespace ops_test;
 
@@ -88,6 +89,72 @@ TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
     EXPECT_EQ(Block(b), bBefore);
     DestroyImage(a);
     DestroyImage(b);
+}
+
+// Every operation on rows of every length from 1 to 200 (short of a vector
+// step, whole steps, and each tail after them), through the AVX2 loop and the
+// SSE2 loop machines without AVX2 take; a row starting at an odd address; and
+// no byte written past the row.
+TEST(FrameOp, RowsOfEveryLengthByBothLoops)
+{
+    std::mt19937 rng(7);
+    std::vector<uint8_t> a(260), b(260);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = (uint8_t)rng();
+        b[i] = (uint8_t)rng();
+    }
+    // Every pair of extremes somewhere in the rows.
+    const uint8_t edges[] = {0, 1, 127, 128, 254, 255};
+    for (size_t i = 0; i < 36; ++i) {
+        a[3 + i] = edges[i / 6];
+        b[3 + i] = edges[i % 6];
+    }
+    for (bool avx2 : {true, false})
+        for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op)
+            for (int n = 1; n <= 200; ++n)
+                for (size_t start : {0, 3}) {
+                    std::vector<uint8_t> out(n + 64, 0xA5);
+                    FrameOpRow(op, avx2, a.data() + start, b.data() + start, out.data() + start, n);
+                    for (int x = 0; x < n; ++x) {
+                        ASSERT_EQ(out[start + x], Rule(op, a[start + x], b[start + x]))
+                            << "op " << op << " avx2 " << avx2 << " n " << n << " x " << x;
+                    }
+                    for (size_t k = 0; k < out.size(); ++k) {
+                        if (k < start || k >= start + n) {
+                            ASSERT_EQ(out[k], 0xA5) << "op " << op << " avx2 " << avx2 << " n " << n << " byte " << k;
+                        }
+                    }
+                }
+}
+
+// The result's block is not cleared before the rows are written: the bytes
+// past the width of each row must still read 0, whatever the memory held
+// (heap memory of about the block's size filled with 0xFF and freed just
+// before, which the C library hands out again).
+TEST(FrameOp, RowTailsOfTheResultAreZero)
+{
+    Status st;
+    for (int width : {37, 1021, 4093}) {
+        HIMAGE a = Random(width, 300, 4), b = Random(width, 300, 5);
+        for (int round = 0; round < 3; ++round) {
+            const size_t bytes = (size_t)(width + 3) * 300 + 128;
+            void* dirty = malloc(bytes);
+            ASSERT_NE(dirty, nullptr);
+            memset(dirty, 0xFF, bytes);
+            free(dirty);
+            HIMAGE r = FrameOpImage(a, b, FRAME_OR, st);
+            const IMAGE* rr = ImageRecord(r);
+            ASSERT_NE(rr, nullptr);
+            const std::vector<uint8_t> block = Block(r);
+            for (int y = 0; y < rr->height; ++y) {
+                for (int x = rr->width; x < rr->stride; ++x)
+                    ASSERT_EQ(block[(size_t)y * rr->stride + x], 0) << width << " row " << y << " byte " << x;
+            }
+            DestroyImage(r);
+        }
+        DestroyImage(a);
+        DestroyImage(b);
+    }
 }
 
 TEST(FrameOp, SameImageOnBothSides)

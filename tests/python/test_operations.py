@@ -61,6 +61,25 @@ def test_image_operations_write_the_command_lines_bytes(inputs, words, call):
 
 
 COMBINE_CASES = ["add", "sub", "min", "max", "and", "or", "xor"]
+NUMPY_RULES = {"add": np.add, "sub": np.subtract, "min": np.minimum, "max": np.maximum,
+               "and": np.bitwise_and, "or": np.bitwise_or, "xor": np.bitwise_xor}
+
+
+@pytest.mark.parametrize("op", COMBINE_CASES)
+def test_combine_is_numpys_rule_on_the_common_part(op):
+    # uint8 arithmetic wraps as combine does. Widths short of a vector step,
+    # each side of one and of two, odd sizes on both sides, and one frame
+    # large enough to be split across threads.
+    rng = np.random.default_rng(COMBINE_CASES.index(op))
+    for (ha, wa), (hb, wb) in [((1, 1), (1, 1)), ((3, 15), (3, 17)), ((5, 33), (4, 31)), ((7, 63), (9, 65)),
+                               ((11, 97), (13, 129)), ((257, 1023), (255, 1025)), ((2051, 2053), (2049, 2055))]:
+        a = rng.integers(0, 256, (ha, wa), dtype=np.uint8)
+        b = rng.integers(0, 256, (hb, wb), dtype=np.uint8)
+        h, w = min(ha, hb), min(wa, wb)
+        want = NUMPY_RULES[op](a[:h, :w], b[:h, :w])
+        for threads in (0, 1):
+            got = ordwell.combine(op, ordwell.Image(a), b, threads=threads)
+            assert np.array_equal(np.asarray(got.pixels), want), (op, a.shape, b.shape, threads)
 
 
 @pytest.mark.parametrize("op", COMBINE_CASES)
