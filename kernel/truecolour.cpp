@@ -17,6 +17,11 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TRUECOLOUR_AVX2 1
+#include <immintrin.h>
+#endif
+
 void ReaderWarning(Status& status, const char* text) { status.Warn("WARNING", text, KB_OK | KB_ICONINFORMATION); }
 
 // libimagequant's OpenMP threads cost more than they give on a sample this
@@ -26,6 +31,16 @@ extern "C" void omp_set_num_threads(int) __attribute__((weak));
 namespace {
 
 constexpr size_t SAMPLE_PIXELS = 256 * 256;
+
+// A test of the processor model the C runtime found at start-up.
+bool HaveAvx2()
+{
+#if defined(TRUECOLOUR_AVX2)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 constexpr int QUANTIZE_SPEED = 8;
 
 bool AllGray(const uint8_t* rgb, int width, int height, size_t stride)
@@ -96,9 +111,16 @@ bool ExactColours(const uint8_t* rgb, IMAGE& im, uint8_t* block, size_t stride, 
 // the entry closest at its farthest), nearest first, so each pixel compares
 // only a few. Answers are remembered per colour as well: a photograph
 // repeats most of its colours.
+//
+// A cell's list is kept in groups of eight candidates, components side by
+// side, so the AVX2 search compares a group in one step; the last group is
+// filled up with copies of the list's last candidate, which change no
+// minimum. Both searches give the least key (distance, then index) over the
+// whole list: a group or candidate is skipped only when its least distance
+// from the cell already exceeds the best found.
 class Nearest {
 public:
-    Nearest(const uint8_t* palette, int count) : count_(count)
+    Nearest(const uint8_t* palette, int count, bool avx2) : count_(count), avx2_(avx2)
     {
         first_.fill(-1);
         for (int i = 0; i < count; ++i) entry_[i] = palette[3 * i] << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2];
@@ -126,20 +148,28 @@ public:
         return answer_[slot];
     }
 
+    static constexpr int LANES = 8;
+    struct Group {
+        int32_t r[LANES], g[LANES], b[LANES];
+        int32_t near[LANES];  // the least squared distance from the cell, shifted left 8
+        int32_t index[LANES];
+    };
+
 private:
     static constexpr size_t CELLS = 32 * 32 * 32;
     static constexpr int CACHE_BITS = 16;
     static constexpr size_t CACHE = (size_t)1 << CACHE_BITS;
     struct Candidate {
-        int32_t near;  // the least squared distance from the cell
+        int32_t near;
         uint8_t index;
     };
     int count_;
+    bool avx2_;
     int32_t entry_[256];
     int32_t near_[3][32][256], far_[3][32][256];
     std::array<int32_t, CELLS> first_;  // into pool_, -1: not listed yet
-    std::array<uint16_t, CELLS> size_{};
-    std::vector<Candidate> pool_;
+    std::array<uint16_t, CELLS> groups_{};
+    std::vector<Group> pool_;
     uint32_t key_[CACHE] = {};
     uint8_t answer_[CACHE] = {};
 
@@ -147,19 +177,26 @@ private:
     {
         const int cell = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
         if (first_[(size_t)cell] < 0) List(r >> 3, g >> 3, b >> 3, cell);
-        const Candidate* c = pool_.data() + first_[(size_t)cell];
-        const int n = size_[(size_t)cell];
+        const Group* c = pool_.data() + first_[(size_t)cell];
+        const int n = groups_[(size_t)cell];
+#if defined(TRUECOLOUR_AVX2)
+        if (avx2_) return SearchAvx2(c, n, r, g, b);
+#endif
         // Distance and index in one key, so the least key is the nearest
-        // entry with the lowest index; no candidate after one that is
-        // farther at its nearest than the best can win.
+        // entry with the lowest index.
         int best = INT32_MAX;
-        for (int k = 0; k < n && (c[k].near << 8) <= best; ++k) {
-            int e = entry_[c[k].index];
-            int dr = (e >> 16) - r, dg = ((e >> 8) & 0xFF) - g, db = (e & 0xFF) - b;
-            best = std::min(best, (dr * dr + dg * dg + db * db) << 8 | c[k].index);
-        }
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < LANES; ++j) {
+                if (c[k].near[j] > best) return (uint8_t)best;
+                int dr = c[k].r[j] - r, dg = c[k].g[j] - g, db = c[k].b[j] - b;
+                best = std::min(best, (dr * dr + dg * dg + db * db) << 8 | c[k].index[j]);
+            }
         return (uint8_t)best;
     }
+
+#if defined(TRUECOLOUR_AVX2)
+    static uint8_t SearchAvx2(const Group* c, int n, int r, int g, int b);
+#endif
 
     void List(int cr, int cg, int cb, int cell)
     {
@@ -169,16 +206,52 @@ private:
             nearest[i] = near_[0][cr][i] + near_[1][cg][i] + near_[2][cb][i];
             bound = std::min(bound, far_[0][cr][i] + far_[1][cg][i] + far_[2][cb][i]);
         }
-        const size_t from = pool_.size();
+        std::vector<Candidate> list;
+        list.reserve(256);
         for (int i = 0; i < count_; ++i)
-            if (nearest[i] <= bound) pool_.push_back(Candidate{nearest[i], (uint8_t)i});
-        std::sort(pool_.begin() + (long)from, pool_.end(), [](const Candidate& a, const Candidate& b) {
+            if (nearest[i] <= bound) list.push_back(Candidate{nearest[i], (uint8_t)i});
+        std::sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
             return a.near < b.near || (a.near == b.near && a.index < b.index);
         });
-        first_[(size_t)cell] = (int32_t)from;
-        size_[(size_t)cell] = (uint16_t)(pool_.size() - from);
+        const size_t groups = (list.size() + LANES - 1) / LANES;
+        first_[(size_t)cell] = (int32_t)pool_.size();
+        groups_[(size_t)cell] = (uint16_t)groups;
+        for (size_t k = 0; k < groups * LANES; ++k) {
+            if (k % LANES == 0) pool_.emplace_back();
+            const Candidate& e = list[std::min(k, list.size() - 1)];
+            Group& group = pool_.back();
+            const int j = (int)(k % LANES);
+            group.r[j] = entry_[e.index] >> 16;
+            group.g[j] = (entry_[e.index] >> 8) & 0xFF;
+            group.b[j] = entry_[e.index] & 0xFF;
+            group.near[j] = e.near << 8;
+            group.index[j] = e.index;
+        }
     }
 };
+
+#if defined(TRUECOLOUR_AVX2)
+__attribute__((target("avx2"))) uint8_t Nearest::SearchAvx2(const Group* c, int n, int r, int g, int b)
+{
+    const __m256i vr = _mm256_set1_epi32(r), vg = _mm256_set1_epi32(g), vb = _mm256_set1_epi32(b);
+    __m256i best = _mm256_set1_epi32(INT32_MAX);
+    int least = INT32_MAX;
+    for (int k = 0; k < n && c[k].near[0] <= least; ++k) {
+        const __m256i dr = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)c[k].r), vr);
+        const __m256i dg = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)c[k].g), vg);
+        const __m256i db = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)c[k].b), vb);
+        const __m256i d = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(dr, dr), _mm256_mullo_epi32(dg, dg)),
+                                           _mm256_mullo_epi32(db, db));
+        const __m256i key = _mm256_or_si256(_mm256_slli_epi32(d, 8), _mm256_loadu_si256((const __m256i*)c[k].index));
+        best = _mm256_min_epi32(best, key);
+        __m128i m = _mm_min_epi32(_mm256_castsi256_si128(best), _mm256_extracti128_si256(best, 1));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        least = _mm_cvtsi128_si32(m);
+    }
+    return (uint8_t)least;
+}
+#endif
 
 // The palette from libimagequant, over every pixel of a small picture and a
 // regular subsample of a large one (the palette of a million pixels costs
@@ -223,7 +296,7 @@ bool Quantize(const uint8_t* rgb, IMAGE& im, uint8_t* block, size_t stride, uint
     if (image) liq_image_destroy(image);
     liq_attr_destroy(attr);
     if (!ok) return false;
-    auto nearest = std::make_unique<Nearest>(palette, count);
+    auto nearest = std::make_unique<Nearest>(palette, count, HaveAvx2());
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = rgb + (size_t)y * stride;
         uint8_t* row = block + PixelOffset(im, 0, y);

@@ -77,3 +77,37 @@ TEST(TrueColour, GrayFewAndManyColours)
         DestroyImage(im);
     }
 }
+
+// Quantization maps every pixel to a nearest colour of the palette it made
+// (least squared distance): on a photograph-like picture, and on the same
+// under strong noise of its own in each channel, which lists candidates in
+// thousands of cells and leaves few answers to remember.
+TEST(TrueColour, EveryPixelTakesANearestEntry)
+{
+    const int w = 320, h = 240;
+    std::vector<uint8_t> photo = PhotoLike(w, h), noisy = photo;
+    uint32_t seed = 99;
+    for (uint8_t& s : noisy) {
+        seed = seed * 1103515245u + 12345u;
+        s = (uint8_t)std::clamp((int)s + (int)((seed >> 16) % 41) - 20, 0, 255);
+    }
+    for (const std::vector<uint8_t>* rgb : {&photo, &noisy}) {
+        ReportCapture cap;
+        HIMAGE im = TrueColourToImage(rgb->data(), w, h, (size_t)w * 3);
+        ASSERT_NE(im, 0);
+        const IMAGE* rec = ImageRecord(im);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &(*rgb)[((size_t)y * w + x) * 3];
+                auto distance = [&](const PALENTRY& e) {
+                    const int dr = e.red - p[0], dg = e.green - p[1], db = e.blue - p[2];
+                    return dr * dr + dg * dg + db * db;
+                };
+                int least = INT32_MAX;
+                for (const PALENTRY& e : rec->lut) least = std::min(least, distance(e));
+                ASSERT_EQ(distance(rec->lut[Px(im, x, y)]), least)
+                    << (rgb == &photo ? "photo" : "noisy") << " " << x << "," << y;
+            }
+        DestroyImage(im);
+    }
+}
