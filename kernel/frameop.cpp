@@ -156,6 +156,9 @@ RowFn RowFor(int16_t operation, bool avx2)
     return kRows[operation - 1];
 }
 
+// The longest run one row call takes (its count is an int).
+constexpr int64_t RUN_MAX = (int64_t)1 << 30;
+
 // A pixel of combining costs about a sixteenth of a pixel of the 3 x 3
 // operators that ParallelRows' band size is set for: a smaller frame is done
 // before threads would have started.
@@ -213,10 +216,22 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     uint8_t* pr = LockImagePixels(result);
     if (pa && pb && pr) {
         const RowFn row = RowFor(operation, FrameOpHasAvx2());
+        // Rows lie bottom-up in the blocks, so a band goes from its last row
+        // to its first to read and write memory forwards, as the processor
+        // fetches ahead best; three blocks whose rows have no tails make a
+        // band one run.
+        const bool whole = a->stride == r->width && b->stride == r->width && r->stride == r->width;
         ParallelRows(
             r->height, threads,
             [&](int64_t begin, int64_t end) {
-                for (int64_t y = begin; y < end; ++y)
+                if (whole) {
+                    const int64_t at = PixelOffset(*r, 0, (int)end - 1);
+                    const int64_t n = (end - begin) * r->width;
+                    for (int64_t done = 0; done < n; done += RUN_MAX)
+                        row(pa + at + done, pb + at + done, pr + at + done, (int)std::min<int64_t>(RUN_MAX, n - done));
+                    return;
+                }
+                for (int64_t y = end - 1; y >= begin; --y)
                     row(pa + PixelOffset(*a, 0, (int)y), pb + PixelOffset(*b, 0, (int)y),
                         pr + PixelOffset(*r, 0, (int)y), r->width);
             },

@@ -68,11 +68,13 @@ NUMPY_RULES = {"add": np.add, "sub": np.subtract, "min": np.minimum, "max": np.m
 @pytest.mark.parametrize("op", COMBINE_CASES)
 def test_combine_is_numpys_rule_on_the_common_part(op):
     # uint8 arithmetic wraps as combine does. Widths short of a vector step,
-    # each side of one and of two, odd sizes on both sides, and one frame
-    # large enough to be split across threads.
+    # each side of one and of two, odd sizes on both sides, frames of equal
+    # widths whose rows have no tails (combined as one run) beside one whose
+    # rows do, and frames large enough to be split across threads.
     rng = np.random.default_rng(COMBINE_CASES.index(op))
     for (ha, wa), (hb, wb) in [((1, 1), (1, 1)), ((3, 15), (3, 17)), ((5, 33), (4, 31)), ((7, 63), (9, 65)),
-                               ((11, 97), (13, 129)), ((257, 1023), (255, 1025)), ((2051, 2053), (2049, 2055))]:
+                               ((11, 97), (13, 129)), ((257, 1023), (255, 1025)), ((2051, 2053), (2049, 2055)),
+                               ((3, 32), (5, 32)), ((9, 128), (9, 132)), ((2048, 2048), (2049, 2048))]:
         a = rng.integers(0, 256, (ha, wa), dtype=np.uint8)
         b = rng.integers(0, 256, (hb, wb), dtype=np.uint8)
         h, w = min(ha, hb), min(wa, wb)
