@@ -225,10 +225,13 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
             r->height, threads,
             [&](int64_t begin, int64_t end) {
                 if (whole) {
-                    const int64_t at = PixelOffset(*r, 0, (int)end - 1);
+                    // Each block's own offset: the row numbers count from the top.
+                    const uint8_t* ra = pa + PixelOffset(*a, 0, (int)end - 1);
+                    const uint8_t* rb = pb + PixelOffset(*b, 0, (int)end - 1);
+                    uint8_t* rr = pr + PixelOffset(*r, 0, (int)end - 1);
                     const int64_t n = (end - begin) * r->width;
                     for (int64_t done = 0; done < n; done += RUN_MAX)
-                        row(pa + at + done, pb + at + done, pr + at + done, (int)std::min<int64_t>(RUN_MAX, n - done));
+                        row(ra + done, rb + done, rr + done, (int)std::min<int64_t>(RUN_MAX, n - done));
                     return;
                 }
                 for (int64_t y = end - 1; y >= begin; --y)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -64,31 +65,41 @@ TEST(FrameOp, HandWorkedPairs)
 TEST(FrameOp, CommonTopLeftPartOfDifferentSizes)
 {
     Status st;
-    HIMAGE a = Random(640, 480, 1), b = Random(320, 400, 2);
-    IMAGE* ar = ImageRecord(a);
-    strcpy(ar->name, "left.pcx");
-    ar->color = 1;
-    for (int i = 0; i < 256; ++i) ar->lut[i] = {1, 2, 3, 0};
-    const std::vector<uint8_t> aBefore = Block(a), bBefore = Block(b);
-    for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
-        HIMAGE r = FrameOpImage(a, b, op, st);
-        const IMAGE* rr = ImageRecord(r);
-        ASSERT_EQ(rr->width, 320);
-        ASSERT_EQ(rr->height, 400);
-        const std::vector<uint8_t> pa = Pixels(a), pb = Pixels(b), pr = Pixels(r);
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(pr[y * 320 + x], Rule(op, pa[y * 640 + x], pb[y * 320 + x])) << op << " " << x << "," << y;
-        // What CreateImage gives: the inputs' tables and flag are not taken.
-        EXPECT_EQ(rr->color, 0);
-        EXPECT_EQ(rr->lut[7].red, 7);
-        EXPECT_STREQ(rr->text, "No Comments");
-        DestroyImage(r);
+    // Wider and taller; equal widths without row tails (combined a band at a
+    // time as one run) under either height; equal widths with tails.
+    const struct {
+        int wa, ha, wb, hb;
+    } sizes[] = {{640, 480, 320, 400}, {256, 300, 256, 200}, {256, 200, 256, 300}, {255, 90, 255, 91}};
+    for (const auto& size : sizes) {
+        HIMAGE a = Random(size.wa, size.ha, 1), b = Random(size.wb, size.hb, 2);
+        const int w = std::min(size.wa, size.wb), h = std::min(size.ha, size.hb);
+        IMAGE* ar = ImageRecord(a);
+        strcpy(ar->name, "left.pcx");
+        ar->color = 1;
+        for (int i = 0; i < 256; ++i) ar->lut[i] = {1, 2, 3, 0};
+        const std::vector<uint8_t> aBefore = Block(a), bBefore = Block(b);
+        for (int16_t op = 1; op <= FRAME_OP_COUNT; ++op) {
+            HIMAGE r = FrameOpImage(a, b, op, st);
+            const IMAGE* rr = ImageRecord(r);
+            ASSERT_EQ(rr->width, w);
+            ASSERT_EQ(rr->height, h);
+            const std::vector<uint8_t> pa = Pixels(a), pb = Pixels(b), pr = Pixels(r);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(pr[y * w + x], Rule(op, pa[y * size.wa + x], pb[y * size.wb + x]))
+                        << size.wa << "x" << size.ha << " and " << size.wb << "x" << size.hb << " op " << op << " " << x
+                        << "," << y;
+            // What CreateImage gives: the inputs' tables and flag are not taken.
+            EXPECT_EQ(rr->color, 0);
+            EXPECT_EQ(rr->lut[7].red, 7);
+            EXPECT_STREQ(rr->text, "No Comments");
+            DestroyImage(r);
+        }
+        EXPECT_EQ(Block(a), aBefore);
+        EXPECT_EQ(Block(b), bBefore);
+        DestroyImage(a);
+        DestroyImage(b);
     }
-    EXPECT_EQ(Block(a), aBefore);
-    EXPECT_EQ(Block(b), bBefore);
-    DestroyImage(a);
-    DestroyImage(b);
 }
 
 // Every operation on rows of every length from 1 to 200 (short of a vector
