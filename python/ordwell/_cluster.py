@@ -1,4 +1,5 @@
-"""The local Dask cluster a batch starts when it is given no client.
+"""The local Dask cluster a batch starts when it is given no client, and the
+client of a scheduler it is given by address.
 
 Scheduler, nannies and workers listen on 127.0.0.1 only. Dask starts an HTTP
 server in the scheduler and in every worker whatever it is told (on 0.0.0.0,
@@ -13,6 +14,7 @@ import socket
 
 import dask
 from distributed import Client, Nanny, Scheduler, SpecCluster, Worker
+from distributed.comm.addressing import parse_address, parse_host_port
 from distributed.http.routing import RoutingApplication
 from distributed.system import MEMORY_LIMIT
 
@@ -83,14 +85,14 @@ def local_cluster(workers=None, threads=None, dashboard=False):
 CONNECT_SECONDS = 5
 
 
-def connect(address, timeout=CONNECT_SECONDS):
+def connect(address, timeout=None):
     """A Client of the scheduler at ``address``, or SchedulerUnreachable saying
-    why not within ``timeout`` seconds. A TCP address is tried first with a
-    plain connection, so a closed port or an unknown host is told at once
-    (Dask would keep trying until its time is up)."""
-    from distributed.comm.addressing import parse_address, parse_host_port
-
+    why not within ``timeout`` seconds (default CONNECT_SECONDS). A TCP address
+    is tried first with a plain connection, so a closed port or an unknown host
+    is told at once (Dask would keep trying until its time is up)."""
     from ordwell.batch import SchedulerUnreachable
+
+    timeout = timeout or CONNECT_SECONDS
 
     def unreachable(reason):
         return SchedulerUnreachable(f"cannot reach the Dask scheduler at {address}: {reason}")
