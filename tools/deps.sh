@@ -20,6 +20,7 @@ run_pkgs=(
   libimagequant-dev                                 # true colour to 256 colours
   python3-dev python3-numpy pybind11-dev            # the Python package (built by default)
   python3-dask python3-distributed                  # the batch command's cluster
+  python3-venv python3-pip python3-setuptools python3-wheel   # pip install . into a venv
 )
 # The tests: GoogleTest, the fuzzers' compiler, the Python package's tests, and
 # the programs the cross-checks compare with (each skipped when missing).
@@ -27,7 +28,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format-14
   python3 python3-pytest
-  python3-venv python3-pip python3-setuptools python3-wheel python3-build   # pip install . and wheels
+  python3-build                                     # the sdist and wheel (python3 -m build)
   imagemagick netpbm graphicsmagick python3-astropy python3-pil libtiff-tools
   xvfb xauth x11-apps xdotool
   desktop-file-utils man-db
