@@ -122,6 +122,10 @@ def test_build_gives_a_wheel_and_a_complete_sdist(tmp_path):
 
 
 def test_cmake_install_anywhere_runs_the_installed_batch(tmp_path):
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        folder = re.search(r"^ORDWELL_PYTHON_INSTALL_DIR:\w+=(.*)$", f.read(), re.MULTILINE)
+    if folder and os.path.isabs(folder.group(1)):
+        pytest.skip(f"the package is installed to {folder.group(1)}, outside any prefix")
     prefix = tmp_path / "prefix"
     run("cmake", "--install", BUILD, "--prefix", prefix)
     # The whole installation moved elsewhere still finds its package.
