@@ -68,7 +68,7 @@ def _value(text):
 
 def _parse(cards):
     values = {}
-    last = None  # the keyword of the card before, which a CONTINUE goes on
+    last = None  # the keyword of the string before, which a CONTINUE goes on
     for card in cards:
         keyword = card[:8].rstrip(" ")
         if keyword in COMMENTARY:
@@ -93,8 +93,10 @@ def _parse(cards):
             last = None
             continue  # no value: nothing to look up
         keyword = keyword.upper()
-        last = keyword if keyword not in values else None
-        if keyword not in values:  # the first card of a keyword holds its value
+        # Only a quoted string goes on in CONTINUE cards, and only the first
+        # card of a keyword holds its value.
+        last = keyword if keyword not in values and text.lstrip(" ").startswith("'") else None
+        if keyword not in values:
             values[keyword] = _value(text)
     return values
 
