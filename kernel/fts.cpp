@@ -41,6 +41,7 @@ extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutd
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -103,15 +104,28 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
     // cfitsio takes a Rice header's ZVAL1 and ZVAL2 as its block size and
     // sample width whatever their ZNAMEs say, and names compare without case.
     bool rice = RiceHeader(data, size, 0);
+    // Which of two cards of one keyword cfitsio takes depends on where its
+    // search of the header stands, so the tiles checked here could be other
+    // tiles than those it decodes: a compression keyword stated twice with
+    // two values is unsound. (Keyword, value) of the current header:
+    std::map<std::string, std::string> stated;
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
         if (std::memcmp(c, "XTENSION= ", 10) == 0) {
             std::memset(names, 0, sizeof names);
             rice = RiceHeader(data, size, at);
+            stated.clear();
         }
         if (c[0] != 'Z' || c[8] != '=') continue;
         char card[FITS_CARD + 1];
         Card(data, at, card);
+        {
+            const char* slash = std::strchr(card + 9, '/');
+            std::string key(card, 8), value(card + 9, slash ? (size_t)(slash - (card + 9)) : std::strlen(card + 9));
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            const auto [it, added] = stated.emplace(std::move(key), value);
+            if (!added && it->second != value) return false;
+        }
         const int n = card[5] >= '1' && card[5] <= '9' ? card[5] - '0' : 0;
         if (std::strncmp(card, "ZNAME", 5) == 0 && n) {
             const char* q = std::strchr(card + 9, '\'');
