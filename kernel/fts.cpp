@@ -540,11 +540,14 @@ bool InflatesWithin(const uint8_t* bytes, size_t n, size_t limit)
 // zero bytes where a code should end sends it reading far past the tile.
 bool RiceDecodesWithin(const uint8_t* c, size_t n, LONGLONG nx, int bytepix, int nblock)
 {
-    const int fsbits = bytepix == 1 ? 3 : bytepix == 2 ? 4 : 5;
-    const int fsmax = bytepix == 1 ? 6 : bytepix == 2 ? 14 : 25;
-    const int bbits = bytepix == 1 ? 8 : bytepix == 2 ? 16 : 32;
-    if (nblock < 1 || n < (size_t)bytepix + 1) return false;
-    uint64_t at = (uint64_t)bytepix * 8;  // past the first pixel's value, in bits
+    // cfitsio decodes 1 and 2-byte samples as such and every other width as
+    // 4 bytes, the first pixel's value included.
+    const int width = bytepix == 1 || bytepix == 2 ? bytepix : 4;
+    const int fsbits = width == 1 ? 3 : width == 2 ? 4 : 5;
+    const int fsmax = width == 1 ? 6 : width == 2 ? 14 : 25;
+    const int bbits = width * 8;
+    if (nblock < 1 || n < (size_t)width + 1) return false;
+    uint64_t at = (uint64_t)width * 8;  // past the first pixel's value, in bits
     const uint64_t end = (uint64_t)n * 8;
     auto bit = [&] { return (c[at >> 3] >> (7 - (at & 7))) & 1; };
     for (LONGLONG i = 0; i < nx;) {

@@ -80,8 +80,9 @@ def test_a_filtered_file_is_written_with_the_source_cards_and_a_history_card(wor
     assert run_cli("filter", "a.fits", "cli.fits", "median")[0] == 0
     image = ordwell.filter(ordwell.read("a.fits"), "median")
     ordwell.write(image, "py.fits")
+    assert run_cli("batch", "filter", "median", "--out", "batch", "a.fits")[0] == 0
     # Every front end's result is the same file.
-    assert open("cli.fits", "rb").read() == open("py.fits", "rb").read()
+    assert open("cli.fits", "rb").read() == open("py.fits", "rb").read() == open("batch/a.fits", "rb").read()
 
     with fits.open("py.fits") as f:
         f.verify("exception")
