@@ -159,10 +159,12 @@ RowFn RowFor(int16_t operation, bool avx2)
 // The longest run one row call takes (its count is an int).
 constexpr int64_t RUN_MAX = (int64_t)1 << 30;
 
-// A pixel of combining costs about a sixteenth of a pixel of the 3 x 3
-// operators that ParallelRows' band size is set for: a smaller frame is done
-// before threads would have started.
-constexpr int64_t WORK_PER_PIXEL_DIVISOR = 16;
+// A pixel of combining counts a 32nd of a pixel of the 3 x 3 operators that
+// ParallelRows' band size is set for, so a band is at least 4 million pixels:
+// a smaller frame is done before threads would have started, and a few
+// threads already take all the memory can give (more wait for it, and on a
+// busy machine for cores).
+constexpr int64_t WORK_PER_PIXEL_DIVISOR = 32;
 
 }  // namespace
 

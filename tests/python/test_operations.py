@@ -73,8 +73,8 @@ def test_combine_is_numpys_rule_on_the_common_part(op):
     # rows do, and frames large enough to be split across threads.
     rng = np.random.default_rng(COMBINE_CASES.index(op))
     for (ha, wa), (hb, wb) in [((1, 1), (1, 1)), ((3, 15), (3, 17)), ((5, 33), (4, 31)), ((7, 63), (9, 65)),
-                               ((11, 97), (13, 129)), ((257, 1023), (255, 1025)), ((2051, 2053), (2049, 2055)),
-                               ((3, 32), (5, 32)), ((9, 128), (9, 132)), ((2048, 2048), (2049, 2048))]:
+                               ((11, 97), (13, 129)), ((257, 1023), (255, 1025)), ((2901, 2917), (2899, 2915)),
+                               ((3, 32), (5, 32)), ((9, 128), (9, 132)), ((2912, 2912), (2913, 2912))]:
         a = rng.integers(0, 256, (ha, wa), dtype=np.uint8)
         b = rng.integers(0, 256, (hb, wb), dtype=np.uint8)
         h, w = min(ha, hb), min(wa, wb)
