@@ -6,6 +6,7 @@ OpenCV, numpy and GraphicsMagick doing the same work. Run by hand, never by
 the tests:
 
     ORDWELL_BINARY_DIR=build /usr/bin/python3 bench/peers.py [--rounds N] [--cli] [--cli-runs N]
+                                                            [--only tiff,fits,photo,combine]
 
 In process (the default part): Ordwell through its Python package, each
 peer through its own; in every round each contender of a row runs once, in
@@ -56,6 +57,11 @@ except ImportError:
 GM = shutil.which("gm", path="/usr/bin")
 MAGICK = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else None   # /usr/local/bin/convert is not ImageMagick
 ORDWELL_CLI = os.path.join(BUILD, "ordwell")
+ONLY = set()   # --only: the kinds of rows to run (tiff, fits, photo, combine); empty: all
+
+
+def wanted(kind):
+    return not ONLY or kind in ONLY
 
 
 # ---- Fixtures
@@ -191,7 +197,7 @@ def untimed(f, *args):
 def in_process(files, rounds):
     rows = []   # (row name, what the same work is, {contender: ms})
 
-    for side in (1024, 4096):
+    for side in (1024, 4096) if wanted("tiff") else ():
         n = rounds if side == 1024 else max(5, rounds // 4)
         for compression in (None, "tiff_lzw"):
             path = files[("tif", side, compression)]
@@ -201,30 +207,31 @@ def in_process(files, rounds):
             rows.append((f"gray TIFF {side}^2 {'LZW' if compression else 'uncompressed'}",
                          "read the file into an 8-bit frame", timed_rounds(c, n)))
 
-    if fits is not None:
+    if fits is not None and wanted("fits"):
         for side in (1024, 4096):
             path = files[("fits", side)]
             n = rounds if side == 1024 else max(5, rounds // 4)
             c = [("Ordwell", untimed(read_ordwell, path)), ("astropy+numpy", untimed(astropy_minmax, path))]
             rows.append((f"float32 FITS {side}^2", "read, map finite min..max onto 0-255 (NaN 0)", timed_rounds(c, n)))
 
-    path = files["photo"]
-    c = [("Ordwell", untimed(read_ordwell, path)), ("Pillow", untimed(pillow_quantize, path))]
-    if GM:
-        # gm's own command for it, which dithers: with +dither its tree takes
-        # seconds on a picture of this many colours.
-        c.append(("GraphicsMagick", gm_benchmark(["convert", path, "-colors", "256", "null:"], 3)))
-    rows.append(("RGB photo PNG 1024^2", "decode, reduce to 256 colours (Pillow: libimagequant, no dither)",
-                 timed_rounds(c, max(5, rounds // 2))))
-    # The decoding alone, so the quantization's share can be told apart.
-    c = [("Pillow", untimed(pillow_read, path))]
-    if cv2 is not None:
-        c.append(("OpenCV", untimed(cv2_read, path)))
-    if GM:
-        c.append(("GraphicsMagick", gm_benchmark(["convert", path, "null:"], 3)))
-    rows.append(("  (decode only)", "decode the PNG to RGB (no Ordwell call does only this)", timed_rounds(c, max(5, rounds // 2))))
+    if wanted("photo"):
+        path = files["photo"]
+        c = [("Ordwell", untimed(read_ordwell, path)), ("Pillow", untimed(pillow_quantize, path))]
+        if GM:
+            # gm's own command for it, which dithers: with +dither its tree takes
+            # seconds on a picture of this many colours.
+            c.append(("GraphicsMagick", gm_benchmark(["convert", path, "-colors", "256", "null:"], 3)))
+        rows.append(("RGB photo PNG 1024^2", "decode, reduce to 256 colours (Pillow: libimagequant, no dither)",
+                     timed_rounds(c, max(5, rounds // 2))))
+        # The decoding alone, so the quantization's share can be told apart.
+        c = [("Pillow", untimed(pillow_read, path))]
+        if cv2 is not None:
+            c.append(("OpenCV", untimed(cv2_read, path)))
+        if GM:
+            c.append(("GraphicsMagick", gm_benchmark(["convert", path, "null:"], 3)))
+        rows.append(("  (decode only)", "decode the PNG to RGB (no Ordwell call does only this)", timed_rounds(c, max(5, rounds // 2))))
 
-    for side in (1024, 4096):
+    for side in (1024, 4096) if wanted("combine") else ():
         x = np.asarray(Image.open(files[("a", side)]))
         y = np.asarray(Image.open(files[("b", side)]))
         a, b = ordwell.Image(x), ordwell.Image(y)
@@ -259,7 +266,7 @@ def cli(files, runs):
 
     o = lambda name: os.path.join(out_dir, name)   # noqa: E731
     for key, path in files.items():
-        if key[0] != "tif":
+        if key[0] != "tif" or not wanted("tiff"):
             continue
         c = [("Ordwell", [ORDWELL_CLI, "convert", path, o("o.pgm")], None),
              ("tifftopnm", ["/usr/bin/tifftopnm", path], o("n.pgm"))]
@@ -268,27 +275,29 @@ def cli(files, runs):
         if MAGICK:
             c.append(("ImageMagick", [MAGICK, path, o("m.pgm")], None))
         rows.append((f"gray TIFF {key[1]}^2 {'LZW' if key[2] else 'uncompressed'} to PGM", "read, write a PGM", procs(c)))
-    if ("fits", 1024) in files:
+    if ("fits", 1024) in files and wanted("fits"):
         path = files[("fits", 1024)]
         c = [("Ordwell", [ORDWELL_CLI, "convert", path, o("o.pgm")], None),
              ("fitstopnm", ["/usr/bin/fitstopnm", path], o("n.pgm"))]
         if GM:
             c.append(("GraphicsMagick", [GM, "convert", path, o("g.pgm")], None))
         rows.append(("float32 FITS 1024^2 to PGM", "read, map to the output's range, write", procs(c)))
-    c = [("Ordwell", [ORDWELL_CLI, "convert", files["photo"], o("o.png")], None)]
-    if GM:
-        c.append(("GraphicsMagick", [GM, "convert", files["photo"], "-colors", "256", o("g.png")], None))
-    if MAGICK:
-        c.append(("ImageMagick", [MAGICK, files["photo"], "-colors", "256", o("m.png")], None))
-    rows.append(("RGB photo PNG to 256-colour PNG", "decode, quantize (the peers dither), write a palette PNG",
-                 procs(c)))
-    a, b = files[("a", 1024)], files[("b", 1024)]
-    c = [("Ordwell", [ORDWELL_CLI, "combine", "add", a, b, o("o.pgm")], None)]
-    if GM:
-        c.append(("GraphicsMagick", [GM, "composite", "-compose", "add", b, a, o("g.pgm")], None))
-    if MAGICK:
-        c.append(("ImageMagick", [MAGICK, a, b, "-compose", "ModulusAdd", "-composite", o("m.pgm")], None))
-    rows.append(("combine add 1024^2", "read two PGMs, add modulo 256 (16-bit for the peers), write", procs(c)))
+    if wanted("photo"):
+        c = [("Ordwell", [ORDWELL_CLI, "convert", files["photo"], o("o.png")], None)]
+        if GM:
+            c.append(("GraphicsMagick", [GM, "convert", files["photo"], "-colors", "256", o("g.png")], None))
+        if MAGICK:
+            c.append(("ImageMagick", [MAGICK, files["photo"], "-colors", "256", o("m.png")], None))
+        rows.append(("RGB photo PNG to 256-colour PNG", "decode, quantize (the peers dither), write a palette PNG",
+                     procs(c)))
+    if wanted("combine"):
+        a, b = files[("a", 1024)], files[("b", 1024)]
+        c = [("Ordwell", [ORDWELL_CLI, "combine", "add", a, b, o("o.pgm")], None)]
+        if GM:
+            c.append(("GraphicsMagick", [GM, "composite", "-compose", "add", b, a, o("g.pgm")], None))
+        if MAGICK:
+            c.append(("ImageMagick", [MAGICK, a, b, "-compose", "ModulusAdd", "-composite", o("m.pgm")], None))
+        rows.append(("combine add 1024^2", "read two PGMs, add modulo 256 (16-bit for the peers), write", procs(c)))
     shutil.rmtree(out_dir, ignore_errors=True)
     return rows
 
@@ -313,6 +322,8 @@ def print_table(title, rows):
 def main(argv):
     rounds = int(argv[argv.index("--rounds") + 1]) if "--rounds" in argv else 21
     cli_runs = int(argv[argv.index("--cli-runs") + 1]) if "--cli-runs" in argv else 15
+    if "--only" in argv:
+        ONLY.update(argv[argv.index("--only") + 1].split(","))
     with tempfile.TemporaryDirectory() as d:
         files = make_fixtures(d)
         print_table(f"In process, medians of {rounds} rounds (4096^2 rows a quarter as many)", in_process(files, rounds))

@@ -89,6 +89,14 @@ void CombineRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
 }
 
 #if defined(FRAME_AVX2)
+// How far ahead the sources are asked for, and up to what size of result:
+// a frame up to the desktop's largest (1024 x 1024, whose three blocks fit
+// the processor's shared cache but not a core's own) is read from that cache
+// faster than the processor fetches ahead by itself (29 against 24 us); a
+// larger one comes from memory, where the requests only get in the way.
+constexpr int AHEAD = 1024;
+constexpr int64_t AHEAD_MAX_BYTES = 2 * 1024 * 1024;
+
 template <int op>
 __attribute__((target("avx2"))) inline __m256i Combine32(__m256i a, __m256i b)
 {
@@ -118,14 +126,19 @@ __attribute__((target("avx2"))) inline void Step32(const uint8_t* a, const uint8
 }
 
 // CombineRow 32 pixels a step, two steps a turn; rows shorter than a step
-// take the SSE2 row.
-template <int op>
+// take the SSE2 row. With `ahead`, each turn asks for the sources' bytes a
+// kilobyte on (a request past the end fetches nothing and never faults).
+template <int op, bool ahead>
 __attribute__((target("avx2"))) void CombineRowAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
 {
     constexpr int N = 32;
     if (n < N) return CombineRow<op>(a, b, out, n);
     int x = 0;
     for (; x + 2 * N <= n; x += 2 * N) {
+        if (ahead) {
+            _mm_prefetch((const char*)(a + x + AHEAD), _MM_HINT_T0);
+            _mm_prefetch((const char*)(b + x + AHEAD), _MM_HINT_T0);
+        }
         Step32<op>(a, b, out, x);
         Step32<op>(a, b, out, x + N);
     }
@@ -142,17 +155,22 @@ constexpr RowFn kRows[FRAME_OP_COUNT] = {CombineRow<FRAME_ADD>, CombineRow<FRAME
                                          CombineRow<FRAME_MAX>, CombineRow<FRAME_AND>, CombineRow<FRAME_OR>,
                                          CombineRow<FRAME_XOR>};
 #if defined(FRAME_AVX2)
-constexpr RowFn kRowsAvx2[FRAME_OP_COUNT] = {
-    CombineRowAvx2<FRAME_ADD>, CombineRowAvx2<FRAME_SUB>, CombineRowAvx2<FRAME_MIN>, CombineRowAvx2<FRAME_MAX>,
-    CombineRowAvx2<FRAME_AND>, CombineRowAvx2<FRAME_OR>,  CombineRowAvx2<FRAME_XOR>};
+template <bool ahead>
+constexpr RowFn kRowsAvx2[FRAME_OP_COUNT] = {CombineRowAvx2<FRAME_ADD, ahead>, CombineRowAvx2<FRAME_SUB, ahead>,
+                                             CombineRowAvx2<FRAME_MIN, ahead>, CombineRowAvx2<FRAME_MAX, ahead>,
+                                             CombineRowAvx2<FRAME_AND, ahead>, CombineRowAvx2<FRAME_OR, ahead>,
+                                             CombineRowAvx2<FRAME_XOR, ahead>};
 #endif
 
-RowFn RowFor(int16_t operation, bool avx2)
+// The row routine; `bytes` is the result's size, which decides whether the
+// AVX2 loop fetches ahead.
+RowFn RowFor(int16_t operation, bool avx2, int64_t bytes)
 {
 #if defined(FRAME_AVX2)
-    if (avx2) return kRowsAvx2[operation - 1];
+    if (avx2) return bytes <= AHEAD_MAX_BYTES ? kRowsAvx2<true>[operation - 1] : kRowsAvx2<false>[operation - 1];
 #endif
     (void)avx2;
+    (void)bytes;
     return kRows[operation - 1];
 }
 
@@ -180,7 +198,7 @@ bool FrameOpHasAvx2()
 
 void FrameOpRow(int16_t operation, bool avx2, const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
 {
-    if (FrameOpName(operation) && n > 0) RowFor(operation, avx2 && FrameOpHasAvx2())(a, b, out, n);
+    if (FrameOpName(operation) && n > 0) RowFor(operation, avx2 && FrameOpHasAvx2(), n)(a, b, out, n);
 }
 
 const char* FrameOpName(int16_t operation)
@@ -217,7 +235,7 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     uint8_t* pb = destination == source ? pa : LockImagePixels(destination);
     uint8_t* pr = LockImagePixels(result);
     if (pa && pb && pr) {
-        const RowFn row = RowFor(operation, FrameOpHasAvx2());
+        const RowFn row = RowFor(operation, FrameOpHasAvx2(), (int64_t)r->stride * r->height);
         // Rows lie bottom-up in the blocks, so a band goes from its last row
         // to its first to read and write memory forwards, as the processor
         // fetches ahead best; three blocks whose rows have no tails make a
