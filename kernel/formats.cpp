@@ -28,7 +28,7 @@ HIMAGE ReadPIC(const char* path, const ReadSettings&, Status& status) { return L
 HIMAGE ReadIMG(const char* path, const ReadSettings& s, Status& status) { return LoadIMG(path, status, s.maxSide); }
 HIMAGE ReadFTS(const char* path, const ReadSettings& s, Status& status)
 {
-    return LoadFTS(path, s.pshift, status, s.maxSide);
+    return LoadFTS(path, s.pshift, status, s.maxSide, s.limits);
 }
 HIMAGE ReadSBI(const char* path, const ReadSettings& s, Status& status)
 {

@@ -288,8 +288,16 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         for (size_t i = 0; i < cliReadOptionCount; ++i)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
         if (!option || keyword.find('-') != std::string::npos)
-            throw py::type_error("read() takes ext, header, width, height, bits, shift and max_side, not " + keyword);
-        options.push_back(Given{option, keyword, py::str(item.second).cast<std::string>()});
+            throw py::type_error("read() takes ext, header, width, height, bits, shift, max_side and limits, not " +
+                                 keyword);
+        std::string value = py::str(item.second).cast<std::string>();
+        // limits=(LO, HI) is the command line's LO,HI.
+        if (keyword == "limits" && (py::isinstance<py::tuple>(item.second) || py::isinstance<py::list>(item.second))) {
+            py::sequence pair = item.second.cast<py::sequence>();
+            value = pair.size() == 2 ? py::str(pair[0]).cast<std::string>() + "," + py::str(pair[1]).cast<std::string>()
+                                     : value;
+        }
+        options.push_back(Given{option, keyword, value});
     }
     // The readers keep nothing between calls and say everything in their
     // Status: reads run side by side.
@@ -309,7 +317,7 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         record = ImageRecord(read);
         return read;
     });
-    if (bad) throw py::value_error("bad value for " + bad->keyword + ": " + bad->value);
+    if (bad) throw py::value_error(CliBadValue(*bad->option, bad->keyword, bad->value));
     return Adopt(h, record, said);
 }
 
