@@ -280,8 +280,11 @@ const char* UnsafeCard(const char* card)
 }
 
 // nullptr once every header is mended; the reason when a card is refused.
-const char* MendHeaders(uint8_t* bytes, size_t size)
+// With mend false nothing is written: changed says whether a card would be
+// (the scan stops there), so a sound file is handed to cfitsio uncopied.
+const char* MendHeaders(uint8_t* bytes, size_t size, bool mend, bool& changed)
 {
+    changed = false;
     size_t at = 0;
     while (at < size) {
         long long bitpix = 0, naxis = 0, pcount = 0, gcount = 1, product = 1;
@@ -300,6 +303,8 @@ const char* MendHeaders(uint8_t* bytes, size_t size)
                 while (v < card + FITS_CARD && *v == ' ') ++v;
                 const bool quoted = v < card + FITS_CARD && *v == '\'';
                 if (v < card + FITS_CARD && (quoted ? NumericKey(card) : !PlainValue(card))) {
+                    changed = true;
+                    if (!mend) return nullptr;
                     // Neither text nor a number: the value is replaced by one
                     // character that is neither, so cfitsio still says so.
                     char* slash = (char*)std::memchr(card + 9, '/', FITS_CARD - 9);
@@ -424,14 +429,23 @@ public:
         // cfitsio reads whole 2880-byte records: a file cut inside its last
         // record is read padded with zeros to the record's end.
         const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
-        copy_.assign(padded, 0);
-        std::memcpy(copy_.data(), data, size);
-        refused = MendHeaders(copy_.data(), padded);
+        // A file of whole records whose headers need no mending is read where
+        // it lies (cfitsio opens it read-only); any other is copied first.
+        bool changed = false;
+        const uint8_t* bytes = data;
+        if (padded == size) refused = MendHeaders(const_cast<uint8_t*>(data), size, false, changed);
+        if (refused) return false;
+        if (padded != size || changed) {
+            copy_.assign(padded, 0);
+            std::memcpy(copy_.data(), data, size);
+            refused = MendHeaders(copy_.data(), padded, true, changed);
+            bytes = copy_.data();
+        }
         if (refused || !RegisterRegions()) return false;
-        // The copy's address makes the name: one of its own for each file
+        // The bytes' address makes the name: one of its own for each file
         // open at once (cfitsio shares the state of files opened under one name).
         char name[48];
-        std::snprintf(name, sizeof name, "ordwell://%016llx%016llx", (unsigned long long)(uintptr_t)copy_.data(),
+        std::snprintf(name, sizeof name, "ordwell://%016llx%016llx", (unsigned long long)(uintptr_t)bytes,
                       (unsigned long long)padded);
         int status = 0;
         if (fits_open_file(&f_, name, READONLY, &status)) f_ = nullptr;

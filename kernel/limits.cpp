@@ -9,6 +9,7 @@
 //   The map
 #include "kernel/limits.h"
 
+#include "kernel/limits_simd.h"
 #include "kernel/parallel.h"
 
 #include <algorithm>
@@ -175,6 +176,13 @@ void EachRow(const SampleRows& s, int64_t from, int64_t to, F&& f)
     }
 }
 
+// FITS's own floats, unscaled, on a processor the vector loops run on.
+bool FitsFloats(const SampleRows& s)
+{
+    return s.kind == SampleKind::F32 && s.bigEndian && s.underflowZero && s.scale == 1 && s.zero == 0 &&
+           limits_simd::Available();
+}
+
 // Bands of rows for the passes that can split, as the other whole-frame
 // operators take them: each band writes only its own rows or its own part.
 int Bands(const SampleRows& s) { return ParallelBands(s.height, 0, s.width); }
@@ -192,6 +200,14 @@ void MinMax(const SampleRows& s, double& lo, double& hi)
     std::vector<double> los((size_t)bands, std::numeric_limits<double>::infinity());
     std::vector<double> his((size_t)bands, -std::numeric_limits<double>::infinity());
     InBands(s, bands, [&](int band, int64_t from, int64_t to) {
+        if (FitsFloats(s)) {
+            float l = std::numeric_limits<float>::infinity(), h = -l;
+            for (int64_t y = from; y < to; ++y)
+                limits_simd::MinMaxF32BE(s.data + (size_t)y * s.rowBytes, s.width, l, h);
+            los[(size_t)band] = l;
+            his[(size_t)band] = h;
+            return;
+        }
         double l = los[(size_t)band], h = his[(size_t)band];
         EachRow(s, from, to, [&](const double* v, int64_t n) {
             for (int64_t i = 0; i < n; ++i) {
@@ -460,6 +476,11 @@ void MapToLimits(const SampleRows& s, double lo, double hi, uint8_t* out, ptrdif
     }
     const double lom = lo * m;
     InBands(s, Bands(s), [&](int, int64_t from, int64_t to) {
+        if (FitsFloats(s)) {
+            for (int64_t y = from; y < to; ++y)
+                limits_simd::MapF32BE(s.data + (size_t)y * s.rowBytes, s.width, m, lom, scale, out + y * outStride);
+            return;
+        }
         EachRow(s, from, to, [&, y = from](const double* v, int64_t n) mutable {
             MapRow(v, n, m, lom, scale, out + y++ * outStride);
         });
