@@ -11,6 +11,8 @@
 
 #include "kernel/limits_simd.h"
 #include "kernel/parallel.h"
+#include "kernel/refuse.h"
+#include "kernel/truecolour.h"
 
 #include <algorithm>
 #include <bit>
@@ -492,4 +494,41 @@ void MapSamples(const DisplayLimits& limits, const SampleRows& rows, uint8_t* ou
     double lo = 0, hi = 0;
     if (!FindLimits(limits, rows, lo, hi)) lo = hi = 0;
     MapToLimits(rows, lo, hi, out, outStride);
+}
+
+// ---- An image of samples
+
+HIMAGE SamplesToImage(const SampleRows& s, const DisplayLimits& limits, Status& status)
+{
+    if (s.width < 1 || s.height < 1 || s.width > IMAGE_SIDE_MAX || s.height > IMAGE_SIDE_MAX)
+        return Refuse(status, "An image has 1 to 32767 rows and columns", StatusCode::BAD_ARGUMENT);
+    HIMAGE h = CreateImage((int16_t)s.width, (int16_t)s.height, status, IMAGE_SIDE_MAX);
+    if (!h) return 0;
+    IMAGE* im = ImageRecord(h);
+    uint8_t* block = LockImagePixels(h);
+    if (!block) return h;
+    uint8_t* top = block + PixelOffset(*im, 0, 0);
+    const ptrdiff_t stride = -(ptrdiff_t)im->stride;
+    const bool sixteen = s.kind == SampleKind::U16 || s.kind == SampleKind::I16;
+    if (s.kind == SampleKind::U8) {
+        for (int64_t y = 0; y < s.height; ++y)
+            std::memcpy(top + y * stride, s.data + (size_t)y * s.rowBytes, (size_t)s.width);
+    } else if (sixteen && limits.mode == LimitsMode::AUTO) {
+        // The high byte of the 16-bit pattern, whichever its sign.
+        for (int64_t y = 0; y < s.height; ++y) {
+            const uint8_t* row = s.data + (size_t)y * s.rowBytes;
+            uint8_t* out = top + y * stride;
+            for (int64_t x = 0; x < s.width; ++x) out[x] = (uint8_t)(Load<uint16_t>(row + 2 * x, s.bigEndian) >> 8);
+        }
+    } else {
+        MapSamples(limits.mode == LimitsMode::AUTO ? DisplayLimits{LimitsMode::MINMAX} : limits, s, top, stride);
+    }
+    UnlockImagePixels(h);
+    if (s.kind == SampleKind::F32 || s.kind == SampleKind::F64) {
+        ReaderWarning(status, "float samples reduced to 8 bits");
+    } else if (s.kind != SampleKind::U8) {
+        const int bits = sixteen ? 16 : s.kind == SampleKind::I32 ? 32 : 64;
+        ReaderWarning(status, (std::to_string(bits) + "-bit samples reduced to 8 bits").c_str());
+    }
+    return h;
 }

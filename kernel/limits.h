@@ -13,6 +13,8 @@
 // Limits are found and applied on the physical values (FITS BSCALE and BZERO
 // applied) as doubles; not-a-number and infinities give 0.
 #pragma once
+#include "kernel/imageio.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,3 +72,13 @@ void MapToLimits(const SampleRows& rows, double lo, double hi, uint8_t* out, ptr
 
 // FindLimits then MapToLimits: the whole frame as those limits show it.
 void MapSamples(const DisplayLimits& limits, const SampleRows& rows, uint8_t* out, ptrdiff_t outStride);
+
+// ---- An image of samples (numpy arrays)
+
+// A gray image of rows by their kind: 8-bit samples exact; under `auto`
+// unsigned 16-bit by their high byte (as every 16-bit source), signed 16-bit
+// as FITS BITPIX 16 takes them (the bit pattern's high byte), wider integers
+// and floats minmax; other limits map every wide kind. One warning that the
+// samples were reduced ("N-bit samples reduced to 8 bits", "float samples
+// reduced to 8 bits"). 0, with status saying why, when no image is made.
+HIMAGE SamplesToImage(const SampleRows& rows, const DisplayLimits& limits, struct Status& status);
