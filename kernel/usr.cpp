@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 #include <sys/stat.h>
 
 // ---- Settings
@@ -66,7 +67,7 @@ bool LoadSettings(ReadSettings& settings, Status& status)
 // ---- Reader
 
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift, Status& status, int16_t maxSide, const char* name)
+                 int16_t shift, Status& status, int16_t maxSide, const char* name, const DisplayLimits& limits)
 {
     // The settings are typed by the user or read from a file: checked before
     // anything is made.
@@ -80,7 +81,28 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
     im->colors = 256;
     const int bytes = bits == 8 ? 1 : bits == 16 ? 2 : 0;
     uint8_t* block = LockImagePixels(h);
-    if (bytes && block) {
+    if (bytes == 2 && block && limits.mode != LimitsMode::AUTO) {
+        // 16-bit samples under the display limits: the values as they stand,
+        // a short file repeating the last one read as the shift rule does.
+        std::vector<uint16_t> samples((size_t)im->width * (size_t)im->height);
+        size_t pos = (size_t)header;
+        uint16_t last = 0;
+        const size_t excess = (size_t)(width - im->width) * 2;
+        for (int y = 0; y < im->height; ++y) {
+            for (int x = 0; x < im->width; ++x, pos += 2) {
+                if (pos + 2 <= size) last = (uint16_t)(data[pos] | data[pos + 1] << 8);
+                samples[(size_t)y * im->width + x] = last;
+            }
+            pos += excess;
+        }
+        SampleRows values;
+        values.data = (const uint8_t*)samples.data();
+        values.rowBytes = (size_t)im->width * 2;
+        values.width = im->width;
+        values.height = im->height;
+        values.kind = SampleKind::U16;
+        MapSamples(limits, values, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+    } else if (bytes && block) {
         size_t pos = (size_t)header;
         uint8_t last = 0;  // what a short file repeats: the last value read
         // A file row wider than the image is skipped past its excess, so every
@@ -109,7 +131,7 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
 }
 
 HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift,
-               Status& status, int16_t maxSide)
+               Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only, so a read-only file opens. Only the header and
@@ -118,7 +140,7 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
     const size_t frame = (size_t)std::max<int16_t>(header, 0) +
                          (size_t)std::max<int16_t>(width, 0) * (size_t)keptRows * (bits > 8 ? 2 : 1);
     if (LoadFileHead(path, frame, bytes) != FileLoad::Ok) return RefuseOpen(status);
-    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide, path);
+    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide, path, limits);
 }
 
 // ---- Writer
