@@ -358,7 +358,8 @@ std::string PythonStub()
         "import numpy as np\n"
         "import numpy.typing as npt\n\n"
         "from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning\n\n"
-        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n\n\n"
+        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n"
+        "Limits = str | tuple[float, float]\n\n\n"
         "class Image:\n"
         "    \"\"\"An 8-bit image: pixel values with a 256-entry display table.\"\"\"\n"
         "    pixels: npt.NDArray[np.uint8]\n"
@@ -369,7 +370,7 @@ std::string PythonStub()
         "    name: str\n"
         "    color: bool\n"
         "    gamma: float\n"
-        "    def __init__(self, pixels: npt.ArrayLike) -> None: ...\n"
+        "    def __init__(self, pixels: npt.ArrayLike, limits: Limits | None = None) -> None: ...\n"
         "    @property\n"
         "    def width(self) -> int: ...\n"
         "    @property\n"
@@ -379,7 +380,8 @@ std::string PythonStub()
         "    def copy(self) -> Image: ...\n\n\n"
         "ImageLike = Image | npt.NDArray[Any] | PathLike\n\n\n"
         "def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,\n"
-        "         height: int | None = None, bits: int | None = None, shift: int | None = None) -> Image: ...\n"
+        "         height: int | None = None, bits: int | None = None, shift: int | None = None,\n"
+        "         max_side: int | None = None, limits: Limits | None = None) -> Image: ...\n"
         "def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...\n";
     std::string all = "__all__ = [\"Image\", \"Error\", \"OrdwellWarning\", \"read\", \"write\"";
     for (size_t i = 0; i < operationCount; ++i) {

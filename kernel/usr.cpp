@@ -10,9 +10,11 @@
 #include "kernel/safesave.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 #include <sys/stat.h>
@@ -54,6 +56,35 @@ std::string SettingsFilePath()
     return "";
 }
 
+bool LoadDisplayLimits(const char* path, DisplayLimits& limits)
+{
+    limits = DisplayLimits{};
+    FILE* f = OpenRegularStream(path, "r");
+    if (!f) return true;
+    bool display = false, sound = true;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        char* from = line;
+        while (*from == ' ' || *from == '\t') ++from;
+        char* end = from + std::strlen(from);
+        while (end > from && std::isspace((unsigned char)end[-1])) *--end = 0;
+        if (*from == '[') {
+            display = strcasecmp(from, "[Display]") == 0;
+            continue;
+        }
+        char* eq = std::strchr(from, '=');
+        if (!display || !eq) continue;
+        char* key = eq;
+        while (key > from && (key[-1] == ' ' || key[-1] == '\t')) --key;
+        if ((size_t)(key - from) != 6 || strncasecmp(from, "Limits", 6) != 0) continue;
+        DisplayLimits read;
+        sound = ParseDisplayLimits(eq + 1, read);
+        limits = sound ? read : DisplayLimits{};
+    }
+    std::fclose(f);
+    return sound;
+}
+
 bool LoadSettings(ReadSettings& settings, Status& status)
 {
     const std::string path = SettingsFilePath();
@@ -61,6 +92,7 @@ bool LoadSettings(ReadSettings& settings, Status& status)
         status.Fail(StatusCode::NOT_FOUND, "OXL", "Cannot open initialization file", KB_OK, KB_BEEP_SIMPLE);
         return false;
     }
+    LoadDisplayLimits(path.c_str(), settings.limits);
     return true;
 }
 

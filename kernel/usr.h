@@ -19,8 +19,13 @@ int16_t LoadSettingsFile(const char* path, ReadSettings& settings);
 // default beside the executable (../share/ordwell/oxl.ini); "" when none is
 // a regular file.
 std::string SettingsFilePath();
-// LoadSettingsFile of that file; false, with the speaker beep and the "OXL"
-// notice "Cannot open initialization file" in status, when there is none.
+// The desktop's display limits: "Limits=MODE" in the settings file's
+// [Display] section (kernel/limits.h), auto when absent. A value that does
+// not parse leaves auto and gives false.
+bool LoadDisplayLimits(const char* path, DisplayLimits& limits);
+// LoadSettingsFile of that file, and for the desktop its display limits;
+// false, with the speaker beep and the "OXL" notice "Cannot open
+// initialization file" in status, when there is none.
 bool LoadSettings(ReadSettings& settings, struct Status& status);
 
 // A new gray image, or 0 with status saying why. A file shorter than the

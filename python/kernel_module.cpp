@@ -771,7 +771,11 @@ PYBIND11_MODULE(_kernel, m)
 
     m.def("read", &Read, py::arg("path"),
           "Reads a file as the command line does, whole frames up to 32767 a side; keywords: the user raw type's "
-          "ext, header, width, height, bits, shift, and max_side (sides past it cut, as the desktop cuts to 1024).");
+          "ext, header, width, height, bits, shift, max_side (sides past it cut, as the desktop cuts to 1024) and "
+          "limits (what 16-bit and float samples show: auto, minmax, zscale, 'P%' or (LO, HI)).");
+    m.def(
+        "parse_limits", [](const py::object& limits) { return DisplayLimitsText(LimitsArgument(limits)); },
+        py::arg("limits"), "The display limits' text as --limits takes it; ValueError naming limits when bad.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
     m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,

@@ -9,6 +9,7 @@ import numpy.typing as npt
 from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning
 
 PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+Limits = str | tuple[float, float]
 
 
 class Image:
@@ -21,7 +22,7 @@ class Image:
     name: str
     color: bool
     gamma: float
-    def __init__(self, pixels: npt.ArrayLike) -> None: ...
+    def __init__(self, pixels: npt.ArrayLike, limits: Limits | None = None) -> None: ...
     @property
     def width(self) -> int: ...
     @property
@@ -35,7 +36,8 @@ ImageLike = Image | npt.NDArray[Any] | PathLike
 
 
 def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,
-         height: int | None = None, bits: int | None = None, shift: int | None = None) -> Image: ...
+         height: int | None = None, bits: int | None = None, shift: int | None = None,
+         max_side: int | None = None, limits: Limits | None = None) -> Image: ...
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
 
 
