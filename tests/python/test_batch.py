@@ -402,7 +402,7 @@ def test_limits_reach_every_file_of_a_batch_and_a_stack(workdir, client):
             got = ordwell.read(workdir / folder / f.replace(".fits", ".pgm")).pixels
             assert np.array_equal(got, want[f]), (folder, f)
     assert len(np.unique(want[files[0]])) > 100   # zscale shows the sky, not a few grays
-    stack = batch.read_stack(files, limits="zscale").compute()
+    stack = batch.read_stack([workdir / f for f in files], limits="zscale").compute()
     assert all(np.array_equal(stack[k], want[f]) for k, f in enumerate(files))
     with pytest.raises(ValueError, match="bad value for limits"):
         batch.run("convert", files, workdir / "bad", limits="brightest", client=client)
