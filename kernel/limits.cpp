@@ -167,6 +167,24 @@ void ConvertKind(SampleKind kind, const uint8_t* p, int64_t n, double scale, dou
 
 bool Finite(double v) { return v - v == 0; }
 
+size_t SampleBytes(SampleKind kind)
+{
+    switch (kind) {
+    case SampleKind::U8:
+        return 1;
+    case SampleKind::U16:
+    case SampleKind::I16:
+        return 2;
+    case SampleKind::I32:
+    case SampleKind::F32:
+        return 4;
+    case SampleKind::I64:
+    case SampleKind::F64:
+        return 8;
+    }
+    return 8;
+}
+
 // Calls f(row values, width) for rows [from, to), one row buffer for all.
 template <class F>
 void EachRow(const SampleRows& s, int64_t from, int64_t to, F&& f)
@@ -229,6 +247,11 @@ void MinMax(const SampleRows& s, double& lo, double& hi)
 uint64_t CountFinite(const SampleRows& s)
 {
     uint64_t n = 0;
+    if (FitsFloats(s)) {
+        for (int64_t y = 0; y < s.height; ++y)
+            n += (uint64_t)limits_simd::CountFiniteF32BE(s.data + (size_t)y * s.rowBytes, s.width);
+        return n;
+    }
     EachRow(s, 0, s.height, [&](const double* v, int64_t w) {
         for (int64_t i = 0; i < w; ++i) n += Finite(v[i]);
     });
@@ -343,13 +366,26 @@ void ZScale(const SampleRows& s, uint64_t n, double& lo, double& hi)
     const int64_t stride = (int64_t)std::max(1.0, (double)n / (double)SAMPLES);
     std::vector<double> samples;
     samples.reserve(SAMPLES);
-    uint64_t index = 0;
-    EachRow(s, 0, s.height, [&](const double* v, int64_t w) {
-        for (int64_t i = 0; i < w && (int64_t)samples.size() < SAMPLES; ++i) {
-            if (!Finite(v[i])) continue;
-            if (index++ % (uint64_t)stride == 0) samples.push_back(v[i]);
+    if (n == (uint64_t)s.width * (uint64_t)s.height) {
+        // Every value finite: the samples are every stride-th value in place.
+        SampleRows one = s;
+        one.width = 1;
+        for (uint64_t at = 0; at < n && (int64_t)samples.size() < SAMPLES; at += (uint64_t)stride) {
+            const uint64_t y = at / (uint64_t)s.width, x = at % (uint64_t)s.width;
+            one.data = s.data + (size_t)y * s.rowBytes + (size_t)x * SampleBytes(s.kind);
+            double v = 0;
+            SampleRowValues(one, 0, &v);
+            samples.push_back(v);
         }
-    });
+    } else {
+        uint64_t index = 0;
+        EachRow(s, 0, s.height, [&](const double* v, int64_t w) {
+            for (int64_t i = 0; i < w && (int64_t)samples.size() < SAMPLES; ++i) {
+                if (!Finite(v[i])) continue;
+                if (index++ % (uint64_t)stride == 0) samples.push_back(v[i]);
+            }
+        });
+    }
     std::sort(samples.begin(), samples.end());
     const int64_t npix = (int64_t)samples.size();
     lo = samples.front();

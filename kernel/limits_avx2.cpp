@@ -76,6 +76,21 @@ void MinMaxF32BE(const uint8_t* p, int64_t n, float& lo, float& hi)
     }
 }
 
+int64_t CountFiniteF32BE(const uint8_t* p, int64_t n)
+{
+    int64_t count = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i bad;
+        Load8(p + i * 4, bad);
+        count += 8 - __builtin_popcount((unsigned)_mm256_movemask_ps(_mm256_castsi256_ps(bad)));
+    }
+    for (; i < n; ++i) {
+        float v;
+        count += Load1(p + i * 4, v);
+    }
+    return count;
+}
+
 void MapF32BE(const uint8_t* p, int64_t n, double m, double lom, double scale, uint8_t* out)
 {
     const __m256d vm = _mm256_set1_pd(m), vlom = _mm256_set1_pd(lom), vscale = _mm256_set1_pd(scale);
@@ -109,6 +124,7 @@ void MapF32BE(const uint8_t* p, int64_t n, double m, double lom, double scale, u
 namespace limits_simd {
 bool Available() { return false; }
 void MinMaxF32BE(const uint8_t*, int64_t, float&, float&) {}
+int64_t CountFiniteF32BE(const uint8_t*, int64_t) { return 0; }
 void MapF32BE(const uint8_t*, int64_t, double, double, double, uint8_t*) {}
 }  // namespace limits_simd
 

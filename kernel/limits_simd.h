@@ -12,6 +12,8 @@ namespace limits_simd {
 bool Available();
 // lo and hi lowered and raised by the finite values of the n floats at p.
 void MinMaxF32BE(const uint8_t* p, int64_t n, float& lo, float& hi);
+// How many of the n floats at p are finite.
+int64_t CountFiniteF32BE(const uint8_t* p, int64_t n);
 // out[i] = clip(floor(((double)v * m - lom) * scale + 0.5), 0, 255), 0 for
 // not-a-number and infinities.
 void MapF32BE(const uint8_t* p, int64_t n, double m, double lom, double scale, uint8_t* out);
