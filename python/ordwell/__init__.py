@@ -9,12 +9,21 @@ kernel's warnings arrive as ``OrdwellWarning``. Image arguments may also be
 arrays or paths. Every call releases the GIL while the kernel works.
 """
 from ordwell._errors import Error, OrdwellWarning
-from ordwell._kernel import Image, read, write
+from ordwell._kernel import Image, __version__, read, write
 from ordwell import _operations
 
 globals().update(_operations.FUNCTIONS)
 
 # map and filter stay attributes (ordwell.map, ordwell.filter) but not names
 # a star import brings: it must never hide Python's own.
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write"] + [
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "read_stack"] + [
     name for name in _operations.FUNCTIONS if name not in ("map", "filter")]
+
+
+def __getattr__(name):
+    # read_stack lives with the batches and is brought in when first asked for,
+    # so that importing ordwell imports neither it nor Dask.
+    if name == "read_stack":
+        from ordwell.batch import read_stack
+        return read_stack
+    raise AttributeError(f"module 'ordwell' has no attribute {name!r}")

@@ -1,6 +1,7 @@
 # The package's types. Made from the operation table (kernel/operations.h,
 # kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.
 import os
+from collections.abc import Iterable
 from typing import Any, Literal
 
 import numpy as np
@@ -10,6 +11,8 @@ from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning
 
 PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 Limits = str | tuple[float, float]
+
+__version__: str
 
 
 class Image:
@@ -39,6 +42,9 @@ def read(path: PathLike, *, ext: str | None = None, header: int | None = None, w
          height: int | None = None, bits: int | None = None, shift: int | None = None,
          max_side: int | None = None, limits: Limits | None = None) -> Image: ...
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
+def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:
+    """A lazy Dask array (frames x rows x columns, uint8) of equally sized frames
+    (ordwell.batch.read_stack)."""
 
 
 def mirror(image: ImageLike, *, threads: int = 0) -> Image:
@@ -228,4 +234,4 @@ def render(image: ImageLike, *, cell: Literal[1, 2, 5, 10] | None = None) -> npt
 
 # map and filter are attributes of the package but not in __all__: a star import
 # never hides Python's own.
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "read_stack", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]
