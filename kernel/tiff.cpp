@@ -300,33 +300,36 @@ double IntegerValue(const uint8_t* row, uint64_t index, const Layout& l)
 // The samples of one read placed as bytes: sample c of each pixel into
 // out[y * outRow + x * outStep + at + c], c below count; floats (and wide
 // integers) into reals[(y * keptWidth + x) * outStep + at + c] for the
-// display limits instead.
+// display limits instead, as doubles or, where every value is exact in one,
+// floats.
+template <class Real>
 bool ReadSamples(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWidth, uint32_t fileHeight,
                  uint32_t keptWidth, uint32_t keptHeight, uint16_t plane, int at, int count, uint8_t* out,
-                 ptrdiff_t outRow, int outStep, std::vector<double>& reals, uint32_t& missing)
+                 ptrdiff_t outRow, int outStep, std::vector<Real>& reals, uint32_t& missing)
 {
-    return ForEachRow(
-        tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing, [&](uint32_t y, const uint8_t* src) {
-            if (l.real || l.wide) {
-                double* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
-                for (uint32_t x = 0; x < keptWidth; ++x)
-                    for (int c = 0; c < count; ++c) {
-                        const uint64_t i = (uint64_t)x * l.perPixel + c;
-                        dst[(size_t)x * outStep + c] = l.real ? RealAt(src, i, l.bits) : IntegerValue(src, i, l);
-                    }
-                return;
-            }
-            uint8_t* dst = out + (ptrdiff_t)y * outRow + at;
-            if (l.bits == 8 && l.perPixel == 1 && outStep == 1 && !l.invert) {
-                std::memcpy(dst, src, keptWidth);
-                return;
-            }
-            const uint8_t flip = l.invert ? 255 : 0;
-            for (uint32_t x = 0; x < keptWidth; ++x)
-                for (int c = 0; c < count; ++c)
-                    dst[(size_t)x * outStep + c] =
-                        (uint8_t)(ToByte(IntegerAt(src, (uint64_t)x * l.perPixel + c, l.bits), l) ^ flip);
-        });
+    return ForEachRow(tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing,
+                      [&](uint32_t y, const uint8_t* src) {
+                          if (l.real || l.wide) {
+                              Real* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
+                              for (uint32_t x = 0; x < keptWidth; ++x)
+                                  for (int c = 0; c < count; ++c) {
+                                      const uint64_t i = (uint64_t)x * l.perPixel + c;
+                                      dst[(size_t)x * outStep + c] =
+                                          (Real)(l.real ? RealAt(src, i, l.bits) : IntegerValue(src, i, l));
+                                  }
+                              return;
+                          }
+                          uint8_t* dst = out + (ptrdiff_t)y * outRow + at;
+                          if (l.bits == 8 && l.perPixel == 1 && outStep == 1 && !l.invert) {
+                              std::memcpy(dst, src, keptWidth);
+                              return;
+                          }
+                          const uint8_t flip = l.invert ? 255 : 0;
+                          for (uint32_t x = 0; x < keptWidth; ++x)
+                              for (int c = 0; c < count; ++c)
+                                  dst[(size_t)x * outStep + c] =
+                                      (uint8_t)(ToByte(IntegerAt(src, (uint64_t)x * l.perPixel + c, l.bits), l) ^ flip);
+                      });
 }
 
 void WarnReduced(Status& status, const Layout& l)
@@ -366,10 +369,20 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
     const bool wide = !palette && !l.real && l.bits > 8 && limits.mode != LimitsMode::AUTO;
     const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette, invert && !l.real && !wide, wide, l.sign};
     uint8_t* block = LockImagePixels(h);
-    std::vector<double> reals(l.real || wide ? (size_t)w * rows : 0, std::numeric_limits<double>::quiet_NaN());
+    // 32-bit floats and integers of up to 24 bits are exact as floats: half
+    // the memory of doubles on a huge frame. Rows a cut file lacks stay
+    // not-a-number, so they count for nothing and show black.
+    const size_t count = l.real || wide ? (size_t)w * rows : 0;
+    const bool single = (l.real && l.bits == 32) || (wide && l.bits <= 24);
+    std::vector<float> floats(single ? count : 0, std::numeric_limits<float>::quiet_NaN());
+    std::vector<double> reals(single ? 0 : count, std::numeric_limits<double>::quiet_NaN());
     uint32_t missing = 0;
-    if (!block || !ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1, block + PixelOffset(*im, 0, 0),
-                               -(ptrdiff_t)im->stride, 1, reals, missing)) {
+    const bool read =
+        block && (single ? ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1,
+                                       block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride, 1, floats, missing)
+                         : ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1,
+                                       block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride, 1, reals, missing));
+    if (!read) {
         DestroyImage(h);
         h = 0;
         return Read::FAILED;
@@ -377,10 +390,11 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
     status.Take(std::move(made));
     if (l.real || wide) {
         SampleRows values;
-        values.data = (const uint8_t*)reals.data();
-        values.rowBytes = (size_t)w * sizeof(double);
+        values.data = single ? (const uint8_t*)floats.data() : (const uint8_t*)reals.data();
+        values.rowBytes = (size_t)w * (single ? sizeof(float) : sizeof(double));
         values.width = w;
         values.height = rows;
+        values.kind = single ? SampleKind::F32 : SampleKind::F64;
         MapSamples(limits.mode == LimitsMode::AUTO ? DisplayLimits{LimitsMode::MINMAX} : limits, values,
                    block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
         if (invert)
