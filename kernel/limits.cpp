@@ -273,6 +273,10 @@ void SampleRowValues(const SampleRows& s, int64_t y, double* out)
 
 namespace {
 
+// Samples that are 32-bit floats as they stand: numpy keeps their type in
+// the steps of its percentile and median, so the limits take it there too.
+bool Single(const SampleRows& s) { return s.kind == SampleKind::F32 && s.scale == 1 && s.zero == 0; }
+
 // A key whose unsigned order is the order of the finite doubles.
 uint64_t OrderKey(double v)
 {
@@ -330,6 +334,7 @@ std::vector<double> OrderStatistics(const SampleRows& s, const std::vector<uint6
 // below and above it, interpolated from the nearer end as numpy does.
 void Percentiles(const SampleRows& s, uint64_t n, double qlo, double qhi, double& lo, double& hi)
 {
+    const bool single = Single(s);
     const double qs[2] = {qlo / 100, qhi / 100};
     std::vector<uint64_t> ranks;
     double gamma[2];
@@ -346,7 +351,8 @@ void Percentiles(const SampleRows& s, uint64_t n, double qlo, double qhi, double
     double out[2];
     for (int i = 0; i < 2; ++i) {
         const double a = v[(size_t)2 * i], b = v[(size_t)2 * i + 1], t = gamma[i];
-        const double diff = b - a;
+        // numpy takes the difference in the samples' own type.
+        const double diff = single ? (double)((float)b - (float)a) : b - a;
         out[i] = t >= 0.5 ? b - diff * (1 - t) : a + diff * t;
     }
     lo = out[0];
@@ -443,8 +449,10 @@ void ZScale(const SampleRows& s, uint64_t n, double& lo, double& hi)
     if (good < minpix) return;
     slope /= CONTRAST;
     const int64_t centre = (npix - 1) / 2;
-    const double median =
-        npix % 2 ? samples[(size_t)(npix / 2)] : (samples[(size_t)(npix / 2 - 1)] + samples[(size_t)(npix / 2)]) / 2;
+    // numpy's median of float32 samples is a float32 mean: their sum rounded
+    // to a float, halved; of any other kind a double mean.
+    const double a = samples[(size_t)(npix / 2 - (npix % 2 ? 0 : 1))], b = samples[(size_t)(npix / 2)];
+    const double median = npix % 2 ? b : Single(s) ? (double)(float)((double)((float)a + (float)b) / 2) : (a + b) / 2;
     lo = std::max(lo, median - (double)(centre - 1) * slope);
     hi = std::min(hi, median + (double)(npix - centre) * slope);
 }

@@ -369,11 +369,13 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
     const bool wide = !palette && !l.real && l.bits > 8 && limits.mode != LimitsMode::AUTO;
     const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette, invert && !l.real && !wide, wide, l.sign};
     uint8_t* block = LockImagePixels(h);
-    // 32-bit floats and integers of up to 24 bits are exact as floats: half
-    // the memory of doubles on a huge frame. Rows a cut file lacks stay
-    // not-a-number, so they count for nothing and show black.
+    // 32-bit floats and integers of up to 16 bits are held as floats (exact,
+    // and any two of those integers add exactly, so the limits come out as
+    // they would from the integers): half the memory of doubles on a huge
+    // frame. Rows a cut file lacks stay not-a-number, so they count for
+    // nothing and show black.
     const size_t count = l.real || wide ? (size_t)w * rows : 0;
-    const bool single = (l.real && l.bits == 32) || (wide && l.bits <= 24);
+    const bool single = (l.real && l.bits == 32) || (wide && l.bits <= 16);
     std::vector<float> floats(single ? count : 0, std::numeric_limits<float>::quiet_NaN());
     std::vector<double> reals(single ? 0 : count, std::numeric_limits<double>::quiet_NaN());
     uint32_t missing = 0;

@@ -2,10 +2,12 @@
 against numpy and astropy, bad modes on every front end, and numpy arrays of
 each dtype.
 
-The rule the expected pixels are made by: the physical values v (FITS BSCALE
-and BZERO applied) as float64, limits lo and hi from astropy's intervals (or
-given), pixel = clip(floor((v - lo) * (255 / (hi - lo)) + 0.5), 0, 255), and 0
-for not-a-number and infinities."""
+The rule the expected pixels are made by: limits lo and hi from astropy's
+intervals (or given) over the physical values v (FITS BSCALE and BZERO
+applied) in the dtype astropy or Pillow reads them as (numpy keeps float32 in
+the steps of its median and percentile), then, in float64,
+pixel = clip(floor((v - lo) * (255 / (hi - lo)) + 0.5), 0, 255), and 0 for
+not-a-number and infinities."""
 import warnings
 
 import numpy as np
@@ -21,6 +23,7 @@ Image = pytest.importorskip("PIL.Image")
 
 def rule(values, lo, hi):
     v = np.asarray(values, dtype=np.float64)
+    lo, hi = float(lo), float(hi)   # the limits as values: no integer arithmetic on them
     fin = np.isfinite(v)
     q = np.zeros(v.shape)
     if hi > lo:
@@ -29,8 +32,8 @@ def rule(values, lo, hi):
 
 
 def limits_of(mode, values):
-    """astropy's limits for a mode over the physical values."""
-    v = np.asarray(values, dtype=np.float64)
+    """astropy's limits for a mode over the physical values, in their dtype."""
+    v = np.asarray(values)
     if mode == "minmax":
         return intervals.MinMaxInterval().get_limits(v)
     if mode == "zscale":
@@ -61,7 +64,7 @@ def write_fits(path, data, **cards):
         hdu.header[key] = value
     hdu.writeto(path, overwrite=True)
     with fits.open(path) as f:
-        return np.asarray(f[0].data, dtype=np.float64)
+        return np.array(f[0].data)
 
 
 def fits16(path):
@@ -78,7 +81,7 @@ def fits32(path):
     hdu.header["BSCALE"] = 0.25
     hdu.header["BZERO"] = -300.0
     hdu.writeto(path, overwrite=True)
-    return raw.astype(np.float64) * 0.25 - 300.0
+    return raw * 0.25 - 300.0   # float64, as astropy scales 32-bit integers
 
 
 def fits_float(path):
@@ -97,34 +100,34 @@ def png16(path):
     v = sky(SHAPE, 6).clip(0, 65535).astype(np.uint16)
     Image.fromarray(v).save(path)
     assert np.array_equal(np.asarray(Image.open(path)), v)
-    return v.astype(np.float64)
+    return v
 
 
 def pgm16(path):
     v = sky(SHAPE, 7).clip(0, 65535).astype(np.uint16)
     with open(path, "wb") as f:
         f.write(b"P5\n%d %d\n65535\n" % (SHAPE[1], SHAPE[0]) + v.astype(">u2").tobytes())
-    return v.astype(np.float64)
+    return v
 
 
 def tiff16(path):
     v = sky(SHAPE, 8).clip(0, 65535).astype(np.uint16)
     Image.fromarray(v).save(path)
-    return v.astype(np.float64)
+    return v
 
 
 def tiff_float(path):
     v = sky(SHAPE, 9).astype(np.float32)
     v[4, 4] = np.nan
     Image.fromarray(v, mode="F").save(path)
-    return v.astype(np.float64)
+    return v
 
 
 def raw16(path):  # the user raw type, 16-bit little-endian, no header
     v = sky(SHAPE, 10).clip(0, 65535).astype("<u2")
     with open(path, "wb") as f:
         f.write(v.tobytes())
-    return v.astype(np.float64)
+    return v
 
 
 SOURCES = {
@@ -170,9 +173,9 @@ def test_hot_pixels_clip_instead_of_wrapping(workdir):
     # BITPIX 16 under auto keeps the low byte after the shift (60000 >> 8 is
     # 234, and a sample of 65535 shows 255 but 256 shows 1); any other mode
     # puts every sample above the high limit at 255.
-    values = fits16u(str(workdir / "hot.fits"))
+    values = fits16u(str(workdir / "hot.fits")).astype(np.int64)
     auto = read("hot.fits").pixels
-    assert np.array_equal(auto, (values.astype(np.int64) >> 8).astype(np.uint8))
+    assert np.array_equal(auto, (values >> 8).astype(np.uint8))
     shown = read("hot.fits", limits="0,2000").pixels
     assert (shown[values >= 2000] == 255).all() and shown[3, 4] == 255
 
@@ -229,6 +232,8 @@ ARRAYS = [
     ((WIDE * 1e6).astype(np.int32), None, minmax((WIDE * 1e6).astype(np.int32)), True),
     (WIDE.astype(np.float32), None, minmax(WIDE.astype(np.float32)), True),
     (WIDE, "95%", None, True),
+    ((WIDE * 1000).astype(np.float32), "zscale", None, True),
+    ((WIDE * 1000).astype(np.float32), "37.3%", None, True),
     (WIDE.astype(">f8"), None, minmax(WIDE), True),
     (np.array([[0, 1.0], [0.5, np.nan]]), None, [[0, 255], [128, 0]], True),
     (np.array([[-5.0, np.inf], [7.0, -np.inf]]), (-5, 7), [[0, 0], [255, 0]], True),
@@ -241,7 +246,7 @@ ARRAYS = [
 def test_each_dtype_becomes_pixels_by_its_rule(case):
     array, limits, want, warns = ARRAYS[case]
     if want is None:
-        want = rule(array, *limits_of(limits, array.astype(np.float64)))
+        want = rule(array, *limits_of(limits, array))
     with warnings.catch_warnings(record=True) as told:
         warnings.simplefilter("always")
         image = ordwell.Image(array, limits=limits)
