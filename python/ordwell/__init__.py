@@ -1,7 +1,8 @@
 """Ordwell's image kernel from Python.
 
 ``read`` gives an ``Image`` whose ``pixels`` (uint8, rows x columns), ``lut``
-and ``palette`` (256 x 3) are views of the kernel's own memory; every
+and ``palette`` (256 x 3) are views of the kernel's own memory, and whose
+``header`` holds a FITS file's cards (``Header``, keyword to value); every
 operation of the command line is a function of the same name that gives the
 command line's result (each made from the kernel's operation table: see
 ``help(ordwell.filter)``). Failures raise ``Error`` (caption, text); the
@@ -10,7 +11,12 @@ arrays or paths. Every call releases the GIL while the kernel works.
 """
 from ordwell._errors import Error, OrdwellWarning
 from ordwell._kernel import Image, __version__, read, write
+from ordwell._header import Header
 from ordwell import _operations
+
+Image.header = property(lambda self: Header(self.cards), doc=(
+    "The FITS header's cards as a read-only mapping of keyword to value "
+    "(ordwell.Header; .cards the cards in order); empty for other files."))
 
 globals().update(_operations.FUNCTIONS)
 

@@ -1,7 +1,7 @@
 # The package's types. Made from the operation table (kernel/operations.h,
 # kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.
 import os
-from collections.abc import Iterable
+from collections.abc import Iterable, Iterator, Mapping
 from typing import Any, Literal
 
 import numpy as np
@@ -13,6 +13,17 @@ PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 Limits = str | tuple[float, float]
 
 __version__: str
+
+
+class Header(Mapping[str, Any]):
+    """A FITS header: keyword to value (int, float, bool, complex, str, None; COMMENT and
+    HISTORY lists of texts), read-only; empty for images from other files."""
+    def __init__(self, cards: tuple[str, ...] = ()) -> None: ...
+    @property
+    def cards(self) -> tuple[str, ...]: ...
+    def __getitem__(self, key: str) -> Any: ...
+    def __iter__(self) -> Iterator[str]: ...
+    def __len__(self) -> int: ...
 
 
 class Image:
@@ -32,6 +43,10 @@ class Image:
     def height(self) -> int: ...
     @property
     def bits(self) -> int: ...
+    @property
+    def cards(self) -> tuple[str, ...]: ...
+    @property
+    def header(self) -> Header: ...
     def copy(self) -> Image: ...
 
 
