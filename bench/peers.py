@@ -18,14 +18,14 @@ timer), one short benchmark a round.
 
 `--cli` adds whole processes (start, read, work, write), alternated the
 same way: `ordwell convert` / `ordwell combine` against `gm`, ImageMagick's
-`convert` and netpbm. Outputs go to a memory file system where there is one:
-Ordwell's save syncs its file, the others do not.
+`convert` and netpbm. Outputs go to a memory file system where there is one,
+where the sync Ordwell's save makes costs nothing, as the others make none.
 
 Every fixture is made by the script in a temporary directory: the pictures
 are numpy's (see `gray_picture`, `photo`), written by Pillow (TIFF, PNG) and
 astropy (FITS). The photograph is synthetic (no photograph ships with
 Debian's packages at a known path): smooth fields of brightness and hue
-under noise of its own in each channel, about 400,000 distinct colours in a
+under noise of its own in each channel, about 590,000 distinct colours in a
 million pixels, as a camera's picture has.
 """
 import os
