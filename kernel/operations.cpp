@@ -3,6 +3,8 @@
 // synopsis. Each row lives in its family's file (ops_*.cpp).
 #include "kernel/operations.h"
 
+#include "kernel/profile.h"
+
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -244,6 +246,79 @@ bool ReadOpValue(const OpArg& a, const char* text, OpValue& v)
         break;
     }
     return CheckOpValue(a, v);
+}
+
+namespace {
+
+std::string Pair(long a, long b) { return std::to_string(a) + "," + std::to_string(b); }
+
+std::string Sides(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+}  // namespace
+
+std::string RectMustText(int width, int height, const long r[4])
+{
+    if (0 <= r[0] && r[0] < r[2] && r[2] <= width && 0 <= r[1] && r[1] < r[3] && r[3] <= height) return "";
+    return "inside the " + Sides(width, height) + " image, 0 <= left < right <= " + std::to_string(width) +
+           " and 0 <= top < bottom <= " + std::to_string(height) + ", not " + Pair(r[0], r[1]) + "," + Pair(r[2], r[3]);
+}
+
+int CheckOpImages(const OpCall& call, std::string& must)
+{
+    const IMAGE* im = call.images.empty() ? nullptr : ImageRecord(call.images[0]);
+    return im ? CheckOpArea(call, im->width, im->height, must) : -1;
+}
+
+int CheckOpArea(const OpCall& call, int width, int height, std::string& must)
+{
+    const Operation& op = *call.op;
+    int start = -1;
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const OpArg& a = op.args[i];
+        const OpValue& v = call.values[i];
+        if (a.type == OpType::RECT && v.given) {
+            must = RectMustText(width, height, v.n);
+            if (!must.empty()) return (int)i;
+        }
+        if (op.gives != OpGives::PROFILE || a.type != OpType::POINT) continue;
+        if (start < 0) {
+            // The line's start: a pixel of the image.
+            start = (int)i;
+            if (v.n[0] < 0 || v.n[0] >= width || v.n[1] < 0 || v.n[1] >= height) {
+                must = "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
+                       " and 0 <= y < " + std::to_string(height) + ", not " + Pair(v.n[0], v.n[1]);
+                return (int)i;
+            }
+            continue;
+        }
+        // Its end, held to one axis as the profiler holds it: the line takes
+        // samples only rightwards or downwards.
+        const OpValue& s = call.values[(size_t)start];
+        int16_t ex = (int16_t)v.n[0], ey = (int16_t)v.n[1];
+        HoldProfileAxis((int16_t)s.n[0], (int16_t)s.n[1], &ex, &ey);
+        if (ex <= s.n[0] && ey <= s.n[1]) {
+            must =
+                "right of the start or below it (the line is held to one axis and runs rightwards or downwards), "
+                "not " +
+                Pair(v.n[0], v.n[1]) + " from " + Pair(s.n[0], s.n[1]);
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+void WholeArea(HIMAGE image)
+{
+    if (IMAGE* im = ImageRecord(image)) {
+        im->rect.right = im->width;
+        im->rect.bottom = im->height;
+    }
+}
+
+HIMAGE MadeAnew(const OpCall& call, HIMAGE image)
+{
+    if (call.wholeArea) WholeArea(image);
+    return image;
 }
 
 std::pair<int, int> ExcludedOptions(const Operation& op, const std::vector<OpValue>& values)

@@ -49,8 +49,8 @@ constexpr OpArg kCombine[] = {
 
 bool Combine(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()), status,
-                                call.threads);
+    result.image = MadeAnew(call, FrameOpImage(call.images[0], call.images[1],
+                                               FrameOpFromWord(call.Value("op").text.c_str()), status, call.threads));
     return result.image != 0;
 }
 

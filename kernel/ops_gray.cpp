@@ -40,6 +40,9 @@ constexpr OpArg kMap[] = {
     OpFlag("invert", "--invert").Help("the usage 255,0"),
     OpPathOption("lut", "--lut", "F").Help("a file LUT in place of the gray ramp"),
     OpFlag("apply", "--apply").Help("the pixels of the area of interest become m(p) and the display table the LUT"),
+    OpRectOption("rect", "--rect")
+        .Help("the area equalize counts and apply maps, in place of the image's area of "
+              "interest (the result keeps it)"),
 };
 
 bool Map(const OpCall& call, OpResult& result, Status& status)
@@ -71,6 +74,7 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
         if (!image) return false;
         CopyImageData(call.images[0], image);
     }
+    if (call.Given("rect")) ImageRecord(image)->rect = call.Rect("rect");
     if (!MapImage(image, request, status, call.threads)) {
         if (image != call.images[0]) DestroyImage(image);
         return false;

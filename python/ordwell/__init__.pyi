@@ -171,8 +171,8 @@ def histogram(image: ImageLike, *, rect: tuple[int, int, int, int] | None = None
     """
 
 
-def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: bool = False, gamma: float | None = None, usage: tuple[int, int] | None = None, invert: bool = False, lut: PathLike | None = None, apply: bool = False, threads: int = 0) -> Image:
-    """map(image, *, stretch=None, equalize=False, gamma=None, usage=None, invert=False, lut=None, apply=False, threads=0)
+def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: bool = False, gamma: float | None = None, usage: tuple[int, int] | None = None, invert: bool = False, lut: PathLike | None = None, apply: bool = False, rect: tuple[int, int, int, int] | None = None, threads: int = 0) -> Image:
+    """map(image, *, stretch=None, equalize=False, gamma=None, usage=None, invert=False, lut=None, apply=False, rect=None, threads=0)
 
     The palette manager's tables: stretch, gamma, usage and file LUT.
 
@@ -186,10 +186,11 @@ def map(image: ImageLike, *, stretch: tuple[int, int] | None = None, equalize: b
     invert: bool; the usage 255,0
     lut: a path; a file LUT in place of the gray ramp
     apply: bool; the pixels of the area of interest become m(p) and the display table the LUT
+    rect: (left, top, right, bottom); the area equalize counts and apply maps, in place of the image's area of interest (the result keeps it)
     threads: int, 0 to 256; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the result is the same for every count
 
     Returns a new Image (the source is never changed).
-    The command line's: ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]
+    The command line's: ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply] [--rect L,T,R,B]
     """
 
 

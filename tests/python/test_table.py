@@ -23,7 +23,7 @@ def test_each_function_has_its_rows_signature_and_docstring():
         ("image", P.POSITIONAL_OR_KEYWORD, P.empty), ("operator", P.POSITIONAL_OR_KEYWORD, P.empty),
         ("rect", P.KEYWORD_ONLY, None), ("threads", P.KEYWORD_ONLY, 0)]
     assert str(inspect.signature(ordwell.map)) == ("(image, *, stretch=None, equalize=False, gamma=None, usage=None, "
-                                                   "invert=False, lut=None, apply=False, threads=0)")
+                                                   "invert=False, lut=None, apply=False, rect=None, threads=0)")
     assert str(inspect.signature(ordwell.combine)) == "(op, src, dst, *, threads=0)"
     assert str(inspect.signature(ordwell.profile)) == "(image, start, end)"
     for row in _operations.ROWS:
