@@ -258,9 +258,13 @@ std::string Sides(int width, int height) { return std::to_string(width) + " x " 
 
 std::string RectMustText(int width, int height, const long r[4])
 {
-    if (0 <= r[0] && r[0] < r[2] && r[2] <= width && 0 <= r[1] && r[1] < r[3] && r[3] <= height) return "";
+    const bool known = width > 0 && height > 0;
+    const long w = known ? width : IMAGE_SIDE_MAX, h = known ? height : IMAGE_SIDE_MAX;
+    if (0 <= r[0] && r[0] < r[2] && r[2] <= w && 0 <= r[1] && r[1] < r[3] && r[3] <= h) return "";
+    const std::string given = ", not " + Pair(r[0], r[1]) + "," + Pair(r[2], r[3]);
+    if (!known) return "inside the image, 0 <= left < right and 0 <= top < bottom" + given;
     return "inside the " + Sides(width, height) + " image, 0 <= left < right <= " + std::to_string(width) +
-           " and 0 <= top < bottom <= " + std::to_string(height) + ", not " + Pair(r[0], r[1]) + "," + Pair(r[2], r[3]);
+           " and 0 <= top < bottom <= " + std::to_string(height) + given;
 }
 
 int CheckOpImages(const OpCall& call, std::string& must)
@@ -272,6 +276,8 @@ int CheckOpImages(const OpCall& call, std::string& must)
 int CheckOpArea(const OpCall& call, int width, int height, std::string& must)
 {
     const Operation& op = *call.op;
+    const bool known = width > 0 && height > 0;
+    const long w = known ? width : IMAGE_SIDE_MAX, h = known ? height : IMAGE_SIDE_MAX;
     int start = -1;
     for (size_t i = 0; i < op.argCount; ++i) {
         const OpArg& a = op.args[i];
@@ -284,9 +290,11 @@ int CheckOpArea(const OpCall& call, int width, int height, std::string& must)
         if (start < 0) {
             // The line's start: a pixel of the image.
             start = (int)i;
-            if (v.n[0] < 0 || v.n[0] >= width || v.n[1] < 0 || v.n[1] >= height) {
-                must = "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
-                       " and 0 <= y < " + std::to_string(height) + ", not " + Pair(v.n[0], v.n[1]);
+            if (v.n[0] < 0 || v.n[0] >= w || v.n[1] < 0 || v.n[1] >= h) {
+                must = known ? "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
+                                   " and 0 <= y < " + std::to_string(height)
+                             : std::string("a point of the image, 0 <= x and 0 <= y");
+                must += ", not " + Pair(v.n[0], v.n[1]);
                 return (int)i;
             }
             continue;

@@ -283,13 +283,14 @@ bool ReadOpValue(const OpArg& a, const char* text, OpValue& value);
 // bottom <= height) and a PROFILE's start inside it with a line that takes
 // at least one sample. The index of the first bad argument and its text
 // after "NAME must be " (the rule, the image's size and the value given); -1
-// when all fit. Checked against the largest image (IMAGE_SIDE_MAX a side),
-// only the rules no image's size can mend are left.
+// when all fit. Sides of 0 stand for an image not yet read (a batch's
+// arguments before its files): only the rules no image's size can mend.
 int CheckOpArea(const OpCall& call, int width, int height, std::string& must);
 // CheckOpArea for the call's first image (-1 when it has none).
 int CheckOpImages(const OpCall& call, std::string& must);
 // What follows "rect must be " for a rectangle that does not fit a width x
-// height image ("" when it fits): the rule with the sides, then the value.
+// height image ("" when it fits): the rule with the sides (none for sides of
+// 0: an image not yet read), then the value.
 std::string RectMustText(int width, int height, const long rect[4]);
 // The area of interest the command line and Python give an image: right and
 // bottom at the width and height (left and top as they stand).

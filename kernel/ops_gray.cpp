@@ -7,7 +7,8 @@ namespace {
 
 constexpr OpArg kHistogram[] = {
     OpImage("image", "IN"),
-    OpRectOption("rect", "--rect").Help("the area to count in place of the image's area of interest"),
+    OpRectOption("rect", "--rect")
+        .Help("the area to count in place of the image's area of interest (the whole image unless set)"),
     OpFlag("smooth", "--smooth").Help("smoothed three times, as the palette manager shows it"),
 };
 
@@ -85,8 +86,12 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
 
 constexpr OpArg kProfile[] = {
     OpImage("image", "IN"),
-    OpPoint("start", "X0,Y0", INT16_MIN, INT16_MAX).Must("two numbers").Help("where the line starts (x, y)"),
-    OpPoint("end", "X1,Y1", INT16_MIN, INT16_MAX).Must("two numbers").Help("where it heads (x, y)"),
+    OpPoint("start", "X0,Y0", INT16_MIN, INT16_MAX)
+        .Must("two numbers")
+        .Help("where the line starts (x, y): a pixel of the image"),
+    OpPoint("end", "X1,Y1", INT16_MIN, INT16_MAX)
+        .Must("two numbers")
+        .Help("where it heads (x, y): right of the start or below it once the line is held to one axis"),
 };
 
 bool Profile(const OpCall& call, OpResult& result, Status& status)

@@ -621,7 +621,8 @@ py::object Result(const Operation& op, OpResult& result)
 
 // ordwell._kernel.run(name, args): the row's arguments in its order, the
 // command line's OUT left out, None for one not given. check: the arguments
-// only, as for the largest image (no image read, nothing run; None).
+// only, by the rules no image's size can mend (no image read, nothing run;
+// None).
 py::object RunOperation(const std::string& name, const py::tuple& args, int threads, bool check)
 {
     const Operation* op = FindOperation(name.c_str());
@@ -653,7 +654,7 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
         throw py::value_error(std::string(op->args[i].name) + " and " + op->args[j].name + " exclude each other");
     std::string must;
     if (check) {
-        if (int bad = CheckOpArea(call, IMAGE_SIDE_MAX, IMAGE_SIDE_MAX, must); bad >= 0)
+        if (int bad = CheckOpArea(call, 0, 0, must); bad >= 0)
             throw py::value_error(std::string(op->args[bad].name) + " must be " + must);
         return py::none();
     }
@@ -826,7 +827,7 @@ PYBIND11_MODULE(_kernel, m)
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
     m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0, py::arg("check") = false,
           "Runs the table's operation NAME with its arguments in the row's order (None: not given); check=True "
-          "checks them only, as for the largest image.");
+          "checks them only, by the rules that hold for any image.");
     m.def("operations", &OperationList, "The operation table: one dict a row.");
     m.def("writer_extensions", [] {
         std::vector<std::string> e;

@@ -49,8 +49,9 @@ def _function(row):
         return made(result) if made else result
 
     def check(*args, **kwargs):
-        """Checks the arguments as the call would (ValueError, TypeError), for
-        the largest image: its images are not read and nothing runs."""
+        """Checks the arguments as the call would (ValueError, TypeError), by
+        the rules that hold for any image: its images are not read and nothing
+        runs (a rect is checked against an image's sides when it runs)."""
         call(args, kwargs, True)
 
     operation.__name__ = operation.__qualname__ = row["name"]

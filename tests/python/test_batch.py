@@ -382,3 +382,19 @@ def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client
                                "cut.mtx", "whole.mtx", cwd=workdir)
     assert status == 1 and out.decode().startswith("1 done, 1 failed in ")
     assert f"ordwell: cut.mtx: Warning: {told['cut.mtx']}" in err.splitlines()
+
+
+def test_a_rect_is_checked_before_any_work_and_against_each_file(tmp_path, client):
+    small, large = tmp_path / "small.pgm", tmp_path / "large.pgm"
+    ordwell.write(ordwell.Image(pattern(10, 10, 1)), small)
+    ordwell.write(ordwell.Image(pattern(40, 30, 2)), large)
+    out = tmp_path / "out"
+    # Reversed fits no image: refused at once, nothing written.
+    with pytest.raises(ValueError, match=r"^rect must be inside the image, 0 <= left < right and 0 <= top < bottom, not 5,5,2,2$"):
+        batch.run("histogram", [small, large], out, rect=(5, 5, 2, 2), client=client)
+    assert not out.exists() or not os.listdir(out)
+    # Past one file's sides: that file fails alone, with the reason.
+    report = batch.run("histogram", [small, large], out, rect=(0, 0, 20, 20), client=client)
+    assert report.done == [str(large)]
+    assert report.failed == [(str(small), "ValueError: rect must be inside the 10 x 10 image, 0 <= left < right <= 10 "
+                                          "and 0 <= top < bottom <= 10, not 0,0,20,20")]

@@ -52,7 +52,7 @@ def test_the_stub_names_what_the_package_holds():
         stub = ast.parse(f.read())
     functions = {node.name: node for node in stub.body if isinstance(node, ast.FunctionDef)}
     for name in ordwell.__all__ + ["map", "filter"]:
-        if name in ("Image", "Error", "OrdwellWarning"):
+        if name in ("Image", "Profile", "Error", "OrdwellWarning"):
             continue
         assert name in functions, name
         if name not in ("read", "write"):
