@@ -55,7 +55,6 @@ namespace {
 
 struct Box {
     std::string caption, text;
-    bool warning = false;
     StatusCode code = StatusCode::OK;  // a failure's: which exception it raises
 };
 
@@ -126,7 +125,7 @@ void Finish(const std::vector<Box>& said)
 void AddNotices(std::vector<Box>& said, const Status& status)
 {
     for (const Notice& n : status.notices)
-        said.push_back(Box{n.caption, n.text, n.warning, n.warning ? StatusCode::OK : status.code});
+        said.push_back(Box{n.caption, n.text, n.warning ? StatusCode::OK : status.code});
 }
 
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
