@@ -386,6 +386,7 @@ std::string PythonStub()
         "# The package's types. Made from the operation table (kernel/operations.h,\n"
         "# kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.\n"
         "import os\n"
+        "from collections.abc import Iterable\n"
         "from typing import Any, Literal, NamedTuple\n\n"
         "import numpy as np\n"
         "import numpy.typing as npt\n\n"
@@ -393,7 +394,8 @@ std::string PythonStub()
         "from ordwell._errors import FileNotFoundError as FileNotFoundError\n"
         "from ordwell._errors import IsADirectoryError as IsADirectoryError\n"
         "from ordwell._errors import PermissionError as PermissionError\n\n"
-        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n\n\n"
+        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n\n"
+        "__version__: str\n\n\n"
         "class Image:\n"
         "    \"\"\"An 8-bit image: pixel values with a 256-entry display table.\"\"\"\n"
         "    pixels: npt.NDArray[np.uint8]\n"
@@ -427,8 +429,12 @@ std::string PythonStub()
         "def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,\n"
         "         height: int | None = None, bits: int | None = None, shift: int | None = None,\n"
         "         max_side: int | None = None) -> Image: ...\n"
-        "def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...\n";
-    std::string all = "__all__ = [\"Image\", \"Profile\", \"Error\", \"OrdwellWarning\", \"read\", \"write\"";
+        "def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...\n"
+        "def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:\n"
+        "    \"\"\"A lazy Dask array (frames x rows x columns, uint8) of equally sized frames\n"
+        "    (ordwell.batch.read_stack).\"\"\"\n";
+    std::string all =
+        "__all__ = [\"Image\", \"Profile\", \"Error\", \"OrdwellWarning\", \"read\", \"write\", \"read_stack\"";
     for (size_t i = 0; i < operationCount; ++i) {
         const Operation& op = *operations[i];
         if (!(op.fronts & OP_PYTHON)) continue;

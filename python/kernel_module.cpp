@@ -769,6 +769,7 @@ void SetText(char* field, size_t size, const py::str& value)
 PYBIND11_MODULE(_kernel, m)
 {
     m.doc() = "The Ordwell image kernel and the command line's operations.";
+    m.attr("__version__") = ORDWELL_VERSION;
 
     py::class_<Image>(m, "Image", "An 8-bit image: pixel values with a 256-entry display table.")
         .def(py::init(&NewImage), py::arg("pixels"))

@@ -15,7 +15,7 @@ does not open raises ``FileNotFoundError``, ``PermissionError`` or
 """
 from ordwell._errors import Error, OrdwellWarning
 from ordwell._errors import FileNotFoundError, IsADirectoryError, PermissionError  # noqa: A004 (not in __all__)
-from ordwell._kernel import Image, read, write
+from ordwell._kernel import Image, __version__, read, write
 from ordwell import _operations
 from ordwell._operations import Profile
 
@@ -25,5 +25,14 @@ globals().update(_operations.FUNCTIONS)
 # ordwell.FileNotFoundError) but are not names a star import brings: it must
 # never hide Python's own.
 _BUILTIN = ("map", "filter", "FileNotFoundError", "IsADirectoryError", "PermissionError")
-__all__ = ["Image", "Profile", "Error", "OrdwellWarning", "read", "write"] + [
+__all__ = ["Image", "Profile", "Error", "OrdwellWarning", "read", "write", "read_stack"] + [
     name for name in _operations.FUNCTIONS if name not in _BUILTIN]
+
+
+def __getattr__(name):
+    # read_stack lives with the batches and is brought in when first asked for,
+    # so that importing ordwell imports neither it nor Dask.
+    if name == "read_stack":
+        from ordwell.batch import read_stack
+        return read_stack
+    raise AttributeError(f"module 'ordwell' has no attribute {name!r}")

@@ -1,6 +1,7 @@
 # The package's types. Made from the operation table (kernel/operations.h,
 # kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.
 import os
+from collections.abc import Iterable
 from typing import Any, Literal, NamedTuple
 
 import numpy as np
@@ -12,6 +13,8 @@ from ordwell._errors import IsADirectoryError as IsADirectoryError
 from ordwell._errors import PermissionError as PermissionError
 
 PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+__version__: str
 
 
 class Image:
@@ -53,6 +56,9 @@ def read(path: PathLike, *, ext: str | None = None, header: int | None = None, w
          height: int | None = None, bits: int | None = None, shift: int | None = None,
          max_side: int | None = None) -> Image: ...
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
+def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:
+    """A lazy Dask array (frames x rows x columns, uint8) of equally sized frames
+    (ordwell.batch.read_stack)."""
 
 
 def mirror(image: ImageLike, *, threads: int = 0) -> Image:
@@ -489,4 +495,4 @@ def render(image: ImageLike, *, cell: Literal[1, 2, 5, 10] | None = None) -> npt
 
 # map, filter and the OSError kinds are attributes of the package but not in __all__:
 # a star import never hides Python's own.
-__all__ = ["Image", "Profile", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]
+__all__ = ["Image", "Profile", "Error", "OrdwellWarning", "read", "write", "read_stack", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]
