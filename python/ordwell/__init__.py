@@ -1,9 +1,10 @@
 """Ordwell's image kernel from Python.
 
 ``read`` gives an ``Image`` whose ``pixels`` (uint8, rows x columns), ``lut``
-and ``palette`` (256 x 3) are views of the kernel's own memory; numpy takes
-an image as its pixels (``np.asarray(image)``, ``image.to_numpy()`` for a
-C-contiguous copy) and a notebook shows it. Every operation of the command
+and ``palette`` (256 x 3) are views of the kernel's own memory, and whose
+``header`` holds a FITS file's cards (``Header``, keyword to value); numpy
+takes an image as its pixels (``np.asarray(image)``, ``image.to_numpy()`` for
+a C-contiguous copy) and a notebook shows it. Every operation of the command
 line is a function of the same name that gives the command line's result,
 each made from the kernel's operation table (see ``help(ordwell.filter)``),
 over the whole image unless given ``rect=``. Image arguments may be Images,
@@ -16,8 +17,13 @@ does not open raises ``FileNotFoundError``, ``PermissionError`` or
 from ordwell._errors import Error, OrdwellWarning
 from ordwell._errors import FileNotFoundError, IsADirectoryError, PermissionError  # noqa: A004 (not in __all__)
 from ordwell._kernel import Image, __version__, read, write
+from ordwell._header import Header
 from ordwell import _operations
 from ordwell._operations import Profile
+
+Image.header = property(lambda self: Header(self.cards), doc=(
+    "The FITS header's cards as a read-only mapping of keyword to value "
+    "(ordwell.Header; .cards the cards in order); empty for other files."))
 
 globals().update(_operations.FUNCTIONS)
 
