@@ -4,7 +4,6 @@
 #include "kernel/operations.h"
 
 #include "kernel/fts.h"
-#include "kernel/profile.h"
 
 #include <cassert>
 #include <cerrno>
@@ -289,28 +288,16 @@ int CheckOpArea(const OpCall& call, int width, int height, std::string& must)
             if (!must.empty()) return (int)i;
         }
         if (op.gives != OpGives::PROFILE || a.type != OpType::POINT) continue;
-        if (start < 0) {
-            // The line's start: a pixel of the image.
-            start = (int)i;
-            if (v.n[0] < 0 || v.n[0] >= w || v.n[1] < 0 || v.n[1] >= h) {
-                must = known ? "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
-                                   " and 0 <= y < " + std::to_string(height)
-                             : std::string("a point of the image, 0 <= x and 0 <= y");
-                must += ", not " + Pair(v.n[0], v.n[1]);
-                return (int)i;
-            }
-            continue;
-        }
-        // Its end, held to one axis as the profiler holds it: the line takes
-        // samples only rightwards or downwards.
-        const OpValue& s = call.values[(size_t)start];
-        int16_t ex = (int16_t)v.n[0], ey = (int16_t)v.n[1];
-        HoldProfileAxis((int16_t)s.n[0], (int16_t)s.n[1], &ex, &ey);
-        if (ex <= s.n[0] && ey <= s.n[1]) {
-            must =
-                "right of the start or below it (the line is held to one axis and runs rightwards or downwards), "
-                "not " +
-                Pair(v.n[0], v.n[1]) + " from " + Pair(s.n[0], s.n[1]);
+        if (start >= 0) continue;
+        // The line's start: a pixel of the image. Its end may lie anywhere:
+        // the line is held to one axis and sampled rightwards or downwards to
+        // the image's edge, and one leftwards or upwards takes no sample.
+        start = (int)i;
+        if (v.n[0] < 0 || v.n[0] >= w || v.n[1] < 0 || v.n[1] >= h) {
+            must = known ? "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
+                               " and 0 <= y < " + std::to_string(height)
+                         : std::string("a point of the image, 0 <= x and 0 <= y");
+            must += ", not " + Pair(v.n[0], v.n[1]);
             return (int)i;
         }
     }

@@ -91,7 +91,7 @@ constexpr OpArg kProfile[] = {
         .Help("where the line starts (x, y): a pixel of the image"),
     OpPoint("end", "X1,Y1", INT16_MIN, INT16_MAX)
         .Must("two numbers")
-        .Help("where it heads (x, y): right of the start or below it once the line is held to one axis"),
+        .Help("where it heads (x, y), held to one axis; a line leftwards or upwards takes no sample"),
 };
 
 bool Profile(const OpCall& call, OpResult& result, Status& status)

@@ -453,7 +453,7 @@ def profile(image: ImageLike, start: tuple[int, int], end: tuple[int, int]) -> P
     start : (int, int), two numbers
         where the line starts (x, y): a pixel of the image.
     end : (int, int), two numbers
-        where it heads (x, y): right of the start or below it once the line is held to one axis.
+        where it heads (x, y), held to one axis; a line leftwards or upwards takes no sample.
 
     Returns
     -------

@@ -203,16 +203,16 @@ TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\n39,11,"), std::string::npos);
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "2", "7,5"}).status, 2);
-    // A line that takes no sample is a bad argument, with the reason.
+    // A line leftwards or upwards, or of no length, takes no sample: the header only.
+    for (const char* end : {"2,3", "9,3", "9,1", "4,0"}) {
+        r = Ordwell({"profile", "in.pgm", "9,3", end});
+        EXPECT_EQ(r.status, 0) << end;
+        EXPECT_EQ(r.out, "x,y,value,brightness,gradient\n") << end;
+    }
+    // A start outside the image is a bad argument, with the reason.
     const struct {
         const char *start, *end, *line;
     } bad[] = {
-        {"9,3", "2,3",
-         "X1,Y1 must be right of the start or below it (the line is held to one axis and runs rightwards "
-         "or downwards), not 2,3 from 9,3"},
-        {"9,3", "9,3",
-         "X1,Y1 must be right of the start or below it (the line is held to one axis and runs rightwards "
-         "or downwards), not 9,3 from 9,3"},
         {"50,3", "60,3", "X0,Y0 must be a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not 50,3"},
         {"-1,3", "6,3", "X0,Y0 must be a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not -1,3"},
     };

@@ -109,6 +109,10 @@ def test_profiles_are_numpy_arrays_of_any_length():
     assert np.array_equal(brightness, shown) and np.array_equal(gradient, np.diff(shown))
     down = ordwell.profile(image, (7, 0), (8, 9))   # held to the column
     assert np.array_equal(down.y, [0, 1, 2]) and np.array_equal(down.value, frame[:, 7]) and len(down.gradient) == 2
+    # Leftwards, upwards or of no length: no sample, as the command line's header only.
+    for end in [(2, 1), (10, 0), (10, 1)]:
+        none = ordwell.profile(image, (10, 1), end)
+        assert [len(a) for a in none] == [0, 0, 0, 0, 0], end
 
 
 def test_a_histogram_is_256_int64_counts():
@@ -160,9 +164,6 @@ BAD_AREAS = [
      "rect", "inside the 40 x 12 image, 0 <= left < right <= 40 and 0 <= top < bottom <= 12, not -1,0,4,4"),
     (lambda: ordwell.profile("g.pgm", (40, 3), (45, 3)), ["profile", "g.pgm", "40,3", "45,3"],
      "start", "a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not 40,3"),
-    (lambda: ordwell.profile("g.pgm", (9, 3), (2, 1)), ["profile", "g.pgm", "9,3", "2,1"],
-     "end", "right of the start or below it (the line is held to one axis and runs rightwards or downwards), "
-            "not 2,1 from 9,3"),
 ]
 CLI_NAMES = {"rect": "--rect", "start": "X0,Y0", "end": "X1,Y1"}
 
