@@ -21,8 +21,11 @@ namespace {
 
 // The page's side (browserfiles.js). `OrdwellFiles` is absent when the
 // page was built without it: every stub then answers "no browser picker".
+// The bodies are JavaScript, kept out of the C++ formatter's hands (it would
+// space `!==` apart), and use only == and != besides.
+// clang-format off
 EM_JS(int, BrowserPickBegin, (const char* directory), {
-    if (typeof OrdwellFiles == = 'undefined') return 0;
+    if (typeof OrdwellFiles == 'undefined') return 0;
     return OrdwellFiles.pickBegin(UTF8ToString(directory)) ? 1 : 0;
 });
 // 0 while the picker is open, 1 with the chosen file's path written into
@@ -30,7 +33,7 @@ EM_JS(int, BrowserPickBegin, (const char* directory), {
 // fit `size`).
 EM_JS(int, BrowserPickState, (char* path, int size), {
     const state = OrdwellFiles.pickState();
-    if (state != = 1) return state;
+    if (state != 1) return state;
     const bytes = new TextEncoder().encode(OrdwellFiles.pickedPath());
     if (bytes.length + 1 > size) return 2;
     HEAPU8.set(bytes, path);
@@ -38,11 +41,12 @@ EM_JS(int, BrowserPickState, (char* path, int size), {
     return 1;
 });
 EM_JS(void, BrowserDownload, (const char* path), {
-    if (typeof OrdwellFiles != = 'undefined') OrdwellFiles.download(UTF8ToString(path));
+    if (typeof OrdwellFiles != 'undefined') OrdwellFiles.download(UTF8ToString(path));
 });
 EM_JS(void, BrowserRemember, (const char* directory), {
-    if (typeof OrdwellFiles != = 'undefined') OrdwellFiles.remember(UTF8ToString(directory));
+    if (typeof OrdwellFiles != 'undefined') OrdwellFiles.remember(UTF8ToString(directory));
 });
+// clang-format on
 
 // Where the page writes the path of a dropped file before it calls
 // OrdwellBrowserDrop: a fixed buffer, so the page needs no allocator.
