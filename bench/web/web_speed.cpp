@@ -1,0 +1,95 @@
+// web_speed.cpp: the operations the browser edition is measured by, built
+// twice by bench/web_speed.sh (natively, and with emcc into a page) and
+// timed the same way in both: the convolution tool's median over a
+// 1024 x 1024 image, and decoding a 1024 x 1024 PNG from memory. Each prints
+// `NAME MS`, the best of its runs in milliseconds, one a line.
+#include "kernel/imageio.h"
+#include "kernel/imageops.h"
+#include "kernel/png.h"
+#include "kernel/status.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kSide = 1024;
+constexpr int kRuns = 7;
+
+double NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Best of kRuns: the figure least disturbed by whatever else the machine runs.
+template <typename Run>
+double Best(Run run)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        const double start = NowMs();
+        run();
+        best = std::min(best, NowMs() - start);
+    }
+    return best;
+}
+
+// A picture with smooth parts and edges, so neither the median's sort nor
+// the PNG's filters meet only one case.
+HIMAGE MakeImage(Status& status)
+{
+    HIMAGE image = CreateImage(kSide, kSide, status);
+    if (!image) return 0;
+    uint8_t* pixels = LockImagePixels(image);
+    const IMAGE* im = ImageRecord(image);
+    uint32_t noise = 12345;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int ring = ((x - 512) * (x - 512) + (y - 512) * (y - 512)) / 4096 & 1;
+            pixels[PixelOffset(*im, x, y)] = (uint8_t)((ring ? x / 4 : 255 - y / 4) + (noise >> 29));
+        }
+    UnlockImagePixels(image);
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The thread count for the median (1 unless given): the page has one.
+    const int threads = argc > 1 ? std::atoi(argv[1]) : 1;
+    Status status;
+    HIMAGE image = MakeImage(status);
+    if (!image) {
+        std::fprintf(stderr, "web_speed: no 1024 x 1024 image\n");
+        return 1;
+    }
+    ImageFilter median;
+    median.type = FILTER_MEDIAN;
+    const double medianMs = Best([&] {
+        Status s;
+        DestroyImage(FilterImage(image, median, nullptr, s, threads));
+    });
+    const char* path = "web_speed.png";
+    if (SavePNG(image, path, status) != 0) {
+        std::fprintf(stderr, "web_speed: cannot write %s\n", path);
+        return 1;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    const double decodeMs = Best([&] {
+        Status s;
+        DestroyImage(DecodePNG(png.data(), png.size(), s));
+    });
+    DestroyImage(image);
+    std::printf("median_1024_ms %.1f\npng_decode_1024_ms %.1f\npng_bytes %zu\n", medianMs, decodeMs, png.size());
+    return 0;
+}
