@@ -250,10 +250,66 @@ async function runPage(steps) {
       }
       await settle(page, canvas);
     }
+    await checkStorage(page, address, canvas);
+    await checkLacking(browser, address);
     return downloads;
   } finally {
     await browser.close();
     server.close();
+  }
+}
+
+// The keys of the browser's storage of the home directory (IDBFS keeps one
+// database per mount point, one record per path).
+function storedPaths(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const open = indexedDB.open('/home/web_user');
+    open.onerror = () => done([]);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return done([]);
+      const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => { done(keys.result.map(String)); db.close(); };
+      keys.onerror = () => done([]);
+    };
+  }));
+}
+
+// What the session changed is in the browser's storage, and a second start
+// reads it back: the settings file, the pickers' directory and the files.
+async function checkStorage(page, address, canvas) {
+  const want = ['/home/web_user/.config/ordwell/oxl.ini', '/home/web_user/.config/ordwell/directory',
+    '/home/web_user/a.pcx', '/home/web_user/b.png', '/home/web_user/rot.pcx', '/home/web_user/sob.png'];
+  const missing = async () => { const have = await storedPaths(page); return want.filter((p) => !have.includes(p)); };
+  let gone = await missing();
+  for (let i = 0; i < 100 && gone.length; ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+    gone = await missing();
+  }
+  if (gone.length) fail('not in the browser storage after the session: ' + gone.join(' '));
+  else note('the settings file, the pickers\' directory and the files are in the browser storage');
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('canvas');
+  gone = await missing();
+  if (gone.length) fail('gone from the browser storage after a second start: ' + gone.join(' '));
+}
+
+// A browser without IndexedDB: the page says so, and the desktop still starts.
+async function checkLacking(browser, address) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+    page.on('pageerror', (e) => fail('the page without IndexedDB threw: ' + e.message));
+    await page.goto(address, { waitUntil: 'load' });
+    const canvas = await page.waitForSelector('canvas');
+    await page.waitForFunction((c) => c.width > 0 && c.getContext('2d').getImageData(c.width >> 1, c.height >> 1, 1, 1).data[3] > 0,
+      { timeout: 30000 }, canvas).catch(() => fail('the desktop did not start without IndexedDB'));
+    const said = await page.evaluate(() => (document.getElementById('ordwell-notice') || {}).textContent || '');
+    if (!/IndexedDB/.test(said)) fail(`without IndexedDB the page does not say so (it says "${said}")`);
+    else note(`without IndexedDB the page says: ${said}`);
+  } finally {
+    await context.close();
   }
 }
 
