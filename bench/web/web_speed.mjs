@@ -3,7 +3,7 @@
 // WEB: the folder of ordwell.html (puppeteer-core in WEB/node_modules);
 // SPEEDPAGE: web_speed.html, the page build of bench/web/web_speed.cpp.
 // Prints the page load to the first frame of the desktop (from the start of
-// the navigation until the canvas first holds a drawn pixel; the median of
+// the navigation until the canvas first shows the desktop; the median of
 // five loads, each in a fresh browser profile, so nothing is cached), then
 // the lines web_speed.cpp prints in its page.
 import fs from 'node:fs';
@@ -40,7 +40,7 @@ const launch = () => puppeteer.launch({
 });
 
 // Milliseconds from the navigation's start to the first frame whose canvas
-// holds a drawn pixel, measured inside the page.
+// shows the desktop (its middle no longer black), measured inside the page.
 async function firstFrame(url) {
   const browser = await launch();
   try {
@@ -50,9 +50,9 @@ async function firstFrame(url) {
         const c = document.querySelector('canvas');
         const g = c && c.width ? c.getContext('2d') : null;
         if (g) {
-          const d = g.getImageData(0, 0, c.width, c.height).data;
-          for (let i = 3; i < d.length; i += 4 * 997)
-            if (d[i]) { window.__firstFrame = performance.now(); return; }
+          // Black until the desktop draws.
+          const d = g.getImageData(c.width >> 1, c.height >> 1, 1, 1).data;
+          if (d[0] + d[1] + d[2]) { window.__firstFrame = performance.now(); return; }
         }
         requestAnimationFrame(look);
       };

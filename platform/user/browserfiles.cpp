@@ -6,8 +6,9 @@
 // browser as a download, and the home directory (the settings file, the
 // directory the pickers start in, the files opened and saved) is kept in the
 // browser's storage. The browser's side is platform/user/browserfiles.js,
-// which the web build links as its pre-js; outside a browser every call
-// here does nothing and the desktop's own picker serves.
+// which the web build links as its pre-js (a dropped file reaches the
+// desktop through the canvas back end's queue); outside a browser every
+// call here does nothing and the desktop's own picker serves.
 #include "platform/user/user.h"
 
 #include <cstring>
@@ -48,23 +49,7 @@ EM_JS(void, BrowserRemember, (const char* directory), {
 });
 // clang-format on
 
-// Where the page writes the path of a dropped file before it calls
-// OrdwellBrowserDrop: a fixed buffer, so the page needs no allocator.
-char dropPath[4096];
-
 }  // namespace
-
-extern "C" {
-EMSCRIPTEN_KEEPALIVE char* OrdwellBrowserDropBuffer(void) { return dropPath; }
-EMSCRIPTEN_KEEPALIVE int OrdwellBrowserDropSize(void) { return (int)sizeof dropPath; }
-// A file dropped on the page (already in the file system at dropPath): it
-// opens as a file dropped on the desktop does, in its turn.
-EMSCRIPTEN_KEEPALIVE void OrdwellBrowserDrop(void)
-{
-    dropPath[sizeof dropPath - 1] = 0;
-    if (g.started && dropPath[0]) DropFiles({std::string(dropPath)});
-}
-}
 
 int BrowserPickFile(const char* directory, std::string* path)
 {

@@ -9,15 +9,16 @@
 //   pickers last ended in (.config/ordwell/directory), where the desktop
 //   starts, and the files opened and saved.
 // - File, Open shows the browser's file picker through the page's file input
-//   (#ordwell-file, made here when the page has none); the file chosen is
-//   written into the directory the desktop's picker would have started in.
+//   (#file, made here when the page has none); the file chosen is written
+//   into the directory the desktop's picker would have started in.
 // - A file dropped on the page, or given to the file input while no Open
 //   waits, is written into the home directory and opens as a file dropped
-//   on the desktop.
+//   on the desktop (Module.ordwellDrop, the canvas back end's queue).
 // - A file the desktop saves is handed to the browser as a download under
 //   its own name.
-// - What the page needs and the browser lacks is said in the page
-//   (#ordwell-notice, made here when the page has none).
+// - What files need and the browser lacks, or storage that fails, is said
+//   in the page (#ordwell-notice, under the page's status line, which says
+//   what the desktop itself lacks, IndexedDB among it).
 
 var OrdwellFiles = (function () {
   var HOME = '/home/web_user';
@@ -40,21 +41,21 @@ var OrdwellFiles = (function () {
       box = document.createElement('div');
       box.id = 'ordwell-notice';
       box.setAttribute('role', 'alert');
-      box.style.cssText = 'font: 14px sans-serif; padding: 6px 10px; background: #ffffe0; border: 1px solid #c0a000';
-      (document.body || document.documentElement).insertBefore(box, (document.body || document.documentElement).firstChild);
+      box.style.cssText = 'padding: 3px 8px; background: #5a1a1a; color: #fff';
+      var status = el('status'), parent = document.body || document.documentElement;
+      if (status && status.parentNode) status.parentNode.insertBefore(box, status.nextSibling);
+      else parent.insertBefore(box, parent.firstChild);
     }
     var line = document.createElement('div');
     line.textContent = text;
     box.appendChild(line);
   }
 
-  // What the desktop needs from the browser; each missing piece is named.
+  // What files need from the browser beyond what the page's status line
+  // names; each missing piece is said.
   function missing() {
     var lacks = [];
-    if (typeof WebAssembly !== 'object') lacks.push('WebAssembly: the desktop cannot run in this browser.');
-    if (typeof indexedDB === 'undefined' || !indexedDB)
-      lacks.push('IndexedDB (browser storage): settings and files last only until the page is closed.');
-    if (typeof FileReader === 'undefined' || typeof Blob === 'undefined')
+    if (typeof Blob === 'undefined' || typeof File === 'undefined' || !Blob.prototype.arrayBuffer)
       lacks.push('the File API: files cannot be opened from this computer.');
     if (typeof URL === 'undefined' || !URL.createObjectURL)
       lacks.push('object URLs: saved files cannot be downloaded.');
@@ -94,6 +95,7 @@ var OrdwellFiles = (function () {
   function mount() {
     var lacks = missing();
     lacks.forEach(notice);
+    // Without IndexedDB the page's status line says so.
     if (typeof indexedDB === 'undefined' || !indexedDB || typeof IDBFS === 'undefined') return;
     try {
       FS.mount(IDBFS, {}, HOME);
@@ -144,24 +146,19 @@ var OrdwellFiles = (function () {
     });
   }
 
-  // A file opens as one dropped on the desktop (browserfiles.cpp).
+  // A file opens as one dropped on the desktop, in its turn (the canvas
+  // back end queues it with the page's other events).
   function dropped(path) {
-    var bytes = new TextEncoder().encode(path);
-    var size = Module._OrdwellBrowserDropSize();
-    if (bytes.length + 1 > size) return;
-    var at = Module._OrdwellBrowserDropBuffer();
-    HEAPU8.set(bytes, at);
-    HEAPU8[at + bytes.length] = 0;
-    Module._OrdwellBrowserDrop();
+    if (Module['ordwellDrop']) Module['ordwellDrop'](path);
   }
 
   function input() {
-    var box = el('ordwell-file');
+    var box = el('file');
     if (!box && typeof document !== 'undefined') {
       box = document.createElement('input');
       box.type = 'file';
-      box.id = 'ordwell-file';
-      box.style.display = 'none';
+      box.id = 'file';
+      box.hidden = true;
       (document.body || document.documentElement).appendChild(box);
     }
     return box;
@@ -214,7 +211,12 @@ var OrdwellFiles = (function () {
     pickedPath: function () { return pick.path; },
     download: function (path) {
       var data;
-      try { data = FS.readFile(path); } catch (e) { return; }
+      try {
+        data = FS.readFile(path);
+      } catch (e) {
+        notice(baseName(path) + ' was saved in the page but cannot be read back for the download.');
+        return;
+      }
       var link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
       link.download = baseName(path);

@@ -116,6 +116,10 @@ function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    if (name === '/favicon.ico') {  // the page has none: no error line for it
+      res.writeHead(204);
+      return res.end();
+    }
     const file = path.join(root, path.normalize(name === '/' ? '/ordwell.html' : name));
     if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
@@ -125,6 +129,14 @@ function serve(root) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The desktop has drawn its first frame: the canvas, black until then,
+// holds the screen's middle (the About box over the desktop).
+function drawn(c) {
+  if (!c.width) return false;
+  const d = c.getContext('2d').getImageData(c.width >> 1, c.height >> 1, 1, 1).data;
+  return d[0] + d[1] + d[2] > 0;
 }
 
 // Script key names to the browser's.
@@ -177,7 +189,7 @@ async function runPage(steps) {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => fail('the page threw: ' + e.message));
-    page.on('console', (m) => { if (m.type() === 'error') console.log('page console: ' + m.text()); });
+    page.on('console', (m) => { if (m.type() === 'error' || process.env.ORDWELL_WEB_CONSOLE) console.log('page console: ' + m.text()); });
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
     const arrived = new Map();
@@ -187,11 +199,7 @@ async function runPage(steps) {
     const started = Date.now();
     await page.goto(address, { waitUntil: 'load' });
     const canvas = await page.waitForSelector('canvas', { timeout: 30000 });
-    // The first frame: the About box drawn.
-    await page.waitForFunction((c) => {
-      const g = c.getContext('2d');
-      return c.width > 0 && g && g.getImageData(c.width >> 1, c.height >> 1, 1, 1).data[3] > 0;
-    }, { timeout: 30000 }, canvas);
+    await page.waitForFunction(drawn, { timeout: 30000 }, canvas);
     note(`the page loaded and drew in ${Date.now() - started} ms`);
     const box = await canvas.boundingBox();
     const size = await page.evaluate((c) => [c.width, c.height], canvas);
@@ -303,10 +311,10 @@ async function checkLacking(browser, address) {
     page.on('pageerror', (e) => fail('the page without IndexedDB threw: ' + e.message));
     await page.goto(address, { waitUntil: 'load' });
     const canvas = await page.waitForSelector('canvas');
-    await page.waitForFunction((c) => c.width > 0 && c.getContext('2d').getImageData(c.width >> 1, c.height >> 1, 1, 1).data[3] > 0,
-      { timeout: 30000 }, canvas).catch(() => fail('the desktop did not start without IndexedDB'));
-    const said = await page.evaluate(() => (document.getElementById('ordwell-notice') || {}).textContent || '');
-    if (!/IndexedDB/.test(said)) fail(`without IndexedDB the page does not say so (it says "${said}")`);
+    await page.waitForFunction(drawn, { timeout: 30000 }, canvas)
+      .catch(() => fail('the desktop did not start without IndexedDB'));
+    const said = await page.evaluate(() => document.body.innerText.split('\n').filter((l) => /IndexedDB/.test(l)).join(' '));
+    if (!said) fail('without IndexedDB the page does not say so');
     else note(`without IndexedDB the page says: ${said}`);
   } finally {
     await context.close();
