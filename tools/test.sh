@@ -37,6 +37,13 @@ if [ -f build/python/ordwell/__init__.py ]; then
   [ $status -eq 0 ] || [ $status -eq 5 ] || exit $status
 fi
 
+section "the browser edition's test"
+# One session on the page (build/web, which bash tools/web.sh builds) in
+# headless Chromium and on the native headless desktop: the same files saved,
+# the same screen. Without Chromium, npm or a web build the page's half is
+# skipped with the reason printed.
+bash tests/web/run.sh build
+
 section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"

@@ -157,19 +157,19 @@ async function pressKey(page, name) {
   for (const m of mods.reverse()) await page.keyboard.up(m);
 }
 
-// The page has taken in every event and drawn what they caused: the
-// desktop's queue is empty once two animation frames have passed with the
-// canvas unchanged (the page gives no other sign).
-async function settle(page, canvas) {
-  let last = null;
-  for (let i = 0; i < 200; ++i) {
-    const now = await page.evaluate((c) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
-      done(c.toDataURL());
-    }))), canvas);
-    if (now === last) return;
-    last = now;
-    await new Promise((r) => setTimeout(r, 50));
-  }
+// The page has taken in every event and drawn what they caused, as a
+// native script line waits until nothing is pending: the canvas back end's
+// queue is empty and the desktop waits for input (canvas.js keeps a waker
+// only then), seen on three looks a frame apart, since a wait may end only
+// to take a timer's message.
+async function settle(page) {
+  await page.waitForFunction(() => {
+    const c = Module.ordwellCanvas;
+    const idle = c && c.queue.length === 0 && c.waker !== null;
+    window.__idleLooks = idle ? (window.__idleLooks || 0) + 1 : 0;
+    return window.__idleLooks >= 3;
+  }, { polling: 'raf', timeout: 30000 });
+  await page.evaluate(() => { window.__idleLooks = 0; });
 }
 
 async function runPage(steps) {
@@ -204,7 +204,7 @@ async function runPage(steps) {
     const box = await canvas.boundingBox();
     const size = await page.evaluate((c) => [c.width, c.height], canvas);
     if (box.width !== size[0] || box.height !== size[1]) fail(`the canvas is not at scale 1: ${size} shown as ${box.width}x${box.height}`);
-    await settle(page, canvas);
+    await settle(page);
 
     const at = (x, y) => [box.x + Number(x), box.y + Number(y)];
     for (let i = 0; i < steps.length; ++i) {
@@ -245,7 +245,7 @@ async function runPage(steps) {
         break;
       }
       case 'screenshot': {
-        await settle(page, canvas);
+        await settle(page);
         await canvas.screenshot({ path: path.join(work, 'page-' + s.rest) });
         break;
       }
@@ -256,7 +256,7 @@ async function runPage(steps) {
         if (!c) fail(`line ${next.number}: the browser's file picker did not open`);
         else await c.accept([path.join(work, next.rest)]);
       }
-      await settle(page, canvas);
+      await settle(page);
     }
     await checkStorage(page, address, canvas);
     await checkLacking(browser, address);
