@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
 {
     // The thread count for the median (1 unless given): the page has one.
     const int threads = argc > 1 ? std::atoi(argv[1]) : 1;
+    // The page's C library starts with a file mask of 0777, which would write
+    // the PNG below with no permissions (app/web/main.cpp does the same).
+    umask(022);
     Status status;
     HIMAGE image = MakeImage(status);
     if (!image) {
