@@ -31,12 +31,21 @@ libs=()
 for l in png16 tiff cfitsio imagequant z; do
   [ -f "$prefix/lib/lib$l.a" ] && libs+=("$prefix/lib/lib$l.a")
 done
-emcc -std=c++20 -O3 -I"$root" "$root/bench/web/web_speed.cpp" "$project/kernel/libordwell_kernel.a" "${libs[@]}" \
+emcc -std=c++20 -O3 -msimd128 -msse2 -I"$root" "$root/bench/web/web_speed.cpp" "$project/kernel/libordwell_kernel.a" "${libs[@]}" \
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0 -o "$out/web_speed.html"
 
+native=$(cd "$out" && ./web_speed_native 1)
+page=$(node "$root/bench/web/web_speed.mjs" "$web" "$out/web_speed.html")
 echo "native (this machine, $(nproc) cores):"
-(cd "$out" && ./web_speed_native 1 | sed 's/^/  /')
+echo "$native" | sed 's/^/  /'
 echo "  median_1024_ms on every core: $(cd "$out" && ./web_speed_native 0 | awk '$1 == "median_1024_ms" { print $2 }')"
 echo "page (headless Chromium $(/usr/bin/chromium --version 2>/dev/null | awk '{print $2}')):"
-node "$root/bench/web/web_speed.mjs" "$web" "$out/web_speed.html" | sed 's/^/  /'
+echo "$page" | sed 's/^/  /'
+value() { awk -v k="$2" '$1 == k { print $2 }' <<<"$1"; }
+for k in median_checksum png_checksum; do
+  [ "$(value "$native" $k)" = "$(value "$page" $k)" ] || { echo "web_speed: $k differs between the page and native" >&2; exit 1; }
+done
+for k in median_1024_ms png_decode_1024_ms; do
+  echo "$k: page / native = $(awk -v p="$(value "$page" $k)" -v n="$(value "$native" $k)" 'BEGIN { printf "%.2f", p / n }')"
+done
 echo "sizes: $(cd "$web" && ls -l ordwell.wasm ordwell.js ordwell.data 2>/dev/null | awk '{printf "%s %.2f MB  ", $9, $5 / 1048576}')"

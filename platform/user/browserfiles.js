@@ -55,6 +55,12 @@ var OrdwellFiles = (function () {
   // names; each missing piece is said.
   function missing() {
     var lacks = [];
+    // The smallest module with a vector instruction (i8x16.splat): the build
+    // uses WebAssembly's 128-bit vectors, without which it cannot load.
+    var simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0,
+      253, 15, 253, 98, 11]);
+    if (typeof WebAssembly === 'object' && !WebAssembly.validate(simd))
+      lacks.push('WebAssembly SIMD: the desktop cannot start in this browser.');
     if (typeof Blob === 'undefined' || typeof File === 'undefined' || !Blob.prototype.arrayBuffer)
       lacks.push('the File API: files cannot be opened from this computer.');
     if (typeof URL === 'undefined' || !URL.createObjectURL)
