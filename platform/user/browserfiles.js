@@ -13,7 +13,8 @@
 //   into the directory the desktop's picker would have started in.
 // - A file dropped on the page, or given to the file input while no Open
 //   waits, is written into the home directory and opens as a file dropped
-//   on the desktop (Module.ordwellDrop, the canvas back end's queue).
+//   on the desktop (Module.ordwellDrop, the canvas back end's queue); one
+//   named oxl.ini becomes the kept settings file instead.
 // - A file the desktop saves is handed to the browser as a download under
 //   its own name.
 // - What files need and the browser lacks, or storage that fails, is said
@@ -158,6 +159,22 @@ var OrdwellFiles = (function () {
     if (Module['ordwellDrop']) Module['ordwellDrop'](path);
   }
 
+  // A file given to the page without an Open waiting for it: a settings
+  // file named oxl.ini becomes the kept settings (the desktop reads them at
+  // its start, as it reads the file on Linux); any other opens.
+  function given(file) {
+    if (/^oxl\.ini$/i.test(baseName(file.name || ''))) {
+      take(file, CONFIG, function (path) {
+        if (!path) return;
+        if (path !== CONFIG + '/oxl.ini') FS.rename(path, CONFIG + '/oxl.ini');
+        sync();
+        notice('oxl.ini is kept as the settings file; the desktop reads it at its next start (reload the page).');
+      });
+      return;
+    }
+    take(file, HOME, function (path) { if (path) dropped(path); });
+  }
+
   function input() {
     var box = el('file');
     if (!box && typeof document !== 'undefined') {
@@ -185,7 +202,7 @@ var OrdwellFiles = (function () {
         });
         files = files.slice(1);
       }
-      files.forEach(function (f) { take(f, HOME, function (path) { if (path) dropped(path); }); });
+      files.forEach(given);
     });
     box.addEventListener('cancel', function () {
       if (pick.active) { pick.active = false; pick.state = 2; }
@@ -197,7 +214,7 @@ var OrdwellFiles = (function () {
     target.addEventListener('drop', function (e) {
       e.preventDefault();
       var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files || []) : [];
-      files.forEach(function (f) { take(f, HOME, function (path) { if (path) dropped(path); }); });
+      files.forEach(given);
     });
   }
 

@@ -296,10 +296,40 @@ async function checkStorage(page, address, canvas) {
   }
   if (gone.length) fail('not in the browser storage after the session: ' + gone.join(' '));
   else note('the settings file, the pickers\' directory and the files are in the browser storage');
+  // A settings file given to the page's file input while no Open waits is
+  // kept as the settings, not opened.
+  const settings = 'header=0\npixelsize=8\npixelshift=8\nimagewidth=64\nimageheight=48\n';
+  fs.writeFileSync(path.join(work, 'oxl.ini'), settings);
+  const input = await page.$('#file');
+  await input.uploadFile(path.join(work, 'oxl.ini'));
+  const kept = () => storedText(page, '/home/web_user/.config/ordwell/oxl.ini');
+  for (let i = 0; i < 100 && (await kept()) !== settings; ++i) await new Promise((r) => setTimeout(r, 50));
+  if ((await kept()) !== settings) fail('a settings file given to the page is not the kept settings file');
+  if ((await storedPaths(page)).includes('/home/web_user/oxl.ini')) fail('a settings file given to the page was kept as a file to open');
   await page.reload({ waitUntil: 'load' });
   await page.waitForSelector('canvas');
   gone = await missing();
   if (gone.length) fail('gone from the browser storage after a second start: ' + gone.join(' '));
+  if ((await kept()) !== settings) fail('the settings file given to the page is gone after a second start');
+}
+
+// The text of one stored file ('' when there is none).
+function storedText(page, key) {
+  return page.evaluate((key) => new Promise((done) => {
+    const open = indexedDB.open('/home/web_user');
+    open.onerror = () => done('');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return done('');
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => {
+        const c = get.result && get.result.contents;
+        done(c ? new TextDecoder().decode(c) : '');
+        db.close();
+      };
+      get.onerror = () => done('');
+    };
+  }), key);
 }
 
 // A browser without IndexedDB: the page says so, and the desktop still starts.
