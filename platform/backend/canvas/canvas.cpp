@@ -31,7 +31,7 @@ void ordwell_canvas_present(const uint32_t* framebuffer, int stride, int x, int 
 // Milliseconds since the page started.
 double ordwell_canvas_now(void);
 // The oldest queued event: its kind (0 when none is queued) and numbers in
-// `values`, its text (a key's code and name, a dropped file's path) in `text`.
+// `values`, its text (a key's code and name) in `text`.
 int ordwell_canvas_next(int* values, char* text, int textSize);
 // Returns to the browser; back when an event is queued or after `ms`
 // milliseconds (at once when one is already queued and ms > 0).
@@ -49,8 +49,7 @@ enum CanvasEvent {
     EV_NONE = 0,
     EV_POINTER = 1,  // message, x, y, MK_ keys
     EV_KEY = 2,      // down (1) or up (0), character (0 if none), modifiers; text "code\nkey"
-    EV_DROP = 3,     // text: the path of a file in the page's file system
-    EV_BLUR = 4,     // the page lost the keyboard: held keys are released
+    EV_BLUR = 3,     // the page lost the keyboard: held keys are released
 };
 enum Modifier { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_ALTGR = 8, MOD_META = 16 };
 
@@ -215,9 +214,6 @@ struct Canvas : Backend {
             if (v[1] && t.types) host->text((UINT)v[2]);
             break;
         }
-        case EV_DROP:
-            host->drop(text);
-            break;
         case EV_BLUR:
             for (UINT vk : held) host->key(WM_KEYUP, vk, 0);
             held.clear();
@@ -286,7 +282,8 @@ Backend* CreateCanvasBackend(const BackendHost* host, const PLATFORMOPTIONS*, ch
         delete b;
         return nullptr;
     }
+    // The canvas stays empty (transparent) until the window system first
+    // presents the screen: that is the page's first frame.
     b->lastYield = ordwell_canvas_now();
-    b->Present(RECT{0, 0, b->width, b->height});
     return b;
 }

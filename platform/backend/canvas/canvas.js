@@ -6,9 +6,8 @@
 // them when the desktop asks for input, so nothing runs inside the desktop
 // from an event handler.
 //
-// For the rest of the page (docs/web.md): Module.ordwellDrop(path) opens a
-// file already written to the page's file system as a file dropped on the
-// desktop does; Module.ordwellCanvas is this state (its `queue`, `scale`).
+// For the rest of the page (docs/web.md): Module.ordwellCanvas is this
+// state (its `queue`, `scale`, `wake()`).
 
 mergeInto(LibraryManager.library, {
   $OrdwellCanvas: {
@@ -27,6 +26,12 @@ mergeInto(LibraryManager.library, {
 
     push: function(event) {
       OrdwellCanvas.queue.push(event);
+      OrdwellCanvas.wake();
+    },
+
+    // Ends the desktop's wait for input now: for input that reaches the
+    // window system another way (a file dropped on the page).
+    wake: function() {
       if (OrdwellCanvas.waker) OrdwellCanvas.waker();
     },
 
@@ -150,7 +155,7 @@ mergeInto(LibraryManager.library, {
       var keyDown = key(true), keyUp = key(false);
       window.addEventListener('keydown', function(e) { if (forDesktop(e)) keyDown(e); });
       window.addEventListener('keyup', function(e) { if (forDesktop(e)) keyUp(e); });
-      window.addEventListener('blur', function() { OrdwellCanvas.push([4, 0, 0, 0, 0]); });
+      window.addEventListener('blur', function() { OrdwellCanvas.push([3, 0, 0, 0, 0]); });
       window.addEventListener('resize', OrdwellCanvas.fit);
     },
   },
@@ -159,7 +164,7 @@ mergeInto(LibraryManager.library, {
   ordwell_canvas_start: function(width, height) {
     var c = Module['canvas'] || document.getElementById('canvas');
     if (typeof document === 'undefined' || !c || !c.getContext) return 0;
-    var context = c.getContext('2d', {alpha: false});
+    var context = c.getContext('2d');
     if (!context) return 0;
     OrdwellCanvas.canvas = c;
     OrdwellCanvas.context = context;
@@ -170,11 +175,9 @@ mergeInto(LibraryManager.library, {
     if (!c.hasAttribute('tabindex')) c.setAttribute('tabindex', '0');
     OrdwellCanvas.image = context.createImageData(width, height);
     OrdwellCanvas.pixels = new Uint32Array(OrdwellCanvas.image.data.buffer);
-    OrdwellCanvas.pixels.fill(0xFF000000);
     OrdwellCanvas.fit();
     OrdwellCanvas.listen();
     Module['ordwellCanvas'] = OrdwellCanvas;
-    Module['ordwellDrop'] = function(path) { OrdwellCanvas.push([3, 0, 0, 0, 0, String(path)]); };
     c.focus();
     return 1;
   },
@@ -206,8 +209,7 @@ mergeInto(LibraryManager.library, {
     var e = OrdwellCanvas.queue.shift();
     if (!e) return 0;
     for (var i = 0; i < 5; ++i) HEAP32[(values >> 2) + i] = e[i] | 0;
-    var t = e[0] === 3 ? e[5] : e[0] === 2 ? e[4] : '';
-    stringToUTF8(t, text, textSize);
+    stringToUTF8(e[0] === 2 ? e[4] : '', text, textSize);
     return e[0];
   },
 
