@@ -50,6 +50,7 @@ enum CanvasEvent {
     EV_POINTER = 1,  // message, x, y, MK_ keys
     EV_KEY = 2,      // down (1) or up (0), character (0 if none), modifiers; text "code\nkey"
     EV_BLUR = 3,     // the page lost the keyboard: held keys are released
+    EV_TEXT = 4,     // a character typed without a key of its own (an input method's): Latin-1
 };
 enum Modifier { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_ALTGR = 8, MOD_META = 16 };
 
@@ -214,6 +215,9 @@ struct Canvas : Backend {
             if (v[1] && t.types) host->text((UINT)v[2]);
             break;
         }
+        case EV_TEXT:
+            host->text((UINT)v[1]);
+            break;
         case EV_BLUR:
             for (UINT vk : held) host->key(WM_KEYUP, vk, 0);
             held.clear();

@@ -7,7 +7,7 @@
 // from an event handler.
 //
 // For the rest of the page (docs/web.md): Module.ordwellCanvas is this
-// state (its `queue`, `scale`, `wake()`).
+// state (its `queue`, `scale`, `waiting`, `wake()`).
 
 mergeInto(LibraryManager.library, {
   $OrdwellCanvas: {
@@ -20,8 +20,10 @@ mergeInto(LibraryManager.library, {
     scale: 1,
     queue: [],
     waker: null,     // ends the current wait, when the desktop waits
+    waiting: false,  // the desktop has nothing to do: it waits for input
     start: 0,
     audio: null,
+    typing: null,    // the hidden text field that holds the keyboard for the desktop
     cursors: {},     // data URL and hot spot by cursor and scale
 
     push: function(event) {
@@ -42,7 +44,8 @@ mergeInto(LibraryManager.library, {
       var ratio = window.devicePixelRatio || 1;
       var box = c.parentElement ? c.parentElement.getBoundingClientRect() : {width: window.innerWidth};
       var availW = Math.max(1, Math.min(window.innerWidth, box.width || window.innerWidth));
-      var availH = Math.max(1, window.innerHeight - c.getBoundingClientRect().top - 4 + window.scrollY);
+      // Below whatever the page shows above the canvas (its place in the page, not the view).
+      var availH = Math.max(1, window.innerHeight - (c.getBoundingClientRect().top + window.scrollY) - 4);
       var w = OrdwellCanvas.width, h = OrdwellCanvas.height;
       var k = Math.floor(Math.min(availW * ratio / w, availH * ratio / h));
       var cssW, cssH;
@@ -93,6 +96,12 @@ mergeInto(LibraryManager.library, {
       return c < 256 ? c : 0;
     },
 
+    // The keyboard to the desktop (its hidden text field), the page not scrolled for it.
+    focus: function() {
+      var t = OrdwellCanvas.typing || OrdwellCanvas.canvas;
+      try { t.focus({preventScroll: true}); } catch (err) { t.focus(); }
+    },
+
     // The audio context can start only from a person's gesture: made at the
     // first key or click, so a beep later sounds.
     wakeAudio: function() {
@@ -111,7 +120,7 @@ mergeInto(LibraryManager.library, {
       var buttonMessage = [0x201, 0x207, 0x204];  // WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN
       c.addEventListener('pointerdown', function(e) {
         OrdwellCanvas.wakeAudio();
-        c.focus();
+        OrdwellCanvas.focus();
         if (e.button > 2) return;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
         var p = OrdwellCanvas.point(e);
@@ -140,6 +149,8 @@ mergeInto(LibraryManager.library, {
         return function(e) {
           // The browser's own keys for the page stay the browser's.
           if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return;
+          // An input method composing: its text arrives when it is done.
+          if (e.isComposing || e.key === 'Process' || e.keyCode === 229) return;
           if (down) OrdwellCanvas.wakeAudio();
           OrdwellCanvas.push([2, down ? 1 : 0, OrdwellCanvas.character(e), OrdwellCanvas.modifiers(e),
                               (e.code || '') + '\n' + (e.key || '')]);
@@ -150,8 +161,26 @@ mergeInto(LibraryManager.library, {
       // file input or a text field of the page keeps its own).
       var forDesktop = function(e) {
         var t = e.target;
-        return !t || t === c || t === document.body || t === document.documentElement;
+        return !t || t === c || t === OrdwellCanvas.typing || t === document.body || t === document.documentElement;
       };
+      // Text that comes without a key of its own (an input method's
+      // composition, a character inserted by the system) is typed text too;
+      // a key's own character never reaches the field (its keydown is
+      // taken), so nothing arrives twice.
+      var typed = function(text) {
+        for (var i = 0; text && i < text.length; ++i) {
+          var ch = text.charCodeAt(i);
+          if (ch >= 32 && ch < 256 && ch !== 127) OrdwellCanvas.push([4, ch, 0, 0, 0]);
+        }
+      };
+      var field = OrdwellCanvas.typing;
+      field.addEventListener('compositionend', function(e) { typed(e.data); field.value = ''; });
+      field.addEventListener('input', function(e) {
+        if (!e.isComposing) {
+          typed(e.data);
+          field.value = '';
+        }
+      });
       var keyDown = key(true), keyUp = key(false);
       window.addEventListener('keydown', function(e) { if (forDesktop(e)) keyDown(e); });
       window.addEventListener('keyup', function(e) { if (forDesktop(e)) keyUp(e); });
@@ -175,10 +204,21 @@ mergeInto(LibraryManager.library, {
     if (!c.hasAttribute('tabindex')) c.setAttribute('tabindex', '0');
     OrdwellCanvas.image = context.createImageData(width, height);
     OrdwellCanvas.pixels = new Uint32Array(OrdwellCanvas.image.data.buffer);
+    // The keyboard's place: a text field no one sees, over the canvas, so
+    // input methods and on-screen keyboards have somewhere to type.
+    var field = document.createElement('textarea');
+    field.setAttribute('aria-hidden', 'true');
+    field.setAttribute('autocomplete', 'off');
+    field.setAttribute('autocapitalize', 'off');
+    field.setAttribute('spellcheck', 'false');
+    field.style.cssText = 'position: absolute; left: 0; top: 0; width: 1px; height: 1px; opacity: 0; ' +
+                          'border: 0; padding: 0; resize: none; pointer-events: none; overflow: hidden';
+    (c.parentElement || document.body).appendChild(field);
+    OrdwellCanvas.typing = field;
     OrdwellCanvas.fit();
     OrdwellCanvas.listen();
     Module['ordwellCanvas'] = OrdwellCanvas;
-    c.focus();
+    OrdwellCanvas.focus();
     return 1;
   },
 
@@ -226,8 +266,12 @@ mergeInto(LibraryManager.library, {
         done = true;
         clearTimeout(timer);
         OrdwellCanvas.waker = null;
+        OrdwellCanvas.waiting = false;
         wakeUp();
       };
+      // A wait for input (not a yield) with nothing queued: every message
+      // is handled and every paint presented.
+      OrdwellCanvas.waiting = ms > 0;
       timer = setTimeout(fire, ms);
       // An event wakes the desktop at once; a zero wait is only a yield.
       if (ms > 0) OrdwellCanvas.waker = function() { setTimeout(fire, 0); };
