@@ -31,7 +31,7 @@ void ordwell_canvas_present(const uint32_t* framebuffer, int stride, int x, int 
 // Milliseconds since the page started.
 double ordwell_canvas_now(void);
 // The oldest queued event: its kind (0 when none is queued) and numbers in
-// `values`, its text (a key's code and name) in `text`.
+// `values`, its text (a key's code and name, a dropped file's path) in `text`.
 int ordwell_canvas_next(int* values, char* text, int textSize);
 // Returns to the browser; back when an event is queued or after `ms`
 // milliseconds (at once when one is already queued and ms > 0).
@@ -51,6 +51,7 @@ enum CanvasEvent {
     EV_KEY = 2,      // down (1) or up (0), character (0 if none), modifiers; text "code\nkey"
     EV_BLUR = 3,     // the page lost the keyboard: held keys are released
     EV_TEXT = 4,     // a character typed without a key of its own (an input method's): Latin-1
+    EV_DROP = 5,     // text: the path of a file in the page's file system, to open as a dropped file
 };
 enum Modifier { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_ALTGR = 8, MOD_META = 16 };
 
@@ -217,6 +218,9 @@ struct Canvas : Backend {
         }
         case EV_TEXT:
             host->text((UINT)v[1]);
+            break;
+        case EV_DROP:
+            host->drop(text);
             break;
         case EV_BLUR:
             for (UINT vk : held) host->key(WM_KEYUP, vk, 0);

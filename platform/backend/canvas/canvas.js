@@ -6,8 +6,10 @@
 // them when the desktop asks for input, so nothing runs inside the desktop
 // from an event handler.
 //
-// For the rest of the page (docs/web.md): Module.ordwellCanvas is this
-// state (its `queue`, `scale`, `waiting`, `wake()`).
+// For the rest of the page (docs/web.md): Module.ordwellDrop(path) opens a
+// file the page has written into the file system as a file dropped on the
+// desktop opens, in its turn; Module.ordwellCanvas is this state (its
+// `queue`, `scale`, `waiting`, `wake()`).
 
 mergeInto(LibraryManager.library, {
   $OrdwellCanvas: {
@@ -218,6 +220,7 @@ mergeInto(LibraryManager.library, {
     OrdwellCanvas.fit();
     OrdwellCanvas.listen();
     Module['ordwellCanvas'] = OrdwellCanvas;
+    Module['ordwellDrop'] = function(path) { OrdwellCanvas.push([5, 0, 0, 0, 0, String(path)]); };
     OrdwellCanvas.focus();
     return 1;
   },
@@ -249,7 +252,7 @@ mergeInto(LibraryManager.library, {
     var e = OrdwellCanvas.queue.shift();
     if (!e) return 0;
     for (var i = 0; i < 5; ++i) HEAP32[(values >> 2) + i] = e[i] | 0;
-    stringToUTF8(e[0] === 2 ? e[4] : '', text, textSize);
+    stringToUTF8(e[0] === 2 ? e[4] : e[0] === 5 ? e[5] : '', text, textSize);
     return e[0];
   },
 
