@@ -14,10 +14,11 @@
 # when a version changes. Nothing else is downloaded: emscripten's ports
 # cannot be used (Debian's emscripten has a frozen cache).
 #
-# ORDWELL_JOBS (default 4) limits the compilers' parallel jobs.
+# ORDWELL_JOBS (default 4) limits the compilers' parallel jobs;
+# ORDWELL_WEB_DIR builds elsewhere than build/web.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build/web
+out=${ORDWELL_WEB_DIR:-$root/build/web}
 deps=$out/deps
 prefix=$deps/prefix
 jobs=${ORDWELL_JOBS:-4}

@@ -49,8 +49,9 @@ enum CanvasEvent {
     EV_NONE = 0,
     EV_POINTER = 1,  // message, x, y, MK_ keys
     EV_KEY = 2,      // down (1) or up (0), character (0 if none), modifiers; text "code\nkey"
-    EV_DROP = 3,     // text: the path of a file in the page's file system
-    EV_BLUR = 4,     // the page lost the keyboard: held keys are released
+    EV_BLUR = 3,     // the page lost the keyboard: held keys are released
+    EV_TEXT = 4,     // a character typed without a key of its own (an input method's): Latin-1
+    EV_DROP = 5,     // text: the path of a file in the page's file system, to open as a dropped file
 };
 enum Modifier { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_ALTGR = 8, MOD_META = 16 };
 
@@ -215,6 +216,9 @@ struct Canvas : Backend {
             if (v[1] && t.types) host->text((UINT)v[2]);
             break;
         }
+        case EV_TEXT:
+            host->text((UINT)v[1]);
+            break;
         case EV_DROP:
             host->drop(text);
             break;
@@ -286,7 +290,8 @@ Backend* CreateCanvasBackend(const BackendHost* host, const PLATFORMOPTIONS*, ch
         delete b;
         return nullptr;
     }
+    // The canvas stays empty (transparent) until the window system first
+    // presents the screen: that is the page's first frame.
     b->lastYield = ordwell_canvas_now();
-    b->Present(RECT{0, 0, b->width, b->height});
     return b;
 }

@@ -7,8 +7,9 @@
 // from an event handler.
 //
 // For the rest of the page (docs/web.md): Module.ordwellDrop(path) opens a
-// file already written to the page's file system as a file dropped on the
-// desktop does; Module.ordwellCanvas is this state (its `queue`, `scale`).
+// file the page has written into the file system as a file dropped on the
+// desktop opens, in its turn; Module.ordwellCanvas is this state (its
+// `queue`, `scale`, `waiting`, `wake()`).
 
 mergeInto(LibraryManager.library, {
   $OrdwellCanvas: {
@@ -21,12 +22,20 @@ mergeInto(LibraryManager.library, {
     scale: 1,
     queue: [],
     waker: null,     // ends the current wait, when the desktop waits
+    waiting: false,  // the desktop has nothing to do: it waits for input
     start: 0,
     audio: null,
+    typing: null,    // the hidden text field that holds the keyboard for the desktop
     cursors: {},     // data URL and hot spot by cursor and scale
 
     push: function(event) {
       OrdwellCanvas.queue.push(event);
+      OrdwellCanvas.wake();
+    },
+
+    // Ends the desktop's wait for input now: for input that reaches the
+    // window system another way (a file dropped on the page).
+    wake: function() {
       if (OrdwellCanvas.waker) OrdwellCanvas.waker();
     },
 
@@ -37,7 +46,8 @@ mergeInto(LibraryManager.library, {
       var ratio = window.devicePixelRatio || 1;
       var box = c.parentElement ? c.parentElement.getBoundingClientRect() : {width: window.innerWidth};
       var availW = Math.max(1, Math.min(window.innerWidth, box.width || window.innerWidth));
-      var availH = Math.max(1, window.innerHeight - c.getBoundingClientRect().top - 4 + window.scrollY);
+      // Below whatever the page shows above the canvas (its place in the page, not the view).
+      var availH = Math.max(1, window.innerHeight - (c.getBoundingClientRect().top + window.scrollY) - 4);
       var w = OrdwellCanvas.width, h = OrdwellCanvas.height;
       var k = Math.floor(Math.min(availW * ratio / w, availH * ratio / h));
       var cssW, cssH;
@@ -88,6 +98,12 @@ mergeInto(LibraryManager.library, {
       return c < 256 ? c : 0;
     },
 
+    // The keyboard to the desktop (its hidden text field), the page not scrolled for it.
+    focus: function() {
+      var t = OrdwellCanvas.typing || OrdwellCanvas.canvas;
+      try { t.focus({preventScroll: true}); } catch (err) { t.focus(); }
+    },
+
     // The audio context can start only from a person's gesture: made at the
     // first key or click, so a beep later sounds.
     wakeAudio: function() {
@@ -106,7 +122,7 @@ mergeInto(LibraryManager.library, {
       var buttonMessage = [0x201, 0x207, 0x204];  // WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN
       c.addEventListener('pointerdown', function(e) {
         OrdwellCanvas.wakeAudio();
-        c.focus();
+        OrdwellCanvas.focus();
         if (e.button > 2) return;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
         var p = OrdwellCanvas.point(e);
@@ -135,6 +151,8 @@ mergeInto(LibraryManager.library, {
         return function(e) {
           // The browser's own keys for the page stay the browser's.
           if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return;
+          // An input method composing: its text arrives when it is done.
+          if (e.isComposing || e.key === 'Process' || e.keyCode === 229) return;
           if (down) OrdwellCanvas.wakeAudio();
           OrdwellCanvas.push([2, down ? 1 : 0, OrdwellCanvas.character(e), OrdwellCanvas.modifiers(e),
                               (e.code || '') + '\n' + (e.key || '')]);
@@ -145,12 +163,30 @@ mergeInto(LibraryManager.library, {
       // file input or a text field of the page keeps its own).
       var forDesktop = function(e) {
         var t = e.target;
-        return !t || t === c || t === document.body || t === document.documentElement;
+        return !t || t === c || t === OrdwellCanvas.typing || t === document.body || t === document.documentElement;
       };
+      // Text that comes without a key of its own (an input method's
+      // composition, a character inserted by the system) is typed text too;
+      // a key's own character never reaches the field (its keydown is
+      // taken), so nothing arrives twice.
+      var typed = function(text) {
+        for (var i = 0; text && i < text.length; ++i) {
+          var ch = text.charCodeAt(i);
+          if (ch >= 32 && ch < 256 && ch !== 127) OrdwellCanvas.push([4, ch, 0, 0, 0]);
+        }
+      };
+      var field = OrdwellCanvas.typing;
+      field.addEventListener('compositionend', function(e) { typed(e.data); field.value = ''; });
+      field.addEventListener('input', function(e) {
+        if (!e.isComposing) {
+          typed(e.data);
+          field.value = '';
+        }
+      });
       var keyDown = key(true), keyUp = key(false);
       window.addEventListener('keydown', function(e) { if (forDesktop(e)) keyDown(e); });
       window.addEventListener('keyup', function(e) { if (forDesktop(e)) keyUp(e); });
-      window.addEventListener('blur', function() { OrdwellCanvas.push([4, 0, 0, 0, 0]); });
+      window.addEventListener('blur', function() { OrdwellCanvas.push([3, 0, 0, 0, 0]); });
       window.addEventListener('resize', OrdwellCanvas.fit);
     },
   },
@@ -159,7 +195,7 @@ mergeInto(LibraryManager.library, {
   ordwell_canvas_start: function(width, height) {
     var c = Module['canvas'] || document.getElementById('canvas');
     if (typeof document === 'undefined' || !c || !c.getContext) return 0;
-    var context = c.getContext('2d', {alpha: false});
+    var context = c.getContext('2d');
     if (!context) return 0;
     OrdwellCanvas.canvas = c;
     OrdwellCanvas.context = context;
@@ -170,12 +206,22 @@ mergeInto(LibraryManager.library, {
     if (!c.hasAttribute('tabindex')) c.setAttribute('tabindex', '0');
     OrdwellCanvas.image = context.createImageData(width, height);
     OrdwellCanvas.pixels = new Uint32Array(OrdwellCanvas.image.data.buffer);
-    OrdwellCanvas.pixels.fill(0xFF000000);
+    // The keyboard's place: a text field no one sees, over the canvas, so
+    // input methods and on-screen keyboards have somewhere to type.
+    var field = document.createElement('textarea');
+    field.setAttribute('aria-hidden', 'true');
+    field.setAttribute('autocomplete', 'off');
+    field.setAttribute('autocapitalize', 'off');
+    field.setAttribute('spellcheck', 'false');
+    field.style.cssText = 'position: absolute; left: 0; top: 0; width: 1px; height: 1px; opacity: 0; ' +
+                          'border: 0; padding: 0; resize: none; pointer-events: none; overflow: hidden';
+    (c.parentElement || document.body).appendChild(field);
+    OrdwellCanvas.typing = field;
     OrdwellCanvas.fit();
     OrdwellCanvas.listen();
     Module['ordwellCanvas'] = OrdwellCanvas;
-    Module['ordwellDrop'] = function(path) { OrdwellCanvas.push([3, 0, 0, 0, 0, String(path)]); };
-    c.focus();
+    Module['ordwellDrop'] = function(path) { OrdwellCanvas.push([5, 0, 0, 0, 0, String(path)]); };
+    OrdwellCanvas.focus();
     return 1;
   },
 
@@ -206,8 +252,7 @@ mergeInto(LibraryManager.library, {
     var e = OrdwellCanvas.queue.shift();
     if (!e) return 0;
     for (var i = 0; i < 5; ++i) HEAP32[(values >> 2) + i] = e[i] | 0;
-    var t = e[0] === 3 ? e[5] : e[0] === 2 ? e[4] : '';
-    stringToUTF8(t, text, textSize);
+    stringToUTF8(e[0] === 2 ? e[4] : e[0] === 5 ? e[5] : '', text, textSize);
     return e[0];
   },
 
@@ -224,8 +269,12 @@ mergeInto(LibraryManager.library, {
         done = true;
         clearTimeout(timer);
         OrdwellCanvas.waker = null;
+        OrdwellCanvas.waiting = false;
         wakeUp();
       };
+      // A wait for input (not a yield) with nothing queued: every message
+      // is handled and every paint presented.
+      OrdwellCanvas.waiting = ms > 0;
       timer = setTimeout(fire, ms);
       // An event wakes the desktop at once; a zero wait is only a yield.
       if (ms > 0) OrdwellCanvas.waker = function() { setTimeout(fire, 0); };
