@@ -159,13 +159,13 @@ async function pressKey(page, name) {
 
 // The page has taken in every event and drawn what they caused, as a
 // native script line waits until nothing is pending: the canvas back end's
-// queue is empty and the desktop waits for input (canvas.js keeps a waker
-// only then), seen on three looks a frame apart, since a wait may end only
-// to take a timer's message.
+// queue is empty and the desktop waits for input with every message handled
+// and every paint presented (its `waiting`), seen on three looks a frame
+// apart, since a wait may end only to take a timer's message.
 async function settle(page) {
   await page.waitForFunction(() => {
     const c = Module.ordwellCanvas;
-    const idle = c && c.queue.length === 0 && c.waker !== null;
+    const idle = c && c.queue.length === 0 && c.waiting;
     window.__idleLooks = idle ? (window.__idleLooks || 0) + 1 : 0;
     return window.__idleLooks >= 3;
   }, { polling: 'raf', timeout: 30000 });
@@ -300,7 +300,7 @@ async function checkStorage(page, address, canvas) {
   // kept as the settings, not opened.
   const settings = 'header=0\npixelsize=8\npixelshift=8\nimagewidth=64\nimageheight=48\n';
   fs.writeFileSync(path.join(work, 'oxl.ini'), settings);
-  const input = await page.$('#file');
+  const input = await page.$('#ordwell-file');
   await input.uploadFile(path.join(work, 'oxl.ini'));
   const kept = () => storedText(page, '/home/web_user/.config/ordwell/oxl.ini');
   for (let i = 0; i < 100 && (await kept()) !== settings; ++i) await new Promise((r) => setTimeout(r, 50));
