@@ -205,8 +205,14 @@ var OrdwellFiles = (function () {
       }
       files.forEach(given);
     });
-    box.addEventListener('cancel', function () {
+    var cancelled = function () {
       if (pick.active) { pick.active = false; pick.state = 2; }
+    };
+    box.addEventListener('cancel', cancelled);
+    // A browser that sends no `cancel` gives the page its focus back when
+    // the picker closes: a choice would have arrived by then.
+    window.addEventListener('focus', function () {
+      if (pick.active) setTimeout(cancelled, 1000);
     });
     // Dropping anywhere on the page: the browser would otherwise open the
     // file itself, leaving the desktop.

@@ -253,12 +253,13 @@ async function runPage(steps) {
       }
       if (chooser) {
         const c = await chooser.catch(() => null);
-        if (!c) fail(`line ${next.number}: the browser's file picker did not open`);
-        else await c.accept([path.join(work, next.rest)]);
+        // Without it the desktop waits for the picker's answer for ever.
+        if (!c) throw new Error(`line ${next.number}: the browser's file picker did not open`);
+        await c.accept([path.join(work, next.rest)]);
       }
       await settle(page);
     }
-    await checkStorage(page, address, canvas);
+    await checkStorage(page);
     await checkLacking(browser, address);
     return downloads;
   } finally {
@@ -285,7 +286,7 @@ function storedPaths(page) {
 
 // What the session changed is in the browser's storage, and a second start
 // reads it back: the settings file, the pickers' directory and the files.
-async function checkStorage(page, address, canvas) {
+async function checkStorage(page) {
   const want = ['/home/web_user/.config/ordwell/oxl.ini', '/home/web_user/.config/ordwell/directory',
     '/home/web_user/a.pcx', '/home/web_user/b.png', '/home/web_user/rot.pcx', '/home/web_user/sob.png'];
   const missing = async () => { const have = await storedPaths(page); return want.filter((p) => !have.includes(p)); };
