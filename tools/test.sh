@@ -39,14 +39,14 @@ fi
 
 section "browser edition"
 # The desktop built with emscripten into build/web (tools/web.sh; Debian's
-# sources of the libraries, built once and cached in build/web/deps), then
-# every desktop script run on that build under node against the native run,
-# and the page itself in headless Chromium when its test is there.
+# sources of the libraries, built once and cached in build/web/deps); every
+# desktop script run on that build under node against the native run; then
+# one session on the page in headless Chromium and on the native headless
+# desktop: the same files saved, the same screen. Without Chromium, npm or a
+# web build the page's half is skipped with the reason printed.
 ORDWELL_JOBS=$jobs bash tools/web.sh
 ORDWELL_JOBS=$jobs bash tests/web_scripts/run.sh build
-if [ -f tests/web/run.sh ]; then
-  bash tests/web/run.sh build
-fi
+bash tests/web/run.sh build
 
 section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
