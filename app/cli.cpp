@@ -350,7 +350,7 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
     OpResult result;
     if (work.images.size() == ImageCount(op)) {
         Status said;
-        const bool done = run(work, result, said);
+        const bool done = RunOperationCall(run, work, result, said);
         PrintStatus(said, stderr);
         if (done) status = Emit(op, result, out);
     }
@@ -364,11 +364,40 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
 
 namespace {
 
+// The image's header cards, one a line, trailing blanks trimmed; a byte that
+// is not printable text is shown as \xHH, so a damaged card cannot reach
+// the terminal as it stands.
+void PrintCards(const IMAGE& im)
+{
+    for (int32_t i = 0; i < im.cardCount; ++i) {
+        const char* card = im.cards + (size_t)i * IMAGE_CARD;
+        size_t n = IMAGE_CARD;
+        while (n > 0 && card[n - 1] == ' ') --n;
+        std::string line;
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char c = (unsigned char)card[k];
+            if (c >= 0x20 && c <= 0x7E) {
+                line += (char)c;
+            } else {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                line += hex;
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
 int Info(CliCall& call)
 {
     HIMAGE image = CliRead(call, call.args[0]);
     IMAGE* im = ImageRecord(image);
     if (!im) return CLI_FAILED;
+    if (call.Flag("--cards")) {
+        PrintCards(*im);
+        DestroyImage(image);
+        return std::fflush(stdout) == 0 ? CLI_OK : CLI_FAILED;
+    }
     std::printf("File: %s\nText: %s\nWidth: %d\nHeight: %d\nColor: %s\nBits: %d\nRect: %d,%d,%d,%d\n", im->name,
                 im->text, im->width, im->height, im->color ? "Yes" : "No", im->bits, im->rect.left, im->rect.top,
                 im->rect.right, im->rect.bottom);
@@ -415,7 +444,7 @@ bool SetBits(ReadSettings& s, const char* value)
 
 // The commands that are not operations of the table (kernel/operations.h).
 const CliCommand cliCommands[] = {
-    {"info", "IN", 1, "", Info},
+    {"info", "IN [--cards]", 1, "--cards", Info},
 };
 const size_t cliCommandCount = sizeof cliCommands / sizeof cliCommands[0];
 

@@ -1,6 +1,7 @@
 // The batch command: python3 -m ordwell.batch with the rest of the words,
 // the package found beside the executable in a build tree, or where
-// `cmake --install` put it.
+// `cmake --install` put it relative to the executable's folder, wherever the
+// installation lies; else wherever python3 finds it (pip).
 #include "app/cli_batch.h"
 
 #include <cerrno>
@@ -30,16 +31,27 @@ std::string ExecutableDir()
     return p.substr(0, p.rfind('/'));
 }
 
+// The folder holding the package ordwell/, or "" when none of ours is found.
+std::string PackageDir()
+{
+    const std::string exeDir = ExecutableDir();
+    const std::string installed = ORDWELL_PYTHON_DIR;
+    std::vector<std::string> candidates;
+    if (!exeDir.empty()) candidates.push_back(exeDir + "/python");
+    if (!installed.empty() && installed[0] == '/')
+        candidates.push_back(installed);
+    else if (!installed.empty() && !exeDir.empty())
+        candidates.push_back(exeDir + "/" + installed);
+    for (const std::string& dir : candidates)
+        if (access((dir + "/ordwell/__init__.py").c_str(), R_OK) == 0) return dir;
+    return "";
+}
+
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv)
 {
-    std::string packageDir;
-    for (std::string dir : {ExecutableDir() + "/python", std::string(ORDWELL_PYTHON_DIR)})
-        if (!dir.empty() && access((dir + "/ordwell/__init__.py").c_str(), R_OK) == 0) {
-            packageDir = dir;
-            break;
-        }
+    const std::string packageDir = PackageDir();
     if (!packageDir.empty()) {
         const char* old = std::getenv("PYTHONPATH");
         std::string path = packageDir + (old && *old ? ":" + std::string(old) : "");

@@ -354,11 +354,22 @@ std::string PythonStub()
         "# The package's types. Made from the operation table (kernel/operations.h,\n"
         "# kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.\n"
         "import os\n"
+        "from collections.abc import Iterable, Iterator, Mapping\n"
         "from typing import Any, Literal\n\n"
         "import numpy as np\n"
         "import numpy.typing as npt\n\n"
         "from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning\n\n"
-        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n\n\n"
+        "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n\n"
+        "__version__: str\n\n\n"
+        "class Header(Mapping[str, Any]):\n"
+        "    \"\"\"A FITS header: keyword to value (int, float, bool, complex, str, None; COMMENT and\n"
+        "    HISTORY lists of texts), read-only; empty for images from other files.\"\"\"\n"
+        "    def __init__(self, cards: tuple[str, ...] = ()) -> None: ...\n"
+        "    @property\n"
+        "    def cards(self) -> tuple[str, ...]: ...\n"
+        "    def __getitem__(self, key: str) -> Any: ...\n"
+        "    def __iter__(self) -> Iterator[str]: ...\n"
+        "    def __len__(self) -> int: ...\n\n\n"
         "class Image:\n"
         "    \"\"\"An 8-bit image: pixel values with a 256-entry display table.\"\"\"\n"
         "    pixels: npt.NDArray[np.uint8]\n"
@@ -376,12 +387,19 @@ std::string PythonStub()
         "    def height(self) -> int: ...\n"
         "    @property\n"
         "    def bits(self) -> int: ...\n"
+        "    @property\n"
+        "    def cards(self) -> tuple[str, ...]: ...\n"
+        "    @property\n"
+        "    def header(self) -> Header: ...\n"
         "    def copy(self) -> Image: ...\n\n\n"
         "ImageLike = Image | npt.NDArray[Any] | PathLike\n\n\n"
         "def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,\n"
         "         height: int | None = None, bits: int | None = None, shift: int | None = None) -> Image: ...\n"
-        "def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...\n";
-    std::string all = "__all__ = [\"Image\", \"Error\", \"OrdwellWarning\", \"read\", \"write\"";
+        "def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...\n"
+        "def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:\n"
+        "    \"\"\"A lazy Dask array (frames x rows x columns, uint8) of equally sized frames\n"
+        "    (ordwell.batch.read_stack).\"\"\"\n";
+    std::string all = "__all__ = [\"Image\", \"Error\", \"OrdwellWarning\", \"read\", \"write\", \"read_stack\"";
     for (size_t i = 0; i < operationCount; ++i) {
         const Operation& op = *operations[i];
         if (!(op.fronts & OP_PYTHON)) continue;

@@ -81,7 +81,7 @@ const DLGITEMTEMPLATE AboutItems[] = {
     {-1, "static", "IMAGE ORDWELL", 24, 6, 112, 11, SS_CENTER},
     {12, "BorShade", "", 5, 4, 151, 88, BSS_GROUP},
     {-1, "static", "Ordwell", 10, 26, 141, 10, SS_CENTER},
-    {-1, "static", "Version 0.1.0", 10, 38, 141, 10, SS_CENTER},
+    {-1, "static", "Version " ORDWELL_VERSION, 10, 38, 141, 10, SS_CENTER},
     // Two lines each in the dialog's font: both wrap within the group.
     {-1, "static", "Image processing for 8-bit gray and palette images", 10, 50, 141, 20, SS_CENTER},
     {-1, "static", "Open, view, filter, map and save images.", 10, 71, 141, 20, SS_CENTER},

@@ -56,6 +56,8 @@ HIMAGE ScaleBegin(SCALERUN& run, HIMAGE source, int16_t width, int16_t height)
     if (!s) return 0;
     Status status;
     run.target = CreateImage(width, height, status);
+    // The result carries its source's header cards, as every other one does.
+    if (run.target && !CopyImageCards(source, run.target, status)) run.target = DestroyImage(run.target, &status);
     ShowStatus(status);
     IMAGE* t = ImageRecord(run.target);
     if (!t) return run.target = 0;

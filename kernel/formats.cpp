@@ -54,8 +54,8 @@ const size_t readerCount = sizeof g_readers / sizeof g_readers[0];
 
 // Save's order: ".pcx" is tested before ".mtx".
 const WriterRow g_writers[] = {
-    {".pcx", PCXSave, 2}, {".mtx", SaveMTX, 1},  {".png", SavePNG, 3}, {".pgm", SavePGM, 4},
-    {".ppm", SavePPM, 5}, {".tif", SaveTIFF, 6}, {".fts", SaveFTS, 7}, {".fits", SaveFTS, 7},
+    {".pcx", PCXSave, 2},  {".mtx", SaveMTX, 1}, {".png", SavePNG, 3},  {".pgm", SavePGM, 4}, {".ppm", SavePPM, 5},
+    {".tif", SaveTIFF, 6}, {".fts", SaveFTS, 7}, {".fits", SaveFTS, 7}, {".fit", SaveFTS, 7},
 };
 const size_t writerCount = sizeof g_writers / sizeof g_writers[0];
 
@@ -69,9 +69,13 @@ const FileFilterRow openFilter[] = {
 const size_t openFilterCount = sizeof openFilter / sizeof openFilter[0];
 
 const FileFilterRow saveFilter[] = {
-    {"Matrox Format", "*.mtx"},      {"PC Paint Format", "*.pcx"}, {"PNG Format", "*.png"},
-    {"Portable Gray", "*.pgm"},      {"Portable Pixmap", "*.ppm"}, {"TIFF Format", "*.tif"},
-    {"FITS Format", "*.fts;*.fits"},
+    {"Matrox Format", "*.mtx"},
+    {"PC Paint Format", "*.pcx"},
+    {"PNG Format", "*.png"},
+    {"Portable Gray", "*.pgm"},
+    {"Portable Pixmap", "*.ppm"},
+    {"TIFF Format", "*.tif"},
+    {"FITS Format", "*.fts;*.fits;*.fit"},
 };
 const size_t saveFilterCount = sizeof saveFilter / sizeof saveFilter[0];
 

@@ -127,5 +127,8 @@ HIMAGE FrameOpImage(HIMAGE source, HIMAGE destination, int16_t operation, Status
     if (pr) UnlockImagePixels(result);
     if (pb && destination != source) UnlockImagePixels(destination);
     if (pa) UnlockImagePixels(source);
-    return result;
+    // The result carries the source's (A's) header cards.
+    if (CopyImageCards(source, result, status)) return result;
+    DestroyImage(result);
+    return 0;
 }

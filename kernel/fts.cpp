@@ -11,6 +11,7 @@
 //   The bounded driver
 //   The image HDU
 //   Reader
+//   Header cards
 //   Writer
 #include "kernel/fts.h"
 
@@ -40,6 +41,7 @@ extern "C" int fits_register_driver(char* prefix, int (*init)(void), int (*shutd
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -69,6 +71,16 @@ void CommentFromCardSix(IMAGE* im, const uint8_t* data, size_t size, size_t head
     if (at + FITS_TEXT_LENGTH <= size) std::memcpy(im->text, data + at, FITS_TEXT_LENGTH);
 }
 
+// The header's cards from `from` to its END card (or to `to`, or the end of
+// the file), kept with the image as they stand in the file. false after a
+// NO_MEMORY notice.
+bool KeepCards(HIMAGE h, const uint8_t* data, size_t size, size_t from, size_t to, Status& status)
+{
+    size_t end = from;
+    while (end + FITS_CARD <= std::min(size, to) && std::memcmp(data + end, "END     ", 8) != 0) end += FITS_CARD;
+    return SetImageCards(h, (const char*)data + from, (int32_t)((end - from) / FITS_CARD), status);
+}
+
 // cfitsio divides by some tile-compression values (tile sides, image sides,
 // the Rice block size and sample width) as it moves to a compressed HDU, before any
 // check: a zero there stops the program. Every card of the file that stands
@@ -92,15 +104,28 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
     // cfitsio takes a Rice header's ZVAL1 and ZVAL2 as its block size and
     // sample width whatever their ZNAMEs say, and names compare without case.
     bool rice = RiceHeader(data, size, 0);
+    // Which of two cards of one keyword cfitsio takes depends on where its
+    // search of the header stands, so the tiles checked here could be other
+    // tiles than those it decodes: a compression keyword stated twice with
+    // two values is unsound. (Keyword, value) of the current header:
+    std::map<std::string, std::string> stated;
     for (size_t at = 0; at + FITS_CARD <= size; at += FITS_CARD) {
         const char* c = (const char*)data + at;
         if (std::memcmp(c, "XTENSION= ", 10) == 0) {
             std::memset(names, 0, sizeof names);
             rice = RiceHeader(data, size, at);
+            stated.clear();
         }
         if (c[0] != 'Z' || c[8] != '=') continue;
         char card[FITS_CARD + 1];
         Card(data, at, card);
+        {
+            const char* slash = std::strchr(card + 9, '/');
+            std::string key(card, 8), value(card + 9, slash ? (size_t)(slash - (card + 9)) : std::strlen(card + 9));
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            const auto [it, added] = stated.emplace(std::move(key), value);
+            if (!added && it->second != value) return false;
+        }
         const int n = card[5] >= '1' && card[5] <= '9' ? card[5] - '0' : 0;
         if (std::strncmp(card, "ZNAME", 5) == 0 && n) {
             const char* q = std::strchr(card + 9, '\'');
@@ -150,6 +175,11 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status&
 
     HIMAGE h = CreateImage(width, height, status, maxSide);
     if (!h) return 0;
+    // The header is the first record, as the samples start at its end.
+    if (!KeepCards(h, data, size, 0, FITS_RECORD, status)) {
+        DestroyImage(h);
+        return 0;
+    }
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, 0);
     GrayTable(im);
@@ -510,11 +540,14 @@ bool InflatesWithin(const uint8_t* bytes, size_t n, size_t limit)
 // zero bytes where a code should end sends it reading far past the tile.
 bool RiceDecodesWithin(const uint8_t* c, size_t n, LONGLONG nx, int bytepix, int nblock)
 {
-    const int fsbits = bytepix == 1 ? 3 : bytepix == 2 ? 4 : 5;
-    const int fsmax = bytepix == 1 ? 6 : bytepix == 2 ? 14 : 25;
-    const int bbits = bytepix == 1 ? 8 : bytepix == 2 ? 16 : 32;
-    if (nblock < 1 || n < (size_t)bytepix + 1) return false;
-    uint64_t at = (uint64_t)bytepix * 8;  // past the first pixel's value, in bits
+    // cfitsio decodes 1 and 2-byte samples as such and every other width as
+    // 4 bytes, the first pixel's value included.
+    const int width = bytepix == 1 || bytepix == 2 ? bytepix : 4;
+    const int fsbits = width == 1 ? 3 : width == 2 ? 4 : 5;
+    const int fsmax = width == 1 ? 6 : width == 2 ? 14 : 25;
+    const int bbits = width * 8;
+    if (nblock < 1 || n < (size_t)width + 1) return false;
+    uint64_t at = (uint64_t)width * 8;  // past the first pixel's value, in bits
     const uint64_t end = (uint64_t)n * 8;
     auto bit = [&] { return (c[at >> 3] >> (7 - (at & 7))) & 1; };
     for (LONGLONG i = 0; i < nx;) {
@@ -632,6 +665,10 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
     HIMAGE h = CreateImage((int16_t)std::min<LONGLONG>(width, 32767), (int16_t)std::min<LONGLONG>(height, 32767), *out,
                            maxSide);
     if (!h) return 0;
+    if (!KeepCards(h, data, size, (size_t)hdu.headStart, (size_t)hdu.dataStart, *out)) {
+        DestroyImage(h);
+        return 0;
+    }
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, (size_t)hdu.headStart);
     GrayTable(im);
@@ -749,6 +786,107 @@ HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide)
     return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide, path);
 }
 
+// ---- Header cards
+
+namespace {
+
+// The card's keyword: its first eight characters less trailing blanks.
+std::string Keyword(const char* card)
+{
+    size_t n = 8;
+    while (n > 0 && card[n - 1] == ' ') --n;
+    return std::string(card, n);
+}
+
+bool Commentary(const std::string& key) { return key.empty() || key == "COMMENT" || key == "HISTORY"; }
+
+}  // namespace
+
+bool FitsStructuralCard(const char* card)
+{
+    static constexpr const char* exact[] = {
+        "SIMPLE",   "XTENSION", "BITPIX",   "NAXIS",    "EXTEND",   "PCOUNT",  "GCOUNT",   "GROUPS",  "END",
+        "BSCALE",   "BZERO",    "BLANK",    "CHECKSUM", "DATASUM",  "TFIELDS", "THEAP",    "ZIMAGE",  "ZCMPTYPE",
+        "ZBITPIX",  "ZNAXIS",   "ZMASKCMP", "ZSIMPLE",  "ZTENSION", "ZEXTEND", "ZBLOCKED", "ZPCOUNT", "ZGCOUNT",
+        "ZHECKSUM", "ZDATASUM", "ZQUANTIZ", "ZDITHER0", "ZSCALE",   "ZZERO",   "ZBLANK"};
+    // Followed by an axis or column number.
+    static constexpr const char* numbered[] = {"NAXIS", "TTYPE", "TFORM", "TBCOL",  "TSCAL", "TZERO", "TNULL",
+                                               "TDIM",  "TDISP", "TUNIT", "ZNAXIS", "ZTILE", "ZNAME", "ZVAL"};
+    const std::string key = Keyword(card);
+    for (const char* k : exact)
+        if (key == k) return true;
+    for (const char* k : numbered) {
+        const size_t n = std::strlen(k);
+        if (key.size() > n && key.compare(0, n, k) == 0 &&
+            std::all_of(key.begin() + (long)n, key.end(), [](char c) { return std::isdigit((unsigned char)c); }))
+            return true;
+    }
+    return false;
+}
+
+bool FitsCardWritable(const char* card)
+{
+    for (size_t k = 0; k < FITS_CARD; ++k)
+        if (card[k] < 0x20 || card[k] > 0x7E) return false;
+    if (std::memcmp(card, "HIERARCH ", 9) != 0) {
+        size_t k = 0;
+        while (k < 8 && (std::isupper((unsigned char)card[k]) || std::isdigit((unsigned char)card[k]) ||
+                         card[k] == '_' || card[k] == '-'))
+            ++k;
+        while (k < 8 && card[k] == ' ') ++k;
+        if (k < 8) return false;  // a keyword of other characters, or with a blank inside
+        if (Commentary(Keyword(card))) return true;
+    }
+    if (UnsafeCard(card)) return false;
+    // A value after the standard's "= " that is neither text nor a number.
+    if (card[8] == '=' && std::memcmp(card, "HIERARCH ", 9) != 0) {
+        const char* v = card + 9;
+        while (v < card + FITS_CARD && *v == ' ') ++v;
+        if (v < card + FITS_CARD && *v != '\'' && !PlainValue(card)) return false;
+    }
+    return true;
+}
+
+std::vector<const char*> FitsCardsWritten(const IMAGE& im)
+{
+    std::vector<const char*> cards;
+    bool leftOut = false;  // the card before, which a CONTINUE goes on
+    for (int32_t i = 0; i < im.cardCount; ++i) {
+        const char* card = im.cards + (size_t)i * FITS_CARD;
+        const bool continues = std::memcmp(card, "CONTINUE", 8) == 0;
+        if ((continues && leftOut) || FitsStructuralCard(card) || !FitsCardWritable(card)) {
+            leftOut = true;
+            continue;
+        }
+        leftOut = false;
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+std::string FitsHistoryCards(const std::string& text)
+{
+    constexpr size_t room = FITS_CARD - 8;
+    std::string t = "ordwell " + text;
+    for (char& c : t)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    std::string out;
+    size_t at = 0;
+    while (at < t.size()) {
+        size_t n = std::min(room, t.size() - at);
+        if (at + n < t.size()) {
+            const size_t blank = t.rfind(' ', at + n);
+            if (blank != std::string::npos && blank > at) n = blank - at;
+        }
+        std::string card = "HISTORY " + t.substr(at, n);
+        card.resize(FITS_CARD, ' ');
+        out += card;
+        at += n;
+        while (at < t.size() && t[at] == ' ') ++at;
+    }
+    return out;
+}
+
 // ---- Writer
 
 bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out)
@@ -771,8 +909,9 @@ bool EncodeFTS(HIMAGE image, std::vector<uint8_t>& out)
     card(number("NAXIS", 2));
     card(number("NAXIS1", im->width));
     card(number("NAXIS2", im->height));
+    for (const char* kept : FitsCardsWritten(*im)) out.insert(out.end(), kept, kept + FITS_CARD);
     card("END");
-    out.resize(FITS_RECORD, ' ');
+    out.resize((out.size() + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD, ' ');
     // The first row of a FITS image is its bottom one by convention, but the
     // reader has always shown the file's first row on top: written the same way,
     // a saved image reads back as it was.

@@ -28,6 +28,15 @@ void TakeColorAndName(const IMAGE& from, IMAGE& to)
     memcpy(to.name, from.name, sizeof to.name);
 }
 
+// The result, carrying its source's header cards; 0 (the result released)
+// when there is no memory for them.
+HIMAGE WithSourceCards(HIMAGE source, HIMAGE result, Status& status)
+{
+    if (CopyImageCards(source, result, status)) return result;
+    DestroyImage(result);
+    return 0;
+}
+
 // Both blocks locked for one operation; either pointer may be null when an
 // image has no block, and then no pixel is touched.
 struct LockedPair {
@@ -237,7 +246,7 @@ HIMAGE RotateImage(HIMAGE source, int16_t direction, Status& status, int threads
             TurnPixels(lock.pa, *s, lock.pb, *d, direction, threads);
     }
     CopyImagePal(source, result);
-    return result;
+    return WithSourceCards(source, result, status);
 }
 
 HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status, int16_t maxSide, int threads)
@@ -275,7 +284,7 @@ HIMAGE ScaleImage(HIMAGE source, int16_t width, int16_t height, Status& status, 
         }
     }
     CopyImagePal(source, result);
-    return result;
+    return WithSourceCards(source, result, status);
 }
 
 void ScaleImageRow(HIMAGE source, HIMAGE target, int16_t y)
@@ -310,7 +319,7 @@ HIMAGE ReduceImage(HIMAGE source, int16_t level, Status& status)
             }
     }
     CopyImagePal(source, result);
-    return result;
+    return WithSourceCards(source, result, status);
 }
 
 int16_t KeepAspectHeight(int16_t sourceWidth, int16_t sourceHeight, uint16_t newWidth)

@@ -115,6 +115,24 @@ HPIXELS FreePixels(HPIXELS h)
 
 IMAGE* AllocRecord() { return (IMAGE*)Allocator().alloc(HEAP_LOCAL, sizeof(IMAGE)); }
 
+// A record that never became an image, and its cards.
+void ReleaseRecord(IMAGE* im)
+{
+    if (im->cards) Allocator().release(HEAP_LOCAL, im->cards);
+    Allocator().release(HEAP_LOCAL, im);
+}
+
+// A block of count cards: the first `kept` from `first`, the rest from
+// `more`; nullptr when there is no memory for it.
+char* CardBlock(const char* first, int32_t kept, const char* more, int32_t count)
+{
+    char* block = (char*)Allocator().alloc(HEAP_LOCAL, (size_t)count * IMAGE_CARD);
+    if (!block) return nullptr;
+    if (kept > 0) std::memcpy(block, first, (size_t)kept * IMAGE_CARD);
+    if (count > kept) std::memcpy(block + (size_t)kept * IMAGE_CARD, more, (size_t)(count - kept) * IMAGE_CARD);
+    return block;
+}
+
 int32_t StrideFor(int32_t width) { return width % 4 == 0 ? width : width / 4 * 4 + 4; }
 
 // ---- Pixel access helpers
@@ -237,7 +255,7 @@ HIMAGE IssueImage(IMAGE* im, Status& status)
 {
     const int64_t bytes = (int64_t)im->stride * im->height;
     if (!PixelsFit(bytes)) {
-        Allocator().release(HEAP_LOCAL, im);
+        ReleaseRecord(im);
         status.Fail(StatusCode::NO_MEMORY, "ERROR", "Not enough memory", KB_OK | KB_ICONEXCLAMATION,
                     KB_ICONEXCLAMATION);
         return 0;
@@ -247,7 +265,7 @@ HIMAGE IssueImage(IMAGE* im, Status& status)
     if (!h) {
         FreePixels(im->hPixels);
         ImageMessage(status, "Unable to Allocate Global Memory", StatusCode::NO_MEMORY);
-        Allocator().release(HEAP_LOCAL, im);
+        ReleaseRecord(im);
         return 0;
     }
     return h;
@@ -306,6 +324,14 @@ HIMAGE DestroyImage(HIMAGE image, Status* status)
         ImageMessage(said, "Unable to Free Global Memory", StatusCode::NO_MEMORY);
         return image;
     }
+    if (im->cards) {
+        if (!Allocator().release(HEAP_LOCAL, im->cards)) {
+            ImageMessage(said, "Unable to Free Local Memory", StatusCode::NO_MEMORY);
+            return image;  // the record stays, with its cards
+        }
+        im->cards = nullptr;
+        im->cardCount = 0;
+    }
     if (!Allocator().release(HEAP_LOCAL, im)) {
         ImageMessage(said, "Unable to Free Local Memory", StatusCode::NO_MEMORY);
         return image;  // the record stays, without its block
@@ -324,7 +350,60 @@ HIMAGE DuplicateImage(HIMAGE source, Status& status)
         return 0;
     }
     std::memcpy(im, src, sizeof(IMAGE));
+    im->cards = nullptr;
+    im->cardCount = 0;
+    if (src->cards && src->cardCount > 0) {
+        im->cards = CardBlock(src->cards, src->cardCount, nullptr, src->cardCount);
+        if (!im->cards) {
+            ImageMessage(status, "Unable to Allocate Local Memory", StatusCode::NO_MEMORY);
+            Allocator().release(HEAP_LOCAL, im);
+            return 0;
+        }
+        im->cardCount = src->cardCount;
+    }
     return IssueImage(im, status);
+}
+
+namespace {
+
+// The image's cards become `count` cards: its own first `kept`, then those at more.
+bool ReplaceCards(IMAGE* im, int32_t kept, const char* more, int32_t count, Status& status)
+{
+    char* block = count > 0 ? CardBlock(im->cards, kept, more, count) : nullptr;
+    if (count > 0 && !block) {
+        ImageMessage(status, "Unable to Allocate Local Memory", StatusCode::NO_MEMORY);
+        return false;
+    }
+    if (im->cards) Allocator().release(HEAP_LOCAL, im->cards);
+    im->cards = block;
+    im->cardCount = count > 0 ? count : 0;
+    return true;
+}
+
+}  // namespace
+
+bool SetImageCards(HIMAGE image, const char* cards, int32_t count, Status& status)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im || count < 0) return false;
+    return ReplaceCards(im, 0, cards, count, status);
+}
+
+bool AddImageCards(HIMAGE image, const char* cards, int32_t count, Status& status)
+{
+    IMAGE* im = ImageRecord(image);
+    if (!im || count < 0 || count > INT32_MAX - im->cardCount) return false;
+    if (count == 0) return true;
+    return ReplaceCards(im, im->cardCount, cards, im->cardCount + count, status);
+}
+
+bool CopyImageCards(HIMAGE source, HIMAGE destination, Status& status)
+{
+    const IMAGE* s = ImageRecord(source);
+    IMAGE* d = ImageRecord(destination);
+    if (!s || !d) return false;
+    if (s == d) return true;
+    return ReplaceCards(d, 0, s->cards, s->cardCount, status);
 }
 
 void CopyImagePal(HIMAGE source, HIMAGE destination)

@@ -47,8 +47,16 @@ struct IMAGE {
     int16_t index[IMAGE_COLORS];
     PALENTRY palette[IMAGE_COLORS];
     PALENTRY lut[IMAGE_COLORS];
+    // The FITS header's cards the image was read with (IMAGE_CARD bytes
+    // each, as read, in order, END left out), then the HISTORY cards of the
+    // operations run on it since. Null and 0 for an image from any other
+    // file. The record owns the block: DuplicateImage copies it, DestroyImage
+    // frees it, SetImageCards and AddImageCards replace it.
+    char* cards;
+    int32_t cardCount;
 };
 static_assert(sizeof(float) == 4);
+constexpr size_t IMAGE_CARD = 80;  // a FITS header card's bytes
 
 // ---- Memory: the two heaps, injectable so allocation failures can be tested.
 enum KernelHeap { HEAP_LOCAL, HEAP_GLOBAL };  // records; pixel blocks
@@ -75,10 +83,21 @@ void CutToImageSize(int64_t& width, int64_t& height, Status& status, int16_t max
 // ("Unable to Free Global Memory", "Unable to Free Local Memory") in *status
 // when the caller passed one.
 HIMAGE DestroyImage(HIMAGE image, Status* status = nullptr);
-// A new image with source's record (size, palette, tables) and a fresh,
-// zeroed block; 0 with a NO_MEMORY status.
+// A new image with source's record (size, palette, tables, a copy of its
+// header cards) and a fresh, zeroed block; 0 with a NO_MEMORY status.
 HIMAGE DuplicateImage(HIMAGE source, Status& status);
 void CopyImagePal(HIMAGE source, HIMAGE destination);
+
+// ---- Header cards (the record's `cards`)
+// Each takes count cards of IMAGE_CARD bytes at cards and returns false, with
+// a NO_MEMORY "KERNEL ERROR (FBIO)" notice, when there is no room for them
+// (the image keeps the cards it had). SetImageCards replaces the image's
+// cards (count 0: none), AddImageCards puts them after those it holds.
+bool SetImageCards(HIMAGE image, const char* cards, int32_t count, Status& status);
+bool AddImageCards(HIMAGE image, const char* cards, int32_t count, Status& status);
+// destination's cards become a copy of source's: an operation's result
+// carries its source's header.
+bool CopyImageCards(HIMAGE source, HIMAGE destination, Status& status);
 // A "KERNEL ERROR (FBIO)" notice (exclamation beep and icon) added to status:
 // a warning, or a failure with code.
 void ImageMessage(Status& status, const char* text, StatusCode code = StatusCode::OK);

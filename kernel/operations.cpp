@@ -3,11 +3,14 @@
 // synopsis. Each row lives in its family's file (ops_*.cpp).
 #include "kernel/operations.h"
 
+#include "kernel/fts.h"
+
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -277,4 +280,82 @@ std::string OpSynopsis(const Operation& op)
         add("[" + text + "]");
     }
     return out;
+}
+
+namespace {
+
+// A text as one word of the history: quoted when it holds a blank or nothing.
+std::string HistoryWord(const std::string& text)
+{
+    if (!text.empty() && text.find_first_of(" \"") == std::string::npos) return text;
+    return "\"" + text + "\"";
+}
+
+// The fewest digits that read back as the same number: 1.5, not 1.5000000000000000.
+std::string ShortestNumber(double x)
+{
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x) break;
+    }
+    return text;
+}
+
+std::string Joined(const long* n, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? "," : "") + std::to_string(n[i]);
+    return out;
+}
+
+}  // namespace
+
+std::string OperationHistory(const OpCall& call)
+{
+    const Operation& op = *call.op;
+    std::string out = op.name;
+    for (size_t i = 0; i < op.argCount && i < call.values.size(); ++i) {
+        const OpArg& a = op.args[i];
+        const OpValue& v = call.values[i];
+        if (!v.given || a.type == OpType::IMAGE || a.type == OpType::OUTPUT) continue;
+        std::string value;
+        switch (a.type) {
+        case OpType::INT:
+            value = std::to_string(v.n[0]);
+            break;
+        case OpType::POINT:
+            value = Joined(v.n, 2);
+            break;
+        case OpType::RECT:
+            value = Joined(v.n, 4);
+            break;
+        case OpType::FLOAT:
+            value = ShortestNumber(v.real);
+            break;
+        case OpType::STRING:
+        case OpType::PATH:
+            value = HistoryWord(v.text);
+            break;
+        case OpType::CHOICE:
+            value = v.text;
+            break;
+        case OpType::FLAG:
+        case OpType::IMAGE:
+        case OpType::OUTPUT:
+            break;
+        }
+        if (a.option) out += std::string(" ") + a.word;
+        if (!value.empty()) out += " " + value;
+    }
+    return out;
+}
+
+bool RunOperationCall(OpRun run, const OpCall& call, OpResult& result, Status& status)
+{
+    if (!run(call, result, status)) return false;
+    if (call.op->gives != OpGives::IMAGE || !ImageRecord(result.image) || (call.op->fronts & OP_NO_HISTORY))
+        return true;
+    const std::string cards = FitsHistoryCards(OperationHistory(call));
+    return AddImageCards(result.image, cards.data(), (int32_t)(cards.size() / IMAGE_CARD), status);
 }

@@ -234,6 +234,8 @@ enum OpFronts : unsigned {
     // Its work splits rows across threads: Python's function takes threads=
     // (0: the default count), the command line ORDWELL_THREADS.
     OP_THREADED = 8,
+    // Gives its source as it is (convert): no HISTORY card names it.
+    OP_NO_HISTORY = 16,
 };
 constexpr int OP_THREADS_MAX = PARALLEL_MAX_THREADS;  // the most threads= asks for
 
@@ -263,6 +265,18 @@ const char* OpTypeName(OpType type);
 size_t ImageCount(const Operation& op);
 
 // ---- What the front ends share
+
+// Runs the call's row function (run: the row's own, or the one the window
+// system's layer binds). An image it gives carries the header cards of the
+// call's first image, as the kernel's routines make their results, with a
+// HISTORY card naming the call after them (OperationHistory), so a FITS file
+// written from it says what was done; a row marked OP_NO_HISTORY adds none.
+// false with the failure in status (NO_MEMORY when the cards find no room;
+// the result is then still the caller's to release).
+bool RunOperationCall(OpRun run, const OpCall& call, OpResult& result, Status& status);
+// The call as the command line spells it, images and OUT left out:
+// "filter median", "scale 100 80 --keep-aspect", "map --stretch 10,200".
+std::string OperationHistory(const OpCall& call);
 
 // "NAME must be ..." for a bad value of a, NAME as the front end calls it
 // (the command line its word, Python its keyword).

@@ -64,13 +64,9 @@ bool Reduce(const OpCall& call, OpResult& result, Status& status)
 
 }  // namespace
 
-extern const Operation opConvert{"convert",
-                                 "Reads IN and writes it as OUT's extension says.",
-                                 OpGives::IMAGE,
-                                 kInOut,
-                                 std::size(kInOut),
-                                 Convert,
-                                 OP_COMMAND_LINE | OP_BATCH};
+extern const Operation opConvert{
+    "convert", "Reads IN and writes it as OUT's extension says.", OpGives::IMAGE, kInOut, std::size(kInOut),
+    Convert,   OP_COMMAND_LINE | OP_BATCH | OP_NO_HISTORY};
 extern const Operation opMirror{"mirror",
                                 "The Transform dialog's Mirror: left and right swapped.",
                                 OpGives::IMAGE,

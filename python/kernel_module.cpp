@@ -13,6 +13,7 @@
 //   Image
 //   Reading and writing
 //   The operations
+//   Header cards
 //   Pickling
 //   The module
 #include <pybind11/numpy.h>
@@ -546,7 +547,7 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
     OpResult result;
     auto work = [&] {
         Status status;
-        bool ok = run(call, result, status);
+        bool ok = RunOperationCall(run, call, result, status);
         AddNotices(said, status);
         return ok;
     };
@@ -595,6 +596,43 @@ py::list OperationList()
     return list;
 }
 
+// ---- Header cards: the FITS cards an image keeps (ordwell/_header.py makes
+// image.header from them)
+
+// The cards as strings of 80 characters, in order; a byte that is not
+// UTF-8 crosses as a surrogate escape, as the image's texts do.
+py::tuple CardsOf(const Image& image)
+{
+    const IMAGE& im = image.Record();
+    py::tuple cards((size_t)std::max<int32_t>(im.cardCount, 0));
+    for (int32_t i = 0; i < im.cardCount; ++i) {
+        PyObject* o = PyUnicode_DecodeUTF8(im.cards + (size_t)i * IMAGE_CARD, IMAGE_CARD, "surrogateescape");
+        if (!o) throw py::error_already_set();
+        cards[(size_t)i] = py::reinterpret_steal<py::str>(o);
+    }
+    return cards;
+}
+
+py::bytes CardBytes(const Image& image)
+{
+    const IMAGE& im = image.Record();
+    return py::bytes(im.cards ? im.cards : "", (size_t)std::max<int32_t>(im.cardCount, 0) * IMAGE_CARD);
+}
+
+void SetCardBytes(Image& image, const std::string& cards)
+{
+    if (cards.size() % IMAGE_CARD != 0 || cards.size() / IMAGE_CARD > (size_t)INT32_MAX)
+        throw py::value_error("not an ordwell image's state");
+    std::vector<Box> said;
+    const bool kept = InKernel([&] {
+        Status status;
+        const bool set = SetImageCards(image.Handle(), cards.data(), (int32_t)(cards.size() / IMAGE_CARD), status);
+        AddNotices(said, status);
+        return set;
+    });
+    if (!kept) Fail(said);
+}
+
 // ---- Pickling
 
 // Pickling (Dask moves images between processes): the whole record, then the
@@ -608,7 +646,7 @@ py::tuple ImageState(const Image& image)
         for (int y = 0; y < im.height; ++y)
             GetImageRow(image.Handle(), 0, (int16_t)y, (uint8_t*)rows.data() + (size_t)y * im.width, im.width);
     });
-    return py::make_tuple(py::bytes((const char*)&im, sizeof(IMAGE)), py::bytes(rows));
+    return py::make_tuple(py::bytes((const char*)&im, sizeof(IMAGE)), py::bytes(rows), CardBytes(image));
 }
 
 std::unique_ptr<Image> ImageFromState(const py::tuple& state)
@@ -624,12 +662,16 @@ std::unique_ptr<Image> ImageFromState(const py::tuple& state)
     IMAGE& im = image->Record();
     saved.stride = im.stride;
     saved.hPixels = im.hPixels;
+    // The block's address is the other process's: the cards come as bytes.
+    saved.cards = im.cards;
+    saved.cardCount = im.cardCount;
     saved.name[IMAGE_NAME_MAX - 1] = saved.text[IMAGE_TEXT_MAX - 1] = '\0';
     im = saved;
     InKernel([&] {
         for (int y = 0; y < im.height; ++y)
             PutImageRow(image->Handle(), 0, (int16_t)y, (const uint8_t*)rows.data() + (size_t)y * im.width, im.width);
     });
+    if (state.size() > 2) SetCardBytes(*image, state[2].cast<std::string>());
     return image;
 }
 
@@ -646,6 +688,7 @@ void SetText(char* field, size_t size, const py::str& value)
 PYBIND11_MODULE(_kernel, m)
 {
     m.doc() = "The Ordwell image kernel and the command line's operations.";
+    m.attr("__version__") = ORDWELL_VERSION;
 
     py::class_<Image>(m, "Image", "An 8-bit image: pixel values with a 256-entry display table.")
         .def(py::init(&NewImage), py::arg("pixels"))
@@ -680,6 +723,7 @@ PYBIND11_MODULE(_kernel, m)
         .def_property_readonly("width", [](const Image& i) { return i.Record().width; })
         .def_property_readonly("height", [](const Image& i) { return i.Record().height; })
         .def_property_readonly("bits", [](const Image& i) { return i.Record().bits; })
+        .def_property_readonly("cards", &CardsOf, "the FITS header's cards, 80 characters each, in order")
         .def("copy", [](const Image& i) { return Made([h = i.Handle()](Status& status) { return Copy(h, status); }); })
         .def(py::pickle(&ImageState, &ImageFromState))
         .def("__repr__", [](const Image& i) {

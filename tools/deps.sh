@@ -18,17 +18,20 @@ run_pkgs=(
   libtiff-dev                                       # TIFF
   libcfitsio-dev                                    # FITS
   libimagequant-dev                                 # true colour to 256 colours
+  python3-dev python3-numpy pybind11-dev            # the Python package (built by default)
+  python3-dask python3-distributed                  # the batch command's cluster
+  python3-venv python3-pip python3-setuptools python3-wheel   # pip install . into a venv
 )
 # The tests: GoogleTest, the fuzzers' compiler, the Python package's tests, and
 # the programs the cross-checks compare with (each skipped when missing).
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format-14
-  python3 python3-pytest python3-numpy pybind11-dev python3-dask python3-distributed
+  python3 python3-pytest
+  python3-build                                     # the sdist and wheel (python3 -m build)
   imagemagick netpbm graphicsmagick python3-astropy python3-pil libtiff-tools
   xvfb xauth x11-apps xdotool
   desktop-file-utils man-db
-  python3-dev
   python3-xlib x11-xkb-utils
   openbox                                           # the X cases run under a window manager too
 )

@@ -1,6 +1,7 @@
 # The package's types. Made from the operation table (kernel/operations.h,
 # kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.
 import os
+from collections.abc import Iterable, Iterator, Mapping
 from typing import Any, Literal
 
 import numpy as np
@@ -9,6 +10,19 @@ import numpy.typing as npt
 from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning
 
 PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+__version__: str
+
+
+class Header(Mapping[str, Any]):
+    """A FITS header: keyword to value (int, float, bool, complex, str, None; COMMENT and
+    HISTORY lists of texts), read-only; empty for images from other files."""
+    def __init__(self, cards: tuple[str, ...] = ()) -> None: ...
+    @property
+    def cards(self) -> tuple[str, ...]: ...
+    def __getitem__(self, key: str) -> Any: ...
+    def __iter__(self) -> Iterator[str]: ...
+    def __len__(self) -> int: ...
 
 
 class Image:
@@ -28,6 +42,10 @@ class Image:
     def height(self) -> int: ...
     @property
     def bits(self) -> int: ...
+    @property
+    def cards(self) -> tuple[str, ...]: ...
+    @property
+    def header(self) -> Header: ...
     def copy(self) -> Image: ...
 
 
@@ -37,6 +55,9 @@ ImageLike = Image | npt.NDArray[Any] | PathLike
 def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,
          height: int | None = None, bits: int | None = None, shift: int | None = None) -> Image: ...
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
+def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:
+    """A lazy Dask array (frames x rows x columns, uint8) of equally sized frames
+    (ordwell.batch.read_stack)."""
 
 
 def mirror(image: ImageLike, *, threads: int = 0) -> Image:
@@ -226,4 +247,4 @@ def render(image: ImageLike, *, cell: Literal[1, 2, 5, 10] | None = None) -> npt
 
 # map and filter are attributes of the package but not in __all__: a star import
 # never hides Python's own.
-__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]
+__all__ = ["Image", "Error", "OrdwellWarning", "read", "write", "read_stack", "mirror", "flip", "rotate_left", "rotate_right", "scale", "reduce", "combine", "histogram", "profile", "render"]

@@ -1,4 +1,5 @@
-"""The local Dask cluster a batch starts when it is given no client.
+"""The local Dask cluster a batch starts when it is given no client, and the
+client of a scheduler it is given by address.
 
 Scheduler, nannies and workers listen on 127.0.0.1 only. Dask starts an HTTP
 server in the scheduler and in every worker whatever it is told (on 0.0.0.0,
@@ -13,6 +14,7 @@ import socket
 
 import dask
 from distributed import Client, Nanny, Scheduler, SpecCluster, Worker
+from distributed.comm.addressing import parse_address, parse_host_port
 from distributed.http.routing import RoutingApplication
 from distributed.system import MEMORY_LIMIT
 
@@ -76,3 +78,40 @@ def local_cluster(workers=None, threads=None, dashboard=False):
         cluster = SpecCluster(scheduler=scheduler, workers={i: worker for i in range(workers)}, worker=worker,
                               silence_logs=logging.ERROR)
     return cluster, Client(cluster)
+
+
+# How long reaching a scheduler may take: a batch told of one that is not there
+# says so within this, not after Dask's own half a minute.
+CONNECT_SECONDS = 5
+
+
+def connect(address, timeout=None):
+    """A Client of the scheduler at ``address``, or SchedulerUnreachable saying
+    why not within ``timeout`` seconds (default CONNECT_SECONDS). A TCP address
+    is tried first with a plain connection, so a closed port or an unknown host
+    is told at once (Dask would keep trying until its time is up)."""
+    from ordwell.batch import SchedulerUnreachable
+
+    timeout = timeout or CONNECT_SECONDS
+
+    def unreachable(reason):
+        return SchedulerUnreachable(f"cannot reach the Dask scheduler at {address}: {reason}")
+
+    try:
+        scheme, location = parse_address(address)
+        host, port = parse_host_port(location) if scheme in ("tcp", "tls", "ws", "wss") else (None, None)
+    except ValueError as error:
+        raise ValueError(f"bad scheduler address {address!r}: {error}") from None
+    if host is not None:
+        try:
+            socket.create_connection((host, port), timeout=timeout).close()
+        except socket.timeout:
+            raise unreachable(f"no answer in {timeout} s") from None
+        except socket.gaierror as error:
+            raise unreachable(f"unknown host {host} ({error.strerror})") from None
+        except OSError as error:
+            raise unreachable(error.strerror or str(error)) from None
+    try:
+        return Client(address, timeout=timeout)
+    except OSError as error:   # TimeoutError included
+        raise unreachable(str(error) or f"no answer in {timeout} s") from None

@@ -81,6 +81,10 @@ class FolderInUse(RuntimeError):
     """out_dir is being written by another batch."""
 
 
+class SchedulerUnreachable(ConnectionError):
+    """The scheduler a batch was given by its address does not answer."""
+
+
 # ---- One file's work (in a helper process)
 
 def _call(operation, image, args, kwargs):
@@ -431,10 +435,13 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     ordwell.read's keywords: the user raw type (ext, header, width, height,
     bits, shift) and max_side (whole frames unless given).
     ``progress(finished, total)`` is called as files finish. Returns a Report.
+    ``client`` may also be a scheduler's address ("tcp://host:8786"): the batch
+    connects to it, and closes its client when done.
 
     Refused before any work: bad arguments, an output that would overwrite an
-    input or another output (ValueError), and an out_dir another batch is
-    writing (FolderInUse).
+    input or another output (ValueError), a scheduler address that does not
+    answer within a few seconds (SchedulerUnreachable, a ConnectionError), and
+    an out_dir another batch is writing (FolderInUse).
     """
     from distributed import as_completed
     operation = operation.replace("-", "_")
@@ -451,8 +458,16 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     outputs = _plan_outputs(operation, inputs, out_dir, to)
 
     started = time.monotonic()
-    lock = _lock(out_dir)
-    cluster = None
+    cluster = owned = None
+    if isinstance(client, str):
+        from ordwell._cluster import connect
+        client = owned = connect(client)
+    try:
+        lock = _lock(out_dir)
+    except BaseException:
+        if owned is not None:
+            owned.close()
+        raise
     try:
         _remove_stale_temporaries(out_dir)
         kept = [p for p in inputs if skip_existing and _kept(p, outputs[p])]
@@ -468,8 +483,9 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
             results.update(_run_on(client, as_completed, operation, work, outputs, (operation, args, kwargs,
                                    read_options), progress, len(kept), len(inputs)))
     finally:
-        if cluster is not None:
+        if cluster is not None or owned is not None:
             client.close()
+        if cluster is not None:
             cluster.close()
         _unlock(out_dir, lock)
     done, failed, told = [], [], []
@@ -557,6 +573,31 @@ def read_stack(paths, **read_options):
 
 USAGE = ("usage: ordwell batch OPERATION ARGS... --out DIR [--to .EXT] [--workers N] [--worker-threads N] "
          "[--scheduler ADDRESS] [--dashboard] [--strict] [--skip-existing] FILE...")
+
+
+def _help():
+    """What ``ordwell batch --help`` prints: the usage, the operations and the options."""
+    lines = [USAGE, "",
+             "Runs OPERATION on every FILE and writes each result to DIR under the file's name. ARGS and",
+             "the operation's own options are the command line's for that command (ordwell --help).",
+             "", "operations: " + " ".join(name.replace("_", "-") for name in _COMMANDS), "",
+             "options:"]
+    lines += [f"  {name:<21} {text}" for name, text in (
+        ("--out DIR", "the folder the results go to (made when missing)"),
+        ("--to .EXT", "the results' extension (default: the input's own; .txt for histogram,"),
+        ("", ".csv for profile, .png for render)"),
+        ("--workers N", "worker processes of the local cluster (default: a quarter of the cores)"),
+        ("--worker-threads N", "threads in each worker (default: the cores shared out)"),
+        ("--scheduler ADDRESS", "run on the Dask cluster of that scheduler (tcp://HOST:PORT) instead"),
+        ("--dashboard", "serve the local cluster's dashboard, on 127.0.0.1"),
+        ("--strict", "count the files that warned as failed"),
+        ("--skip-existing", "keep the outputs that are newer than their inputs"),
+        (" ".join(_READ_OPTIONS), ""),
+        ("", "how the files are read, as for the command line"),
+    )]
+    lines += ["", "Exit status: 0 when every file was done, 1 when one failed or the cluster could not be",
+              "reached, 2 for a bad call."]
+    return "\n".join(line.rstrip() for line in lines) + "\n"
 
 
 def _pair(text):
@@ -664,6 +705,9 @@ class _Bar:
 
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
+    if "--help" in argv or "-h" in argv:
+        sys.stdout.write(_help())
+        return 0
     try:
         operation, args, kwargs, batch, read, files = _parse(argv)
         counts = {name: int(batch[option]) for name, option in (("workers", "--workers"),
@@ -673,12 +717,8 @@ def main(argv=None):
         print(f"ordwell: batch: {error}", file=sys.stderr)
         print(USAGE, file=sys.stderr)
         return 2
-    client = None
-    if "--scheduler" in batch:
-        from distributed import Client
-        client = Client(batch["--scheduler"])
     try:
-        report = run(operation, files, batch["--out"], *args, client=client, to=batch.get("--to"),
+        report = run(operation, files, batch["--out"], *args, client=batch.get("--scheduler"), to=batch.get("--to"),
                      strict="--strict" in batch, skip_existing="--skip-existing" in batch,
                      dashboard="--dashboard" in batch, read_options=read, progress=_Bar(), **counts, **kwargs)
     except ValueError as error:
@@ -688,9 +728,6 @@ def main(argv=None):
     except (FolderInUse, OSError) as error:
         print(f"ordwell: batch: {error}", file=sys.stderr)
         return 1
-    finally:
-        if client is not None:
-            client.close()
     for path, message in report.warnings + report.failed:
         print(f"ordwell: {path}: {message}", file=sys.stderr)
     print(report.summary)

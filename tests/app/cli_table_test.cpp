@@ -34,7 +34,7 @@ TEST_F(TableCli, HelpListsEveryCommandInItsOrder)
     EXPECT_EQ(r.out,
               "usage: ordwell [--screen WxH] [--scale N] [FILE...]\n"
               "       ordwell --headless [--screen WxH] --script S [FILE...]\n"
-              "       ordwell info IN\n"
+              "       ordwell info IN [--cards]\n"
               "       ordwell convert IN OUT\n"
               "       ordwell mirror IN OUT\n"
               "       ordwell flip IN OUT\n"

@@ -95,7 +95,7 @@ TEST_F(Cli, BadArgumentsGiveUsageAndStatus2)
     } cases[] = {
         {{"--bogus"}, "usage: ordwell"},
         {{"frobnicate", "a"}, "usage: ordwell"},
-        {{"info"}, "usage: ordwell info IN\n"},
+        {{"info"}, "usage: ordwell info IN [--cards]\n"},
         {{"convert", "in.pcx"}, "usage: ordwell convert IN OUT\n"},
         {{"convert", "in.pcx", "out.pcx", "extra"}, "usage: ordwell convert IN OUT\n"},
         {{"convert", "in.pcx", "out.bmp"}, "ordwell: out.bmp: no format writes this extension"},

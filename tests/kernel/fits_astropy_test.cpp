@@ -99,7 +99,10 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
         "b = open(d + '/rice16.fits', 'rb').read()\n"
         "at = b.index(b\"ZNAME1  = 'BLOCKSIZE'\")\n"
         "v = b.index(b'ZVAL1   =', at)\n"
-        "open(d + '/block0.fits', 'wb').write(b[:v] + b'ZVAL1   =                    0'.ljust(80) + b[v + 80:])\n";
+        "open(d + '/block0.fits', 'wb').write(b[:v] + b'ZVAL1   =                    0'.ljust(80) + b[v + 80:])\n"
+        // A tile side stated twice, once 1 row and once 6: which cfitsio takes depends on its search.
+        "t = b.index(b'ZTILE1  =')\n"
+        "open(d + '/tile-twice.fits', 'wb').write(b[:t] + b'ZTILE2  =                    6'.ljust(80) + b[t + 80:])\n";
     std::ofstream(dir.File("make.py")) << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("make.py") + "' '" + dir.Path().string() + "'").c_str()), 0);
 
@@ -138,6 +141,7 @@ TEST(FITS, AstropyFilesOfEveryKindReadAsTheRuleSays)
         {"table.fits", "ERROR: No image in this FITS file: it holds only tables or empty headers!"},
         {"cut-tile.fits", "ERROR: Damaged FITS file: a compressed tile is cut or larger than its size"},
         {"block0.fits", "ERROR: Damaged FITS file: unsound tile compression keywords"},
+        {"tile-twice.fits", "ERROR: Damaged FITS file: unsound tile compression keywords"},
     };
     for (const Refusal& r : refusals) {
         ReportCapture cap;

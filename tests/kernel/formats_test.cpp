@@ -34,7 +34,7 @@ TEST(Formats, ReadersAndWritersByExtension)
         {"x.tif", ".tif", 10, ".tif"},
         {"x.TIFF", ".tiff", 10, nullptr},
         {"m31.FITS", ".fits", 11, ".fits"},
-        {"m31.fit", ".fit", 11, nullptr},
+        {"m31.fit", ".fit", 11, ".fit"},
         {"m31.fts", ".fts", 5, ".fts"},
         {"Untitled", nullptr, 0, nullptr},
         {"dir.pcx/file", nullptr, 0, nullptr},  // a dot in a directory is no extension

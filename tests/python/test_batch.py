@@ -5,6 +5,8 @@ import fcntl
 import os
 import signal
 import socket
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -381,3 +383,90 @@ def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client
                                "cut.mtx", "whole.mtx", cwd=workdir)
     assert status == 1 and out.decode().startswith("1 done, 1 failed in ")
     assert f"ordwell: cut.mtx: {told['cut.mtx']}" in err.splitlines()
+
+
+def test_batch_help_names_every_operation_and_option():
+    status, out, err = run_cli("batch", "--help")
+    assert status == 0 and not err
+    text = out.decode()
+    assert text.startswith(batch.USAGE + "\n")
+    for word in [op.replace("_", "-") for op in batch.OPERATIONS] + list(batch._BATCH_OPTIONS + batch._BATCH_FLAGS
+                                                                         + batch._READ_OPTIONS):
+        assert f" {word}" in text, word
+    assert run_cli("batch", "filter", "median", "--out", "x", "--help")[:2] == (0, out)
+
+
+@pytest.fixture
+def silent_port():
+    """A local port that takes connections and never answers them."""
+    with socket.socket() as listener:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen()
+        yield listener.getsockname()[1]
+
+
+def closed_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def test_an_unreachable_scheduler_is_one_line_not_a_traceback(tmp_path, silent_port, monkeypatch):
+    ordwell.write(ordwell.Image(pattern(8, 8, 1)), tmp_path / "a.pgm")
+    # The command line: a closed port is told at once (Dask alone would try for
+    # 30 s), in one line, with a failing status; the timeout guards against a hang.
+    address = f"tcp://127.0.0.1:{closed_port()}"
+    done = subprocess.run([EXE, "batch", "mirror", "--scheduler", address, "--out", tmp_path / "out",
+                           tmp_path / "a.pgm"], capture_output=True, text=True, timeout=10)
+    assert done.returncode == 1 and not done.stdout
+    assert done.stderr == f"ordwell: batch: cannot reach the Dask scheduler at {address}: Connection refused\n"
+    # Python, client= an address: a port that takes the connection but never
+    # speaks Dask fails after the connect time, with nothing written.
+    from ordwell import _cluster
+    monkeypatch.setattr(_cluster, "CONNECT_SECONDS", 1)
+    with pytest.raises(batch.SchedulerUnreachable, match=f"127.0.0.1:{silent_port}"):
+        batch.run("mirror", [tmp_path / "a.pgm"], tmp_path / "py", client=f"tcp://127.0.0.1:{silent_port}")
+    assert os.listdir(tmp_path / "py") == []
+    assert issubclass(batch.SchedulerUnreachable, ConnectionError)
+
+
+def test_the_batch_command_skips_existing_outputs_newer_than_their_inputs(tmp_path):
+    names = ["old.pgm", "new.pgm", "none.pgm"]
+    for i, name in enumerate(names):
+        ordwell.write(ordwell.Image(pattern(20, 10, i)), tmp_path / name)
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "new.pgm").write_bytes(b"kept")      # newer than its input: kept
+    (out / "old.pgm").write_bytes(b"stale")
+    os.utime(out / "old.pgm", (1, 1))          # older than its input: made again
+    status, stdout, err = run_cli("batch", "flip", "--skip-existing", "--workers", "1", "--out", out,
+                                  *(tmp_path / n for n in names))
+    assert status == 0, err
+    assert stdout.decode().startswith("3 done, 0 failed")
+    assert (out / "new.pgm").read_bytes() == b"kept"
+    for name in ("old.pgm", "none.pgm"):
+        assert (ordwell.read(out / name).pixels == ordwell.read(tmp_path / name).pixels[::-1]).all(), name
+
+
+def test_read_stack_is_reached_from_the_top_without_importing_dask():
+    assert ordwell.read_stack is batch.read_stack and "read_stack" in ordwell.__all__
+    probe = ("import sys, ordwell; assert 'dask' not in sys.modules; ordwell.read_stack; "
+             "assert 'dask' not in sys.modules; print('ok')")
+    done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(ordwell.__file__))))
+    assert done.stdout == "ok\n", done.stderr
+
+
+def test_fit_is_written_as_fits_by_every_front_end(workdir, client):
+    frame = pattern(37, 19, 8)
+    ordwell.write(ordwell.Image(frame), "a.pgm")
+    ordwell.write(ordwell.Image(frame), "python.fit")
+    ordwell.write(ordwell.Image(frame), "reference.fits")
+    assert run_cli("convert", "a.pgm", "cli.fit")[0] == 0
+    report = batch.run("convert", ["a.pgm"], workdir / "out", to="fit", client=client)
+    assert report.done == ["a.pgm"]
+    reference = (workdir / "reference.fits").read_bytes()
+    assert reference.startswith(b"SIMPLE  =                    T")
+    for made in ("python.fit", "cli.fit", "out/a.fit"):
+        assert (workdir / made).read_bytes() == reference, made
+    assert (ordwell.read("cli.fit").pixels == frame).all()

@@ -57,7 +57,8 @@ def test_the_stub_names_what_the_package_holds():
         assert name in functions, name
         if name not in ("read", "write"):
             real = inspect.signature(getattr(ordwell, name)).parameters
-            stubbed = [a.arg for a in functions[name].args.args + functions[name].args.kwonlyargs]
+            args = functions[name].args
+            stubbed = [a.arg for a in args.args + args.kwonlyargs + ([args.kwarg] if args.kwarg else [])]
             assert stubbed == list(real), name
     assert "map" not in ordwell.__all__
 
