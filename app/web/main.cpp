@@ -6,9 +6,10 @@
 
 int main(int argc, char** argv)
 {
-    // The browser's file system starts with every permission bit masked,
-    // which would make each file a save creates read-only; the files get
-    // the modes of a usual Linux session instead.
+    // The browser's C library starts with a file mask of 0777, so a file the
+    // desktop saves (0666 less the mask) would be written with no permission
+    // at all, and neither the desktop nor the download could read it back:
+    // the usual mask instead.
     umask(022);
     return RunDesktop(argc, argv);
 }

@@ -38,15 +38,20 @@ function copyOut(virtual, real) {
 
 globalThis.Module = {
   arguments: args,
-  preRun: [() => copyIn(dir, dir)],
+  preRun: [() => {
+    copyIn(dir, dir);
+    ENV.HOME = dir;
+    ENV.XDG_CONFIG_HOME = dir + '/.config';
+  }],
   // Last before main, after anything the page's own start-up sets.
   onRuntimeInitialized: () => {
     // The native build tree has no installed default settings file: a
     // session without an oxl.ini of its own finds none here either.
     try { FS.unlink('/usr/share/ordwell/oxl.ini'); } catch (e) {}
+    // A saved file stays where it was written: there is no page to hand
+    // it to as a download.
+    if (typeof OrdwellFiles !== 'undefined') OrdwellFiles.download = () => {};
     FS.chdir(dir);
-    ENV.HOME = dir;
-    ENV.XDG_CONFIG_HOME = dir + '/.config';
   },
   onExit: () => copyOut(dir, dir),
   print: (text) => process.stdout.write(text + '\n'),

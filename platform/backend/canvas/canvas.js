@@ -175,16 +175,25 @@ mergeInto(LibraryManager.library, {
           if (ch >= 32 && ch < 256 && ch !== 127) OrdwellCanvas.push([4, ch, 0, 0, 0]);
         }
       };
-      var field = OrdwellCanvas.typing;
-      field.addEventListener('compositionend', function(e) { typed(e.data); field.value = ''; });
+      // Browsers that send the composed text once more after the
+      // composition's end (as a plain input) have it taken once.
+      var field = OrdwellCanvas.typing, composed = null;
+      field.addEventListener('compositionend', function(e) {
+        typed(e.data);
+        composed = e.data;
+        field.value = '';
+      });
       field.addEventListener('input', function(e) {
-        if (!e.isComposing) {
-          typed(e.data);
-          field.value = '';
-        }
+        if (e.isComposing) return;
+        if (composed === null || e.data !== composed) typed(e.data);
+        composed = null;
+        field.value = '';
       });
       var keyDown = key(true), keyUp = key(false);
-      window.addEventListener('keydown', function(e) { if (forDesktop(e)) keyDown(e); });
+      window.addEventListener('keydown', function(e) {
+        composed = null;
+        if (forDesktop(e)) keyDown(e);
+      });
       window.addEventListener('keyup', function(e) { if (forDesktop(e)) keyUp(e); });
       window.addEventListener('blur', function() { OrdwellCanvas.push([3, 0, 0, 0, 0]); });
       window.addEventListener('resize', OrdwellCanvas.fit);
@@ -193,8 +202,9 @@ mergeInto(LibraryManager.library, {
 
   ordwell_canvas_start__deps: ['$OrdwellCanvas'],
   ordwell_canvas_start: function(width, height) {
+    if (typeof document === 'undefined') return 0;
     var c = Module['canvas'] || document.getElementById('canvas');
-    if (typeof document === 'undefined' || !c || !c.getContext) return 0;
+    if (!c || !c.getContext) return 0;
     var context = c.getContext('2d');
     if (!context) return 0;
     OrdwellCanvas.canvas = c;
