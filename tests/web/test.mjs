@@ -297,6 +297,9 @@ async function checkStorage(page) {
   }
   if (gone.length) fail('not in the browser storage after the session: ' + gone.join(' '));
   else note('the settings file, the pickers\' directory and the files are in the browser storage');
+  // Every picker of the session ended in the home directory.
+  const directory = await storedText(page, '/home/web_user/.config/ordwell/directory');
+  if (directory !== '/home/web_user\n') fail(`the pickers' directory is kept as "${directory}"`);
   // A settings file given to the page's file input while no Open waits is
   // kept as the settings, not opened.
   const settings = 'header=0\npixelsize=8\npixelshift=8\nimagewidth=64\nimageheight=48\n';
