@@ -433,6 +433,8 @@ bool SetMaxSide(ReadSettings& s, const char* value)
     return true;
 }
 
+bool SetLimits(ReadSettings& s, const char* value) { return ParseDisplayLimits(value, s.limits); }
+
 bool SetBits(ReadSettings& s, const char* value)
 {
     if (std::strcmp(value, "8") && std::strcmp(value, "16")) return false;
@@ -456,8 +458,16 @@ const CliReadOption cliReadOptions[] = {
     {"--bits", SetBits},
     {"--shift", SetNumber<&ReadSettings::pshift, INT16_MIN, INT16_MAX>},
     {"--max-side", SetMaxSide},
+    {"--limits", SetLimits, LIMITS_FORMS},
 };
 const size_t cliReadOptionCount = sizeof cliReadOptions / sizeof cliReadOptions[0];
+
+std::string CliBadValue(const CliReadOption& option, const std::string& name, const std::string& value)
+{
+    std::string text = "bad value for " + name + ": " + value;
+    if (option.must) text += std::string(" (") + option.must + ")";
+    return text;
+}
 
 // ---- Dispatch
 
@@ -480,7 +490,8 @@ bool IsCliCommand(const char* name) { return FindCliCommand(name) || FindCliOper
 
 namespace {
 
-const char* kReadOptionsSynopsis = "[--ext .E --header N --width W --height H --bits 8|16 --shift S --max-side N]";
+const char* kReadOptionsSynopsis =
+    "[--ext .E --header N --width W --height H --bits 8|16 --shift S --max-side N --limits MODE]";
 const char* kStreamSynopsis = "- as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT";
 
 // A command as the dispatch sees it: one of cliCommands, or an operation.
@@ -647,7 +658,7 @@ int RunCommand(int argc, char** argv)
     }
     for (const auto& [option, value] : readOptions)
         if (!option->apply(call.settings, value.c_str())) {
-            CliBadArgument(call, std::string("bad value for ") + option->name + ": " + value);
+            CliBadArgument(call, CliBadValue(*option, option->name, value));
             CommandUsage(stderr, command);
             return CLI_USAGE;
         }

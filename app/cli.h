@@ -44,12 +44,18 @@ struct CliCommand {
 };
 
 // Options of every command, for the user raw type ("--ext .E", "--header N",
-// ...) and the longest side kept ("--max-side N", 32767 unless given):
-// applied to CliCall::settings after the settings file; false for a bad value.
+// ...), the longest side kept ("--max-side N", 32767 unless given) and the
+// display limits ("--limits MODE", auto unless given): applied to
+// CliCall::settings after the settings file; false for a bad value, which is
+// told `must` when there is one.
 struct CliReadOption {
     const char* name;
     bool (*apply)(ReadSettings& settings, const char* value);
+    const char* must = nullptr;
 };
+
+// "bad value for NAME: VALUE", and what the option must be when it says.
+std::string CliBadValue(const CliReadOption& option, const std::string& name, const std::string& value);
 
 extern const CliCommand cliCommands[];
 extern const size_t cliCommandCount;

@@ -68,4 +68,21 @@ done
 ORDWELL_SHOT_DIR="$docs" "$build/ordwell_control_tests" --gtest_filter='GeomShot.StripShowsThePercentageMidRun' > /dev/null
 ORDWELL_DEMO_SHOT="$docs/platform_demo.png" "$build/ordwell_platform_tests" \
   --gtest_filter='Headless.TheDemoSceneDrawsEveryPrimitiveWithoutLeavingResourcesBehind' > /dev/null
+# One float frame (a star field with two hot pixels, made by astropy) under
+# the display limits minmax and zscale, side by side.
+/usr/bin/python3 - <<'P'
+import numpy as np
+from astropy.io import fits
+rng = np.random.default_rng(23)
+y, x = np.mgrid[0:240, 0:320]
+sky = rng.normal(1000, 25, y.shape)
+for _ in range(60):
+    cy, cx, peak, w = rng.uniform(0, 240), rng.uniform(0, 320), rng.uniform(200, 30000), rng.uniform(1, 3)
+    sky += peak * np.exp(-((y - cy) ** 2 + (x - cx) ** 2) / (2 * w * w))
+sky += 400 * np.exp(-((y - 150) ** 2 / 3000 + (x - 200) ** 2 / 9000))  # a faint galaxy
+sky[40, 60] = sky[200, 250] = 65000
+fits.PrimaryHDU(sky.astype(np.float32)).writeto("frame.fits", overwrite=True)
+P
+for mode in minmax zscale; do "$build/ordwell" convert frame.fits "$mode.pgm" --limits "$mode"; done
+convert minmax.pgm zscale.pgm -bordercolor white -border 4 +append "$docs/limits.png"
 echo "pictures written to $docs"

@@ -28,18 +28,27 @@ HIMAGE ReadPIC(const char* path, const ReadSettings&, Status& status) { return L
 HIMAGE ReadIMG(const char* path, const ReadSettings& s, Status& status) { return LoadIMG(path, status, s.maxSide); }
 HIMAGE ReadFTS(const char* path, const ReadSettings& s, Status& status)
 {
-    return LoadFTS(path, s.pshift, status, s.maxSide);
+    return LoadFTS(path, s.pshift, status, s.maxSide, s.limits);
 }
 HIMAGE ReadSBI(const char* path, const ReadSettings& s, Status& status)
 {
     return LoadSBI(path, s.pshift, status, s.maxSide);
 }
-HIMAGE ReadPNG(const char* path, const ReadSettings& s, Status& status) { return LoadPNG(path, status, s.maxSide); }
-HIMAGE ReadTIFF(const char* path, const ReadSettings& s, Status& status) { return LoadTIFF(path, status, s.maxSide); }
-HIMAGE ReadPGM(const char* path, const ReadSettings& s, Status& status) { return LoadPGM(path, status, s.maxSide); }
+HIMAGE ReadPNG(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadPNG(path, status, s.maxSide, s.limits);
+}
+HIMAGE ReadTIFF(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadTIFF(path, status, s.maxSide, s.limits);
+}
+HIMAGE ReadPGM(const char* path, const ReadSettings& s, Status& status)
+{
+    return LoadPGM(path, status, s.maxSide, s.limits);
+}
 HIMAGE ReadUSR(const char* path, const ReadSettings& s, Status& status)
 {
-    return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift, status, s.maxSide);
+    return LoadUSR(path, s.hsize, s.width, s.height, s.psize, s.pshift, status, s.maxSide, s.limits);
 }
 
 }  // namespace

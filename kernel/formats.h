@@ -4,12 +4,13 @@
 // one row here and one file of its own.
 #pragma once
 #include "kernel/imageio.h"
+#include "kernel/limits.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // What a read needs besides the path: the user raw type, the shift of the
-// 16-bit readers, and the longest side kept. Each front end keeps its own
+// 16-bit readers, the longest side kept and the display limits. Each front end keeps its own
 // value: the desktop in its state (from the settings file and its dialog),
 // the command line from the settings file and its options, Python from its
 // keywords.
@@ -25,6 +26,9 @@ struct ReadSettings {
     // 1024, the command line's, Python's and batches' IMAGE_SIDE_MAX unless
     // told (--max-side, max_side=).
     int16_t maxSide = IMAGE_MAX_SIZE;
+    // What 16-bit, 32-bit and float samples show (kernel/limits.h): each
+    // reader's own rule unless told (--limits, limits=, [Display] Limits=).
+    DisplayLimits limits;
 };
 
 // A new image, or 0 with status saying why (its notices in the order they

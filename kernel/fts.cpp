@@ -16,8 +16,8 @@
 #include "kernel/fts.h"
 
 #include "kernel/inputfile.h"
+#include "kernel/limits.h"
 #include "kernel/loaditem.h"
-#include "kernel/maplinear.h"
 #include "kernel/refuse.h"
 #include "kernel/safesave.h"
 #include "kernel/usr.h"
@@ -156,7 +156,7 @@ bool CompressionCardsSound(const uint8_t* data, size_t size)
 // parse (cards out of the standard's order, a cut or unsound header) is
 // read as it always was, so such files neither change nor newly fail.
 HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide,
-                        const char* name)
+                        const char* name, const DisplayLimits& limits)
 {
     char card[FITS_CARD + 1];
     int16_t width = 0, height = 0;
@@ -188,17 +188,33 @@ HIMAGE DecodeByPosition(const uint8_t* data, size_t size, int16_t shift, Status&
     // (modulo 2^16) is flipping the top bit, so such files show their true values.
     const uint32_t offset = FitsUnsignedOffset(data, size) ? 0x8000u : 0u;
     uint8_t* block = LockImagePixels(h);
-    if (block) {
-        // A file row wider than the image is skipped past its excess.
-        const size_t rowBytes = (size_t)width * 2;
+    // A file row wider than the image is skipped past its excess.
+    const size_t rowBytes = (size_t)width * 2;
+    if (block && limits.mode == LimitsMode::AUTO) {
         for (int y = 0; y < im->height; ++y) {
             size_t at = FITS_RECORD + (size_t)y * rowBytes;
             uint8_t* row = block + PixelOffset(*im, 0, y);
             for (int x = 0; x < im->width && at + 2 <= size; ++x, at += 2)
                 row[x] = ShiftSample((((uint32_t)data[at] << 8) | data[at + 1]) ^ offset, shift);
         }
-        UnlockImagePixels(h);
+    } else if (block) {
+        // Other limits take the signed samples (BZERO 32768 added back);
+        // samples past the end of the file stay black and count for nothing.
+        std::vector<double> values((size_t)im->width * im->height, std::numeric_limits<double>::quiet_NaN());
+        for (int y = 0; y < im->height; ++y) {
+            size_t at = FITS_RECORD + (size_t)y * rowBytes;
+            for (int x = 0; x < im->width && at + 2 <= size; ++x, at += 2)
+                values[(size_t)y * im->width + x] =
+                    (double)(int16_t)(uint16_t)(((uint32_t)data[at] << 8) | data[at + 1]) + (offset ? 32768.0 : 0.0);
+        }
+        SampleRows rows;
+        rows.data = (const uint8_t*)values.data();
+        rows.rowBytes = (size_t)im->width * sizeof(double);
+        rows.width = im->width;
+        rows.height = im->height;
+        MapSamples(limits, rows, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
     }
+    if (block) UnlockImagePixels(h);
     ShortFileWarning(status, name,
                      RowsMissing(size, FITS_RECORD, (uint64_t)width * 2, (uint64_t)im->width * 2, im->height));
     return h;
@@ -294,8 +310,11 @@ const char* UnsafeCard(const char* card)
 }
 
 // nullptr once every header is mended; the reason when a card is refused.
-const char* MendHeaders(uint8_t* bytes, size_t size)
+// With mend false nothing is written: changed says whether a card would be
+// (the scan stops there), so a sound file is handed to cfitsio uncopied.
+const char* MendHeaders(uint8_t* bytes, size_t size, bool mend, bool& changed)
 {
+    changed = false;
     size_t at = 0;
     while (at < size) {
         long long bitpix = 0, naxis = 0, pcount = 0, gcount = 1, product = 1;
@@ -314,6 +333,8 @@ const char* MendHeaders(uint8_t* bytes, size_t size)
                 while (v < card + FITS_CARD && *v == ' ') ++v;
                 const bool quoted = v < card + FITS_CARD && *v == '\'';
                 if (v < card + FITS_CARD && (quoted ? NumericKey(card) : !PlainValue(card))) {
+                    changed = true;
+                    if (!mend) return nullptr;
                     // Neither text nor a number: the value is replaced by one
                     // character that is neither, so cfitsio still says so.
                     char* slash = (char*)std::memchr(card + 9, '/', FITS_CARD - 9);
@@ -438,14 +459,23 @@ public:
         // cfitsio reads whole 2880-byte records: a file cut inside its last
         // record is read padded with zeros to the record's end.
         const size_t padded = (size + FITS_RECORD - 1) / FITS_RECORD * FITS_RECORD;
-        copy_.assign(padded, 0);
-        std::memcpy(copy_.data(), data, size);
-        refused = MendHeaders(copy_.data(), padded);
+        // A file of whole records whose headers need no mending is read where
+        // it lies (cfitsio opens it read-only); any other is copied first.
+        bool changed = false;
+        const uint8_t* bytes = data;
+        if (padded == size) refused = MendHeaders(const_cast<uint8_t*>(data), size, false, changed);
+        if (refused) return false;
+        if (padded != size || changed) {
+            copy_.assign(padded, 0);
+            std::memcpy(copy_.data(), data, size);
+            refused = MendHeaders(copy_.data(), padded, true, changed);
+            bytes = copy_.data();
+        }
         if (refused || !RegisterRegions()) return false;
-        // The copy's address makes the name: one of its own for each file
+        // The bytes' address makes the name: one of its own for each file
         // open at once (cfitsio shares the state of files opened under one name).
         char name[48];
-        std::snprintf(name, sizeof name, "ordwell://%016llx%016llx", (unsigned long long)(uintptr_t)copy_.data(),
+        std::snprintf(name, sizeof name, "ordwell://%016llx%016llx", (unsigned long long)(uintptr_t)bytes,
                       (unsigned long long)padded);
         int status = 0;
         if (fits_open_file(&f_, name, READONLY, &status)) f_ = nullptr;
@@ -652,8 +682,46 @@ bool GzipTilesSound(fitsfile* f, const ImageHdu& hdu, LONGLONG rowsKept, size_t 
     return true;
 }
 
+// The kind of a data unit's samples.
+SampleKind FitsKind(int bitpix)
+{
+    switch (bitpix) {
+    case SHORT_IMG:
+        return SampleKind::I16;
+    case LONG_IMG:
+        return SampleKind::I32;
+    case LONGLONG_IMG:
+        return SampleKind::I64;
+    case FLOAT_IMG:
+        return SampleKind::F32;
+    default:
+        return SampleKind::F64;
+    }
+}
+
+// Whether the samples can be read where they lie, giving exactly what
+// cfitsio's reading would: an uncompressed data unit the file holds whole,
+// and for integers no BLANK card (whose samples cfitsio reads as
+// not-a-number) and no unsigned 64-bit offset.
+bool DirectSamples(fitsfile* f, const ImageHdu& hdu, size_t size)
+{
+    if (hdu.compressed || hdu.dataEnd > (LONGLONG)size || hdu.dataStart < 0) return false;
+    if (hdu.bitpix != SHORT_IMG && hdu.bitpix != LONG_IMG && hdu.bitpix != LONGLONG_IMG && hdu.bitpix != FLOAT_IMG &&
+        hdu.bitpix != DOUBLE_IMG)
+        return false;
+    int status = 0;
+    char value[FLEN_VALUE];
+    if (hdu.bitpix > 0 && !fits_read_keyword(f, "BLANK", value, nullptr, &status)) return false;
+    status = 0;
+    double zero = 0;
+    if (hdu.bitpix == LONGLONG_IMG && !fits_read_key(f, TDOUBLE, "BZERO", &zero, nullptr, &status) && zero != 0)
+        return false;
+    fits_clear_errmsg();
+    return true;
+}
+
 HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, size_t size, int16_t shift, Status* out,
-                      int16_t maxSide, const char* name)
+                      int16_t maxSide, const char* name, const DisplayLimits& limits)
 {
     const LONGLONG width = hdu.naxes[0], height = hdu.naxes[1];
     // A side no 16-bit size field could hold is trusted only when the file
@@ -672,28 +740,55 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
     IMAGE* im = ImageRecord(h);
     CommentFromCardSix(im, data, size, (size_t)hdu.headStart);
     GrayTable(im);
-    const int w = im->width, rows = im->height;
+    const int w = im->width, keptRows = im->height;
 
     int status = 0;
-    const bool raw = hdu.bitpix == SHORT_IMG || hdu.bitpix == BYTE_IMG;
+    // BITPIX 16 under `auto` keeps the first reader's rule; every other wide
+    // kind, and BITPIX 16 under other limits, goes through the display limits
+    // on its physical values.
+    const bool shifted = hdu.bitpix == SHORT_IMG && limits.mode == LimitsMode::AUTO;
+    const bool raw = shifted || hdu.bitpix == BYTE_IMG;
+    const DisplayLimits wide = limits.mode == LimitsMode::AUTO ? DisplayLimits{LimitsMode::MINMAX} : limits;
     // The 16-bit rule reads the stored samples and adds back only BZERO 32768;
     // bytes are kept as stored.
     if (raw) fits_set_bscale(f, 1.0, 0.0, &status);
-    double bzero = 0;
+    double bzero = 0, bscale = 1;
     int keyStatus = 0;
     if (fits_read_key(f, TDOUBLE, "BZERO", &bzero, nullptr, &keyStatus)) bzero = 0;
+    keyStatus = 0;
+    if (fits_read_key(f, TDOUBLE, "BSCALE", &bscale, nullptr, &keyStatus)) bscale = 1;
     const uint16_t offset = bzero == 32768.0 ? 0x8000u : 0u;
     const int bytes = std::abs(hdu.bitpix) / 8;
 
-    std::vector<uint8_t> pixels((size_t)w * rows, 0);
-    std::vector<double> values(hdu.bitpix == BYTE_IMG || hdu.bitpix == SHORT_IMG ? 0 : (size_t)w * rows,
-                               std::numeric_limits<double>::quiet_NaN());
-    std::vector<short> shorts(hdu.bitpix == SHORT_IMG ? (size_t)w : 0);
+    if (!raw && DirectSamples(f, hdu, size)) {
+        // The data unit is read where it lies in the file: no copy of the
+        // frame, rows mapped in bands.
+        SampleRows rows;
+        rows.data = data + hdu.dataStart;
+        rows.rowBytes = (size_t)hdu.naxes[0] * (size_t)bytes;
+        rows.width = w;
+        rows.height = keptRows;
+        rows.kind = FitsKind(hdu.bitpix);
+        rows.bigEndian = true;
+        rows.underflowZero = true;
+        rows.scale = bscale;
+        rows.zero = bzero;
+        uint8_t* block = LockImagePixels(h);
+        if (block) {
+            MapSamples(wide, rows, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+            UnlockImagePixels(h);
+        }
+        return h;
+    }
+
+    std::vector<uint8_t> pixels((size_t)w * keptRows, 0);
+    std::vector<double> values(raw ? 0 : (size_t)w * keptRows, std::numeric_limits<double>::quiet_NaN());
+    std::vector<short> shorts(shifted ? (size_t)w : 0);
     double nan = std::numeric_limits<double>::quiet_NaN();
     LONGLONG first[9];
     for (int k = 0; k < 9; ++k) first[k] = 1;
     int whole = 0;  // rows the file holds before its first short one
-    for (int y = 0; y < rows && !status; ++y) {
+    for (int y = 0; y < keptRows && !status; ++y) {
         const LONGLONG n = SamplesPresent(hdu, size, y, w, bytes);
         if (n <= 0) break;
         if (n == w && whole == y) ++whole;
@@ -702,7 +797,7 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
         uint8_t* row = pixels.data() + (size_t)y * w;
         if (hdu.bitpix == BYTE_IMG) {
             fits_read_pixll(f, TBYTE, first, n, nullptr, row, &anynul, &status);
-        } else if (hdu.bitpix == SHORT_IMG) {
+        } else if (shifted) {
             fits_read_pixll(f, TSHORT, first, n, nullptr, shorts.data(), &anynul, &status);
             for (LONGLONG x = 0; x < n && !status; ++x) row[x] = ShiftSample((uint16_t)shorts[x] ^ offset, shift);
         } else {
@@ -713,11 +808,19 @@ HIMAGE DecodeImageHdu(fitsfile* f, const ImageHdu& hdu, const uint8_t* data, siz
         DestroyImage(h);
         return Refuse(*out, FitsMessage(status).c_str());
     }
-    ShortFileWarning(*out, name, rows - whole);
-    if (!values.empty()) MapLinear(values, pixels.data());
+    ShortFileWarning(*out, name, keptRows - whole);
+    if (!values.empty()) {
+        SampleRows r;
+        r.data = (const uint8_t*)values.data();
+        r.rowBytes = (size_t)w * sizeof(double);
+        r.width = w;
+        r.height = keptRows;
+        MapSamples(wide, r, pixels.data(), w);
+    }
     uint8_t* block = LockImagePixels(h);
     if (block) {
-        for (int y = 0; y < rows; ++y) std::memcpy(block + PixelOffset(*im, 0, y), pixels.data() + (size_t)y * w, w);
+        for (int y = 0; y < keptRows; ++y)
+            std::memcpy(block + PixelOffset(*im, 0, y), pixels.data() + (size_t)y * w, w);
         UnlockImagePixels(h);
     }
     return h;
@@ -751,25 +854,26 @@ bool SizeCardsInPlace(const uint8_t* data, size_t size)
            std::memcmp(data + 4 * FITS_CARD, "NAXIS2  ", 8) == 0;
 }
 
-HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide, const char* name)
+HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide, const char* name,
+                 const DisplayLimits& limits)
 {
-    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift, status, maxSide, name);
+    if (!data || size < FITS_RECORD) return DecodeByPosition(data, size, shift, status, maxSide, name, limits);
     if (!CompressionCardsSound(data, size))
         return Refuse(status, "Damaged FITS file: unsound tile compression keywords");
     FitsMemory file;
     const char* refused = nullptr;
     if (!file.Open(data, size, refused)) {
         if (refused) return Refuse(status, refused);
-        return DecodeByPosition(data, size, shift, status, maxSide, name);
+        return DecodeByPosition(data, size, shift, status, maxSide, name, limits);
     }
     int fitsStatus = 0, naxis = 0;
     // A primary image whose size cards stand elsewhere keeps the first reader's reading.
     if (!fits_get_img_dim(file.Get(), &naxis, &fitsStatus) && naxis >= 2 && !SizeCardsInPlace(data, size))
-        return DecodeByPosition(data, size, shift, status, maxSide, name);
+        return DecodeByPosition(data, size, shift, status, maxSide, name, limits);
     ImageHdu hdu;
     switch (FindImage(file.Get(), hdu)) {
     case Search::Found:
-        return DecodeImageHdu(file.Get(), hdu, data, size, shift, &status, maxSide, name);
+        return DecodeImageHdu(file.Get(), hdu, data, size, shift, &status, maxSide, name, limits);
     case Search::BadPrimarySize:
         return Refuse(status, "Invalid image size in FITS file!");
     case Search::NoImage:
@@ -778,12 +882,12 @@ HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status
     return Refuse(status, "No image in this FITS file: it holds only tables or empty headers!");
 }
 
-HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide)
+HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     InputFile file;
     // Opened for reading only, so a read-only file opens.
     if (file.Open(path) != FileLoad::Ok) return RefuseUnopened(status);
-    return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide, path);
+    return DecodeFTS(file.Data(), file.Size(), shift, status, maxSide, path, limits);
 }
 
 // ---- Header cards

@@ -13,6 +13,7 @@
 // less those the writer makes itself and those whose text is damaged.
 #pragma once
 #include "kernel/imageio.h"
+#include "kernel/limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +27,14 @@ constexpr size_t FITS_TEXT_LENGTH = 71;
 // 0 silently when the file cannot be opened; 0 after a message when its sizes
 // are missing or unsound, it holds no image, or its data is damaged. Samples
 // a short file does not hold stay black, with a warning.
-HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// limits: what BITPIX 16, 32, 64, -32 and -64 show (kernel/limits.h); `auto`
+// is the rules above.
+HIMAGE LoadFTS(const char* path, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+               const DisplayLimits& limits = {});
 // name: the file as the user gave it, named in "NAME ends early: N rows are
 // missing" when kept rows are cut off (nullptr: no such warning).
 HIMAGE DecodeFTS(const uint8_t* data, size_t size, int16_t shift, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
-                 const char* name = nullptr);
+                 const char* name = nullptr, const DisplayLimits& limits = {});
 
 // True when the first header record holds BZERO = 32768 before its END card:
 // unsigned samples stored as signed ones.

@@ -177,7 +177,8 @@ HIMAGE KeptImage(const std::vector<uint8_t>& kept, int w, int h, int channels, b
 
 // A binary map's kept rows into an image; rows is the source, already
 // checked to hold every row the header promises.
-HIMAGE DecodeBinary(const PnmHeader& ph, const RowSource& rows, Status& status, int16_t maxSide)
+HIMAGE DecodeBinary(const PnmHeader& ph, const RowSource& rows, Status& status, int16_t maxSide,
+                    const DisplayLimits& limits)
 {
     const PnmKind& kind = ph.kind;
     int64_t keptWidth = ph.width, keptHeight = ph.height;
@@ -200,6 +201,29 @@ HIMAGE DecodeBinary(const PnmHeader& ph, const RowSource& rows, Status& status, 
                 return RefuseOpen(status);
             }
         UnlockImagePixels(image);
+        return image;
+    }
+
+    if (kind.name[1] == 'G' && sampleBytes == 2 && limits.mode != LimitsMode::AUTO) {
+        // 16-bit graymaps under the display limits: the samples as they stand.
+        std::vector<uint8_t> samples(need * (size_t)h);
+        for (int32_t y = 0; y < h; ++y)
+            if (!rows.Row(y, samples.data() + (size_t)y * need, need)) return RefuseOpen(status);
+        ReaderWarning(status, "16-bit samples reduced to 8 bits");
+        HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
+        if (!image) return 0;
+        IMAGE* im = ImageRecord(image);
+        SampleRows values;
+        values.data = samples.data();
+        values.rowBytes = need;
+        values.width = w;
+        values.height = h;
+        values.kind = SampleKind::U16;
+        values.bigEndian = true;
+        if (uint8_t* block = LockImagePixels(image)) {
+            MapSamples(limits, values, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+            UnlockImagePixels(image);
+        }
         return image;
     }
 
@@ -263,7 +287,7 @@ HIMAGE RefuseTruncated(const PnmHeader& ph, Status& status)
 
 }  // namespace
 
-HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     BoundedReader r(data, size);
     PnmHeader ph;
@@ -276,10 +300,10 @@ HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSi
     rows.data = data;
     rows.start = ph.start;
     rows.pitch = ph.RowBytes();
-    return DecodeBinary(ph, rows, status, maxSide);
+    return DecodeBinary(ph, rows, status, maxSide, limits);
 }
 
-HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide)
+HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     // The header first (comments may make it long), then, for a binary map,
     // only the kept part of each kept row, read straight from the file: the
@@ -328,7 +352,7 @@ HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide)
         rows.fd = fd;
         rows.start = ph.start;
         rows.pitch = ph.RowBytes();
-        image = DecodeBinary(ph, rows, status, maxSide);
+        image = DecodeBinary(ph, rows, status, maxSide, limits);
     }
     close(fd);
     return image;

@@ -6,6 +6,7 @@
 // rule. Gray images come under gray ramps. Writing makes 8-bit P5 files.
 #pragma once
 #include "kernel/imageio.h"
+#include "kernel/limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,11 @@
 
 // Sides past maxSide are cut; of a binary map only the kept columns of the
 // kept rows are read from the file.
-HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// limits (kernel/limits.h) other than `auto` map a binary 16-bit graymap's
+// samples by the display limits instead of scaling them by maxval.
+HIMAGE LoadPGM(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const DisplayLimits& limits = {});
+HIMAGE DecodePGM(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                 const DisplayLimits& limits = {});
 // The pixel values, maxval 255. 0, or -1 (the old file is left as it was).
 int16_t SavePGM(HIMAGE image, const char* path, Status& status);
 bool EncodePGM(HIMAGE image, std::vector<uint8_t>& out);

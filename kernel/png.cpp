@@ -40,6 +40,7 @@ struct ReadContext {
     std::vector<uint8_t> kept;  // the kept rows' kept samples, top first
     Status* status;             // the read's notices (CreateImage's cuts, the refusal)
     int16_t maxSide;
+    DisplayLimits limits;  // other than auto: 16-bit gray rows kept whole, two bytes a sample
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t n)
@@ -70,6 +71,7 @@ struct Layout {
     int channels;
     int type;
     bool sixteen;
+    bool wide;  // 16-bit gray samples kept as they are, for the display limits
     bool tooWide;
 };
 
@@ -130,7 +132,8 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
         paletteCount = std::min(count, IMAGE_COLORS);
         for (int i = 0; i < paletteCount; ++i) palette[i] = colours[i];
     }
-    if (depth == 16) png_set_strip_16(png);
+    l->wide = depth == 16 && !(type & PNG_COLOR_MASK_COLOR) && c->limits.mode != LimitsMode::AUTO;
+    if (depth == 16 && !l->wide) png_set_strip_16(png);
     if (depth < 8) {
         if (type == PNG_COLOR_TYPE_GRAY)
             png_set_expand_gray_1_2_4_to_8(png);
@@ -147,7 +150,8 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
     l->height = keptHeight;
     l->channels = channels;
     c->row.assign(png_get_rowbytes(png, info), 0);
-    const size_t line = (size_t)keptWidth * (size_t)channels;
+    const size_t sample = l->wide ? 2 : 1;
+    const size_t line = (size_t)keptWidth * (size_t)channels * sample;
     c->kept.assign(line * (size_t)keptHeight, 0);
     for (int pass = 0; pass < passes; ++pass) {
         // The last pass (or the only one) can stop after the kept rows.
@@ -160,8 +164,9 @@ bool DecodeRows(ReadContext& ctx, Layout& layout, png_colorp palette, int& palet
                 std::memcpy(to, c->row.data(), line);
             } else if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
                 // The pass wrote only its own pixels into the row.
+                const int64_t pixel = channels * (int64_t)sample;
                 for (int64_t x = PNG_PASS_START_COL(pass); x < keptWidth; x += (int64_t)1 << PNG_PASS_COL_SHIFT(pass))
-                    std::memcpy(to + x * channels, c->row.data() + x * channels, (size_t)channels);
+                    std::memcpy(to + x * pixel, c->row.data() + x * pixel, (size_t)pixel);
             }
         }
     }
@@ -184,6 +189,23 @@ HIMAGE Decode(ReadContext& ctx)
     if (layout.channels != 1 && layout.channels != 3) return Refuse(status, "Damaged PNG file: unexpected samples");
     if (layout.sixteen) ReaderWarning(status, "16-bit samples reduced to 8 bits");
     const int w = (int)layout.width, h = (int)layout.height;
+    if (layout.wide) {
+        SampleRows rows;
+        rows.data = ctx.kept.data();
+        rows.rowBytes = (size_t)w * 2;
+        rows.width = w;
+        rows.height = h;
+        rows.kind = SampleKind::U16;
+        rows.bigEndian = true;
+        HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
+        if (!image) return 0;
+        IMAGE* im = ImageRecord(image);
+        if (uint8_t* block = LockImagePixels(image)) {
+            MapSamples(ctx.limits, rows, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+            UnlockImagePixels(image);
+        }
+        return image;
+    }
     const size_t line = (size_t)w * (size_t)layout.channels;
     if (layout.channels == 3) return TrueColourToImage(ctx.kept.data(), w, h, line, status);
     HIMAGE image = CreateImage((int16_t)w, (int16_t)h, status, IMAGE_SIDE_MAX);
@@ -209,14 +231,14 @@ HIMAGE Decode(ReadContext& ctx)
 
 }  // namespace
 
-HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide)
+HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Refuse(status, "Not a valid PNG file!");
-    ReadContext ctx{data, size, 0, nullptr, {}, {}, {}, &status, maxSide};
+    ReadContext ctx{data, size, 0, nullptr, {}, {}, {}, &status, maxSide, limits};
     return Decode(ctx);
 }
 
-HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide)
+HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     FILE* f = OpenRegularStream(path);
     if (!f) return RefuseOpen(status);
@@ -226,7 +248,7 @@ HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide)
         return Refuse(status, "Not a valid PNG file!");
     }
     std::rewind(f);
-    ReadContext ctx{nullptr, 0, 0, f, {}, {}, {}, &status, maxSide};
+    ReadContext ctx{nullptr, 0, 0, f, {}, {}, {}, &status, maxSide, limits};
     HIMAGE h = Decode(ctx);
     std::fclose(f);
     return h;

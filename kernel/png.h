@@ -8,14 +8,17 @@
 // palette, so a round trip keeps both.
 #pragma once
 #include "kernel/imageio.h"
+#include "kernel/limits.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// 0 after its error box.
-HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
-HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// 0 after its error box. limits other than `auto` map 16-bit gray samples
+// by the display limits instead of their high byte (kernel/limits.h).
+HIMAGE LoadPNG(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const DisplayLimits& limits = {});
+HIMAGE DecodePNG(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
+                 const DisplayLimits& limits = {});
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).

@@ -140,6 +140,8 @@ struct Layout {
     bool real = false;     // IEEE floats
     bool palette = false;  // indices, kept as they are
     bool invert = false;   // white is zero: integer samples' bytes inverted
+    bool wide = false;     // integer samples kept as values, for the display limits
+    bool sign = false;     // those values signed (two's complement)
 };
 
 // Integer sample `index` of a row. libtiff has made 16, 24 and 32-bit
@@ -287,20 +289,34 @@ bool ForEachRow(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWi
     return true;
 }
 
+// An integer sample as the value it stands for: signed ones sign-extended.
+double IntegerValue(const uint8_t* row, uint64_t index, const Layout& l)
+{
+    const uint32_t v = IntegerAt(row, index, l.bits);
+    if (!l.sign || l.bits >= 32) return l.sign ? (double)(int32_t)v : (double)v;
+    return v >> (l.bits - 1) ? (double)v - (double)(1ull << l.bits) : (double)v;
+}
+
 // The samples of one read placed as bytes: sample c of each pixel into
-// out[y * outRow + x * outStep + at + c], c below count; floats into
-// reals[(y * keptWidth + x) * outStep + at + c] for MapLinear instead.
+// out[y * outRow + x * outStep + at + c], c below count; floats (and wide
+// integers) into reals[(y * keptWidth + x) * outStep + at + c] for the
+// display limits instead, as doubles or, where every value is exact in one,
+// floats.
+template <class Real>
 bool ReadSamples(TIFF* tif, const MemoryFile& m, const Layout& l, uint32_t fileWidth, uint32_t fileHeight,
                  uint32_t keptWidth, uint32_t keptHeight, uint16_t plane, int at, int count, uint8_t* out,
-                 ptrdiff_t outRow, int outStep, std::vector<double>& reals, uint32_t& missing)
+                 ptrdiff_t outRow, int outStep, std::vector<Real>& reals, uint32_t& missing)
 {
     return ForEachRow(tif, m, l, fileWidth, fileHeight, keptWidth, keptHeight, plane, missing,
                       [&](uint32_t y, const uint8_t* src) {
-                          if (l.real) {
-                              double* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
+                          if (l.real || l.wide) {
+                              Real* dst = reals.data() + (size_t)y * keptWidth * outStep + at;
                               for (uint32_t x = 0; x < keptWidth; ++x)
-                                  for (int c = 0; c < count; ++c)
-                                      dst[(size_t)x * outStep + c] = RealAt(src, (uint64_t)x * l.perPixel + c, l.bits);
+                                  for (int c = 0; c < count; ++c) {
+                                      const uint64_t i = (uint64_t)x * l.perPixel + c;
+                                      dst[(size_t)x * outStep + c] =
+                                          (Real)(l.real ? RealAt(src, i, l.bits) : IntegerValue(src, i, l));
+                                  }
                               return;
                           }
                           uint8_t* dst = out + (ptrdiff_t)y * outRow + at;
@@ -328,7 +344,7 @@ enum class Read { DONE, FAILED };
 
 Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint32_t fileWidth, uint32_t fileHeight,
                          const Layout& l, bool separate, uint16_t photometric, Status& status, int16_t maxSide,
-                         HIMAGE& h)
+                         const DisplayLimits& limits, HIMAGE& h)
 {
     const bool palette = photometric == PHOTOMETRIC_PALETTE;
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -348,26 +364,46 @@ Read DecodeGrayOrPalette(TIFF* tif, const MemoryFile& m, const char* name, uint3
     // Integer rows go straight to the image's rows (its block starts zero,
     // so rows the file lacks stay black); floats are mapped once all are in.
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette, invert && !l.real};
+    // Under limits other than auto, gray integers deeper than 8 bits are
+    // values too: mapped as floats are, then inverted when white is zero.
+    const bool wide = !palette && !l.real && l.bits > 8 && limits.mode != LimitsMode::AUTO;
+    const Layout kept{l.bits, separate ? 1 : l.perPixel, l.real, palette, invert && !l.real && !wide, wide, l.sign};
     uint8_t* block = LockImagePixels(h);
-    std::vector<double> reals(l.real ? (size_t)w * rows : 0, std::numeric_limits<double>::quiet_NaN());
+    // 32-bit floats and integers of up to 16 bits are held as floats (exact,
+    // and any two of those integers add exactly, so the limits come out as
+    // they would from the integers): half the memory of doubles on a huge
+    // frame. Rows a cut file lacks stay not-a-number, so they count for
+    // nothing and show black.
+    const size_t count = l.real || wide ? (size_t)w * rows : 0;
+    const bool single = (l.real && l.bits == 32) || (wide && l.bits <= 16);
+    std::vector<float> floats(single ? count : 0, std::numeric_limits<float>::quiet_NaN());
+    std::vector<double> reals(single ? 0 : count, std::numeric_limits<double>::quiet_NaN());
     uint32_t missing = 0;
-    if (!block || !ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1, block + PixelOffset(*im, 0, 0),
-                               -(ptrdiff_t)im->stride, 1, reals, missing)) {
+    const bool read =
+        block && (single ? ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1,
+                                       block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride, 1, floats, missing)
+                         : ReadSamples(tif, m, kept, fileWidth, fileHeight, w, rows, 0, 0, 1,
+                                       block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride, 1, reals, missing));
+    if (!read) {
         DestroyImage(h);
         h = 0;
         return Read::FAILED;
     }
     status.Take(std::move(made));
-    if (l.real) {
-        std::vector<uint8_t> pixels((size_t)w * rows);
-        MapLinear(reals, pixels.data());
-        for (uint32_t y = 0; y < rows; ++y) {
-            uint8_t* row = block + PixelOffset(*im, 0, (int)y);
-            std::memcpy(row, pixels.data() + (size_t)y * w, w);
-            if (invert)
+    if (l.real || wide) {
+        SampleRows values;
+        values.data = single ? (const uint8_t*)floats.data() : (const uint8_t*)reals.data();
+        values.rowBytes = (size_t)w * (single ? sizeof(float) : sizeof(double));
+        values.width = w;
+        values.height = rows;
+        values.kind = single ? SampleKind::F32 : SampleKind::F64;
+        MapSamples(limits.mode == LimitsMode::AUTO ? DisplayLimits{LimitsMode::MINMAX} : limits, values,
+                   block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+        if (invert)
+            for (uint32_t y = 0; y < rows; ++y) {
+                uint8_t* row = block + PixelOffset(*im, 0, (int)y);
                 for (uint32_t x = 0; x < w; ++x) row[x] = (uint8_t)(255 - row[x]);
-        }
+            }
     }
     UnlockImagePixels(h);
     if (palette) {
@@ -478,7 +514,7 @@ bool TiffMagic(const uint8_t* data, size_t size)
 
 // The file behind m, its magic already seen, named name in every message
 // (a decode from memory has none, and says nothing of missing rows).
-HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t maxSide)
+HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     TIFF* tif = OpenMemory(m, name ? name : "TIFF data", "rm");
     if (!tif) return m.error.empty() ? Refuse(status, "Not a valid TIFF file!") : Damaged(m, status);
@@ -497,7 +533,7 @@ HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t max
     const bool real = format == SAMPLEFORMAT_IEEEFP && (bits == 32 || bits == 64);
     const bool integer = (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID) &&
                          bits >= 1 && bits <= 32;
-    const Layout layout{bits, samples, real, false, false};
+    const Layout layout{bits, samples, real, false, false, false, format == SAMPLEFORMAT_INT};
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     HIMAGE h = 0;
     Read read = Read::FAILED;
@@ -506,10 +542,12 @@ HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t max
         read = Read::DONE;
     } else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && (integer || real) &&
                samples >= 1) {
-        read = DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, h);
+        read =
+            DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, limits, h);
     } else if (photometric == PHOTOMETRIC_PALETTE && integer && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
                samples >= 1) {
-        read = DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, h);
+        read =
+            DecodeGrayOrPalette(tif, m, name, width, height, layout, separate, photometric, status, maxSide, limits, h);
     } else if (photometric == PHOTOMETRIC_RGB && (integer || real) && samples >= 3 &&
                orientation == ORIENTATION_TOPLEFT) {
         read = DecodeRGB(tif, m, name, width, height, layout, separate, status, maxSide, h);
@@ -531,16 +569,17 @@ HIMAGE DecodeClient(MemoryFile& m, const char* name, Status& status, int16_t max
 
 }  // namespace
 
-HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const char* name)
+HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide, const char* name,
+                  const DisplayLimits& limits)
 {
     if (!TiffMagic(data, size)) return Refuse(status, "Not a valid TIFF file!");
     MemoryFile m;
     m.data = data;
     m.size = size;
-    return DecodeClient(m, name, status, maxSide);
+    return DecodeClient(m, name, status, maxSide, limits);
 }
 
-HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
+HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     // Read from the file as libtiff asks, never whole: a huge frame cut to
     // maxSide costs its kept strips.
@@ -560,7 +599,7 @@ HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide)
     MemoryFile m;
     m.fd = fd;
     m.size = (size_t)size;
-    const HIMAGE h = DecodeClient(m, path, status, maxSide);
+    const HIMAGE h = DecodeClient(m, path, status, maxSide, limits);
     close(fd);
     return h;
 }

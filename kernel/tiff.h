@@ -13,16 +13,19 @@
 // content as the PNG writer's.
 #pragma once
 #include "kernel/imageio.h"
+#include "kernel/limits.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// 0 after its error box.
-HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+// 0 after its error box. limits (kernel/limits.h) other than `auto` map
+// gray float samples, and gray integers of 9 to 32 bits (signed ones by their
+// sign), by the display limits instead of the rules above.
+HIMAGE LoadTIFF(const char* path, Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const DisplayLimits& limits = {});
 // name stands for the file in messages; without one, missing rows are not announced.
 HIMAGE DecodeTIFF(const uint8_t* data, size_t size, Status& status, int16_t maxSide = IMAGE_MAX_SIZE,
-                  const char* name = nullptr);
+                  const char* name = nullptr, const DisplayLimits& limits = {});
 
 // 0, or -1 when there is no image or the file cannot be written whole (the
 // old file is left as it was).

@@ -10,10 +10,13 @@
 #include "kernel/safesave.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
+#include <vector>
 #include <sys/stat.h>
 
 // ---- Settings
@@ -53,6 +56,35 @@ std::string SettingsFilePath()
     return "";
 }
 
+bool LoadDisplayLimits(const char* path, DisplayLimits& limits)
+{
+    limits = DisplayLimits{};
+    FILE* f = OpenRegularStream(path, "r");
+    if (!f) return true;
+    bool display = false, sound = true;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        char* from = line;
+        while (*from == ' ' || *from == '\t') ++from;
+        char* end = from + std::strlen(from);
+        while (end > from && std::isspace((unsigned char)end[-1])) *--end = 0;
+        if (*from == '[') {
+            display = strcasecmp(from, "[Display]") == 0;
+            continue;
+        }
+        char* eq = std::strchr(from, '=');
+        if (!display || !eq) continue;
+        char* key = eq;
+        while (key > from && (key[-1] == ' ' || key[-1] == '\t')) --key;
+        if ((size_t)(key - from) != 6 || strncasecmp(from, "Limits", 6) != 0) continue;
+        DisplayLimits read;
+        sound = ParseDisplayLimits(eq + 1, read);
+        limits = sound ? read : DisplayLimits{};
+    }
+    std::fclose(f);
+    return sound;
+}
+
 bool LoadSettings(ReadSettings& settings, Status& status)
 {
     const std::string path = SettingsFilePath();
@@ -60,13 +92,14 @@ bool LoadSettings(ReadSettings& settings, Status& status)
         status.Fail(StatusCode::NOT_FOUND, "OXL", "Cannot open initialization file", KB_OK, KB_BEEP_SIMPLE);
         return false;
     }
+    LoadDisplayLimits(path.c_str(), settings.limits);
     return true;
 }
 
 // ---- Reader
 
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift, Status& status, int16_t maxSide, const char* name)
+                 int16_t shift, Status& status, int16_t maxSide, const char* name, const DisplayLimits& limits)
 {
     // The settings are typed by the user or read from a file: checked before
     // anything is made.
@@ -80,7 +113,28 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
     im->colors = 256;
     const int bytes = bits == 8 ? 1 : bits == 16 ? 2 : 0;
     uint8_t* block = LockImagePixels(h);
-    if (bytes && block) {
+    if (bytes == 2 && block && limits.mode != LimitsMode::AUTO) {
+        // 16-bit samples under the display limits: the values as they stand,
+        // a short file repeating the last one read as the shift rule does.
+        std::vector<uint16_t> samples((size_t)im->width * (size_t)im->height);
+        size_t pos = (size_t)header;
+        uint16_t last = 0;
+        const size_t excess = (size_t)(width - im->width) * 2;
+        for (int y = 0; y < im->height; ++y) {
+            for (int x = 0; x < im->width; ++x, pos += 2) {
+                if (pos + 2 <= size) last = (uint16_t)(data[pos] | data[pos + 1] << 8);
+                samples[(size_t)y * im->width + x] = last;
+            }
+            pos += excess;
+        }
+        SampleRows values;
+        values.data = (const uint8_t*)samples.data();
+        values.rowBytes = (size_t)im->width * 2;
+        values.width = im->width;
+        values.height = im->height;
+        values.kind = SampleKind::U16;
+        MapSamples(limits, values, block + PixelOffset(*im, 0, 0), -(ptrdiff_t)im->stride);
+    } else if (bytes && block) {
         size_t pos = (size_t)header;
         uint8_t last = 0;  // what a short file repeats: the last value read
         // A file row wider than the image is skipped past its excess, so every
@@ -109,7 +163,7 @@ HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width
 }
 
 HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift,
-               Status& status, int16_t maxSide)
+               Status& status, int16_t maxSide, const DisplayLimits& limits)
 {
     std::vector<uint8_t> bytes;
     // Opened for reading only, so a read-only file opens. Only the header and
@@ -118,7 +172,7 @@ HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, 
     const size_t frame = (size_t)std::max<int16_t>(header, 0) +
                          (size_t)std::max<int16_t>(width, 0) * (size_t)keptRows * (bits > 8 ? 2 : 1);
     if (LoadFileHead(path, frame, bytes) != FileLoad::Ok) return RefuseOpen(status);
-    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide, path);
+    return DecodeUSR(bytes.data(), bytes.size(), header, width, height, bits, shift, status, maxSide, path, limits);
 }
 
 // ---- Writer

@@ -19,18 +19,26 @@ int16_t LoadSettingsFile(const char* path, ReadSettings& settings);
 // default beside the executable (../share/ordwell/oxl.ini); "" when none is
 // a regular file.
 std::string SettingsFilePath();
-// LoadSettingsFile of that file; false, with the speaker beep and the "OXL"
-// notice "Cannot open initialization file" in status, when there is none.
+// The desktop's display limits: "Limits=MODE" in the settings file's
+// [Display] section (kernel/limits.h), auto when absent. A value that does
+// not parse leaves auto and gives false.
+bool LoadDisplayLimits(const char* path, DisplayLimits& limits);
+// LoadSettingsFile of that file, and for the desktop its display limits;
+// false, with the speaker beep and the "OXL" notice "Cannot open
+// initialization file" in status, when there is none.
 bool LoadSettings(ReadSettings& settings, struct Status& status);
 
 // A new gray image, or 0 with status saying why. A file shorter than the
 // header and pixels repeats the last value read (and warns that it ends
 // early, naming name when there is one); a width above maxSide skips
 // the excess of each file row, and rows past maxSide are not read.
+// limits (kernel/limits.h) other than `auto` map 16-bit samples by the
+// display limits instead of the shift.
 HIMAGE LoadUSR(const char* path, int16_t header, int16_t width, int16_t height, int16_t bits, int16_t shift,
-               struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE);
+               struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const DisplayLimits& limits = {});
 HIMAGE DecodeUSR(const uint8_t* data, size_t size, int16_t header, int16_t width, int16_t height, int16_t bits,
-                 int16_t shift, struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const char* name = nullptr);
+                 int16_t shift, struct Status& status, int16_t maxSide = IMAGE_MAX_SIZE, const char* name = nullptr,
+                 const DisplayLimits& limits = {});
 
 // Writes a 512 x 480 image's rows, top row first, no header; -1 for any other
 // size (nothing is touched then) or a failed write (the old file stays).

@@ -26,6 +26,7 @@
 #include "kernel/formats.h"
 #include "kernel/operations.h"
 #include "kernel/png.h"
+#include "kernel/truecolour.h"
 
 #include <algorithm>
 #include <cctype>
@@ -255,17 +256,89 @@ IRECT RectArgument(const py::object& rect)
     return IRECT{(int16_t)v[0], (int16_t)v[1], (int16_t)v[2], (int16_t)v[3]};
 }
 
-std::unique_ptr<Image> NewImage(Pixels pixels)
+// limits= as the command line's --limits takes it: a mode's text, or a pair
+// (LO, HI); ValueError naming limits for anything else.
+DisplayLimits LimitsArgument(const py::object& value)
 {
-    if (pixels.ndim() != 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
-    if (pixels.shape(0) < 1 || pixels.shape(1) < 1 || pixels.shape(0) > IMAGE_SIDE_MAX ||
-        pixels.shape(1) > IMAGE_SIDE_MAX)
+    DisplayLimits limits;
+    if (value.is_none()) return limits;
+    std::string text;
+    if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
+        py::sequence pair = value.cast<py::sequence>();
+        if (pair.size() == 2) text = py::str(pair[0]).cast<std::string>() + "," + py::str(pair[1]).cast<std::string>();
+    } else if (py::isinstance<py::str>(value)) {
+        text = value.cast<std::string>();
+    }
+    if (!ParseDisplayLimits(text.c_str(), limits))
+        throw py::value_error("bad value for limits: " + py::repr(value).cast<std::string>() + " (" + LIMITS_FORMS +
+                              ")");
+    return limits;
+}
+
+// The one conversion of a numpy array into an Image (Image(array), and
+// every operation given an array): uint8 exact, bool as 0 and 255, uint16,
+// int16, int32, float32 and float64 through the display limits with their
+// warning (kernel SamplesToImage), rows x columns x 3 (or 4, alpha dropped)
+// uint8 by the true-colour rule. Any other dtype, or more dimensions without
+// a colour axis, is a TypeError naming the dtype; nothing is cast modulo 256.
+std::unique_ptr<Image> ImageFromArray(const py::array& given, const DisplayLimits& limits)
+{
+    const py::dtype dtype = given.dtype();
+    const std::string name = py::str(static_cast<const py::handle&>(dtype)).cast<std::string>();
+    const char kind = dtype.kind();
+    const size_t size = (size_t)dtype.itemsize();
+    if (given.ndim() < 2) throw py::value_error("pixels must be a 2-D array (rows x columns)");
+    const bool colour = given.ndim() == 3 && (given.shape(2) == 3 || given.shape(2) == 4);
+    if (given.ndim() > 3 || (given.ndim() == 3 && !colour))
+        throw py::type_error("an image is rows x columns, or rows x columns x 3 of uint8, not a " +
+                             std::to_string(given.ndim()) + "-D " + name + " array");
+    if (given.shape(0) < 1 || given.shape(1) < 1 || given.shape(0) > IMAGE_SIDE_MAX || given.shape(1) > IMAGE_SIDE_MAX)
         throw py::value_error("an image has 1 to 32767 rows and columns");
-    auto image = Made([&](Status& status) {
-        return CreateImage((int16_t)pixels.shape(1), (int16_t)pixels.shape(0), status, IMAGE_SIDE_MAX);
-    });
-    SetPixels(*image, pixels);
-    return image;
+    SampleRows rows;
+    if (kind == 'b' && !colour) {
+        rows.kind = SampleKind::U8;
+    } else if (kind == 'u' && size == 1) {
+        rows.kind = SampleKind::U8;
+    } else if (colour) {
+        throw py::type_error("a colour image is rows x columns x 3 of uint8, not of " + name);
+    } else if (kind == 'u' && size == 2) {
+        rows.kind = SampleKind::U16;
+    } else if (kind == 'i' && size == 2) {
+        rows.kind = SampleKind::I16;
+    } else if (kind == 'i' && size == 4) {
+        rows.kind = SampleKind::I32;
+    } else if (kind == 'f' && size == 4) {
+        rows.kind = SampleKind::F32;
+    } else if (kind == 'f' && size == 8) {
+        rows.kind = SampleKind::F64;
+    } else {
+        throw py::type_error("pixels are uint8, uint16, int16, int32, float32, float64 or bool, not " + name);
+    }
+    // Strided and reversed views are copied to rows first; the samples keep
+    // their byte order.
+    py::array a = py::module_::import("numpy").attr("ascontiguousarray")(given);
+    if (kind == 'b') a = a.attr("view")("uint8").attr("__mul__")(255);
+    const int64_t height = a.shape(0), width = a.shape(1);
+    rows.data = (const uint8_t*)a.data();
+    rows.width = width;
+    rows.height = height;
+    rows.rowBytes = (size_t)a.strides(0);
+    rows.bigEndian = dtype.byteorder() == '>';
+    if (colour) {
+        const int64_t channels = a.shape(2);
+        std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
+        for (size_t i = 0; i < (size_t)width * (size_t)height; ++i)
+            std::memcpy(rgb.data() + 3 * i, rows.data + i * (size_t)channels, 3);
+        return Made([&](Status& status) {
+            return TrueColourToImage(rgb.data(), (int)width, (int)height, (size_t)width * 3, status);
+        });
+    }
+    return Made([&](Status& status) { return SamplesToImage(rows, limits, status); });
+}
+
+std::unique_ptr<Image> NewImage(const py::array& pixels, const py::object& limits)
+{
+    return ImageFromArray(pixels, LimitsArgument(limits));
 }
 
 // ---- Reading and writing: the command line's own routines
@@ -289,8 +362,16 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         for (size_t i = 0; i < cliReadOptionCount; ++i)
             if (name == cliReadOptions[i].name) option = &cliReadOptions[i];
         if (!option || keyword.find('-') != std::string::npos)
-            throw py::type_error("read() takes ext, header, width, height, bits, shift and max_side, not " + keyword);
-        options.push_back(Given{option, keyword, py::str(item.second).cast<std::string>()});
+            throw py::type_error("read() takes ext, header, width, height, bits, shift, limits and max_side, not " +
+                                 keyword);
+        std::string value = py::str(item.second).cast<std::string>();
+        // limits=(LO, HI) is the command line's LO,HI.
+        if (keyword == "limits" && (py::isinstance<py::tuple>(item.second) || py::isinstance<py::list>(item.second))) {
+            py::sequence pair = item.second.cast<py::sequence>();
+            value = pair.size() == 2 ? py::str(pair[0]).cast<std::string>() + "," + py::str(pair[1]).cast<std::string>()
+                                     : value;
+        }
+        options.push_back(Given{option, keyword, value});
     }
     // The readers keep nothing between calls and say everything in their
     // Status: reads run side by side.
@@ -310,7 +391,7 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         record = ImageRecord(read);
         return read;
     });
-    if (bad) throw py::value_error("bad value for " + bad->keyword + ": " + bad->value);
+    if (bad) throw py::value_error(CliBadValue(*bad->option, bad->keyword, bad->value));
     return Adopt(h, record, said);
 }
 
@@ -379,7 +460,7 @@ struct Source {
             return;
         }
         if (py::isinstance<py::array>(o))
-            owned = NewImage(o.cast<Pixels>());
+            owned = ImageFromArray(o.cast<py::array>(), DisplayLimits{});
         else
             owned = Read(o, py::kwargs());
         image = owned.get();
@@ -691,7 +772,7 @@ PYBIND11_MODULE(_kernel, m)
     m.attr("__version__") = ORDWELL_VERSION;
 
     py::class_<Image>(m, "Image", "An 8-bit image: pixel values with a 256-entry display table.")
-        .def(py::init(&NewImage), py::arg("pixels"))
+        .def(py::init(&NewImage), py::arg("pixels"), py::arg("limits") = py::none())
         .def_property(
             "pixels", &PixelsView, [](Image& i, py::object v) { SetPixels(i, v); },
             "uint8 rows x columns, a view of the image's own pixels")
@@ -734,7 +815,11 @@ PYBIND11_MODULE(_kernel, m)
 
     m.def("read", &Read, py::arg("path"),
           "Reads a file as the command line does, whole frames up to 32767 a side; keywords: the user raw type's "
-          "ext, header, width, height, bits, shift, and max_side (sides past it cut, as the desktop cuts to 1024).");
+          "ext, header, width, height, bits, shift, max_side (sides past it cut, as the desktop cuts to 1024) and "
+          "limits (what 16-bit and float samples show: auto, minmax, zscale, 'P%' or (LO, HI)).");
+    m.def(
+        "parse_limits", [](const py::object& limits) { return DisplayLimitsText(LimitsArgument(limits)); },
+        py::arg("limits"), "The display limits' text as --limits takes it; ValueError naming limits when bad.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
     m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,

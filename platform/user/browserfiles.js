@@ -9,16 +9,17 @@
 //   pickers last ended in (.config/ordwell/directory), where the desktop
 //   starts, and the files opened and saved.
 // - File, Open shows the browser's file picker through the page's file input
-//   (#file, made here when the page has none); the file chosen is written
+//   (#ordwell-file, made here when the page has none); the file chosen is written
 //   into the directory the desktop's picker would have started in.
 // - A file dropped on the page, or given to the file input while no Open
 //   waits, is written into the home directory and opens as a file dropped
-//   on the desktop (Module.ordwellDrop, the canvas back end's queue).
+//   on the desktop (Module.ordwellDrop, the canvas back end's queue); one
+//   named oxl.ini becomes the kept settings file instead.
 // - A file the desktop saves is handed to the browser as a download under
 //   its own name.
 // - What files need and the browser lacks, or storage that fails, is said
-//   in the page (#ordwell-notice, under the page's status line, which says
-//   what the desktop itself lacks, IndexedDB among it).
+//   in the page (#ordwell-notice, a line each, beside what the page itself
+//   says the desktop lacks).
 
 var OrdwellFiles = (function () {
   var HOME = '/home/web_user';
@@ -51,10 +52,12 @@ var OrdwellFiles = (function () {
     box.appendChild(line);
   }
 
-  // What files need from the browser beyond what the page's status line
-  // names; each missing piece is said.
+  // What the program and its files need from the browser beyond what the
+  // page itself names (WebAssembly, Web Audio); each missing piece is said.
   function missing() {
     var lacks = [];
+    if (typeof indexedDB === 'undefined' || !indexedDB)
+      lacks.push('IndexedDB (browser storage): settings and files last only until the page is closed.');
     // The smallest module with a vector instruction (i8x16.splat): the build
     // uses WebAssembly's 128-bit vectors, without which it cannot load.
     var simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0,
@@ -101,7 +104,6 @@ var OrdwellFiles = (function () {
   function mount() {
     var lacks = missing();
     lacks.forEach(notice);
-    // Without IndexedDB the page's status line says so.
     if (typeof indexedDB === 'undefined' || !indexedDB || typeof IDBFS === 'undefined') return;
     try {
       FS.mount(IDBFS, {}, HOME);
@@ -158,12 +160,28 @@ var OrdwellFiles = (function () {
     if (Module['ordwellDrop']) Module['ordwellDrop'](path);
   }
 
+  // A file given to the page without an Open waiting for it: a settings
+  // file named oxl.ini becomes the kept settings (the desktop reads them at
+  // its start, as it reads the file on Linux); any other opens.
+  function given(file) {
+    if (/^oxl\.ini$/i.test(baseName(file.name || ''))) {
+      take(file, CONFIG, function (path) {
+        if (!path) return;
+        if (path !== CONFIG + '/oxl.ini') FS.rename(path, CONFIG + '/oxl.ini');
+        sync();
+        notice('oxl.ini is kept as the settings file; the desktop reads it at its next start (reload the page).');
+      });
+      return;
+    }
+    take(file, HOME, function (path) { if (path) dropped(path); });
+  }
+
   function input() {
-    var box = el('file');
+    var box = el('ordwell-file');
     if (!box && typeof document !== 'undefined') {
       box = document.createElement('input');
       box.type = 'file';
-      box.id = 'file';
+      box.id = 'ordwell-file';
       box.hidden = true;
       (document.body || document.documentElement).appendChild(box);
     }
@@ -185,10 +203,16 @@ var OrdwellFiles = (function () {
         });
         files = files.slice(1);
       }
-      files.forEach(function (f) { take(f, HOME, function (path) { if (path) dropped(path); }); });
+      files.forEach(given);
     });
-    box.addEventListener('cancel', function () {
+    var cancelled = function () {
       if (pick.active) { pick.active = false; pick.state = 2; }
+    };
+    box.addEventListener('cancel', cancelled);
+    // A browser that sends no `cancel` gives the page its focus back when
+    // the picker closes: a choice would have arrived by then.
+    window.addEventListener('focus', function () {
+      if (pick.active) setTimeout(cancelled, 1000);
     });
     // Dropping anywhere on the page: the browser would otherwise open the
     // file itself, leaving the desktop.
@@ -197,14 +221,14 @@ var OrdwellFiles = (function () {
     target.addEventListener('drop', function (e) {
       e.preventDefault();
       var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files || []) : [];
-      files.forEach(function (f) { take(f, HOME, function (path) { if (path) dropped(path); }); });
+      files.forEach(given);
     });
   }
 
   return {
     // File, Open: the browser's picker, which answers through pickState.
     pickBegin: function (directory) {
-      var box = input();
+      var box = typeof document !== 'undefined' ? input() : null;
       if (!box) return false;
       pick.state = 0;
       pick.path = '';
@@ -216,6 +240,7 @@ var OrdwellFiles = (function () {
     pickState: function () { return pick.state; },
     pickedPath: function () { return pick.path; },
     download: function (path) {
+      if (typeof document === 'undefined') return;
       var data;
       try {
         data = FS.readFile(path);
@@ -234,6 +259,7 @@ var OrdwellFiles = (function () {
       sync();
     },
     remember: function (directory) {
+      if (typeof document === 'undefined') return;
       try {
         makeDirs(CONFIG);
         FS.writeFile(DIRECTORY, directory + '\n');
@@ -247,8 +273,12 @@ var OrdwellFiles = (function () {
   };
 })();
 
-Module['preRun'] = [].concat(Module['preRun'] || []);
-Module['preRun'].push(function () {
-  OrdwellFiles.mount();
-  addOnPreMain(OrdwellFiles.start);
-});
+// Only in a page: the same program run under node (tests/web_scripts) keeps
+// the file system and the desktop's own picker as its runner sets them.
+if (typeof document !== 'undefined') {
+  Module['preRun'] = [].concat(Module['preRun'] || []);
+  Module['preRun'].push(function () {
+    OrdwellFiles.mount();
+    addOnPreMain(OrdwellFiles.start);
+  });
+}

@@ -10,6 +10,7 @@ import numpy.typing as npt
 from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning
 
 PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+Limits = str | tuple[float, float]
 
 __version__: str
 
@@ -35,7 +36,7 @@ class Image:
     name: str
     color: bool
     gamma: float
-    def __init__(self, pixels: npt.ArrayLike) -> None: ...
+    def __init__(self, pixels: npt.ArrayLike, limits: Limits | None = None) -> None: ...
     @property
     def width(self) -> int: ...
     @property
@@ -53,7 +54,8 @@ ImageLike = Image | npt.NDArray[Any] | PathLike
 
 
 def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,
-         height: int | None = None, bits: int | None = None, shift: int | None = None) -> Image: ...
+         height: int | None = None, bits: int | None = None, shift: int | None = None,
+         max_side: int | None = None, limits: Limits | None = None) -> Image: ...
 def write(image: Image | npt.NDArray[np.uint8], path: PathLike) -> None: ...
 def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:
     """A lazy Dask array (frames x rows x columns, uint8) of equally sized frames

@@ -422,7 +422,7 @@ def _kept(path, out):
 
 
 def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, skip_existing=False, workers=None,
-        worker_threads=None, dashboard=False, read_options=None, progress=None, **kwargs):
+        worker_threads=None, dashboard=False, read_options=None, limits=None, progress=None, **kwargs):
     """Runs ordwell.OPERATION(image, *args, **kwargs) on every input file.
 
     Each result goes to out_dir under the input's name with the extension
@@ -433,7 +433,9 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     ``dashboard`` is true. ``strict``: files that warned count as failed.
     ``skip_existing``: outputs newer than their inputs are kept. ``read_options``:
     ordwell.read's keywords: the user raw type (ext, header, width, height,
-    bits, shift) and max_side (whole frames unless given).
+    bits, shift), max_side (whole frames unless given) and limits.
+    ``limits``: what 16-bit and float samples show, as ordwell.read's limits=
+    (auto, minmax, zscale, "P%" or (LO, HI)).
     ``progress(finished, total)`` is called as files finish. Returns a Report.
     ``client`` may also be a scheduler's address ("tcp://host:8786"): the batch
     connects to it, and closes its client when done.
@@ -451,6 +453,10 @@ def run(operation, inputs, out_dir, *args, client=None, to=None, strict=False, s
     if to and not to.startswith("."):
         to = "." + to
     read_options = dict(read_options or {})
+    if limits is not None:
+        read_options["limits"] = limits
+    if read_options.get("limits") is not None:
+        read_options["limits"] = ordwell._kernel.parse_limits(read_options["limits"])
     _check_arguments(operation, args, kwargs, to, inputs)
     args, kwargs = _absolute_files(operation, args, kwargs)
     out_dir = os.fspath(out_dir)
@@ -616,7 +622,7 @@ def _rect(text):
 # marks a flag. Made from the operation table, as the command line's own are.
 _COMMANDS = _operations.command_words({"int": int, "float": float, "string": str, "choice": str, "path": str,
                                        "image": str, "point": _pair, "rect": _rect})
-_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift", "--max-side")
+_READ_OPTIONS = ("--ext", "--header", "--width", "--height", "--bits", "--shift", "--max-side", "--limits")
 _BATCH_OPTIONS = ("--out", "--to", "--workers", "--worker-threads", "--scheduler")
 _BATCH_FLAGS = ("--dashboard", "--strict", "--skip-existing")
 

@@ -51,7 +51,7 @@ TEST_F(TableCli, HelpListsEveryCommandInItsOrder)
               "       ordwell render IN OUT.png [--cell 1|2|5|10]\n"
               "       ordwell batch OPERATION ARGS... --out DIR FILE...\n"
               "reading options of every command: [--ext .E --header N --width W --height H --bits 8|16 --shift "
-              "S --max-side N]\n"
+              "S --max-side N --limits MODE]\n"
               "streams: - as IN reads standard input [--from EXT], - as OUT writes standard output --to EXT\n");
 }
 

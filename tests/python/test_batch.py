@@ -385,6 +385,33 @@ def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client
     assert f"ordwell: cut.mtx: {told['cut.mtx']}" in err.splitlines()
 
 
+def test_limits_reach_every_file_of_a_batch_and_a_stack(workdir, client):
+    fits = pytest.importorskip("astropy.io.fits")
+    rng = np.random.default_rng(8)
+    for k in range(3):
+        frame = rng.normal(1000, 30, (40, 50)).astype(np.float32)
+        frame[k, k] = 60000   # a hot pixel: minmax leaves the sky near 0
+        fits.PrimaryHDU(frame).writeto(workdir / f"f{k}.fits")
+    files = [f"f{k}.fits" for k in range(3)]
+    want = {f: ordwell.read(f, limits="zscale").pixels for f in files}
+    report = batch.run("convert", files, workdir / "py", limits="zscale", to=".pgm", client=client)
+    assert report.done == files and not report.failed
+    status, out, err = run_cli("batch", "convert", "--limits", "zscale", "--to", ".pgm", "--workers", "1",
+                               "--out", workdir / "cli", *files, cwd=workdir)
+    assert status == 0, err
+    for f in files:
+        for folder in ("py", "cli"):
+            got = ordwell.read(workdir / folder / f.replace(".fits", ".pgm")).pixels
+            assert np.array_equal(got, want[f]), (folder, f)
+    assert len(np.unique(want[files[0]])) > 100   # zscale shows the sky, not a few grays
+    stack = batch.read_stack([workdir / f for f in files], limits="zscale").compute()
+    assert all(np.array_equal(stack[k], want[f]) for k, f in enumerate(files))
+    with pytest.raises(ValueError, match="bad value for limits"):
+        batch.run("convert", files, workdir / "bad", limits="brightest", client=client)
+    status, _, err = run_cli("batch", "convert", "--limits", "1,1", "--out", workdir / "bad", *files, cwd=workdir)
+    assert status == 2 and "bad value for limits" in err
+
+
 def test_batch_help_names_every_operation_and_option():
     status, out, err = run_cli("batch", "--help")
     assert status == 0 and not err

@@ -159,13 +159,13 @@ async function pressKey(page, name) {
 
 // The page has taken in every event and drawn what they caused, as a
 // native script line waits until nothing is pending: the canvas back end's
-// queue is empty and the desktop waits for input (canvas.js keeps a waker
-// only then), seen on three looks a frame apart, since a wait may end only
-// to take a timer's message.
+// queue is empty and the desktop waits for input with every message handled
+// and every paint presented (its `waiting`), seen on three looks a frame
+// apart, since a wait may end only to take a timer's message.
 async function settle(page) {
   await page.waitForFunction(() => {
     const c = Module.ordwellCanvas;
-    const idle = c && c.queue.length === 0 && c.waker !== null;
+    const idle = c && c.queue.length === 0 && c.waiting;
     window.__idleLooks = idle ? (window.__idleLooks || 0) + 1 : 0;
     return window.__idleLooks >= 3;
   }, { polling: 'raf', timeout: 30000 });
@@ -253,12 +253,13 @@ async function runPage(steps) {
       }
       if (chooser) {
         const c = await chooser.catch(() => null);
-        if (!c) fail(`line ${next.number}: the browser's file picker did not open`);
-        else await c.accept([path.join(work, next.rest)]);
+        // Without it the desktop waits for the picker's answer for ever.
+        if (!c) throw new Error(`line ${next.number}: the browser's file picker did not open`);
+        await c.accept([path.join(work, next.rest)]);
       }
       await settle(page);
     }
-    await checkStorage(page, address, canvas);
+    await checkStorage(page);
     await checkLacking(browser, address);
     return downloads;
   } finally {
@@ -285,7 +286,7 @@ function storedPaths(page) {
 
 // What the session changed is in the browser's storage, and a second start
 // reads it back: the settings file, the pickers' directory and the files.
-async function checkStorage(page, address, canvas) {
+async function checkStorage(page) {
   const want = ['/home/web_user/.config/ordwell/oxl.ini', '/home/web_user/.config/ordwell/directory',
     '/home/web_user/a.pcx', '/home/web_user/b.png', '/home/web_user/rot.pcx', '/home/web_user/sob.png'];
   const missing = async () => { const have = await storedPaths(page); return want.filter((p) => !have.includes(p)); };
@@ -296,10 +297,43 @@ async function checkStorage(page, address, canvas) {
   }
   if (gone.length) fail('not in the browser storage after the session: ' + gone.join(' '));
   else note('the settings file, the pickers\' directory and the files are in the browser storage');
+  // Every picker of the session ended in the home directory.
+  const directory = await storedText(page, '/home/web_user/.config/ordwell/directory');
+  if (directory !== '/home/web_user\n') fail(`the pickers' directory is kept as "${directory}"`);
+  // A settings file given to the page's file input while no Open waits is
+  // kept as the settings, not opened.
+  const settings = 'header=0\npixelsize=8\npixelshift=8\nimagewidth=64\nimageheight=48\n';
+  fs.writeFileSync(path.join(work, 'oxl.ini'), settings);
+  const input = await page.$('#ordwell-file');
+  await input.uploadFile(path.join(work, 'oxl.ini'));
+  const kept = () => storedText(page, '/home/web_user/.config/ordwell/oxl.ini');
+  for (let i = 0; i < 100 && (await kept()) !== settings; ++i) await new Promise((r) => setTimeout(r, 50));
+  if ((await kept()) !== settings) fail('a settings file given to the page is not the kept settings file');
+  if ((await storedPaths(page)).includes('/home/web_user/oxl.ini')) fail('a settings file given to the page was kept as a file to open');
   await page.reload({ waitUntil: 'load' });
   await page.waitForSelector('canvas');
   gone = await missing();
   if (gone.length) fail('gone from the browser storage after a second start: ' + gone.join(' '));
+  if ((await kept()) !== settings) fail('the settings file given to the page is gone after a second start');
+}
+
+// The text of one stored file ('' when there is none).
+function storedText(page, key) {
+  return page.evaluate((key) => new Promise((done) => {
+    const open = indexedDB.open('/home/web_user');
+    open.onerror = () => done('');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return done('');
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => {
+        const c = get.result && get.result.contents;
+        done(c ? new TextDecoder().decode(c) : '');
+        db.close();
+      };
+      get.onerror = () => done('');
+    };
+  }), key);
 }
 
 // A browser without IndexedDB: the page says so, and the desktop still starts.
