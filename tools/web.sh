@@ -211,9 +211,10 @@ build_libraries() {
 # ---- The project itself.
 build_project() {
   say "Ordwell"
-  emcmake cmake -S "$root" -B "$out/project" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CROSSCOMPILING_EMULATOR=$emulator" \
-    -DORDWELL_WEB=ON -DORDWELL_WEB_PREFIX="$prefix" -DORDWELL_WEB_OUTPUT="$out" \
-    -DORDWELL_WERROR="${ORDWELL_WERROR:-ON}" >/dev/null
+  rm -f "$deps/log/project.log"
+  log project emcmake cmake -S "$root" -B "$out/project" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$emulator" -DORDWELL_WEB=ON -DORDWELL_WEB_PREFIX="$prefix" \
+    -DORDWELL_WEB_OUTPUT="$out" -DORDWELL_WERROR="${ORDWELL_WERROR:-ON}"
   cmake --build "$out/project" -j "$jobs"
 }
 

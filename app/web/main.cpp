@@ -2,6 +2,7 @@
 // arguments its address asks for (the screen size).
 #include "app/desktop.h"
 
+#include <emscripten.h>
 #include <sys/stat.h>
 
 int main(int argc, char** argv)
@@ -11,5 +12,9 @@ int main(int argc, char** argv)
     // at all, and neither the desktop nor the download could read it back:
     // the usual mask instead.
     umask(022);
-    return RunDesktop(argc, argv);
+    int status = RunDesktop(argc, argv);
+    // main has gone back to the browser at the desktop's first wait, so its
+    // return would end nothing: the program ends here, and the page says so.
+    emscripten_force_exit(status);
+    return status;
 }

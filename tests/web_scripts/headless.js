@@ -3,10 +3,11 @@
 // its script), in the same directory, with the same HOME, writing the same
 // files and standard output, ending with the same status.
 //   node headless.js WEB_DIR WORK_DIR ARG...
-// WORK_DIR's files are copied into the program's file system at the same
-// path before it starts, and what it holds there is written back when the
-// program ends (as the page's storage keeps a browser's files); the fonts
-// and default settings come from ordwell.data.
+// WORK_DIR's regular files are copied into the program's file system at
+// the same path before it starts, and what it holds there is written back
+// when the program ends, without what it removed (as the page's storage
+// keeps a browser's files); the fonts and default settings come from
+// ordwell.data.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -25,8 +26,14 @@ function copyIn(real, virtual) {
   }
 }
 
+// The program's directory written back: its files, and none it removed.
 function copyOut(virtual, real) {
   fs.mkdirSync(real, {recursive: true});
+  for (const name of fs.readdirSync(real)) {
+    let there = true;
+    try { FS.lstat(virtual + '/' + name); } catch (e) { there = false; }
+    if (!there) fs.rmSync(path.join(real, name), {recursive: true, force: true});
+  }
   for (const name of FS.readdir(virtual)) {
     if (name === '.' || name === '..') continue;
     const from = virtual + '/' + name, to = path.join(real, name);
