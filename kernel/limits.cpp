@@ -28,21 +28,6 @@
 
 const char* const LIMITS_FORMS = "limits are auto, minmax, zscale, P% (0 < P <= 100) or LO,HI (LO below HI)";
 
-namespace {
-
-// std::bit_cast's work, through memcpy: the browser edition's C++ library
-// (libc++ 13) has no std::bit_cast.
-template <class To, class From>
-To BitCast(const From& from)
-{
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From>);
-    To to;
-    std::memcpy(&to, &from, sizeof to);
-    return to;
-}
-
-}  // namespace
-
 // ---- Parsing
 
 namespace {
@@ -133,7 +118,7 @@ T Load(const uint8_t* p, bool bigEndian)
         if constexpr (sizeof(U) == 4) u = __builtin_bswap32(u);
         if constexpr (sizeof(U) == 8) u = __builtin_bswap64(u);
     }
-    return BitCast<T>(u);
+    return std::bit_cast<T>(u);
 }
 
 // A float with a zero exponent (a zero or a denormal) as 0.
@@ -295,11 +280,11 @@ bool Single(const SampleRows& s) { return s.kind == SampleKind::F32 && s.scale =
 // A key whose unsigned order is the order of the finite doubles.
 uint64_t OrderKey(double v)
 {
-    const uint64_t b = BitCast<uint64_t>(v);
+    const uint64_t b = std::bit_cast<uint64_t>(v);
     return b >> 63 ? ~b : b | (1ull << 63);
 }
 
-double FromOrderKey(uint64_t k) { return BitCast<double>(k >> 63 ? k & ~(1ull << 63) : ~k); }
+double FromOrderKey(uint64_t k) { return std::bit_cast<double>(k >> 63 ? k & ~(1ull << 63) : ~k); }
 
 // The finite values of rank ranks[i] (0 the smallest), exactly, in four
 // passes of 16 bits of the key each: nothing is copied or sorted, so a frame
