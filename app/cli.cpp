@@ -188,6 +188,9 @@ HIMAGE ReadPath(const CliCall& call, const std::string& path, Status& status)
     if (IMAGE* im = ImageRecord(image)) {
         // The whole path, never cut (IMAGE_NAME_MAX holds any path Linux opens).
         std::snprintf(im->name, sizeof im->name, "%s", path.c_str());
+        // Operations work on the whole image unless told otherwise, as after
+        // the desktop's Select All (the desktop itself keeps its classic start).
+        WholeArea(image);
     }
     return image;
 }
@@ -314,6 +317,7 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
     work.values.resize(op.argCount);
     work.mayChangeSource = true;  // the command ends once its result is written
     work.maxSide = call.settings.maxSide;
+    work.wholeArea = true;
     std::string out;
     size_t word = 0;
     for (size_t i = 0; i < op.argCount; ++i) {
@@ -348,7 +352,10 @@ int RunOperationCommand(CliCall& call, const Operation& op, OpRun run)
     }
     int status = CLI_FAILED;
     OpResult result;
-    if (work.images.size() == ImageCount(op)) {
+    std::string must;
+    const int bad = work.images.size() == ImageCount(op) ? CheckOpImages(work, must) : -1;
+    if (bad >= 0) status = CliBadArgument(call, std::string(op.args[bad].word) + " must be " + must);
+    if (bad < 0 && work.images.size() == ImageCount(op)) {
         Status said;
         const bool done = RunOperationCall(run, work, result, said);
         PrintStatus(said, stderr);

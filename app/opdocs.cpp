@@ -19,9 +19,9 @@ bool InPython(const OpArg& a) { return a.type != OpType::OUTPUT; }
 
 std::string ThreadsHelp()
 {
-    return "threads: int, 0 to " + std::to_string(OP_THREADS_MAX) +
-           "; how many threads the work splits its rows across (0: ORDWELL_THREADS, else the processors); the "
-           "result is the same for every count";
+    return "threads : int, 0 to " + std::to_string(OP_THREADS_MAX) +
+           ", default 0\n    How many threads the work splits its rows across (0: ORDWELL_THREADS, else the "
+           "processors); the result is the same for every count.\n";
 }
 
 // What a value must be, without the name: "0 to 4", "L,T,R,B", ...
@@ -37,7 +37,7 @@ std::string PythonKind(const OpArg& a)
 {
     switch (a.type) {
     case OpType::IMAGE:
-        return "an Image, a 2-D array or a path";
+        return "Image, 2-D numpy array or path";
     case OpType::INT:
         return "int, " + Range(a);
     case OpType::FLOAT:
@@ -45,7 +45,8 @@ std::string PythonKind(const OpArg& a)
     case OpType::STRING:
         return "str";
     case OpType::RECT:
-        return "(left, top, right, bottom)";
+        return "(left, top, right, bottom), inside the image: 0 <= left < right <= width, 0 <= top < bottom <= "
+               "height";
     case OpType::POINT:
         return "(int, int), " + Range(a);
     case OpType::FLAG:
@@ -53,7 +54,7 @@ std::string PythonKind(const OpArg& a)
     case OpType::CHOICE:
         return "one of " + ChoiceList(a.choices);
     case OpType::PATH:
-        return "a path";
+        return "path (str, bytes or os.PathLike)";
     case OpType::OUTPUT:
         break;
     }
@@ -77,7 +78,7 @@ const char* GivesText(OpGives gives)
     case OpGives::HISTOGRAM:
         return "256 counts (numpy int64)";
     case OpGives::PROFILE:
-        return "a list of (x, y, value, brightness, gradient), the last gradient None";
+        return "a Profile: numpy arrays x, y, value, brightness and gradient (one shorter)";
     case OpGives::PICTURE:
         return "a rows x columns x 3 RGB array (numpy uint8)";
     }
@@ -123,23 +124,54 @@ std::string PythonSignature(const Operation& op)
     return out + ")";
 }
 
+namespace {
+
+// The Returns section's type and sentence (numpy's docstring style).
+std::string ReturnsText(OpGives gives)
+{
+    switch (gives) {
+    case OpGives::IMAGE:
+        return "Image\n    A new image; the source is never changed.\n";
+    case OpGives::HISTOGRAM:
+        return "numpy.ndarray of int64, shape (256,)\n    The count of each pixel value.\n";
+    case OpGives::PROFILE:
+        return "Profile\n    A named tuple of numpy arrays, one a sample: x and y (int32) the pixel's place, value "
+               "(uint8), brightness (int16) that of its displayed colour, and gradient (int16), the forward "
+               "difference of the brightness, one shorter than the others.\n";
+    case OpGives::PICTURE:
+        return "numpy.ndarray of uint8, shape (rows, columns, 3)\n    The RGB picture.\n";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string OperationDocstring(const Operation& op)
 {
     std::string doc = PythonSignature(op) + "\n\n" + Sentence(op.summary) + "\n";
     if (*op.more) doc += "\n" + std::string(op.more) + "\n";
-    doc += "\n";
+    doc += "\nParameters\n----------\n";
     for (size_t i = 0; i < op.argCount; ++i) {
         const OpArg& a = op.args[i];
         if (!InPython(a)) continue;
-        doc += std::string(a.name) + ": " + PythonKind(a);
-        if (*a.help) doc += "; " + std::string(a.help);
-        if (a.def) doc += "; default " + std::string(a.def);
-        if (a.excludes) doc += "; not with " + std::string(a.excludes);
+        doc += std::string(a.name) + " : " + PythonKind(a);
+        if (a.option) doc += ", optional";
+        doc += "\n    ";
+        if (a.type == OpType::IMAGE)
+            doc += "The image: a 2-D array is taken as by Image(array), a path read as by read(path).";
+        else
+            doc += std::string(a.help) + (*a.help && a.help[std::strlen(a.help) - 1] == '.' ? "" : ".");
+        if (a.def) doc += " Default " + std::string(a.def) + ".";
+        if (a.excludes) doc += " Not with " + std::string(a.excludes) + ".";
         doc += "\n";
     }
-    if (Threaded(op)) doc += ThreadsHelp() + "\n";
-    doc += "\nReturns " + std::string(GivesText(op.gives)) + ".\n";
-    doc += "The command line's: ordwell " + std::string(op.name) + " " + OpSynopsis(op) + "\n";
+    if (Threaded(op)) doc += ThreadsHelp();
+    doc += "\nReturns\n-------\n" + ReturnsText(op.gives);
+    doc +=
+        "\nRaises\n------\nValueError\n    A value outside its range, its text naming the keyword.\nTypeError\n"
+        "    A value of the wrong kind.\nordwell.Error\n    The kernel's failure (for a path that does not open "
+        "FileNotFoundError, PermissionError or IsADirectoryError, which are ordwell.Error too).\n";
+    doc += "\nNotes\n-----\nThe command line's: ordwell " + std::string(op.name) + " " + OpSynopsis(op) + "\n";
     return doc;
 }
 
@@ -329,7 +361,7 @@ const char* StubReturn(OpGives gives)
     case OpGives::HISTOGRAM:
         return "npt.NDArray[np.int64]";
     case OpGives::PROFILE:
-        return "list[tuple[int, int, int, int, int | None]]";
+        return "Profile";
     case OpGives::PICTURE:
         return "npt.NDArray[np.uint8]";
     }
@@ -355,10 +387,13 @@ std::string PythonStub()
         "# kernel/ops_*.cpp) by `cmake --build build --target opdocs`; edit the rows, not this file.\n"
         "import os\n"
         "from collections.abc import Iterable, Iterator, Mapping\n"
-        "from typing import Any, Literal\n\n"
+        "from typing import Any, Literal, NamedTuple\n\n"
         "import numpy as np\n"
         "import numpy.typing as npt\n\n"
-        "from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning\n\n"
+        "from ordwell._errors import Error as Error, OrdwellWarning as OrdwellWarning\n"
+        "from ordwell._errors import FileNotFoundError as FileNotFoundError\n"
+        "from ordwell._errors import IsADirectoryError as IsADirectoryError\n"
+        "from ordwell._errors import PermissionError as PermissionError\n\n"
         "PathLike = str | bytes | os.PathLike[str] | os.PathLike[bytes]\n"
         "Limits = str | tuple[float, float]\n\n"
         "__version__: str\n\n\n"
@@ -392,7 +427,18 @@ std::string PythonStub()
         "    def cards(self) -> tuple[str, ...]: ...\n"
         "    @property\n"
         "    def header(self) -> Header: ...\n"
-        "    def copy(self) -> Image: ...\n\n\n"
+        "    def copy(self) -> Image: ...\n"
+        "    def to_numpy(self, contiguous: bool = True) -> npt.NDArray[np.uint8]: ...\n"
+        "    def __array__(self, dtype: npt.DTypeLike | None = None, copy: bool | None = None) -> npt.NDArray[Any]: "
+        "...\n"
+        "    def _repr_png_(self) -> bytes: ...\n\n\n"
+        "class Profile(NamedTuple):\n"
+        "    \"\"\"A profile's samples, one numpy array a column (gradient one shorter).\"\"\"\n"
+        "    x: npt.NDArray[np.int32]\n"
+        "    y: npt.NDArray[np.int32]\n"
+        "    value: npt.NDArray[np.uint8]\n"
+        "    brightness: npt.NDArray[np.int16]\n"
+        "    gradient: npt.NDArray[np.int16]\n\n\n"
         "ImageLike = Image | npt.NDArray[Any] | PathLike\n\n\n"
         "def read(path: PathLike, *, ext: str | None = None, header: int | None = None, width: int | None = None,\n"
         "         height: int | None = None, bits: int | None = None, shift: int | None = None,\n"
@@ -401,7 +447,8 @@ std::string PythonStub()
         "def read_stack(paths: Iterable[PathLike], **read_options: Any) -> Any:\n"
         "    \"\"\"A lazy Dask array (frames x rows x columns, uint8) of equally sized frames\n"
         "    (ordwell.batch.read_stack).\"\"\"\n";
-    std::string all = "__all__ = [\"Image\", \"Error\", \"OrdwellWarning\", \"read\", \"write\", \"read_stack\"";
+    std::string all =
+        "__all__ = [\"Image\", \"Profile\", \"Error\", \"OrdwellWarning\", \"read\", \"write\", \"read_stack\"";
     for (size_t i = 0; i < operationCount; ++i) {
         const Operation& op = *operations[i];
         if (!(op.fronts & OP_PYTHON)) continue;
@@ -426,8 +473,8 @@ std::string PythonStub()
         if (name != "map" && name != "filter") all += ", \"" + name + "\"";
     }
     out +=
-        "\n\n# map and filter are attributes of the package but not in __all__: a star import\n"
-        "# never hides Python's own.\n" +
+        "\n\n# map, filter and the OSError kinds are attributes of the package but not in __all__:\n"
+        "# a star import never hides Python's own.\n" +
         all + "]\n";
     return out;
 }

@@ -131,6 +131,8 @@ bool SaveToPath(HWND hWnd, HIMAGE image, const char* path)
     SetCursor(LoadCursor(0, IDC_WAIT));
     const bool written = SaveByExtension(image, path) == 0;
     SetCursor(LoadCursor(0, IDC_ARROW));
+    // In a browser the file written is also handed over as a download.
+    if (written) PlatformFileSaved(path);
     return written;
 }
 

@@ -36,6 +36,11 @@ namespace {
 
 constexpr size_t BLOCK_HEADER = 64;
 constexpr size_t LARGE_BLOCK = 256 * 1024;
+#ifdef __EMSCRIPTEN__
+constexpr bool MAP_LARGE_BLOCKS = false;  // the browser's memory has no pages to map: the heap serves all
+#else
+constexpr bool MAP_LARGE_BLOCKS = true;
+#endif
 constexpr uint64_t MAGIC_HEAP = 0x4F5244484541500Aull;
 constexpr uint64_t MAGIC_MAP = 0x4F52444D4150500Aull;
 // glibc keeps freed blocks up to this size in its heap for the next request
@@ -56,7 +61,7 @@ static_assert(sizeof(BlockHeader) <= BLOCK_HEADER);
 void* DefaultAlloc(KernelHeap heap, size_t bytes)
 {
     if (heap == HEAP_LOCAL) return std::calloc(1, bytes ? bytes : 1);
-    if (bytes >= LARGE_BLOCK) {
+    if (MAP_LARGE_BLOCKS && bytes >= LARGE_BLOCK) {
         size_t want = (bytes + BLOCK_HEADER + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
         if (uint8_t* start = MapHugeAligned(want)) {
             *(BlockHeader*)start = BlockHeader{MAGIC_MAP, start, want};

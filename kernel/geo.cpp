@@ -151,7 +151,7 @@ inline uint8_t TurnedPixel(const uint8_t* sp, const IMAGE& s, int direction, int
 // of whole tile rows; y1 a multiple of 16 too, or the target's height).
 void TurnRows(const uint8_t* sp, const IMAGE& s, uint8_t* dp, const IMAGE& d, int direction, int y0, int y1)
 {
-    const int W = s.width, H = s.height;  // the target is H wide, W high
+    [[maybe_unused]] const int W = s.width, H = s.height;  // the target is H wide, W high (W: the SSE2 tiles)
     int fullX = 0, fullY = 0;
 #if defined(__SSE2__)
     fullX = H & ~15;

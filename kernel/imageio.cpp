@@ -26,7 +26,11 @@
 #include <cstring>
 #include <mutex>
 #include <sys/resource.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#else
 #include <sys/sysinfo.h>
+#endif
 
 namespace {
 
@@ -84,6 +88,10 @@ HPIXELS AllocPixels(int64_t bytes, bool cleared)
 bool PixelsFit(int64_t bytes)
 {
     if (bytes < ((int64_t)64 << 20)) return true;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's memory can grow to this much and no more.
+    return (uint64_t)bytes <= (uint64_t)emscripten_get_heap_max();
+#else
     struct sysinfo info {};
     if (sysinfo(&info) == 0) {
         const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
@@ -94,6 +102,7 @@ bool PixelsFit(int64_t bytes)
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)bytes > limit.rlim_cur)
         return false;
     return true;
+#endif
 }
 
 // 0 when released, the handle when the release failed (the block stays).

@@ -185,13 +185,29 @@ bool ImageProfile(HIMAGE image, long x0, long y0, long x1, long y1, std::vector<
                            KB_OK);
     int16_t ex = (int16_t)x1, ey = (int16_t)y1;
     HoldProfileAxis((int16_t)x0, (int16_t)y0, &ex, &ey);
-    PROFILE p;
-    GetProfile(image, (int16_t)x0, (int16_t)y0, ex, ey, &p);
-    for (int i = 0; i < p.count; ++i) {
-        bool more = i + 1 < p.count;
-        samples.push_back(ProfileSample{(int32_t)(p.vertical ? x0 : x0 + i), (int32_t)(p.vertical ? y0 + i : y0),
-                                        p.values[i], p.brightness[i], more,
-                                        (int16_t)(more ? ProfileGradient(p, i) : 0)});
+    // The profiler's rule (GetProfile) for a line of any length: a whole
+    // frame's row is longer than the profiler's PROFILE_MAX samples.
+    const bool vertical = !(ex > x0) && ey > y0;
+    const long wanted = vertical ? ey - y0 : ex - x0;
+    const long room = vertical ? im->height - y0 : im->width - x0;
+    const int count = wanted <= 0 ? 0 : (int)std::min(wanted, room);
+    std::vector<uint8_t> values((size_t)count);
+    if (count > 0) {
+        if (vertical)
+            GetImageCol(image, (int16_t)x0, (int16_t)y0, values.data(), (int16_t)count);
+        else
+            GetImageRow(image, (int16_t)x0, (int16_t)y0, values.data(), (int16_t)count);
+    }
+    auto brightness = [&](int i) {
+        const PALENTRY& e = im->lut[values[(size_t)i]];
+        return (int16_t)((e.red + e.green + e.blue) / 3);
+    };
+    samples.reserve((size_t)count);
+    for (int i = 0; i < count; ++i) {
+        const bool more = i + 1 < count;
+        samples.push_back(ProfileSample{(int32_t)(vertical ? x0 : x0 + i), (int32_t)(vertical ? y0 + i : y0),
+                                        values[(size_t)i], brightness(i), more,
+                                        (int16_t)(more ? brightness(i + 1) - brightness(i) : 0)});
     }
     return true;
 }

@@ -141,10 +141,16 @@ FileLoad InputFile::Open(const char* path)
 
 std::string ExecutableDir()
 {
+#ifdef __EMSCRIPTEN__
+    // The browser edition's file system is laid out as an installed tree
+    // (app/web/CMakeLists.txt): the default settings in /usr/share/ordwell.
+    return "/usr/bin";
+#else
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "";
     buf[n] = 0;
     std::string p(buf);
     return p.substr(0, p.rfind('/'));
+#endif
 }

@@ -249,6 +249,75 @@ bool ReadOpValue(const OpArg& a, const char* text, OpValue& v)
     return CheckOpValue(a, v);
 }
 
+namespace {
+
+std::string Pair(long a, long b) { return std::to_string(a) + "," + std::to_string(b); }
+
+std::string Sides(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+}  // namespace
+
+std::string RectMustText(int width, int height, const long r[4])
+{
+    const bool known = width > 0 && height > 0;
+    const long w = known ? width : IMAGE_SIDE_MAX, h = known ? height : IMAGE_SIDE_MAX;
+    if (0 <= r[0] && r[0] < r[2] && r[2] <= w && 0 <= r[1] && r[1] < r[3] && r[3] <= h) return "";
+    const std::string given = ", not " + Pair(r[0], r[1]) + "," + Pair(r[2], r[3]);
+    if (!known) return "inside the image, 0 <= left < right and 0 <= top < bottom" + given;
+    return "inside the " + Sides(width, height) + " image, 0 <= left < right <= " + std::to_string(width) +
+           " and 0 <= top < bottom <= " + std::to_string(height) + given;
+}
+
+int CheckOpImages(const OpCall& call, std::string& must)
+{
+    const IMAGE* im = call.images.empty() ? nullptr : ImageRecord(call.images[0]);
+    return im ? CheckOpArea(call, im->width, im->height, must) : -1;
+}
+
+int CheckOpArea(const OpCall& call, int width, int height, std::string& must)
+{
+    const Operation& op = *call.op;
+    const bool known = width > 0 && height > 0;
+    const long w = known ? width : IMAGE_SIDE_MAX, h = known ? height : IMAGE_SIDE_MAX;
+    int start = -1;
+    for (size_t i = 0; i < op.argCount; ++i) {
+        const OpArg& a = op.args[i];
+        const OpValue& v = call.values[i];
+        if (a.type == OpType::RECT && v.given) {
+            must = RectMustText(width, height, v.n);
+            if (!must.empty()) return (int)i;
+        }
+        if (op.gives != OpGives::PROFILE || a.type != OpType::POINT) continue;
+        if (start >= 0) continue;
+        // The line's start: a pixel of the image. Its end may lie anywhere:
+        // the line is held to one axis and sampled rightwards or downwards to
+        // the image's edge, and one leftwards or upwards takes no sample.
+        start = (int)i;
+        if (v.n[0] < 0 || v.n[0] >= w || v.n[1] < 0 || v.n[1] >= h) {
+            must = known ? "a point of the " + Sides(width, height) + " image, 0 <= x < " + std::to_string(width) +
+                               " and 0 <= y < " + std::to_string(height)
+                         : std::string("a point of the image, 0 <= x and 0 <= y");
+            must += ", not " + Pair(v.n[0], v.n[1]);
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+void WholeArea(HIMAGE image)
+{
+    if (IMAGE* im = ImageRecord(image)) {
+        im->rect.right = im->width;
+        im->rect.bottom = im->height;
+    }
+}
+
+HIMAGE MadeAnew(const OpCall& call, HIMAGE image)
+{
+    if (call.wholeArea) WholeArea(image);
+    return image;
+}
+
 std::pair<int, int> ExcludedOptions(const Operation& op, const std::vector<OpValue>& values)
 {
     for (size_t i = 0; i < op.argCount; ++i) {

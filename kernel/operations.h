@@ -197,6 +197,12 @@ struct OpCall {
     // The largest side a result may have (the command line's --max-side; the
     // desktop's 1024 gives its results byte for byte).
     int16_t maxSide = IMAGE_SIDE_MAX;
+    // The command line and Python start every image they read or make with
+    // the whole image as its area of interest (as Edit, Select All sets it);
+    // a result made anew (a turn, a scale, a reduction, a combination) starts
+    // so too. The desktop keeps the classic start (the last row and column
+    // out), which CreateImage gives.
+    bool wholeArea = false;
 
     const OpValue& Value(const char* name) const;  // a name the row holds (a programmer's error otherwise)
     long Int(const char* name) const { return Value(name).n[0]; }
@@ -286,6 +292,26 @@ std::string OpMust(const OpArg& a, const std::string& as);
 bool CheckOpValue(const OpArg& a, OpValue& value);
 // Reads a value from the command line's text, then checks it. false: bad.
 bool ReadOpValue(const OpArg& a, const char* text, OpValue& value);
+// The checks that need the size of the call's first image, after every
+// value's own: a RECT inside it (0 <= left < right <= width, 0 <= top <
+// bottom <= height) and a PROFILE's start inside it with a line that takes
+// at least one sample. The index of the first bad argument and its text
+// after "NAME must be " (the rule, the image's size and the value given); -1
+// when all fit. Sides of 0 stand for an image not yet read (a batch's
+// arguments before its files): only the rules no image's size can mend.
+int CheckOpArea(const OpCall& call, int width, int height, std::string& must);
+// CheckOpArea for the call's first image (-1 when it has none).
+int CheckOpImages(const OpCall& call, std::string& must);
+// What follows "rect must be " for a rectangle that does not fit a width x
+// height image ("" when it fits): the rule with the sides (none for sides of
+// 0: an image not yet read), then the value.
+std::string RectMustText(int width, int height, const long rect[4]);
+// The area of interest the command line and Python give an image: right and
+// bottom at the width and height (left and top as they stand).
+void WholeArea(HIMAGE image);
+// image, given the whole area when the call's front end asks for it
+// (OpCall::wholeArea): for a result the kernel made anew.
+HIMAGE MadeAnew(const OpCall& call, HIMAGE image);
 // The first pair of options given together that exclude each other
 // (values in the row's order), as (index, index); (-1, -1) when none.
 std::pair<int, int> ExcludedOptions(const Operation& op, const std::vector<OpValue>& values);

@@ -28,7 +28,8 @@ constexpr OpArg kFilter[] = {
         .Valid(ValidOperator, OperatorNames)
         .Help("a kernel's name from the tool's table (case ignored, blanks folded: \"high pass 3\", \"gaussian\", "
               "\"emboss north\"), prewitt, sobel, median, or kernel=c0,...,c8/divisor (divisor 0 is taken as 1)"),
-    OpRectOption("rect", "--rect").Help("the area to process in place of the image's area of interest"),
+    OpRectOption("rect", "--rect")
+        .Help("the area to process in place of the image's area of interest (the whole image unless set)"),
 };
 
 bool Filter(const OpCall& call, OpResult& result, Status& status)
@@ -49,8 +50,8 @@ constexpr OpArg kCombine[] = {
 
 bool Combine(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = FrameOpImage(call.images[0], call.images[1], FrameOpFromWord(call.Value("op").text.c_str()), status,
-                                call.threads);
+    result.image = MadeAnew(call, FrameOpImage(call.images[0], call.images[1],
+                                               FrameOpFromWord(call.Value("op").text.c_str()), status, call.threads));
     return result.image != 0;
 }
 

@@ -11,11 +11,13 @@ constexpr OpArg kInOut[] = {
     OpOutput("OUT"),
 };
 
-// The result of a function of the source alone, on the call's threads.
-template <HIMAGE (*Make)(HIMAGE, Status&, int)>
+// The result of a function of the source alone, on the call's threads; a
+// turn's result is made anew, a mirror's copies its source's record.
+template <HIMAGE (*Make)(HIMAGE, Status&, int), bool anew = false>
 bool Made(const OpCall& call, OpResult& result, Status& status)
 {
     result.image = Make(call.images[0], status, call.threads);
+    if (anew) MadeAnew(call, result.image);
     return result.image != 0;
 }
 
@@ -45,8 +47,8 @@ constexpr OpArg kScale[] = {
 
 bool Scale(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"), call.Flag("keep_aspect"), status,
-                                call.maxSide, call.threads);
+    result.image = MadeAnew(call, ScaleImageTo(call.images[0], call.Int("width"), call.Int("height"),
+                                               call.Flag("keep_aspect"), status, call.maxSide, call.threads));
     return result.image != 0;
 }
 
@@ -58,7 +60,7 @@ constexpr OpArg kReduce[] = {
 
 bool Reduce(const OpCall& call, OpResult& result, Status& status)
 {
-    result.image = ReduceImage(call.images[0], (int16_t)call.Int("level"), status);
+    result.image = MadeAnew(call, ReduceImage(call.images[0], (int16_t)call.Int("level"), status));
     return result.image != 0;
 }
 
@@ -86,14 +88,14 @@ extern const Operation opRotateLeft{"rotate-left",
                                     OpGives::IMAGE,
                                     kInOut,
                                     std::size(kInOut),
-                                    Made<Left>,
+                                    Made<Left, true>,
                                     OP_EVERYWHERE | OP_THREADED};
 extern const Operation opRotateRight{"rotate-right",
                                      "The Transform dialog's quarter turn clockwise.",
                                      OpGives::IMAGE,
                                      kInOut,
                                      std::size(kInOut),
-                                     Made<Right>,
+                                     Made<Right, true>,
                                      OP_EVERYWHERE | OP_THREADED};
 extern const Operation opScale{
     "scale",

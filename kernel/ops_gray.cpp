@@ -7,7 +7,8 @@ namespace {
 
 constexpr OpArg kHistogram[] = {
     OpImage("image", "IN"),
-    OpRectOption("rect", "--rect").Help("the area to count in place of the image's area of interest"),
+    OpRectOption("rect", "--rect")
+        .Help("the area to count in place of the image's area of interest (the whole image unless set)"),
     OpFlag("smooth", "--smooth").Help("smoothed three times, as the palette manager shows it"),
 };
 
@@ -40,6 +41,9 @@ constexpr OpArg kMap[] = {
     OpFlag("invert", "--invert").Help("the usage 255,0"),
     OpPathOption("lut", "--lut", "F").Help("a file LUT in place of the gray ramp"),
     OpFlag("apply", "--apply").Help("the pixels of the area of interest become m(p) and the display table the LUT"),
+    OpRectOption("rect", "--rect")
+        .Help("the area equalize counts and apply maps, in place of the image's area of "
+              "interest (the result keeps it)"),
 };
 
 bool Map(const OpCall& call, OpResult& result, Status& status)
@@ -71,6 +75,7 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
         if (!image) return false;
         CopyImageData(call.images[0], image);
     }
+    if (call.Given("rect")) ImageRecord(image)->rect = call.Rect("rect");
     if (!MapImage(image, request, status, call.threads)) {
         if (image != call.images[0]) DestroyImage(image);
         return false;
@@ -81,8 +86,12 @@ bool Map(const OpCall& call, OpResult& result, Status& status)
 
 constexpr OpArg kProfile[] = {
     OpImage("image", "IN"),
-    OpPoint("start", "X0,Y0", INT16_MIN, INT16_MAX).Must("two numbers").Help("where the line starts (x, y)"),
-    OpPoint("end", "X1,Y1", INT16_MIN, INT16_MAX).Must("two numbers").Help("where it heads (x, y)"),
+    OpPoint("start", "X0,Y0", INT16_MIN, INT16_MAX)
+        .Must("two numbers")
+        .Help("where the line starts (x, y): a pixel of the image"),
+    OpPoint("end", "X1,Y1", INT16_MIN, INT16_MAX)
+        .Must("two numbers")
+        .Help("where it heads (x, y), held to one axis; a line leftwards or upwards takes no sample"),
 };
 
 bool Profile(const OpCall& call, OpResult& result, Status& status)

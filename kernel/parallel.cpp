@@ -8,6 +8,12 @@
 
 int ThreadCount(int requested)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser edition runs without threads; no result depends on how
+    // many there are.
+    (void)requested;
+    return 1;
+#else
     long n = requested;
     if (n <= 0) {
         n = 0;
@@ -22,6 +28,7 @@ int ThreadCount(int requested)
         if (n <= 0) n = 1;  // the count is not known
     }
     return (int)std::min<long>(n, PARALLEL_MAX_THREADS);
+#endif
 }
 
 int ParallelBands(int64_t rows, int threads, int64_t rowWork)

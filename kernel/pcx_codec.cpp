@@ -401,7 +401,8 @@ size_t RowSink::Place(size_t pos, bool last)
     return pos > used ? pos - used : 0;
 }
 
-void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, bool identity, bool base)
+void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8_t* map, [[maybe_unused]] bool identity,
+                [[maybe_unused]] bool base)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -437,7 +438,7 @@ void DecodeRows(const uint8_t* p, const uint8_t* end, RowSink& sink, const uint8
     if (sink.y < sink.rows) sink.Place(pos, true);
 }
 
-uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o, bool base)
+uint8_t* EncodeRuns(const uint8_t* row, size_t n, uint8_t* o, [[maybe_unused]] bool base)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");

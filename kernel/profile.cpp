@@ -22,10 +22,12 @@ int16_t GetProfile(HIMAGE image, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
     int count;
     if (n > 0) {
         count = n < im->width - x0 ? n : im->width - x0;
+        if (count > PROFILE_MAX) count = PROFILE_MAX;  // the buffers' size, whatever the image's
         GetImageRow(image, x0, y0, profile->values, (int16_t)count);
     } else if (m > 0) {
         profile->vertical = 1;
         count = m < im->height - y0 ? m : im->height - y0;
+        if (count > PROFILE_MAX) count = PROFILE_MAX;
         GetImageCol(image, x0, y0, profile->values, (int16_t)count);
     } else {
         return 0;

@@ -1572,6 +1572,9 @@ int PlatformScriptStatus(void);
 // The virtual screen: 0xAARRGGBB pixels, rows top first, `*stride` pixels a row.
 const uint32_t* PlatformFramebuffer(int* width, int* height, int* stride);
 BOOL PlatformScreenshot(LPCSTR pngPath);
+// A file the desktop has just written (a save): in a browser it is handed to
+// the browser as a download under its own name; elsewhere nothing happens.
+void PlatformFileSaved(LPCSTR path);
 // Script commands beyond the platform's own (`item`, `setitem`, `command`,
 // `open`, `quit` ...): the handler gets the rest of the line after the name
 // and returns FALSE when it cannot parse it. One row per command.

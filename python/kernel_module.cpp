@@ -57,6 +57,7 @@ namespace {
 
 struct Box {
     std::string caption, text;
+    StatusCode code = StatusCode::OK;  // a failure's: which exception it raises
 };
 
 std::mutex g_kernel;
@@ -81,16 +82,24 @@ auto Unlocked(Work&& work)
 
 py::object ErrorsModule() { return py::module_::import("ordwell._errors"); }
 
-[[noreturn]] void RaiseError(const std::string& caption, const std::string& text)
+// Python's captions are the message's kind ("Error", "Warning"), one style
+// for every reader and operation; the desktop's boxes and the command line's
+// lines keep the kernel's own.
+py::str Caption(bool warning) { return ErrorsModule().attr("CAPTIONS")[py::bool_(warning)]; }
+
+// The failure's exception: a file that did not open raises the OSError
+// Python raises for it (also an ordwell.Error) naming path; anything else
+// ordwell.Error.
+[[noreturn]] void RaiseError(const Box& box, const py::object& path)
 {
-    py::object error = ErrorsModule().attr("Error")(caption, text);
+    py::object error = ErrorsModule().attr("failure")(StatusName(box.code), box.text, path);
     PyErr_SetObject(error.get_type().ptr(), error.ptr());
     throw py::error_already_set();
 }
 
 void Warn(const Box& box)
 {
-    py::object warning = ErrorsModule().attr("OrdwellWarning")(box.caption, box.text);
+    py::object warning = ErrorsModule().attr("OrdwellWarning")(Caption(true), box.text);
     py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
 }
 
@@ -100,24 +109,25 @@ void Finish(const std::vector<Box>& said)
     for (const Box& b : said) Warn(b);
 }
 
-// A section that failed: the last box the error (or (caption, text) when
-// none came), those before it warnings.
-[[noreturn]] void Fail(std::vector<Box> said, const std::string& caption = "ordwell",
-                       const std::string& text = "the operation failed")
+// A section that failed: the last box the error (or "the operation failed"
+// when none came), those before it warnings; path the file the call named,
+// for a failure to open it.
+[[noreturn]] void Fail(std::vector<Box> said, const py::object& path = py::none())
 {
-    Box last{caption, text};
+    Box last{"ordwell", "the operation failed"};
     if (!said.empty()) {
         last = said.back();
         said.pop_back();
     }
     Finish(said);
-    RaiseError(last.caption, last.text);
+    RaiseError(last, path);
 }
 
 // A status's notices as boxes, after those said before.
 void AddNotices(std::vector<Box>& said, const Status& status)
 {
-    for (const Notice& n : status.notices) said.push_back(Box{n.caption, n.text});
+    for (const Notice& n : status.notices)
+        said.push_back(Box{n.caption, n.text, n.warning ? StatusCode::OK : status.code});
 }
 
 // Texts of the files may hold any bytes: they cross as surrogate escapes.
@@ -166,9 +176,9 @@ private:
 
 // The image a kernel section made (h, or 0 after its boxes): a Python Image,
 // the boxes before it warnings; or the failure raised.
-std::unique_ptr<Image> Adopt(HIMAGE h, IMAGE* record, std::vector<Box>& said)
+std::unique_ptr<Image> Adopt(HIMAGE h, IMAGE* record, std::vector<Box>& said, const py::object& path = py::none())
 {
-    if (!record) Fail(said);
+    if (!record) Fail(said, path);
     Finish(said);
     return std::make_unique<Image>(h, record);
 }
@@ -256,6 +266,99 @@ IRECT RectArgument(const py::object& rect)
     return IRECT{(int16_t)v[0], (int16_t)v[1], (int16_t)v[2], (int16_t)v[3]};
 }
 
+// The area of interest set from Python: a rectangle inside the image.
+void SetRect(Image& image, const py::object& value)
+{
+    const IRECT r = RectArgument(value);
+    const long n[4] = {r.left, r.top, r.right, r.bottom};
+    const std::string must = RectMustText(image.Record().width, image.Record().height, n);
+    if (!must.empty()) throw py::value_error("rect must be " + must);
+    image.Record().rect = r;
+}
+
+// ---- Arrays and pictures of an image
+
+// A copy of the pixels. contiguous: rows x columns, C-contiguous, top row
+// first (what OpenCV and most C extensions want); else the kernel's layout
+// (bottom-up rows `stride` apart) seen top-down, as `pixels` sees it.
+py::array PixelsCopy(const Image& image, bool contiguous)
+{
+    const IMAGE& im = image.Record();
+    const py::ssize_t rows = im.height, columns = im.width, stride = im.stride;
+    if (contiguous) {
+        py::array_t<uint8_t> out({rows, columns});
+        uint8_t* p = out.mutable_data();
+        Unlocked([&] {
+            for (int y = 0; y < im.height; ++y)
+                GetImageRow(image.Handle(), 0, (int16_t)y, p + (size_t)y * (size_t)columns, im.width);
+        });
+        return out;
+    }
+    py::array_t<uint8_t> block(rows * stride);
+    uint8_t* p = block.mutable_data();
+    const bool copied = Unlocked([&] {
+        const uint8_t* b = LockImagePixels(image.Handle());
+        if (!b) return false;
+        std::memcpy(p, b, (size_t)rows * (size_t)stride);
+        UnlockImagePixels(image.Handle());
+        return true;
+    });
+    if (!copied) throw py::value_error("the image has no pixels");
+    return py::array(py::dtype::of<uint8_t>(), {rows, columns}, {-stride, (py::ssize_t)1}, p + (rows - 1) * stride,
+                     block);
+}
+
+// numpy's protocol: the pixels (the view itself unless a copy or another
+// dtype is asked for; copy=False with another dtype cannot be served).
+py::object ArrayOf(py::object self, const py::object& dtype, const py::object& copy)
+{
+    const bool copying = !copy.is_none() && py::bool_(copy);
+    py::object pixels = copying ? py::object(PixelsCopy(self.cast<Image&>(), true)) : PixelsView(self);
+    if (dtype.is_none()) return pixels;
+    const py::dtype wanted = py::dtype::from_args(dtype);
+    if (wanted.equal(py::dtype::of<uint8_t>())) return pixels;
+    if (!copy.is_none() && !copying)
+        throw py::value_error("an image's pixels are uint8: another dtype needs a copy (copy=False was given)");
+    return pixels.attr("astype")(wanted);
+}
+
+// The largest side a notebook's picture has.
+constexpr int REPR_SIDE_MAX = 1024;
+
+// The image as the desktop shows it (each pixel's colour from the display
+// table), its sides brought to REPR_SIDE_MAX or less by a whole factor (the
+// top-left pixel of each square, as reduce keeps), as PNG bytes.
+py::bytes ReprPNG(const Image& image)
+{
+    const IMAGE& im = image.Record();
+    const int side = std::max<int>(im.width, im.height);
+    const int f = (side + REPR_SIDE_MAX - 1) / REPR_SIDE_MAX;
+    const int width = (im.width + f - 1) / f, height = (im.height + f - 1) / f;
+    std::vector<uint8_t> png;
+    const bool encoded = Unlocked([&] {
+        std::vector<uint8_t> row((size_t)im.width);
+        std::vector<uint32_t> rgb((size_t)width * (size_t)height);
+        for (int y = 0; y < height; ++y) {
+            GetImageRow(image.Handle(), 0, (int16_t)(y * f), row.data(), im.width);
+            for (int x = 0; x < width; ++x) {
+                const PALENTRY& e = im.lut[row[(size_t)x * f]];
+                rgb[(size_t)y * width + x] = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+            }
+        }
+        return EncodeRGBPNG(width, height, rgb.data(), png);
+    });
+    if (!encoded) throw py::value_error("the image could not be encoded as PNG");
+    return py::bytes((const char*)png.data(), png.size());
+}
+
+// An image made in Python starts with the whole image as its area of
+// interest, as the command line's images start.
+std::unique_ptr<Image> WholeImage(std::unique_ptr<Image> image)
+{
+    WholeArea(image->Handle());
+    return image;
+}
+
 // limits= as the command line's --limits takes it: a mode's text, or a pair
 // (LO, HI); ValueError naming limits for anything else.
 DisplayLimits LimitsArgument(const py::object& value)
@@ -329,11 +432,11 @@ std::unique_ptr<Image> ImageFromArray(const py::array& given, const DisplayLimit
         std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
         for (size_t i = 0; i < (size_t)width * (size_t)height; ++i)
             std::memcpy(rgb.data() + 3 * i, rows.data + i * (size_t)channels, 3);
-        return Made([&](Status& status) {
+        return WholeImage(Made([&](Status& status) {
             return TrueColourToImage(rgb.data(), (int)width, (int)height, (size_t)width * 3, status);
-        });
+        }));
     }
-    return Made([&](Status& status) { return SamplesToImage(rows, limits, status); });
+    return WholeImage(Made([&](Status& status) { return SamplesToImage(rows, limits, status); }));
 }
 
 std::unique_ptr<Image> NewImage(const py::array& pixels, const py::object& limits)
@@ -392,7 +495,7 @@ std::unique_ptr<Image> Read(const py::object& path, const py::kwargs& userType)
         return read;
     });
     if (bad) throw py::value_error(CliBadValue(*bad->option, bad->keyword, bad->value));
-    return Adopt(h, record, said);
+    return Adopt(h, record, said, path);
 }
 
 const WriterRow& WriterFor(const std::string& path)
@@ -406,7 +509,8 @@ const WriterRow& WriterFor(const std::string& path)
     return *row;
 }
 
-void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forcecast>& rgb, const std::string& path)
+void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forcecast>& rgb, const std::string& path,
+              const py::object& given)
 {
     if (strcasecmp(FileExtension(path.c_str()), ".png") != 0)
         throw py::value_error(path + ": a colour picture is written as .png");
@@ -425,14 +529,14 @@ void WriteRGB(const py::array_t<uint8_t, py::array::c_style | py::array::forceca
         AddNotices(said, status);
         return w;
     });
-    if (written != 0) Fail(said);
+    if (written != 0) Fail(said, given);
     Finish(said);
 }
 
 void Write(const py::object& what, const py::object& path)
 {
     std::string p = PathText(path);
-    if (!py::isinstance<Image>(what)) return WriteRGB(what, p);
+    if (!py::isinstance<Image>(what)) return WriteRGB(what, p, path);
     const WriterRow& row = WriterFor(p);
     HIMAGE h = what.cast<Image&>().Handle();
     std::vector<Box> said;
@@ -442,7 +546,7 @@ void Write(const py::object& what, const py::object& path)
         AddNotices(said, status);
         return w;
     });
-    if (written != 0) Fail(said);
+    if (written != 0) Fail(said, path);
     Finish(said);
 }
 
@@ -570,11 +674,24 @@ py::object Result(const Operation& op, OpResult& result)
         return out;
     }
     case OpGives::PROFILE: {
-        py::list rows;
-        for (const ProfileSample& s : result.samples)
-            rows.append(py::make_tuple(s.x, s.y, s.value, s.brightness,
-                                       s.hasGradient ? py::object(py::int_(s.gradient)) : py::object(py::none())));
-        return rows;
+        // One array a column, filled in place: (x, y, value, brightness,
+        // gradient), the gradient one shorter (a forward difference).
+        const py::ssize_t n = (py::ssize_t)result.samples.size();
+        py::array_t<int32_t> x(n), y(n);
+        py::array_t<uint8_t> value(n);
+        py::array_t<int16_t> brightness(n), gradient(n > 0 ? n - 1 : 0);
+        int32_t *px = x.mutable_data(), *py_ = y.mutable_data();
+        uint8_t* pv = value.mutable_data();
+        int16_t *pb = brightness.mutable_data(), *pg = gradient.mutable_data();
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const ProfileSample& s = result.samples[(size_t)i];
+            px[i] = s.x;
+            py_[i] = s.y;
+            pv[i] = (uint8_t)s.value;
+            pb[i] = s.brightness;
+            if (s.hasGradient) pg[i] = s.gradient;
+        }
+        return py::make_tuple(x, y, value, brightness, gradient);
     }
     case OpGives::PICTURE: {
         py::array_t<uint8_t> rgb({(py::ssize_t)result.height, (py::ssize_t)result.width, (py::ssize_t)3});
@@ -591,8 +708,10 @@ py::object Result(const Operation& op, OpResult& result)
 }
 
 // ordwell._kernel.run(name, args): the row's arguments in its order, the
-// command line's OUT left out, None for one not given.
-py::object RunOperation(const std::string& name, const py::tuple& args, int threads)
+// command line's OUT left out, None for one not given. check: the arguments
+// only, by the rules no image's size can mend (no image read, nothing run;
+// None).
+py::object RunOperation(const std::string& name, const py::tuple& args, int threads, bool check)
 {
     const Operation* op = FindOperation(name.c_str());
     if (!op || !(op->fronts & OP_PYTHON)) throw py::value_error("no operation " + name);
@@ -601,10 +720,12 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
     OpCall call;
     call.op = op;
     call.values.resize(op->argCount);
+    call.wholeArea = true;
     if (threads < 0 || threads > OP_THREADS_MAX)
         throw py::value_error("threads must be 0 to " + std::to_string(OP_THREADS_MAX));
     call.threads = threads;
     std::vector<py::object> images;
+    py::object path = py::none();  // the file a PATH argument names (map's lut)
     size_t k = 0;
     for (size_t i = 0; i < op->argCount; ++i) {
         const OpArg& a = op->args[i];
@@ -615,15 +736,24 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
             images.push_back(value);
         else
             ReadValue(a, value, call.values[i]);
+        if (a.type == OpType::PATH && !value.is_none()) path = value;
     }
     if (auto [i, j] = ExcludedOptions(*op, call.values); i >= 0)
         throw py::value_error(std::string(op->args[i].name) + " and " + op->args[j].name + " exclude each other");
+    std::string must;
+    if (check) {
+        if (int bad = CheckOpArea(call, 0, 0, must); bad >= 0)
+            throw py::value_error(std::string(op->args[bad].name) + " must be " + must);
+        return py::none();
+    }
     std::vector<Source> sources;
     sources.reserve(images.size());
     for (const py::object& image : images) {
         sources.emplace_back(image);
         call.images.push_back(sources.back().image->Handle());
     }
+    if (int bad = CheckOpImages(call, must); bad >= 0)
+        throw py::value_error(std::string(op->args[bad].name) + " must be " + must);
     std::vector<Box> said;
     OpResult result;
     auto work = [&] {
@@ -637,7 +767,7 @@ py::object RunOperation(const std::string& name, const py::tuple& args, int thre
     const bool done = op->run ? Unlocked(work) : InKernel(work);
     if (!done) {
         if (result.image) InKernel([&] { DestroyImage(result.image); });
-        Fail(said);
+        Fail(said, path);
     }
     Finish(said);
     return Result(*op, result);
@@ -788,8 +918,9 @@ PYBIND11_MODULE(_kernel, m)
                 const IRECT& r = i.Record().rect;
                 return py::make_tuple(r.left, r.top, r.right, r.bottom);
             },
-            [](Image& i, py::object v) { i.Record().rect = RectArgument(v); },
-            "the area of interest (left, top, right, bottom), right and bottom exclusive")
+            &SetRect,
+            "the area of interest (left, top, right, bottom), right and bottom exclusive; the whole image unless "
+            "set")
         .def_property(
             "text", [](const Image& i) { return Text(i.Record().text); },
             [](Image& i, py::str v) { SetText(i.Record().text, IMAGE_TEXT_MAX, v); })
@@ -806,6 +937,13 @@ PYBIND11_MODULE(_kernel, m)
         .def_property_readonly("bits", [](const Image& i) { return i.Record().bits; })
         .def_property_readonly("cards", &CardsOf, "the FITS header's cards, 80 characters each, in order")
         .def("copy", [](const Image& i) { return Made([h = i.Handle()](Status& status) { return Copy(h, status); }); })
+        .def("to_numpy", &PixelsCopy, py::arg("contiguous") = true,
+             "A copy of the pixels, uint8 rows x columns, top row first: C-contiguous (contiguous=True), or in the "
+             "kernel's layout as `pixels` sees it (contiguous=False).")
+        .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), py::arg("copy") = py::none(),
+             "numpy's protocol: np.asarray(image) is `pixels`, np.array(image) a copy.")
+        .def("_repr_png_", &ReprPNG,
+             "The image as the desktop shows it, at most 1024 pixels a side, as PNG bytes (notebooks show it).")
         .def(py::pickle(&ImageState, &ImageFromState))
         .def("__repr__", [](const Image& i) {
             const IMAGE& im = i.Record();
@@ -822,8 +960,9 @@ PYBIND11_MODULE(_kernel, m)
         py::arg("limits"), "The display limits' text as --limits takes it; ValueError naming limits when bad.");
     m.def("write", &Write, py::arg("image"), py::arg("path"),
           "Writes by the path's extension; a rows x columns x 3 array (render's result) as an RGB .png.");
-    m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0,
-          "Runs the table's operation NAME with its arguments in the row's order (None: not given).");
+    m.def("run", &RunOperation, py::arg("name"), py::arg("args"), py::arg("threads") = 0, py::arg("check") = false,
+          "Runs the table's operation NAME with its arguments in the row's order (None: not given); check=True "
+          "checks them only, by the rules that hold for any image.");
     m.def("operations", &OperationList, "The operation table: one dict a row.");
     m.def("writer_extensions", [] {
         std::vector<std::string> e;

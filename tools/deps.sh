@@ -35,6 +35,8 @@ test_pkgs=(
   python3-xlib x11-xkb-utils
   openbox                                           # the X cases run under a window manager too
 )
+# The browser edition's packages (emscripten, nodejs, chromium, ...) are
+# installed by tools/web.sh, which builds it.
 # Benchmarks and whole-process timings.
 bench_pkgs=(
   hyperfine

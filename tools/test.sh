@@ -37,6 +37,17 @@ if [ -f build/python/ordwell/__init__.py ]; then
   [ $status -eq 0 ] || [ $status -eq 5 ] || exit $status
 fi
 
+section "browser edition"
+# The desktop built with emscripten into build/web (tools/web.sh; Debian's
+# sources of the libraries, built once and cached in build/web/deps); every
+# desktop script run on that build under node against the native run; then
+# one session on the page in headless Chromium and on the native headless
+# desktop: the same files saved, the same screen. Without Chromium, npm or a
+# web build the page's half is skipped with the reason printed.
+ORDWELL_JOBS=$jobs bash tools/web.sh
+ORDWELL_JOBS=$jobs bash tests/web_scripts/run.sh build
+bash tests/web/run.sh build
+
 section "AddressSanitizer and UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDWELL_SANITIZE=ON -DORDWELL_BENCH=OFF -DORDWELL_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"

@@ -46,3 +46,5 @@ typedef Backend* (*CreateSDLBackendProc)(const BackendHost* host, const PLATFORM
 
 // The headless back end (platform/backend/headless/).
 Backend* CreateHeadlessBackend(const BackendHost* host, const PLATFORMOPTIONS* options, char* error, int errorSize);
+// The browser edition's back end on the page's canvas (platform/backend/canvas/).
+Backend* CreateCanvasBackend(const BackendHost* host, const PLATFORMOPTIONS* options, char* error, int errorSize);

@@ -1,13 +1,16 @@
 // start.cpp: starting and stopping the window system with a back end (the
 // headless one in this library, the SDL one as a module loaded from beside
-// the executable), the entry table the back ends call, the clipboard store,
-// the framebuffer and screenshots.
+// the executable; in the browser edition the canvas one, linked in), the
+// entry table the back ends call, the clipboard store, the framebuffer and
+// screenshots.
 #include "platform/core/state.h"
 #include "platform/backend/backend.h"
 
 #include <cstdio>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -21,7 +24,9 @@ Platform g;
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 void* sdlModule = nullptr;
+#endif
 
 LRESULT CALLBACK RootProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -44,6 +49,16 @@ void HostClose(void) { CloseRequest(); }
 const BackendHost host = {BACKEND_VERSION, HostFramebuffer, HostMouse, HostKey,
                           HostText,        HostDrop,        HostClose, CursorImage};
 
+#ifdef __EMSCRIPTEN__
+// A browser loads no modules: the canvas back end is part of the library.
+Backend* OpenDisplay(const PLATFORMOPTIONS* o)
+{
+    char error[512] = "";
+    Backend* b = CreateCanvasBackend(&host, o, error, sizeof error);
+    if (!b) std::fprintf(stderr, "ordwell: cannot draw in the page: %s\n", error);
+    return b;
+}
+#else
 std::string ExecutableDir()
 {
     char buf[4096];
@@ -77,6 +92,9 @@ Backend* LoadSDL(const PLATFORMOPTIONS* o)
     return b;
 }
 
+Backend* OpenDisplay(const PLATFORMOPTIONS* o) { return LoadSDL(o); }
+#endif
+
 }  // namespace
 
 BOOL PlatformStart(const PLATFORMOPTIONS* options)
@@ -95,7 +113,7 @@ BOOL PlatformStart(const PLATFORMOPTIONS* options)
     g.byId.assign(0x10000, nullptr);
     GdiInitialize();
     char error[512] = "";
-    g.backend = o.headless ? CreateHeadlessBackend(&host, &o, error, sizeof error) : LoadSDL(&o);
+    g.backend = o.headless ? CreateHeadlessBackend(&host, &o, error, sizeof error) : OpenDisplay(&o);
     if (!g.backend) {
         if (o.headless) std::fprintf(stderr, "ordwell: %s\n", error);
         GdiShutdown();
@@ -132,10 +150,12 @@ void PlatformStop(void)
     ScreenShutdown();
     delete g.root;
     g = Platform{};
+#ifndef __EMSCRIPTEN__
     if (sdlModule) {
         dlclose(sdlModule);
         sdlModule = nullptr;
     }
+#endif
 }
 
 HINSTANCE PlatformInstance(void) { return g.instance; }

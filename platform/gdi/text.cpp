@@ -11,7 +11,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +91,7 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::string path;
+#ifndef __EMSCRIPTEN__  // the browser edition has the faces at Debian's paths and no fontconfig
     if (FcInit()) {
         FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)family.c_str());
@@ -117,6 +120,7 @@ std::string FindFile(const std::string& family, bool bold, bool italic)
         if (match) FcPatternDestroy(match);
         FcPatternDestroy(pat);
     }
+#endif
     if (path.empty()) path = DebianDejaVuFile(family, bold, italic);
     cache[key] = path;
     return path;
@@ -358,7 +362,9 @@ void TextShutdown(void)
     fileCache.clear();
     if (library) FT_Done_FreeType(library);
     library = nullptr;
+#ifndef __EMSCRIPTEN__
     FcFini();
+#endif
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf)

@@ -294,6 +294,33 @@ int Ask(HWND dlg, PICKER* p, const std::string& text, UINT type)
     return MessageBox(dlg, text.c_str(), title, type);
 }
 
+// The chosen path into the caller's record: the whole path or nothing. A
+// buffer too small for it gets the size it needs in its first two bytes, as
+// callers of the picker read it, and FNERR_BUFFERTOOSMALL.
+BOOL StorePath(OPENFILENAME* ofn, const std::string& path)
+{
+    if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
+        lastError = FNERR_BUFFERTOOSMALL;
+        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+            WORD need = (WORD)std::min<size_t>(path.size() + 1, 0xFFFF);
+            std::memcpy(ofn->lpstrFile, &need, 2);
+        }
+        return FALSE;
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    size_t slash = path.rfind('/');
+    ofn->nFileOffset = (WORD)std::min<size_t>(slash == std::string::npos ? 0 : slash + 1, 0xFFFF);
+    size_t dot = path.rfind('.');
+    ofn->nFileExtension =
+        (WORD)std::min<size_t>(dot == std::string::npos || dot < ofn->nFileOffset ? path.size() : dot + 1, 0xFFFF);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        std::string title = path.substr(ofn->nFileOffset);
+        std::strncpy(ofn->lpstrFileTitle, title.c_str(), ofn->nMaxFileTitle - 1);
+        ofn->lpstrFileTitle[ofn->nMaxFileTitle - 1] = 0;
+    }
+    return TRUE;
+}
+
 // The name box's text after OK or a double-click: a pattern, a directory or
 // a file. TRUE when the dialog ends with a file.
 BOOL Accept(HWND dlg, PICKER* p)
@@ -364,27 +391,9 @@ BOOL Accept(HWND dlg, PICKER* p)
         if (Ask(dlg, p, typed + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return FALSE;
     }
-    // The whole path or nothing: a buffer too small for it gets the size it
-    // needs in its first two bytes, as callers of the picker read it.
-    if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
-        lastError = FNERR_BUFFERTOOSMALL;
-        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
-            WORD need = (WORD)std::min<size_t>(path.size() + 1, 0xFFFF);
-            std::memcpy(ofn->lpstrFile, &need, 2);
-        }
+    if (!StorePath(ofn, path)) {
         EndDialog(dlg, FALSE);
         return TRUE;
-    }
-    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-    size_t slash = path.rfind('/');
-    ofn->nFileOffset = (WORD)std::min<size_t>(slash == std::string::npos ? 0 : slash + 1, 0xFFFF);
-    size_t dot = path.rfind('.');
-    ofn->nFileExtension =
-        (WORD)std::min<size_t>(dot == std::string::npos || dot < ofn->nFileOffset ? path.size() : dot + 1, 0xFFFF);
-    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
-        std::string title = path.substr(ofn->nFileOffset);
-        std::strncpy(ofn->lpstrFileTitle, title.c_str(), ofn->nMaxFileTitle - 1);
-        ofn->lpstrFileTitle[ofn->nMaxFileTitle - 1] = 0;
     }
     int type = (int)SendDlgItemMessage(dlg, ID_TYPES, LB_GETCURSEL, 0, 0);
     if (!p->filters.empty()) ofn->nFilterIndex = type >= 0 ? (DWORD)type + 1 : 1;
@@ -592,6 +601,20 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
     p.ofn = ofn;
     p.save = save;
     p.startDir = Cwd();
+    // In a browser, Open is the browser's own picker: the chosen file is
+    // already in the file system, so it exists, and its directory becomes
+    // the current one, as after this picker. An answer the script gave still
+    // goes to this picker.
+    std::string chosen;
+    const int browser = save || hasPendingAnswer ? -1 : BrowserPickFile(ofn->lpstrInitialDir, &chosen);
+    if (browser >= 0) {
+        if (!browser || !StorePath(ofn, chosen)) return FALSE;
+        const std::string dir = fs::path(chosen).parent_path().string();
+        ChangeDir(dir);
+        BrowserRememberDirectory(dir.c_str());
+        if (ofn->Flags & OFN_NOCHANGEDIR) ChangeDir(p.startDir);
+        return TRUE;
+    }
     HWND owner = ofn->hwndOwner;
     while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
     HINSTANCE instance = owner ? GetWindowInstance(owner) : PlatformInstance();
@@ -601,6 +624,7 @@ BOOL RunPicker(OPENFILENAME* ofn, BOOL save)
         return FALSE;
     }
     int result = RunModalDialog(dlg, owner, FALSE);
+    if (result == TRUE) BrowserRememberDirectory(Cwd().c_str());
     if (ofn->Flags & OFN_NOCHANGEDIR) ChangeDir(p.startDir);
     return result == TRUE;
 }

@@ -116,3 +116,12 @@ BOOL MenuLoopActive(void);
 // Screen rectangle of item `index` of the open pull-down `level` (0 the
 // first) while a menu loop runs; for tests that click where a person would.
 BOOL OpenMenuItemRect(int level, int index, RECT* screen);
+
+// ---- Files in a browser (browserfiles.cpp)
+// The browser's own file picker for an Open dialog starting in `directory`:
+// -1 when there is none (not in a browser: the desktop's picker serves), 0
+// when the user closed it, 1 with the path of the chosen file, which is now
+// in the program's file system.
+int BrowserPickFile(const char* directory, std::string* path);
+// The directory a picker ended in, kept for the next start in a browser.
+void BrowserRememberDirectory(const char* directory);

@@ -4,10 +4,20 @@ Each function has the row's signature (``inspect.signature`` and ``help`` show
 it) and its docstring; its arguments go to ``_kernel.run``, which checks them
 by the row's ranges and runs the kernel with the GIL released.
 """
+import collections
 import inspect
 import operator
 
 from ordwell import _kernel
+
+
+class Profile(collections.namedtuple("Profile", "x y value brightness gradient")):
+    """The samples along a profile's line, one numpy array a column: ``x`` and
+    ``y`` (int32) the pixel's place, ``value`` (uint8) its value, ``brightness``
+    (int16) that of its displayed colour, ``gradient`` (int16) the forward
+    difference of the brightness, one shorter than the others."""
+
+    __slots__ = ()
 
 
 def _function(row):
@@ -25,27 +35,37 @@ def _function(row):
         parameters.append(inspect.Parameter("threads", inspect.Parameter.KEYWORD_ONLY, default=0))
     signature = inspect.Signature(parameters)
     run, command, threaded = _kernel.run, row["command"], row["threads"]
+    made = Profile._make if row["gives"] == "profile" else None
 
     positional = sum(1 for p in parameters if p.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD)
     unset = tuple(p.default for p in parameters[positional:len(names)])   # the options not given
 
-    def operation(*args, **kwargs):
+    def call(args, kwargs, check):
         if len(args) == positional and not kwargs:
             # Every argument by position and no option: what binding would
             # give, without its cost (as much as a small image's work).
-            values = args + unset
-            return run(command, values, 0) if threaded else run(command, values)
+            return run(command, args + unset, 0, check)
         bound = signature.bind(*args, **kwargs)
         bound.apply_defaults()
         values = tuple(bound.arguments[name] for name in names)
-        if not threaded:
-            return run(command, values)
-        return run(command, values, operator.index(bound.arguments["threads"]))
+        threads = operator.index(bound.arguments["threads"]) if threaded else 0
+        return run(command, values, threads, check)
+
+    def operation(*args, **kwargs):
+        result = call(args, kwargs, False)
+        return made(result) if made else result
+
+    def check(*args, **kwargs):
+        """Checks the arguments as the call would (ValueError, TypeError), by
+        the rules that hold for any image: its images are not read and nothing
+        runs (a rect is checked against an image's sides when it runs)."""
+        call(args, kwargs, True)
 
     operation.__name__ = operation.__qualname__ = row["name"]
     operation.__module__ = "ordwell"
     operation.__doc__ = row["doc"]
     operation.__signature__ = signature
+    operation.check = check
     return operation
 
 

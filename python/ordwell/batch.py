@@ -99,9 +99,11 @@ def _histogram_text(counts):
     return "".join(f"{i} {int(n)}\n" for i, n in enumerate(counts))
 
 
-def _profile_text(samples):
+def _profile_text(profile):
     rows = ["x,y,value,brightness,gradient\n"]
-    rows += [f"{x},{y},{v},{b},{'' if g is None else g}\n" for x, y, v, b, g in samples]
+    gradients = [str(g) for g in profile.gradient.tolist()] + [""]
+    rows += [f"{x},{y},{v},{b},{g}\n" for x, y, v, b, g in
+             zip(profile.x.tolist(), profile.y.tolist(), profile.value.tolist(), profile.brightness.tolist(), gradients)]
     return "".join(rows)
 
 
@@ -154,6 +156,8 @@ def process(in_path, out_path, job):
             outcome = (True, None, True)
         except ordwell.Error as error:
             outcome = (False, str(error), True)
+        except ValueError as error:   # an argument this file cannot take (a rect past its sides)
+            outcome = (False, f"ValueError: {error}", True)
         except Exception as error:
             outcome = (False, f"{type(error).__name__}: {error}", False)
     ok, message, final = outcome
@@ -308,13 +312,15 @@ def _check_arguments(operation, args, kwargs, to, inputs):
             if ext.lower() not in writable:
                 raise ValueError(f"no format writes {ext or 'files without an extension'} "
                                  f"({' '.join(sorted(writable))}): give another with to=")
-    probe = ordwell.Image(np.zeros((8, 8), np.uint8))
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        try:
-            _call(operation, probe, args, kwargs)
-        except ordwell.Error:
-            pass   # a failure of the probe image itself, not of the arguments
+    if operation == "convert":
+        return
+    # The rules no file's size can mend (a rect that suits one file and not
+    # another fails that file alone).
+    check = getattr(ordwell, operation).check
+    if operation == "combine":
+        check(args[0] if args else None, None, *args[1:], **kwargs)
+    else:
+        check(None, *args, **kwargs)
 
 
 def _plan_outputs(operation, inputs, out_dir, to):

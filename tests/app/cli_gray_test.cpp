@@ -72,10 +72,9 @@ TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
         IRECT rect;
         bool smooth;
     } cases[] = {
-        {{}, {0, 0, 39, 11}, false},
+        {{}, {0, 0, 40, 12}, false},  // the whole image unless told
         {{"--rect", "3,2,20,9"}, {3, 2, 20, 9}, false},
-        {{"--rect=0,0,40,12", "--smooth"}, {0, 0, 40, 12}, true},
-        {{"--rect", "-5,-5,900,900"}, {-5, -5, 900, 900}, false},
+        {{"--rect=0,0,39,11", "--smooth"}, {0, 0, 39, 11}, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"histogram", "in.pgm"};
@@ -92,6 +91,17 @@ TEST_F(GrayCli, HistogramOverTheRectTheGivenRectAndSmoothed)
     }
     EXPECT_EQ(Ordwell({"histogram", "in.pgm", "--rect", "1,2,3"}).status, 2);
     EXPECT_EQ(Ordwell({"histogram", "missing.pgm"}).status, 1);
+    // A rectangle that is not inside the image is a bad argument: outside,
+    // empty, reversed or negative.
+    for (const char* bad : {"-5,-5,900,900", "0,0,41,12", "40,0,41,12", "5,5,5,9", "9,2,3,8", "0,-1,4,4"}) {
+        const Outcome b = Ordwell({"histogram", "in.pgm", "--rect", bad});
+        EXPECT_EQ(b.status, 2) << bad;
+        EXPECT_EQ(b.err.substr(0, b.err.find('\n')),
+                  std::string("ordwell: histogram: --rect must be inside the 40 x 12 image, 0 <= left < right <= 40 "
+                              "and 0 <= top < bottom <= 12, not ") +
+                      bad);
+        EXPECT_TRUE(b.out.empty()) << bad;
+    }
     DestroyImage(im);
 }
 
@@ -119,10 +129,28 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y));
     DestroyImage(out);
 
-    // With --apply: the pixels inside the rect become m(p), gamma included.
+    // With --apply: the pixels inside the rect (the whole image) become m(p), gamma included.
     r = Ordwell({"map", "in.pgm", "eq.pgm", "--equalize", "--gamma", "0.8", "--apply"});
     ASSERT_EQ(r.status, 0) << r.err;
     out = LoadPGM(File("eq.pgm").c_str());
+    // Over the desktop's classic area, given: the last row and column stay.
+    r = Ordwell({"map", "in.pgm", "classic.pgm", "--equalize", "--gamma", "0.8", "--apply", "--rect", "0,0,39,11"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    HIMAGE classic = LoadPGM(File("classic.pgm").c_str());
+    HIMAGE desk = Sample("desk.pgm");
+    {
+        GrayTables t;
+        GetHistogram(desk, nullptr, t);  // CreateImage's classic start
+        EqualizeGray(t.histogram, t);
+        SetGamma(desk, t.gamma, 0.8f);
+        ApplyPalette(desk, t);
+    }
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(classic, x, y), Px(desk, x, y)) << x << "," << y;
+    EXPECT_EQ(Px(classic, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);  // outside the given rect
+    DestroyImage(classic);
+    DestroyImage(desk);
+    ImageRecord(im)->rect = IRECT{0, 0, 40, 12};
     GrayTables tables;
     GetHistogram(im, nullptr, tables);
     EqualizeGray(tables.histogram, tables);
@@ -130,7 +158,6 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
     ApplyPalette(im, tables);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(out, x, y), Px(im, x, y)) << x << "," << y;
-    EXPECT_EQ(Px(out, 39, 11), (39 * 5 + 11 * 3 + (39 * 11) % 7) & 0xFF);  // outside the initial rect
     DestroyImage(out);
     DestroyImage(im);
 
@@ -145,6 +172,7 @@ TEST_F(GrayCli, MapWritesTheDisplayTableOrThePixels)
         {{"map", "in.pgm", "o.pgm", "--gamma", "x"}, 2},
         {{"map", "in.pgm", "o.bmp"}, 2},
         {{"map", "in.pgm", "o.pgm", "--lut", "none.lut"}, 1},
+        {{"map", "in.pgm", "o.pgm", "--apply", "--rect", "0,0,41,12"}, 2},
     };
     for (const Bad& b : bad) EXPECT_EQ(Ordwell(b.args).status, b.status) << b.args[3];
 }
@@ -170,11 +198,30 @@ TEST_F(GrayCli, ProfileCsvHoldsTheAxisAndEndsWithAnEmptyGradient)
     r = Ordwell({"profile", "in.pgm", "4,1", "5,9"});  // vertical
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\n4,8,"), std::string::npos);
-    EXPECT_EQ(r.out.find("\n4,9,"), std::string::npos);  // the end point itself is not sampled
-    EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "2,3"}).out, "x,y,value,brightness,gradient\n");
-    EXPECT_EQ(Ordwell({"profile", "in.pgm", "9,3", "9,3"}).out, "x,y,value,brightness,gradient\n");
-    EXPECT_EQ(Ordwell({"profile", "in.pgm", "50,3", "60,3"}).status, 1);
+    EXPECT_EQ(r.out.find("\n4,9,"), std::string::npos);    // the end point itself is not sampled
+    r = Ordwell({"profile", "in.pgm", "30,11", "90,11"});  // to the last column, however far the end
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\n39,11,"), std::string::npos);
     EXPECT_EQ(Ordwell({"profile", "in.pgm", "2", "7,5"}).status, 2);
+    // A line leftwards or upwards, or of no length, takes no sample: the header only.
+    for (const char* end : {"2,3", "9,3", "9,1", "4,0"}) {
+        r = Ordwell({"profile", "in.pgm", "9,3", end});
+        EXPECT_EQ(r.status, 0) << end;
+        EXPECT_EQ(r.out, "x,y,value,brightness,gradient\n") << end;
+    }
+    // A start outside the image is a bad argument, with the reason.
+    const struct {
+        const char *start, *end, *line;
+    } bad[] = {
+        {"50,3", "60,3", "X0,Y0 must be a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not 50,3"},
+        {"-1,3", "6,3", "X0,Y0 must be a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not -1,3"},
+    };
+    for (const auto& b : bad) {
+        const Outcome o = Ordwell({"profile", "in.pgm", b.start, b.end});
+        EXPECT_EQ(o.status, 2) << b.start << " " << b.end;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n')), std::string("ordwell: profile: ") + b.line);
+    }
     DestroyImage(im);
 }
 
@@ -193,8 +240,8 @@ TEST_F(GrayCli, FailuresPrintTheirLineAndExitStatus)
         {{"map", "in.pgm", "o.pgm", "--lut", "."}, 1, "ordwell: map: cannot open LUT file ."},
         {{"map", "in.pgm", "o.pgm", "--gamma", "1.5"}, 2, "ordwell: map: --gamma must be a number from 0.2 to 1.0"},
         {{"profile", "in.pgm", "50,3", "60,3"},
-         1,
-         "ordwell: profile: the start point 50,3 lies outside the 40 x 12 image"},
+         2,
+         "ordwell: profile: X0,Y0 must be a point of the 40 x 12 image, 0 <= x < 40 and 0 <= y < 12, not 50,3"},
     };
     for (const auto& c : cases) {
         const Outcome r = Ordwell(c.args);
@@ -281,7 +328,7 @@ TEST_F(GrayCli, InfoAndConvertAcrossTheFormats)
     Write("a.img", img);
     r = Ordwell({"info", "a.img"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Text: hello\nWidth: 2\nHeight: 2\nColor: No\nBits: 8\nRect: 1,0,1,1\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Text: hello\nWidth: 2\nHeight: 2\nColor: No\nBits: 8\nRect: 1,0,2,2\n"), std::string::npos)
         << r.out;
     Write("bad.img", "IN");
     r = Ordwell({"info", "bad.img"});

@@ -46,7 +46,7 @@ TEST_F(TableCli, HelpListsEveryCommandInItsOrder)
               "       ordwell combine OP SRC DST OUT\n"
               "       ordwell histogram IN [--rect L,T,R,B] [--smooth]\n"
               "       ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] "
-              "[--lut F] [--apply]\n"
+              "[--lut F] [--apply] [--rect L,T,R,B]\n"
               "       ordwell profile IN X0,Y0 X1,Y1\n"
               "       ordwell render IN OUT.png [--cell 1|2|5|10]\n"
               "       ordwell batch OPERATION ARGS... --out DIR FILE...\n"
@@ -59,7 +59,7 @@ TEST_F(TableCli, BadValuesGetTheirLineThenTheUsage)
 {
     const std::string mapUsage =
         "usage: ordwell map IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | "
-        "--invert] [--lut F] [--apply]\n";
+        "--invert] [--lut F] [--apply] [--rect L,T,R,B]\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;

@@ -137,7 +137,7 @@ TEST_F(Cli, InfoPrintsTheSevenRows)
     Outcome r = Ordwell({"info", "Pic One.PCX"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "File: Pic One.PCX\nText: No Comments\nWidth: 37\nHeight: 9\nColor: Yes\nBits: 8\nRect: 0,0,36,8\n");
+              "File: Pic One.PCX\nText: No Comments\nWidth: 37\nHeight: 9\nColor: Yes\nBits: 8\nRect: 0,0,37,9\n");
     EXPECT_EQ(r.err, "");
     DestroyImage(im);
 
@@ -145,7 +145,7 @@ TEST_F(Cli, InfoPrintsTheSevenRows)
     std::ofstream(File("f.mtx"), std::ios::binary).write((const char*)frame.data(), (long)frame.size());
     r = Ordwell({"info", "f.mtx"});
     EXPECT_EQ(r.out,
-              "File: f.mtx\nText: No Comments\nWidth: 512\nHeight: 480\nColor: No\nBits: 8\nRect: 0,0,511,479\n");
+              "File: f.mtx\nText: No Comments\nWidth: 512\nHeight: 480\nColor: No\nBits: 8\nRect: 0,0,512,480\n");
 }
 
 TEST_F(Cli, ConvertBetweenEveryFormat)
@@ -334,6 +334,7 @@ TEST_F(Cli, FilterIsTheToolsProcess)
 {
     HIMAGE im = Sample("in.pcx");
     IMAGE* s = ImageRecord(im);
+    s->rect = IRECT{0, 0, 37, 9};  // the command line's images start with the whole image
     CONVKERNEL user = kernelTable[KERNEL_USER];
     const int16_t c[9] = {1, -2, 3, 0, 7, 0, -1, 2, -1};
     std::memcpy(user.coef, c, sizeof c);
@@ -355,7 +356,7 @@ TEST_F(Cli, FilterIsTheToolsProcess)
         {{"kernel=1,-2,3,0,7,0,-1,2,-1/0"}, 1, &user, s->rect},
         {{"kernel=1,-2,3,0,7,0,-1,2,-1/-3"}, 1, &negative, s->rect},
         {{"median", "--rect", "5,2,20,7"}, 4, nullptr, IRECT{5, 2, 20, 7}},
-        {{"--rect=-10,-10,100,100", "sobel"}, 3, nullptr, IRECT{-10, -10, 100, 100}},
+        {{"--rect=0,0,37,9", "sobel"}, 3, nullptr, IRECT{0, 0, 37, 9}},
         {{"median", "--rect", "0,0,1,1"}, 4, nullptr, IRECT{0, 0, 1, 1}},  // all on the border: a copy
     };
     for (const Case& k : cases) {
@@ -368,6 +369,11 @@ TEST_F(Cli, FilterIsTheToolsProcess)
         EXPECT_TRUE(SamePixels(got, want)) << k.extra[0];
         DestroyImage(got);
         DestroyImage(want);
+    }
+    for (const char* bad : {"--rect=-10,-10,100,100", "--rect=0,0,38,9", "--rect=4,4,4,8"}) {
+        const Outcome r = Ordwell({"filter", "in.pcx", "f.pgm", "sobel", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err.rfind("ordwell: filter: --rect must be inside the 37 x 9 image", 0), 0u) << r.err;
     }
     DestroyImage(im);
 }

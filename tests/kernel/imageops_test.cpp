@@ -163,6 +163,47 @@ TEST(OperationStatus, MapAndProfileNameTheFileOrThePoint)
     DestroyImage(im);
 }
 
+// A whole frame's line is longer than the profiler's PROFILE_MAX samples:
+// every sample is taken, to the image's edge, in either direction.
+TEST(OperationStatus, ProfileTakesEverySampleOfALongLine)
+{
+    const struct {
+        int w, h;
+        long x0, y0, x1, y1;
+        size_t count;
+        bool vertical;
+    } cases[] = {
+        {3000, 2, 5, 1, INT16_MAX, 1, 2995, false},
+        {2, 2500, 1, 3, 1, 2600, 2497, true},
+    };
+    for (const auto& c : cases) {
+        Status made;
+        const HIMAGE im = CreateImage((int16_t)c.w, (int16_t)c.h, made, IMAGE_SIDE_MAX);  // whole, as frames are read
+        ASSERT_TRUE(made.ok());
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) SetImagePixel(im, (int16_t)x, (int16_t)y, (int16_t)((x * 7 + y * 13) & 0xFF));
+        std::vector<ProfileSample> samples;
+        Status st;
+        ASSERT_TRUE(ImageProfile(im, c.x0, c.y0, c.x1, c.y1, samples, st));
+        ASSERT_EQ(samples.size(), c.count);
+        const IMAGE* r = ImageRecord(im);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const ProfileSample& s = samples[i];
+            const int x = (int)c.x0 + (c.vertical ? 0 : (int)i), y = (int)c.y0 + (c.vertical ? (int)i : 0);
+            ASSERT_EQ(s.x, x);
+            ASSERT_EQ(s.y, y);
+            ASSERT_EQ(s.value, Px(im, x, y)) << i;
+            const PALENTRY& e = r->lut[s.value];
+            ASSERT_EQ(s.brightness, (e.red + e.green + e.blue) / 3);
+            ASSERT_EQ(s.hasGradient, i + 1 < samples.size());
+            if (s.hasGradient) {
+                ASSERT_EQ(s.gradient, samples[i + 1].brightness - s.brightness);
+            }
+        }
+        DestroyImage(im);
+    }
+}
+
 // ---- Gray tables as values
 
 // Two sets of tables worked on in turn end as each would alone: a table kept

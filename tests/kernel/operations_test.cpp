@@ -138,7 +138,8 @@ TEST(OperationTable, TextsNameTheArgumentAsEachFrontEndCallsIt)
     values[2].given = true;  // stretch
     EXPECT_EQ(ExcludedOptions(map, values), std::make_pair(2, 3));
     EXPECT_EQ(OpSynopsis(map),
-              "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply]");
+              "IN OUT [--stretch LO,HI | --equalize] [--gamma G] [--usage B,W | --invert] [--lut F] [--apply] "
+              "[--rect L,T,R,B]");
 }
 
 // One row's call with its values given as the command line's texts.

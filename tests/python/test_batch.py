@@ -46,7 +46,8 @@ def archive(tmp_path_factory):
     for f in files:
         status, _, err = run_cli("filter", f, expected / os.path.basename(f), "median", cwd=root)
         if status:
-            messages[f] = err.splitlines()[-1].removeprefix("ordwell: ")
+            # The kernel's text under Python's caption (the command line keeps the kernel's).
+            messages[f] = "Error: " + err.splitlines()[-1].split(": ", 2)[2]
     assert len(messages) == 3, messages
     return root, files, expected, messages
 
@@ -338,7 +339,7 @@ def test_strict_counts_warnings_as_failures_and_skip_existing_keeps_newer_output
     plain = tmp_path / "plain.pgm"
     ordwell.write(ordwell.Image(pattern(30, 20, 4)), plain)
     out = tmp_path / "out"
-    warned = [(str(deep), "WARNING: 16-bit samples reduced to 8 bits")]
+    warned = [(str(deep), "Warning: 16-bit samples reduced to 8 bits")]
     for strict in (False, True):
         report = batch.run("mirror", [deep, plain], out, strict=strict, client=client)
         assert report.warnings == warned
@@ -359,14 +360,14 @@ def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client
     (workdir / "cut.fts").write_bytes(data[:2880 + 30 * 5 + 7])   # 5 whole rows, a part of the sixth
     ordwell.write(ordwell.Image(pattern(512, 480, 6)), "whole.mtx")
     (workdir / "cut.mtx").write_bytes((workdir / "whole.mtx").read_bytes()[:512 * 479])
-    told = {"cut.fts": "WARNING: cut.fts ends early: 15 rows are missing",
-            "cut.mtx": "WARNING: cut.mtx ends early: 1 rows are missing"}
+    # The command line's caption is the kernel's, Python's its one caption for a warning.
+    told = {"cut.fts": "cut.fts ends early: 15 rows are missing", "cut.mtx": "cut.mtx ends early: 1 rows are missing"}
     for name, said in told.items():
         status, _, err = run_cli("info", name, cwd=workdir)
-        assert status == 0 and err.splitlines() == [f"ordwell: {said}"]
+        assert status == 0 and err.splitlines() == [f"ordwell: WARNING: {said}"]
         with pytest.warns(ordwell.OrdwellWarning) as caught:
             image = ordwell.read(name)
-        assert [str(w.message) for w in caught] == [said]
+        assert [str(w.message) for w in caught] == [f"Warning: {said}"]
     # The pixels the file holds are kept; the rest stay black.
     assert np.array_equal(image.pixels[:479], ordwell.read("whole.mtx").pixels[:479])
     assert not image.pixels[479].any()
@@ -378,11 +379,11 @@ def test_files_cut_short_warn_everywhere_and_fail_strict_batches(workdir, client
         status, _, err = run_cli("info", name, cwd=workdir)
         assert status == 0 and err == ""
     report = batch.run("mirror", ["cut.fts", "whole.fts"], workdir / "out", strict=True, client=client)
-    assert report.failed == [("cut.fts", told["cut.fts"])] and report.done == ["whole.fts"]
+    assert report.failed == [("cut.fts", "Warning: " + told["cut.fts"])] and report.done == ["whole.fts"]
     status, out, err = run_cli("batch", "mirror", "--strict", "--workers", "1", "--out", workdir / "cli",
                                "cut.mtx", "whole.mtx", cwd=workdir)
     assert status == 1 and out.decode().startswith("1 done, 1 failed in ")
-    assert f"ordwell: cut.mtx: {told['cut.mtx']}" in err.splitlines()
+    assert f"ordwell: cut.mtx: Warning: {told['cut.mtx']}" in err.splitlines()
 
 
 def test_limits_reach_every_file_of_a_batch_and_a_stack(workdir, client):
@@ -497,3 +498,19 @@ def test_fit_is_written_as_fits_by_every_front_end(workdir, client):
     for made in ("python.fit", "cli.fit", "out/a.fit"):
         assert (workdir / made).read_bytes() == reference, made
     assert (ordwell.read("cli.fit").pixels == frame).all()
+
+
+def test_a_rect_is_checked_before_any_work_and_against_each_file(tmp_path, client):
+    small, large = tmp_path / "small.pgm", tmp_path / "large.pgm"
+    ordwell.write(ordwell.Image(pattern(10, 10, 1)), small)
+    ordwell.write(ordwell.Image(pattern(40, 30, 2)), large)
+    out = tmp_path / "out"
+    # Reversed fits no image: refused at once, nothing written.
+    with pytest.raises(ValueError, match=r"^rect must be inside the image, 0 <= left < right and 0 <= top < bottom, not 5,5,2,2$"):
+        batch.run("histogram", [small, large], out, rect=(5, 5, 2, 2), client=client)
+    assert not out.exists() or not os.listdir(out)
+    # Past one file's sides: that file fails alone, with the reason.
+    report = batch.run("histogram", [small, large], out, rect=(0, 0, 20, 20), client=client)
+    assert report.done == [str(large)]
+    assert report.failed == [(str(small), "ValueError: rect must be inside the 10 x 10 image, 0 <= left < right <= 10 "
+                                          "and 0 <= top < bottom <= 10, not 0,0,20,20")]

@@ -63,6 +63,18 @@ def cli_messages(err):
     return [line for line in err.splitlines() if line.startswith("ordwell: ")]
 
 
+def cli_texts(err):
+    """The texts of the command line's "ordwell: CAPTION: TEXT" lines."""
+    return [line.split(": ", 2)[2] for line in cli_messages(err)]
+
+
+def python_texts(told, raised=None):
+    """The texts of Python's warnings and error, each checked to carry Python's one caption of its kind."""
+    assert all(w.message.caption == "Warning" for w in told)
+    assert raised is None or raised.value.caption == "Error"
+    return [w.message.text for w in told] + ([raised.value.text] if raised else [])
+
+
 # Inputs that fail, on the command line and from Python: the error is the
 # command line's last message.
 FAILURES = [
@@ -83,8 +95,7 @@ def test_failures_raise_the_kernels_message(workdir, name, content):
         warnings.simplefilter("always")
         with pytest.raises(ordwell.Error) as raised:
             ordwell.read(name)
-    said = [f"ordwell: {w.message}" for w in told] + [f"ordwell: {raised.value.caption}: {raised.value.text}"]
-    assert said == cli_messages(err)
+    assert python_texts(told, raised) == cli_texts(err)
 
 
 def test_warnings_arrive_as_python_warnings(workdir):
@@ -97,7 +108,7 @@ def test_warnings_arrive_as_python_warnings(workdir):
     assert status == 0 and cli_messages(err)
     with pytest.warns(ordwell.OrdwellWarning) as told:
         image = ordwell.read("wide.pgm", max_side=1024)
-    assert [f"ordwell: {w.message}" for w in told] == cli_messages(err)
+    assert python_texts(told) == cli_texts(err)
     assert image.width == 1024
 
 
@@ -114,9 +125,12 @@ def test_whole_frames_and_the_desktops_cut(workdir):
     assert status == 0
     with pytest.warns(ordwell.OrdwellWarning) as told:
         cut = ordwell.read("big.pgm", max_side=1024)
-    assert [f"ordwell: {w.message}" for w in told] == cli_messages(err) == [
+    assert cli_messages(err) == [
         "ordwell: KERNEL ERROR (FBIO): Width exceeds 1024 pixels, image will be truncated",
         "ordwell: KERNEL ERROR (FBIO): Height exceeds 1024 pixels, image will be truncated"]
+    assert [str(w.message) for w in told] == [
+        "Warning: Width exceeds 1024 pixels, image will be truncated",
+        "Warning: Height exceeds 1024 pixels, image will be truncated"]
     assert np.array_equal(cut.pixels, frame[:1024, :1024])
     ordwell.write(cut, "py.pgm")
     assert (workdir / "py.pgm").read_bytes() == (workdir / "cli.pgm").read_bytes()
@@ -140,21 +154,21 @@ def test_a_fits_with_nuls_in_a_card_is_a_damaged_file(workdir):
     assert status == 1
     with pytest.raises(ordwell.Error) as raised:
         ordwell.read("nul.fts")
-    assert raised.value.caption == "ERROR" and raised.value.text.startswith("Damaged FITS file")
-    assert cli_messages(err) == [f"ordwell: {raised.value.caption}: {raised.value.text}"]
+    assert raised.value.caption == "Error" and raised.value.text.startswith("Damaged FITS file")
+    assert cli_messages(err) == [f"ordwell: ERROR: {raised.value.text}"]
 
 
 def test_failures_of_the_operations_themselves(workdir):
     ordwell.write(ordwell.Image(pattern(20, 10, 8)), "g.pgm")
+    # (A profile that starts outside the image is a bad argument: test_conventions.py.)
     for words, call in [
-        (["profile", "g.pgm", "25,3", "30,3"], lambda: ordwell.profile("g.pgm", (25, 3), (30, 3))),
         (["map", "g.pgm", "o.pgm", "--lut", "none.lut"], lambda: ordwell.map("g.pgm", lut="none.lut")),
         (["convert", "g.pgm", "nowhere/o.png"], lambda: ordwell.write(ordwell.read("g.pgm"), "nowhere/o.png")),
     ]:
         status, _, err = run_cli(*words, cwd=workdir)
         with pytest.raises(ordwell.Error) as raised:
             call()
-        assert status == 1 and cli_messages(err) == [f"ordwell: {raised.value.caption}: {raised.value.text}"]
+        assert status == 1 and cli_texts(err) == python_texts([], raised)
 
 
 @pytest.mark.parametrize("call", [

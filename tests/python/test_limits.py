@@ -252,7 +252,7 @@ def test_each_dtype_becomes_pixels_by_its_rule(case):
         image = ordwell.Image(array, limits=limits)
     assert np.array_equal(image.pixels, np.asarray(want, dtype=np.uint8)), array.dtype
     said = [str(w.message) for w in told if issubclass(w.category, ordwell.OrdwellWarning)]
-    assert said == (["WARNING: " + ("float" if array.dtype.kind == "f" else f"{array.dtype.itemsize * 8}-bit")
+    assert said == (["Warning: " + ("float" if array.dtype.kind == "f" else f"{array.dtype.itemsize * 8}-bit")
                      + " samples reduced to 8 bits"] if warns else []), said
 
 

@@ -23,7 +23,7 @@ def test_each_function_has_its_rows_signature_and_docstring():
         ("image", P.POSITIONAL_OR_KEYWORD, P.empty), ("operator", P.POSITIONAL_OR_KEYWORD, P.empty),
         ("rect", P.KEYWORD_ONLY, None), ("threads", P.KEYWORD_ONLY, 0)]
     assert str(inspect.signature(ordwell.map)) == ("(image, *, stretch=None, equalize=False, gamma=None, usage=None, "
-                                                   "invert=False, lut=None, apply=False, threads=0)")
+                                                   "invert=False, lut=None, apply=False, rect=None, threads=0)")
     assert str(inspect.signature(ordwell.combine)) == "(op, src, dst, *, threads=0)"
     assert str(inspect.signature(ordwell.profile)) == "(image, start, end)"
     for row in _operations.ROWS:
@@ -52,7 +52,7 @@ def test_the_stub_names_what_the_package_holds():
         stub = ast.parse(f.read())
     functions = {node.name: node for node in stub.body if isinstance(node, ast.FunctionDef)}
     for name in ordwell.__all__ + ["map", "filter"]:
-        if name in ("Image", "Error", "OrdwellWarning"):
+        if name in ("Image", "Profile", "Error", "OrdwellWarning"):
             continue
         assert name in functions, name
         if name not in ("read", "write"):
