@@ -164,7 +164,7 @@ private:
         uint8_t index;
     };
     int count_;
-    bool avx2_;
+    [[maybe_unused]] bool avx2_;  // read only where the AVX2 search is built
     int32_t entry_[256];
     int32_t near_[3][32][256], far_[3][32][256];
     std::array<int32_t, CELLS> first_;  // into pool_, -1: not listed yet
