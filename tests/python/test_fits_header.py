@@ -3,6 +3,7 @@ image.header), carried through operations and written back after the
 writer's own structural cards, with a HISTORY card for each operation, as
 astropy reads them back."""
 import pickle
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -82,7 +83,7 @@ def test_a_filtered_file_is_written_with_the_source_cards_and_a_history_card(wor
     ordwell.write(image, "py.fits")
     assert run_cli("batch", "filter", "median", "--out", "batch", "a.fits")[0] == 0
     # Every front end's result is the same file.
-    assert open("cli.fits", "rb").read() == open("py.fits", "rb").read() == open("batch/a.fits", "rb").read()
+    assert Path("cli.fits").read_bytes() == Path("py.fits").read_bytes() == Path("batch/a.fits").read_bytes()
 
     with fits.open("py.fits") as f:
         f.verify("exception")
