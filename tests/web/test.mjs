@@ -347,9 +347,9 @@ async function checkLacking(browser, address) {
     const canvas = await page.waitForSelector('canvas');
     await page.waitForFunction(drawn, { timeout: 30000 }, canvas)
       .catch(() => fail('the desktop did not start without IndexedDB'));
-    const said = await page.evaluate(() => document.body.innerText.split('\n').filter((l) => /IndexedDB/.test(l)).join(' '));
-    if (!said) fail('without IndexedDB the page does not say so');
-    else note(`without IndexedDB the page says: ${said}`);
+    const lines = await page.evaluate(() => document.body.innerText.split('\n').filter((l) => /IndexedDB/.test(l)));
+    if (lines.length !== 1) fail(`without IndexedDB the page should say so once, not ${lines.length} times: ${lines.join(' | ')}`);
+    else note(`without IndexedDB the page says: ${lines[0]}`);
   } finally {
     await context.close();
   }
