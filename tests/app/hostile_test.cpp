@@ -405,5 +405,8 @@ TEST_F(Hostile, AHugeSparseTailAfterAPictureCostsNeitherMemoryNorTime)
     EXPECT_NE(o.out.find("Width: 512"), std::string::npos) << o.out;
     struct rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
-    EXPECT_LT(after.ru_maxrss, 64L << 10);  // KiB: nothing like the 4 GiB of a whole file, nor a 72 MiB prefix
+    // KiB: nothing like the 4 GiB of a whole file, nor a 72 MiB prefix. The
+    // sanitizer's shadow memory and quarantine bring its children near 64 MiB
+    // before any reading, so its bound is higher by as much.
+    EXPECT_LT(after.ru_maxrss, (kSanitized ? 128L : 64L) << 10);
 }
