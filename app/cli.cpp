@@ -225,12 +225,7 @@ int CliWrite(HIMAGE image, const std::string& given)
     const WriterRow* row = FindWriter(path.c_str());
     if (!row || !ImageRecord(image)) return CLI_FAILED;
     Status status;
-    // An MTX file holds a 512 x 480 frame only: another size is written as
-    // the format says, with a word that it will not read back as it is.
-    if (row->write == SaveMTX) {
-        const std::string cost = MtxFrameWarning(*ImageRecord(image), given.c_str());
-        if (!cost.empty()) status.Warn("WARNING", cost, KB_OK | KB_ICONINFORMATION);
-    }
+    WarnIfNotReadBack(*row, image, given.c_str(), status);
     if (given != "-") {
         const bool written = row->write(image, path.c_str(), status) == 0;
         PrintStatus(status, stderr);

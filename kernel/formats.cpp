@@ -116,3 +116,11 @@ const WriterRow* FindWriter(const char* path)
         if (strcasecmp(ext, g_writers[i].ext) == 0) return &g_writers[i];
     return nullptr;
 }
+
+void WarnIfNotReadBack(const WriterRow& row, HIMAGE image, const char* name, Status& status)
+{
+    const IMAGE* im = ImageRecord(image);
+    if (row.write != SaveMTX || !im) return;
+    const std::string cost = MtxFrameWarning(*im, name);
+    if (!cost.empty()) status.Warn("WARNING", cost, KB_OK | KB_ICONINFORMATION);
+}

@@ -73,3 +73,8 @@ const char* FileExtension(const char* path);
 // The row for path, or nullptr: an unsupported type.
 const ReaderRow* FindReader(const char* path, const ReadSettings& settings);
 const WriterRow* FindWriter(const char* path);
+
+// Adds to status the warning that row's file of image will not read back as
+// it is (an MTX file holds a 512 x 480 frame only; other sizes are written as
+// the format says), naming the file as name. Nothing for other formats.
+void WarnIfNotReadBack(const WriterRow& row, HIMAGE image, const char* name, struct Status& status);

@@ -542,6 +542,7 @@ void Write(const py::object& what, const py::object& path)
     std::vector<Box> said;
     const int16_t written = Unlocked([&] {
         Status status;
+        WarnIfNotReadBack(row, h, p.c_str(), status);
         const int16_t w = row.write(h, p.c_str(), status);
         AddNotices(said, status);
         return w;

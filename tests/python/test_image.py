@@ -247,3 +247,12 @@ def test_mtx_of_another_size_is_written_with_a_warning(workdir):
     assert (workdir / "small.mtx").read_bytes() == frame.tobytes()   # the rows as they stand, no header
     status, _, err = run_cli("convert", "frame.pgm", "frame.mtx", cwd=workdir)
     assert status == 0 and err == ""
+    # Python writes the same file with the same word, as an OrdwellWarning.
+    with pytest.warns(ordwell.OrdwellWarning) as said:
+        ordwell.write(ordwell.Image(frame), "py.mtx")
+    assert [str(w.message) for w in said] == [
+        "Warning: MTX files hold 512 x 480 frames: py.mtx will not read back as it is."]
+    assert (workdir / "py.mtx").read_bytes() == frame.tobytes()
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        ordwell.write(ordwell.Image(pattern(512, 480, 8)), "frame2.mtx")

@@ -56,8 +56,13 @@ def test_image_operations_write_the_command_lines_bytes(inputs, words, call):
     status, _, err = run_cli(*words, cwd=inputs)
     assert status == 0, err
     source, out = words[1], words[2]
-    ordwell.write(call(ordwell.read(source)), "py_" + out)
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        ordwell.write(call(ordwell.read(source)), "py_" + out)
     assert (inputs / ("py_" + out)).read_bytes() == (inputs / out).read_bytes()
+    # The same words as the command line's ("ordwell: CAPTION: TEXT"), each an OrdwellWarning.
+    assert [str(w.message).split(": ", 1)[1] for w in said] == \
+        [line.split(": ", 2)[2].replace(out, "py_" + out) for line in err.splitlines()]
 
 
 COMBINE_CASES = ["add", "sub", "min", "max", "and", "or", "xor"]
