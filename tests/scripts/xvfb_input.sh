@@ -148,6 +148,20 @@ start_desktop() {   # options...
   pid=$!
   win=$(timeout 20 /usr/bin/xdotool search --sync --onlyvisible --name '^Ordwell$' | head -1)
   [ -n "$win" ] || fail "no window"
+  # A window manager takes its keys (Alt+F4) only once its start is over,
+  # which ends with managing the windows already there: wait until it has
+  # framed this one (_NET_FRAME_EXTENTS), or a loaded machine hands the
+  # window manager's keys to the desktop.
+  if [ -n "$wmpid" ]; then
+    for _ in $(seq 200); do
+      /usr/bin/python3 -c "
+from Xlib import display
+d = display.Display()
+w = d.create_resource_object('window', $win)
+raise SystemExit(0 if w.get_full_property(d.intern_atom('_NET_FRAME_EXTENTS'), 0) else 1)" 2>/dev/null && break
+      sleep 0.05
+    done
+  fi
   xdotool windowfocus --sync "$win"
 }
 
