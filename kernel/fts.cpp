@@ -345,15 +345,20 @@ const char* MendHeaders(uint8_t* bytes, size_t size, bool mend, bool& changed)
                 char text[FITS_CARD + 1];
                 Card(bytes, c, text);
                 const long long n = std::strtoll(text + 10, nullptr, 10);
-                if (std::strncmp(text, "BITPIX  ", 8) == 0)
+                // The keyword's name as cfitsio takes it: up to the first
+                // blank, so "BITPIX (=" is BITPIX to it and to this scan, and
+                // the headers after it are checked too.
+                char name[9] = {};
+                for (size_t k = 0; k < 8 && text[k] != ' ' && text[k] != '='; ++k) name[k] = text[k];
+                if (std::strcmp(name, "BITPIX") == 0)
                     bitpix = n;
-                else if (std::strncmp(text, "NAXIS   ", 8) == 0)
+                else if (std::strcmp(name, "NAXIS") == 0)
                     naxis = n;
-                else if (std::strncmp(text, "PCOUNT  ", 8) == 0)
+                else if (std::strcmp(name, "PCOUNT") == 0)
                     pcount = n;
-                else if (std::strncmp(text, "GCOUNT  ", 8) == 0)
+                else if (std::strcmp(name, "GCOUNT") == 0)
                     gcount = n;
-                else if (std::strncmp(text, "NAXIS", 5) == 0 && std::isdigit((unsigned char)text[5])) {
+                else if (std::strncmp(name, "NAXIS", 5) == 0 && std::isdigit((unsigned char)name[5])) {
                     if (n < 0 || (n > 0 && product > (1LL << 50) / n)) return nullptr;
                     product *= n;
                 }
