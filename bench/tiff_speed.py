@@ -26,11 +26,7 @@ sys.path.insert(0, os.path.join(BUILD, "python"))
 import ordwell  # noqa: E402
 
 
-def picture(side):
-    y, x = np.mgrid[0:side, 0:side]
-    shade = 128 + 90 * np.sin(x / 97.0) * np.cos(y / 131.0)
-    noise = np.random.default_rng(1).integers(-2, 3, (side, side))
-    return np.clip(shade + noise, 0, 255).astype(np.uint8)
+from peers import gray_picture as picture  # noqa: E402  (the same frames as the peers' bench)
 
 
 def main(argv):
